@@ -1,0 +1,235 @@
+// Typed key/value messages and their byte layout.
+//
+// A NetMsg is an ordered list of typed fields, each addressed by a name, a
+// 16-bit tag, or both. It travels as the body of a broker bytes message in the
+// layout written by NetMsg::writeMsg and read by NetMsg::readMsg.
+//
+// Thread rules: a message has no lock; one thread at a time builds, reads or
+// writes it. Messages cross threads only as deep copies.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Field type codes, the same in memory and on the wire.
+enum : uint8_t
+{
+    NETMSG_I8 = 0x10,
+    NETMSG_U8 = 0x11,
+    NETMSG_I16 = 0x20,
+    NETMSG_U16 = 0x21,
+    NETMSG_I32 = 0x30,
+    NETMSG_U32 = 0x31,
+    NETMSG_I64 = 0x40,
+    NETMSG_U64 = 0x41,
+    NETMSG_F32 = 0x50,  // kept in memory only; carries no value bytes on the wire
+    NETMSG_F64 = 0x51,  // likewise
+    NETMSG_DT = 0x60,
+    NETMSG_STRING = 0x81,
+    NETMSG_MSG = 0xA0,
+    NETMSG_OPAQUE = 0xB0,
+    NETMSG_END = 0xC4,  // the byte that ends every serialised message
+    NETMSG_BOOL = 0xE0,
+};
+
+// Result codes of every message operation that can fail.
+enum : int
+{
+    NETMSG_OK = 0,
+    NETMSG_NOT_FOUND = 100,
+    NETMSG_BUFFER_TOO_SMALL = 101,
+    NETMSG_BAD_FORMAT = 102,
+    NETMSG_BAD_INDEX = 103,
+    NETMSG_WRONG_TYPE = 104,
+    NETMSG_WRONG_SIGN = 105,
+};
+
+// Nested messages deeper than this are rejected by the reader as badly
+// composed, so hostile input cannot exhaust the stack.
+constexpr int NETMSG_MAX_DEPTH = 64;
+
+// A date-time: seconds since 1970-01-01 00:00 UTC and microseconds.
+struct NetMsgDt
+{
+    int64_t seconds = 0;
+    int32_t micros = 0;
+
+    // The current time.
+    NetMsgDt();
+    // micros of -1 stands for the microseconds of the current time.
+    NetMsgDt(int64_t secs, int32_t usecs);
+    // A broken-down calendar time taken as local time, with the microseconds
+    // of the current time.
+    explicit NetMsgDt(const struct tm& local);
+
+    bool operator==(const NetMsgDt& o) const { return seconds == o.seconds && micros == o.micros; }
+    bool operator!=(const NetMsgDt& o) const { return !(*this == o); }
+
+    // UTC as "2024-03-05 14:07:09.000123z".
+    std::string ToText() const;
+    // The seconds as UTC through strftime conversions (C locale names).
+    std::string Format(const char* format) const;
+    // Reads the ToText form (and offsets "+hh:mm" / "-hh:mm" in place of "z");
+    // missing fields count as 0.
+    static NetMsgDt FromText(const char* text);
+};
+
+class NetMsg;
+
+// One field of a message. A field owns its name and its text, bytes or
+// nested message; copies are deep.
+class NetMsgField
+{
+  public:
+    NetMsgField();
+    // The general constructor: copies 1, 2, 4 or 8 bytes from value by the
+    // type's width for the integer, bool and float types, and the NUL-ended
+    // text for NETMSG_STRING. A null name gives a field without a name.
+    NetMsgField(const char* name, uint16_t tag, uint8_t type, const void* value);
+    NetMsgField(const char* name, uint16_t tag, const NetMsg& nested);
+    NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt);
+    NetMsgField(const char* name, uint16_t tag, const void* data, uint32_t length);
+
+    NetMsgField(const NetMsgField& o);
+    NetMsgField& operator=(const NetMsgField& o);
+    NetMsgField(NetMsgField&&) noexcept;
+    NetMsgField& operator=(NetMsgField&&) noexcept;
+    ~NetMsgField();
+
+    // Null when the field has no name.
+    const char* getName() const { return m_hasName ? m_name.c_str() : nullptr; }
+    bool hasName() const { return m_hasName; }
+    uint16_t getTag() const { return m_tag; }
+    uint8_t getType() const { return m_type; }
+
+    // Size of the value in bytes (see the type table); 0 for unknown codes.
+    uint32_t getValueSize() const;
+    // Upper bound of the field's serialised size.
+    uint32_t getSize() const;
+
+    bool differs(const NetMsgField& o) const;
+    bool equals(const NetMsgField& o) const { return !differs(o); }
+
+    // Raw value access for the owner message, the logger and text forms.
+    int64_t signedValue() const;     // integer types, sign-extended by their own width
+    uint64_t unsignedValue() const;  // integer types, widened by their own signedness
+    bool boolValue() const { return m_bits != 0; }
+    float floatValue() const;
+    double doubleValue() const;
+    NetMsgDt dtValue() const { return NetMsgDt(static_cast<int64_t>(m_bits), m_micros); }
+    const char* textValue() const { return m_text.c_str(); }
+    const uint8_t* blobData() const { return m_blob.data(); }
+    uint32_t blobLength() const { return static_cast<uint32_t>(m_blob.size()); }
+    const NetMsg* msgValue() const { return m_msg.get(); }
+
+  private:
+    void setName(const char* name);
+
+    std::string m_name;
+    bool m_hasName = false;
+    uint16_t m_tag = 0;
+    uint8_t m_type = 0;
+    uint64_t m_bits = 0;            // integer, bool or float value; seconds of a date-time
+    int32_t m_micros = 0;           // microseconds of a date-time
+    std::string m_text;             // NETMSG_STRING
+    std::vector<uint8_t> m_blob;    // NETMSG_OPAQUE
+    std::unique_ptr<NetMsg> m_msg;  // NETMSG_MSG
+};
+
+class NetMsg
+{
+  public:
+    NetMsg();
+    NetMsg(const NetMsg& o);
+    NetMsg& operator=(const NetMsg& o);
+    NetMsg(NetMsg&&) noexcept;
+    NetMsg& operator=(NetMsg&&) noexcept;
+    ~NetMsg();
+
+    // Clears this message and adds copies of every field of the other in order.
+    int assign(const NetMsg& o);
+
+    // Adders; all return NETMSG_OK. The field is appended and indexed by
+    // name and tag unless an earlier field holds them (first one wins).
+    int addField(const NetMsgField& field);
+    int addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag = 0);
+    int addMsg(const char* name, const NetMsg& msg, uint16_t tag = 0);
+    int addString(const char* name, const char* value, uint16_t tag = 0);
+    int addString(const char* name, const std::string& value, uint16_t tag = 0)
+    {
+        return addString(name, value.c_str(), tag);
+    }
+    int addDt(const char* name, const NetMsgDt& value, uint16_t tag = 0);
+    int addI8(const char* name, int8_t value, uint16_t tag = 0);
+    int addU8(const char* name, uint8_t value, uint16_t tag = 0);
+    int addI16(const char* name, int16_t value, uint16_t tag = 0);
+    int addU16(const char* name, uint16_t value, uint16_t tag = 0);
+    int addI32(const char* name, int32_t value, uint16_t tag = 0);
+    int addU32(const char* name, uint32_t value, uint16_t tag = 0);
+    int addI64(const char* name, int64_t value, uint16_t tag = 0);
+    int addU64(const char* name, uint64_t value, uint16_t tag = 0);
+    int addBool(const char* name, bool value, uint16_t tag = 0);
+
+    // A non-zero tag looks the field up by tag and ignores the name; tag 0
+    // looks it up by name. Null when there is no such field.
+    const NetMsgField* findField(const char* name, uint16_t tag = 0) const;
+    int getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
+    bool hasField(const char* name) const;
+    // Deep copy of the field at a list position into out.
+    int getFieldAt(NetMsgField& out, uint32_t index) const;
+    uint32_t getFieldCount() const { return static_cast<uint32_t>(m_fields.size()); }
+    // Direct read access to a field by position (no copy); index must be in range.
+    const NetMsgField& fieldAt(uint32_t index) const { return *m_fields[index]; }
+
+    // Typed getters. They leave out untouched unless they return NETMSG_OK.
+    // Pointers handed out point into the message and live as long as it does.
+    int getI8(const char* name, int8_t& out, uint16_t tag = 0) const;
+    int getU8(const char* name, uint8_t& out, uint16_t tag = 0) const;
+    int getI16(const char* name, int16_t& out, uint16_t tag = 0) const;
+    int getU16(const char* name, uint16_t& out, uint16_t tag = 0) const;
+    int getI32(const char* name, int32_t& out, uint16_t tag = 0) const;
+    int getU32(const char* name, uint32_t& out, uint16_t tag = 0) const;
+    int getI64(const char* name, int64_t& out, uint16_t tag = 0) const;
+    int getU64(const char* name, uint64_t& out, uint16_t tag = 0) const;
+    int getBool(const char* name, bool& out, uint16_t tag = 0) const;
+    int getString(const char* name, const char*& out, uint16_t tag = 0) const;
+    int getMsg(const char* name, const NetMsg*& out, uint16_t tag = 0) const;
+    int getOpaque(const char* name, const uint8_t*& data, uint32_t& length, uint16_t tag = 0) const;
+    int getDt(const char* name, NetMsgDt& out, uint16_t tag = 0) const;
+
+    // Upper bound of the serialised size.
+    uint32_t length() const;
+    int getLength(uint32_t& out) const;
+    // Writes into buffer[0..size); written (when given) gets the byte count
+    // including the terminator.
+    int writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written = nullptr) const;
+    // A buffer of the size bound (at least 4 bytes) holding the serialised
+    // message; bytes after the terminator are zero.
+    std::vector<uint8_t> newBuffer() const;
+    // Parses one message from bytes[0..length) and appends its fields;
+    // consumed (when given) gets the bytes used including the terminator.
+    // Fields read before a fault stay in the message.
+    int readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
+
+    // The value of a field as text, or def when there is no such field.
+    std::string getValueText(const char* name, const char* def, uint16_t tag = 0) const;
+    // One line per field, indented by two blanks per level of depth.
+    int dump(std::ostream& out, int depth = 0) const;
+    // Same field count and every field found in o by its name and tag without
+    // differing from it; order does not matter.
+    bool equals(const NetMsg& o) const;
+
+  private:
+    void clear();
+    int readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed, int depth);
+    int writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
+
+    std::vector<std::unique_ptr<NetMsgField>> m_fields;
+    std::map<std::string, const NetMsgField*> m_byName;
+    std::map<uint16_t, const NetMsgField*> m_byTag;
+};

@@ -1,0 +1,17 @@
+#include "ttRandom.h"
+
+namespace {
+// The portable generator of the C standard's example implementation.
+uint32_t g_next = 1;
+}  // namespace
+
+void ttSrand(uint32_t seed)
+{
+    g_next = seed;
+}
+
+int ttRand()
+{
+    g_next = g_next * 1103515245u + 12345u;
+    return static_cast<int>((g_next / 65536u) % 32768u);
+}
