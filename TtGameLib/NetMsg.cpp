@@ -184,6 +184,12 @@ NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsg& nested)
     setName(name);
 }
 
+NetMsgField::NetMsgField(const char* name, uint16_t tag, NetMsg&& nested)
+    : m_tag(tag), m_type(NETMSG_MSG), m_msg(std::make_unique<NetMsg>(std::move(nested)))
+{
+    setName(name);
+}
+
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt)
     : m_tag(tag), m_type(NETMSG_DT), m_bits(static_cast<uint64_t>(dt.seconds)), m_micros(dt.micros)
 {
@@ -361,7 +367,12 @@ void NetMsg::clear()
 
 int NetMsg::addField(const NetMsgField& field)
 {
-    m_fields.push_back(std::make_unique<NetMsgField>(field));
+    return appendField(NetMsgField(field));
+}
+
+int NetMsg::appendField(NetMsgField&& field)
+{
+    m_fields.push_back(std::make_unique<NetMsgField>(std::move(field)));
     const NetMsgField* f = m_fields.back().get();
     if (f->hasName())
         m_byName.emplace(f->getName(), f);
@@ -735,17 +746,17 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                         std::memcpy(raw, &v, 8);
                         break;
                 }
-                addField(NetMsgField(name, tg, t, raw));
+                appendField(NetMsgField(name, tg, t, raw));
                 break;
             }
             case NETMSG_DT: {
                 uint64_t secs, usecs;
                 if (!r.uint(8, secs) || !r.uint(4, usecs))
                     return NETMSG_BAD_FORMAT;
-                addDt(name,
-                      NetMsgDt(static_cast<int64_t>(secs),
-                               static_cast<int32_t>(static_cast<uint32_t>(usecs))),
-                      tg);
+                appendField(
+                    NetMsgField(name, tg,
+                                NetMsgDt(static_cast<int64_t>(secs),
+                                         static_cast<int32_t>(static_cast<uint32_t>(usecs)))));
                 break;
             }
             case NETMSG_STRING: {
@@ -753,7 +764,7 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                 uint32_t len;
                 if (!r.text(text, len))
                     return NETMSG_BAD_FORMAT;
-                addField(NetMsgField(name, tg, NETMSG_STRING, text));
+                appendField(NetMsgField(name, tg, NETMSG_STRING, text));
                 break;
             }
             case NETMSG_MSG: {
@@ -764,7 +775,7 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                     return rc;
                 const uint8_t* skip;
                 r.take(used, skip);
-                addMsg(name, nested, tg);
+                appendField(NetMsgField(name, tg, std::move(nested)));
                 break;
             }
             case NETMSG_OPAQUE: {
@@ -772,7 +783,7 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                 const uint8_t* data;
                 if (!r.uint(4, len) || !r.take(static_cast<uint32_t>(len), data))
                     return NETMSG_BAD_FORMAT;
-                addOpaque(name, data, static_cast<uint32_t>(len), tg);
+                appendField(NetMsgField(name, tg, data, static_cast<uint32_t>(len)));
                 break;
             }
             default:

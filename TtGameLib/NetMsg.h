@@ -92,6 +92,7 @@ class NetMsgField
     // text for NETMSG_STRING. A null name gives a field without a name.
     NetMsgField(const char* name, uint16_t tag, uint8_t type, const void* value);
     NetMsgField(const char* name, uint16_t tag, const NetMsg& nested);
+    NetMsgField(const char* name, uint16_t tag, NetMsg&& nested);
     NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt);
     NetMsgField(const char* name, uint16_t tag, const void* data, uint32_t length);
 
@@ -226,6 +227,7 @@ class NetMsg
 
   private:
     void clear();
+    int appendField(NetMsgField&& field);
     int readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed, int depth);
     int writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
 
