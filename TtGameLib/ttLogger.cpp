@@ -26,10 +26,25 @@ constexpr int kSameSecondNamesMax = 99;  // "_01" to "_99" after the time stamp
 // writes and closes it.
 std::FILE* g_logFile = nullptr;
 // True while a record is being written: a record logged meanwhile (a failed
-// deletion reports itself through the toolkit) goes into the open file but
-// never opens or rotates one, so logging cannot recurse.
+// deletion reports itself through the toolkit, a status sink may log) goes
+// into the open file but never opens or rotates one and is not echoed, so
+// logging cannot recurse.
 bool g_inRecord = false;
 time_t (*g_clock)() = nullptr;
+
+// Marks a record in progress for its lifetime, also when a sink throws.
+class RecordScope
+{
+  public:
+    RecordScope() : m_nested(g_inRecord) { g_inRecord = true; }
+    ~RecordScope() { g_inRecord = m_nested; }
+    RecordScope(const RecordScope&) = delete;
+    RecordScope& operator=(const RecordScope&) = delete;
+    bool nested() const { return m_nested; }
+
+  private:
+    bool m_nested;
+};
 
 time_t now()
 {
@@ -244,8 +259,8 @@ void ttLogger::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRec
     if (text == "ERROR:  integer out of range")
         text += "*****";
 
-    const bool nested = g_inRecord;
-    g_inRecord = true;
+    const RecordScope scope;
+    const bool nested = scope.nested();
 
     if (g_logFile && !nested && std::ftell(g_logFile) > kLogFileLimit) {
         writeText(g_logFile, "+++ Log file limit exceeded, closing.\n");
@@ -275,10 +290,8 @@ void ttLogger::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRec
         std::fflush(g_logFile);
     }
 
-    if (level <= wxLOG_Status && m_statusWindow)
+    if (level <= wxLOG_Status && m_statusWindow && !nested)
         m_statusWindow->ShowLogStatus(fromUtf8Lenient(line));
-
-    g_inRecord = nested;
 }
 
 void ttLogger::OpenLogFile(time_t stamp)

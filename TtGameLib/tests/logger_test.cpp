@@ -303,6 +303,28 @@ TEST_F(LoggerTest, StatusSinkGetsLevelFourAndBelow)
     EXPECT_EQ(4u, Written().size());
 }
 
+TEST_F(LoggerTest, RecordLoggedWhileWritingGoesToFileWithoutEcho)
+{
+    // A sink that logs itself must not make the logger recurse.
+    class LoggingSink : public ttLogStatusSink
+    {
+      public:
+        void ShowLogStatus(const wxString& line) override
+        {
+            ++shown;
+            wxLogError("sink saw %s", line.Right(5));
+        }
+        int shown = 0;
+    } sink;
+    m_logger->SetStatusWindow(&sink);
+    Record(wxLOG_Error, "first");
+    Record(wxLOG_Error, "again");
+    EXPECT_EQ(2, sink.shown);
+    EXPECT_EQ((std::vector<std::string>{"FE-X-0000 first", "FE-X-0000 sink saw first",
+                                        "FE-X-0000 again", "FE-X-0000 sink saw again"}),
+              Written());
+}
+
 // ------------------------------------------------------------ files
 
 TEST_F(LoggerTest, FileIsCreatedInLogDirectoryOnFirstRecord)
