@@ -1,0 +1,232 @@
+%code top {
+// Grammar of the formula language, with the action of every rule. Generated
+// into an LALR(1) parser that evaluates while it parses: there is no syntax
+// tree, a rule's action runs as soon as the rule is recognised.
+}
+
+%code requires {
+#include "Formula.h"
+
+// Every grammar symbol carries a FormulaValue. It is not trivially copyable,
+// so the parse stack is never moved: it is full at 200 entries.
+#define FGSTYPE FormulaValue
+#define FGSTYPE_IS_DECLARED 1
+
+#ifndef YY_TYPEDEF_YY_SCANNER_T
+#define YY_TYPEDEF_YY_SCANNER_T
+typedef void* yyscan_t;
+#endif
+}
+
+%code provides {
+// Parses the current buffer of the scanner on the state: 0 when the text was
+// accepted, 1 after a syntax error (or an evaluation that was ended), 2 when
+// the parse stack was exhausted.
+int FormulaGrammarParse(yyscan_t scanner, FormulaState& state);
+}
+
+%code {
+#include <cmath>
+#include <cstdint>
+
+#include "FormulaScanner.h"
+
+#define fglex FormulaNextToken
+
+// The parse stack holds 200 entries and never grows.
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 200
+
+namespace {
+
+void fgerror(yyscan_t, FormulaState& state, const char* message)
+{
+    state.SetError(message);
+}
+
+// An operand of "%": truncated toward zero; outside the signed 32-bit range,
+// or not a number, it becomes the smallest signed 32-bit number.
+int32_t ModuloOperand(double v)
+{
+    if (!(v > -2147483649.0 && v < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+double Modulo(double a, double b)
+{
+    const int32_t x = ModuloOperand(a);
+    const int32_t y = ModuloOperand(b);
+    // A zero divisor gives 0; any number divided by -1 leaves 0, which also
+    // keeps the smallest number divided by -1 from overflowing.
+    if (y == 0 || y == -1)
+        return 0;
+    return x % y;
+}
+
+// Rolls a dice term; false when it exceeds the bounds and ended the evaluation.
+bool RollDice(FormulaState& state, int32_t count, int32_t sides, double& value)
+{
+    if (count > FORMULA_MAX_DICE_PER_TERM ||
+        state.diceRolled + count > FORMULA_MAX_DICE_PER_EVALUATION) {
+        state.Halt(FORMULA_ERROR_TOO_MANY_DICE);
+        return false;
+    }
+    state.diceRolled += count;
+    uint32_t sum = 0;  // added up as a signed 32-bit number
+    for (int32_t i = 0; i < count; ++i)
+        sum += static_cast<uint32_t>(RollDie(state, sides));
+    value = static_cast<int32_t>(sum);
+    return true;
+}
+
+// Calls a user function: its body is evaluated on the same state, with the
+// arguments as "$1" to "$3".
+double CallFunction(FormulaState& state, const std::string& name, int argCount, double a,
+                    double b, double c)
+{
+    const auto it = state.functions.find(name);
+    if (it == state.functions.end()) {
+        state.SetError("Function not found.");
+        return 0;
+    }
+    if (state.callDepth >= FORMULA_MAX_CALL_DEPTH) {
+        state.Halt(FORMULA_ERROR_CALLS_TOO_DEEP);
+        return 0;
+    }
+    if (++state.calls > FORMULA_MAX_CALLS_PER_EVALUATION) {
+        state.Halt(FORMULA_ERROR_TOO_MANY_CALLS);
+        return 0;
+    }
+    const std::string body = it->second;  // the body may redefine its own function
+    ++state.callDepth;
+    const double value = FormulaParse(state, body, argCount, a, b, c);
+    --state.callDepth;
+    return value;
+}
+
+double ReadVariable(FormulaState& state, const std::string& name)
+{
+    const auto it = state.variables.find(name);
+    if (it == state.variables.end())
+        return 0;
+    state.usedNames[name] = 1;
+    return it->second;
+}
+
+std::string ReadTextVariable(FormulaState& state, const std::string& name)
+{
+    const auto it = state.textVariables.find(name);
+    if (it == state.textVariables.end()) {
+        state.SetError("$" + name + " is not a valid variable.");
+        return std::string();
+    }
+    return it->second;
+}
+
+}  // namespace
+
+// A call that ended the whole evaluation (a bound was reached) ends this
+// parse as well.
+#define CALL(target, ...)                                  \
+    do {                                                   \
+        (target) = CallFunction(state, __VA_ARGS__);       \
+        if (state.halted)                                  \
+            YYABORT;                                       \
+    } while (0)
+}
+
+%define api.prefix {fg}
+%define api.pure full
+%lex-param {yyscan_t scanner}
+%parse-param {yyscan_t scanner} {FormulaState& state}
+
+%token NUMBER 258 DICE 259 ID 260 TEXT 261 BODY 262
+%token MIN 263 MAX 264 FLOOR 265 CEIL 266 PRINT 267 TOOLTIP 268 RETURN 269
+%token UNARY 270
+
+%left '|'
+%left '&'
+%left '+' '-'
+%left '*' '/' '%'
+%precedence UNARY
+
+/* "+" after an expression item of a text list continues the expression. */
+%expect 1
+
+%start statements
+
+%%
+
+statements
+    : %empty
+    | statements ';'
+    | statements statement ';'
+    | statements statement ';' error    { yyerrok; }
+    ;
+
+statement
+    : expression                        { state.result = $1.value; }
+    | ID '=' expression                 {
+                                            state.result = $3.value;
+                                            state.variables[$1.text] = $3.value;
+                                            state.usedNames[$1.text] = 1;
+                                        }
+    | ID '(' ')' '=' BODY               {
+                                            state.result = 0;
+                                            state.functions[$1.text] = $5.text;
+                                        }
+    | '?' text_list                     { state.textOutput = $2.itemText; }
+    | TOOLTIP text_list                 { state.tooltip = $2.itemText; }
+    | RETURN expression                 { state.result = $2.value; }
+    ;
+
+expression
+    : '(' expression ')'                { $$.value = $2.value; }
+    | MIN '(' expression ',' expression ')'
+                                        { $$.value = $5.value > $3.value ? $3.value : $5.value; }
+    | MAX '(' expression ',' expression ')'
+                                        { $$.value = $3.value > $5.value ? $3.value : $5.value; }
+    | FLOOR '(' expression ')'          { $$.value = std::floor($3.value); }
+    | CEIL '(' expression ')'           { $$.value = std::ceil($3.value); }
+    | expression '*' expression         { $$.value = $1.value * $3.value; }
+    | expression '/' expression         { $$.value = $1.value / $3.value; }
+    | expression '%' expression         { $$.value = Modulo($1.value, $3.value); }
+    | expression '+' expression         { $$.value = $1.value + $3.value; }
+    | expression '-' expression         { $$.value = $1.value - $3.value; }
+    | expression '&' expression         { $$.value = $1.value != 0 && $3.value != 0 ? 1 : 0; }
+    | expression '|' expression         { $$.value = $1.value != 0 || $3.value != 0 ? 1 : 0; }
+    | '-' expression %prec UNARY        { $$.value = -$2.value; }
+    | '+' expression %prec UNARY        { $$.value = $2.value; }
+    | ID '(' ')'                        { CALL($$.value, $1.text, 0, 0, 0, 0); }
+    | ID '(' expression ')'             { CALL($$.value, $1.text, 1, $3.value, 0, 0); }
+    | ID '(' expression ',' expression ')'
+                                        { CALL($$.value, $1.text, 2, $3.value, $5.value, 0); }
+    | ID '(' expression ',' expression ',' expression ')'
+                                        { CALL($$.value, $1.text, 3, $3.value, $5.value, $7.value); }
+    | ID                                { $$.value = ReadVariable(state, $1.text); }
+    | NUMBER
+    | DICE                              {
+                                            if (!RollDice(state, $1.count, $1.sides, $$.value))
+                                                YYABORT;
+                                        }
+    ;
+
+text_list
+    : text_item                         { $$.itemText = $1.itemText; }
+    | text_list ',' text_item           { $$.itemText = $1.itemText + $3.itemText; }
+    | text_list '+' text_item           { $$.itemText = $1.itemText + "+" + $3.itemText; }
+    ;
+
+text_item
+    : '$' ID                            { $$.itemText = ReadTextVariable(state, $2.text); }
+    | TEXT                              { $$.itemText = $1.text; }
+    | expression                        { $$.itemText = FormatFormulaNumber($1.value); }
+    ;
+
+%%
+
+int FormulaGrammarParse(yyscan_t scanner, FormulaState& state)
+{
+    return fgparse(scanner, state);
+}
