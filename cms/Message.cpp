@@ -1,0 +1,443 @@
+// cms::Message, BytesMessage, MapMessage and the destinations' public methods.
+#include "cms/Message.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "cms/CMSException.h"
+#include "cms/detail/MessageData.h"
+
+namespace cms {
+
+using openwire::PrimitiveMap;
+using openwire::PrimitiveValue;
+using openwire::ValueType;
+
+namespace {
+
+void checkName(const std::string& name, const char* what)
+{
+    std::optional<std::string> wire = openwire::toModifiedUtf8(name);
+    if (!wire || wire->size() > 0xFFFF) {
+        throw CMSException(std::string(what) + " name is not UTF-8 text of at most 65535 bytes");
+    }
+}
+
+void checkText(const std::string& value, const std::string& name)
+{
+    if (!openwire::toModifiedUtf8(value)) {
+        throw CMSException("value of '" + name + "' is not UTF-8 text");
+    }
+}
+
+const PrimitiveValue& lookup(const PrimitiveMap& map, const std::string& name, const char* what)
+{
+    auto it = map.find(name);
+    if (it == map.end()) {
+        throw CMSException(std::string("no ") + what + " '" + name + "'");
+    }
+    return it->second;
+}
+
+template <class T>
+std::string formatNumber(T v)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+int toInt(const PrimitiveValue& v, const std::string& name)
+{
+    switch (v.type()) {
+        case ValueType::Byte:
+            return std::get<std::int8_t>(v.value);
+        case ValueType::Short:
+            return std::get<std::int16_t>(v.value);
+        case ValueType::Int:
+            return std::get<std::int32_t>(v.value);
+        case ValueType::String: {
+            const std::string& s = std::get<std::string>(v.value);
+            int out = 0;
+            const char* begin = s.data();
+            const char* end = s.data() + s.size();
+            if (begin != end && *begin == '+') {
+                ++begin;
+            }
+            auto res = std::from_chars(begin, end, out);
+            if (s.empty() || res.ec != std::errc() || res.ptr != end) {
+                throw CMSException("'" + name + "' holds \"" + s + "\", which is not an int");
+            }
+            return out;
+        }
+        default:
+            throw CMSException("'" + name + "' does not hold an int");
+    }
+}
+
+std::string toText(const PrimitiveValue& v, const std::string& name)
+{
+    switch (v.type()) {
+        case ValueType::Null:
+            return std::string();
+        case ValueType::Boolean:
+            return std::get<bool>(v.value) ? "true" : "false";
+        case ValueType::Byte:
+            return formatNumber(static_cast<int>(std::get<std::int8_t>(v.value)));
+        case ValueType::Short:
+            return formatNumber(static_cast<int>(std::get<std::int16_t>(v.value)));
+        case ValueType::Int:
+            return formatNumber(std::get<std::int32_t>(v.value));
+        case ValueType::Long:
+            return formatNumber(std::get<std::int64_t>(v.value));
+        case ValueType::Double:
+            return formatNumber(std::get<double>(v.value));
+        case ValueType::Float:
+            return formatNumber(std::get<float>(v.value));
+        case ValueType::Char: {
+            char16_t c = std::get<char16_t>(v.value);
+            std::string out;
+            if (c < 0x80) {
+                out.push_back(static_cast<char>(c));
+            } else if (c < 0x800) {
+                out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                out = "\xEF\xBF\xBD";
+            } else {
+                out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+                out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+                out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            }
+            return out;
+        }
+        case ValueType::String:
+        case ValueType::BigString:
+            return std::get<std::string>(v.value);
+        default:
+            throw CMSException("'" + name + "' does not hold text");
+    }
+}
+
+std::string producerText(const openwire::ProducerId& p)
+{
+    return p.connectionId + ":" + std::to_string(p.sessionId) + ":" + std::to_string(p.value);
+}
+
+}  // namespace
+
+namespace detail {
+
+MessageData::MessageData(const MessageData& other)
+    : wire(other.wire),
+      destination(other.destination ? other.destination->clone() : nullptr),
+      replyTo(other.replyTo ? other.replyTo->clone() : nullptr)
+{
+}
+
+openwire::DestinationRef DestinationAccess::toWire(const Destination& d)
+{
+    openwire::DestinationRef ref;
+    switch (d.getDestinationType()) {
+        case Destination::TOPIC:
+            ref.type = openwire::ACTIVEMQ_TOPIC;
+            break;
+        case Destination::QUEUE:
+            ref.type = openwire::ACTIVEMQ_QUEUE;
+            break;
+        case Destination::TEMPORARY_TOPIC:
+            ref.type = openwire::ACTIVEMQ_TEMP_TOPIC;
+            break;
+        case Destination::TEMPORARY_QUEUE:
+            ref.type = openwire::ACTIVEMQ_TEMP_QUEUE;
+            break;
+    }
+    ref.name = d.getName();
+    return ref;
+}
+
+std::unique_ptr<Destination> DestinationAccess::fromWire(const openwire::DestinationRef& ref)
+{
+    switch (ref.type) {
+        case openwire::ACTIVEMQ_QUEUE:
+            return std::make_unique<Queue>(ref.name);
+        case openwire::ACTIVEMQ_TOPIC:
+            return std::make_unique<Topic>(ref.name);
+        case openwire::ACTIVEMQ_TEMP_QUEUE:
+            return std::make_unique<TemporaryQueue>(ref.name);
+        case openwire::ACTIVEMQ_TEMP_TOPIC:
+            return std::make_unique<TemporaryTopic>(ref.name);
+        default:
+            return nullptr;
+    }
+}
+
+std::unique_ptr<TemporaryTopic> DestinationAccess::ownedTemporaryTopic(
+    std::string name, std::weak_ptr<ConnectionImpl> owner)
+{
+    auto topic = std::make_unique<TemporaryTopic>(std::move(name));
+    topic->m_owner = std::move(owner);
+    return topic;
+}
+
+std::unique_ptr<Message> MessageAccess::fromWire(openwire::WireMessage wire)
+{
+    std::unique_ptr<Message> m;
+    switch (wire.type) {
+        case openwire::ACTIVEMQ_BYTES_MESSAGE:
+            m = std::make_unique<BytesMessage>();
+            break;
+        case openwire::ACTIVEMQ_MAP_MESSAGE:
+            m = std::make_unique<MapMessage>();
+            break;
+        default:
+            m = std::make_unique<Message>();
+            break;
+    }
+    MessageData& d = *m->m_data;
+    d.destination = DestinationAccess::fromWire(wire.destination);
+    d.replyTo = DestinationAccess::fromWire(wire.replyTo);
+    d.wire = std::move(wire);
+    if (d.wire.type == openwire::ACTIVEMQ_BYTES_MESSAGE && !d.wire.content) {
+        d.wire.content.emplace();
+    }
+    return m;
+}
+
+}  // namespace detail
+
+bool Destination::equals(const Destination& other) const
+{
+    return getDestinationType() == other.getDestinationType() && m_name == other.m_name;
+}
+
+std::string Destination::toString() const
+{
+    return openwire::destinationText(detail::DestinationAccess::toWire(*this));
+}
+
+std::unique_ptr<Destination> Topic::clone() const
+{
+    return std::make_unique<Topic>(*this);
+}
+std::unique_ptr<Destination> Queue::clone() const
+{
+    return std::make_unique<Queue>(*this);
+}
+std::unique_ptr<Destination> TemporaryTopic::clone() const
+{
+    return std::make_unique<TemporaryTopic>(*this);
+}
+std::unique_ptr<Destination> TemporaryQueue::clone() const
+{
+    return std::make_unique<TemporaryQueue>(*this);
+}
+
+Message::Message() : Message(openwire::ACTIVEMQ_MESSAGE) {}
+
+Message::Message(int wireType) : m_data(std::make_unique<detail::MessageData>())
+{
+    m_data->wire.type = static_cast<std::uint8_t>(wireType);
+    m_data->wire.persistent = true;
+}
+
+Message::Message(const Message& other)
+    : m_data(std::make_unique<detail::MessageData>(*other.m_data))
+{
+}
+
+Message::~Message() = default;
+
+std::unique_ptr<Message> Message::clone() const
+{
+    return std::unique_ptr<Message>(new Message(*this));
+}
+
+std::string Message::getCMSType() const
+{
+    return m_data->wire.cmsType.value_or(std::string());
+}
+
+void Message::setCMSType(const std::string& type)
+{
+    std::optional<std::string> wire = openwire::toModifiedUtf8(type);
+    if (!wire || wire->size() > 0xFFFF) {
+        throw CMSException("CMS type is not UTF-8 text of at most 65535 bytes");
+    }
+    if (type.empty()) {
+        m_data->wire.cmsType.reset();
+    } else {
+        m_data->wire.cmsType = type;
+    }
+}
+
+const Destination* Message::getCMSReplyTo() const
+{
+    return m_data->replyTo.get();
+}
+
+void Message::setCMSReplyTo(const Destination* destination)
+{
+    if (!destination) {
+        m_data->replyTo.reset();
+        m_data->wire.replyTo = openwire::DestinationRef{};
+        return;
+    }
+    m_data->replyTo = destination->clone();
+    m_data->wire.replyTo = detail::DestinationAccess::toWire(*destination);
+}
+
+const Destination* Message::getCMSDestination() const
+{
+    return m_data->destination.get();
+}
+
+std::string Message::getCMSMessageID() const
+{
+    const openwire::MessageId& id = m_data->wire.messageId;
+    if (id.producerId.connectionId.empty()) {
+        return std::string();
+    }
+    return producerText(id.producerId) + ":" + std::to_string(id.producerSequenceId);
+}
+
+int Message::getCMSDeliveryMode() const
+{
+    return m_data->wire.persistent ? DeliveryMode::PERSISTENT : DeliveryMode::NON_PERSISTENT;
+}
+
+int Message::getCMSPriority() const
+{
+    return m_data->wire.priority;
+}
+long long Message::getCMSTimestamp() const
+{
+    return m_data->wire.timestamp;
+}
+long long Message::getCMSExpiration() const
+{
+    return m_data->wire.expiration;
+}
+
+bool Message::propertyExists(const std::string& name) const
+{
+    return m_data->wire.properties.count(name) != 0;
+}
+
+int Message::getIntProperty(const std::string& name) const
+{
+    return toInt(lookup(m_data->wire.properties, name, "property"), name);
+}
+
+std::string Message::getStringProperty(const std::string& name) const
+{
+    return toText(lookup(m_data->wire.properties, name, "property"), name);
+}
+
+void Message::setIntProperty(const std::string& name, int value)
+{
+    checkName(name, "property");
+    m_data->wire.properties[name] = PrimitiveValue(static_cast<std::int32_t>(value));
+}
+
+void Message::setStringProperty(const std::string& name, const std::string& value)
+{
+    checkName(name, "property");
+    checkText(value, name);
+    m_data->wire.properties[name] = PrimitiveValue(value);
+}
+
+BytesMessage::BytesMessage() : Message(openwire::ACTIVEMQ_BYTES_MESSAGE)
+{
+    data().wire.content.emplace();
+}
+
+BytesMessage::BytesMessage(const unsigned char* bytes, std::size_t size) : BytesMessage()
+{
+    setBodyBytes(bytes, size);
+}
+
+std::unique_ptr<Message> BytesMessage::clone() const
+{
+    return std::unique_ptr<Message>(new BytesMessage(*this));
+}
+
+void BytesMessage::setBodyBytes(const unsigned char* bytes, std::size_t size)
+{
+    if (size > 0 && !bytes) {
+        throw CMSException("body bytes missing");
+    }
+    data().wire.content.emplace(bytes, bytes + size);
+}
+
+const std::vector<unsigned char>& BytesMessage::getBodyBytes() const
+{
+    return *data().wire.content;
+}
+
+std::size_t BytesMessage::getBodyLength() const
+{
+    return data().wire.content->size();
+}
+
+MapMessage::MapMessage() : Message(openwire::ACTIVEMQ_MAP_MESSAGE) {}
+
+std::unique_ptr<Message> MapMessage::clone() const
+{
+    return std::unique_ptr<Message>(new MapMessage(*this));
+}
+
+std::vector<std::string> MapMessage::getMapNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(data().wire.mapBody.size());
+    for (const auto& entry : data().wire.mapBody) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+bool MapMessage::itemExists(const std::string& name) const
+{
+    return data().wire.mapBody.count(name) != 0;
+}
+
+int MapMessage::getInt(const std::string& name) const
+{
+    return toInt(lookup(data().wire.mapBody, name, "entry"), name);
+}
+
+std::string MapMessage::getString(const std::string& name) const
+{
+    return toText(lookup(data().wire.mapBody, name, "entry"), name);
+}
+
+std::vector<unsigned char> MapMessage::getBytes(const std::string& name) const
+{
+    const PrimitiveValue& v = lookup(data().wire.mapBody, name, "entry");
+    if (v.type() != ValueType::ByteArray) {
+        throw CMSException("'" + name + "' does not hold bytes");
+    }
+    return std::get<openwire::Bytes>(v.value);
+}
+
+void MapMessage::setInt(const std::string& name, int value)
+{
+    checkName(name, "entry");
+    data().wire.mapBody[name] = PrimitiveValue(static_cast<std::int32_t>(value));
+}
+
+void MapMessage::setString(const std::string& name, const std::string& value)
+{
+    checkName(name, "entry");
+    checkText(value, name);
+    data().wire.mapBody[name] = PrimitiveValue(value);
+}
+
+void MapMessage::setBytes(const std::string& name, const std::vector<unsigned char>& value)
+{
+    checkName(name, "entry");
+    data().wire.mapBody[name] = PrimitiveValue(value);
+}
+
+}  // namespace cms

@@ -1,0 +1,118 @@
+// cms::Message and its bodies: BytesMessage and MapMessage. Plain objects owned by whoever
+// holds them; one object is used by one thread at a time. A message handed to a
+// MessageListener belongs to the library and is valid only during the call (clone() to keep).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cms/Destination.h"
+
+namespace cms {
+
+namespace detail {
+struct MessageData;
+struct MessageAccess;
+}  // namespace detail
+
+struct DeliveryMode
+{
+    static constexpr int PERSISTENT = 0;
+    static constexpr int NON_PERSISTENT = 1;
+};
+
+// Headers and properties common to every message. Messages of kinds this client has no body
+// type for (text, object, stream, and the broker's advisories) arrive as plain Messages.
+//
+// Property and map names and string values are UTF-8; setters throw CMSException for text
+// that is not UTF-8 or longer than the wire allows (65535 bytes for names). Getters throw
+// CMSException for a missing name or a value that does not convert (an int getter parses a
+// string value; a string getter formats numbers and booleans).
+class Message
+{
+  public:
+    Message();
+    virtual ~Message();
+    Message& operator=(const Message&) = delete;
+
+    virtual std::unique_ptr<Message> clone() const;
+
+    // The CMS type header ("Advisory" on the broker's advisories); empty when not set.
+    std::string getCMSType() const;
+    void setCMSType(const std::string& type);
+
+    // Where replies go; null when none. The message owns the returned object.
+    const Destination* getCMSReplyTo() const;
+    // Stores a copy; null clears it.
+    void setCMSReplyTo(const Destination* destination);
+
+    // Set by sending and on receipt; null / empty / 0 before.
+    const Destination* getCMSDestination() const;
+    std::string getCMSMessageID() const;
+    int getCMSDeliveryMode() const;
+    int getCMSPriority() const;
+    // Epoch milliseconds; expiration 0 means never.
+    long long getCMSTimestamp() const;
+    long long getCMSExpiration() const;
+
+    bool propertyExists(const std::string& name) const;
+    int getIntProperty(const std::string& name) const;
+    std::string getStringProperty(const std::string& name) const;
+    void setIntProperty(const std::string& name, int value);
+    void setStringProperty(const std::string& name, const std::string& value);
+
+  protected:
+    explicit Message(int wireType);
+    Message(const Message& other);
+    detail::MessageData& data() { return *m_data; }
+    const detail::MessageData& data() const { return *m_data; }
+
+  private:
+    friend struct detail::MessageAccess;
+    std::unique_ptr<detail::MessageData> m_data;
+};
+
+class BytesMessage : public Message
+{
+  public:
+    BytesMessage();
+    BytesMessage(const unsigned char* bytes, std::size_t size);
+    std::unique_ptr<Message> clone() const override;
+
+    // Replaces the body with a copy of the bytes (size 0 empties it).
+    void setBodyBytes(const unsigned char* bytes, std::size_t size);
+    const std::vector<unsigned char>& getBodyBytes() const;
+    std::size_t getBodyLength() const;
+
+  private:
+    BytesMessage(const BytesMessage&) = default;
+};
+
+// Typed entries by name. Received entries of other types (boolean, long, double, ...) are
+// kept and read through the converting getters.
+class MapMessage : public Message
+{
+  public:
+    MapMessage();
+    std::unique_ptr<Message> clone() const override;
+
+    // The entry names in ascending byte order.
+    std::vector<std::string> getMapNames() const;
+    bool itemExists(const std::string& name) const;
+
+    int getInt(const std::string& name) const;
+    std::string getString(const std::string& name) const;
+    // Only a bytes entry reads as bytes.
+    std::vector<unsigned char> getBytes(const std::string& name) const;
+
+    void setInt(const std::string& name, int value);
+    void setString(const std::string& name, const std::string& value);
+    void setBytes(const std::string& name, const std::vector<unsigned char>& value);
+
+  private:
+    MapMessage(const MapMessage&) = default;
+};
+
+}  // namespace cms

@@ -1,0 +1,652 @@
+// Sessions, consumers and producers: delivery thread, acknowledgements, sends.
+#include "cms/detail/SessionImpl.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cms/CMSException.h"
+#include "cms/detail/ConnectionImpl.h"
+#include "cms/detail/MessageData.h"
+#include "cms/detail/Worker.h"
+
+namespace cms::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int32_t prefetchFor(const openwire::DestinationRef& d)
+{
+    return d.type == openwire::ACTIVEMQ_TOPIC || d.type == openwire::ACTIVEMQ_TEMP_TOPIC ? 32766
+                                                                                         : 1000;
+}
+
+}  // namespace
+
+SessionImpl::SessionImpl(std::shared_ptr<ConnectionImpl> connection, std::int64_t value,
+                         Session::AcknowledgeMode mode)
+    : m_connection(std::move(connection)), m_id{m_connection->connectionId(), value}, m_mode(mode)
+{
+}
+
+SessionImpl::~SessionImpl()
+{
+    joinOrDetach(m_thread);
+}
+
+void SessionImpl::open()
+{
+    std::int32_t commandId = m_connection->nextCommandId();
+    openwire::Bytes frame;
+    if (!openwire::encodeSessionInfo(frame, commandId, true, m_id)) {
+        throw CMSException("creating a session failed: bad connection id");
+    }
+    m_connection->request(commandId, std::move(frame), "creating a session");
+    // The thread keeps the session alive until it ends, which close() brings about.
+    m_thread = std::thread([self = shared_from_this()]() { self->run(); });
+    m_threadId = m_thread.get_id();
+}
+
+bool SessionImpl::isDeliveryThread() const
+{
+    return m_threadId.load() == std::this_thread::get_id();
+}
+
+void SessionImpl::checkOpen() const
+{
+    MutexLock lock(m_mutex);
+    if (m_closed) {
+        throw CMSException("the session is closed");
+    }
+}
+
+bool SessionImpl::deliverable(const ConsumerImpl& c) const
+{
+    return !c.m_closed && c.m_started && c.m_listener != nullptr;
+}
+
+void SessionImpl::run()
+{
+    m_threadId = std::this_thread::get_id();
+    for (;;) {
+        std::shared_ptr<ConsumerImpl> consumer;
+        Delivery delivery;
+        MessageListener* listener = nullptr;
+        {
+            MutexLock lock(m_mutex);
+            lock.wait(m_cv, [&]() NO_THREAD_SAFETY_ANALYSIS {
+                return m_closed ||
+                       (m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty());
+            });
+            if (m_closed) {
+                return;
+            }
+            consumer = std::move(m_ready.front());
+            m_ready.pop_front();
+            if (!deliverable(*consumer) || consumer->m_pending.empty()) {
+                continue;
+            }
+            delivery = std::move(consumer->m_pending.front());
+            consumer->m_pending.pop_front();
+            markDelivered(*consumer, delivery);
+            listener = consumer->m_listener;
+            m_inProgress = consumer.get();
+        }
+        bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
+        if (delivery.message && !expired) {
+            try {
+                listener->onMessage(delivery.message.get());
+            } catch (...) {
+                // A listener's failure does not stop delivery.
+            }
+        }
+        delivery.message.reset();
+        std::vector<openwire::Bytes> acks;
+        {
+            MutexLock lock(m_mutex);
+            collectAcks(*consumer, acks);
+        }
+        sendAcks(acks);
+        {
+            MutexLock lock(m_mutex);
+            m_inProgress = nullptr;
+        }
+        m_cv.notify_all();
+    }
+}
+
+void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
+{
+    if (c.m_unacked == 0) {
+        c.m_firstUnacked = d.id;
+    }
+    c.m_lastDelivered = d.id;
+    ++c.m_unacked;
+    c.m_lastDeliveredSequence = d.id.brokerSequenceId;
+}
+
+openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
+{
+    openwire::Bytes frame;
+    if (c.m_unacked == 0) {
+        return frame;
+    }
+    openwire::MessageAck ack;
+    ack.destination = c.m_destination;
+    ack.consumerId = c.m_id;
+    ack.ackType = openwire::ACK_STANDARD;
+    ack.firstMessageId = c.m_firstUnacked;
+    ack.lastMessageId = c.m_lastDelivered;
+    ack.messageCount = c.m_unacked;
+    c.m_unacked = 0;
+    if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, ack)) {
+        frame.clear();
+    }
+    return frame;
+}
+
+void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& acks)
+{
+    if (c.m_closed) {
+        return;
+    }
+    if (m_mode == Session::AUTO_ACKNOWLEDGE) {
+        acks.push_back(takeAck(c));
+        return;
+    }
+    // Batches stay below half the prefetch so the broker never stalls waiting for them;
+    // when nothing else is waiting, everything delivered so far is acknowledged.
+    bool idle = m_ready.empty();
+    if (idle) {
+        for (auto& [value, other] : m_consumers) {
+            if (other->m_unacked > 0 && !other->m_closed) {
+                acks.push_back(takeAck(*other));
+            }
+        }
+    } else if (c.m_unacked >= std::max(1, c.m_prefetch / 2)) {
+        acks.push_back(takeAck(c));
+    }
+}
+
+void SessionImpl::sendAcks(std::vector<openwire::Bytes>& acks)
+{
+    for (auto& frame : acks) {
+        if (frame.empty()) {
+            continue;
+        }
+        try {
+            m_connection->sendOneway(std::move(frame), false);
+        } catch (const CMSException&) {
+            // The connection is gone; the broker forgets the deliveries anyway.
+        }
+    }
+    acks.clear();
+}
+
+void SessionImpl::waitIdle(MutexLock& lock, const ConsumerImpl* consumer)
+{
+    if (isDeliveryThread()) {
+        return;
+    }
+    lock.wait(m_cv, [&]() NO_THREAD_SAFETY_ANALYSIS {
+        return m_inProgress == nullptr || (consumer && m_inProgress != consumer);
+    });
+}
+
+void SessionImpl::waitIdle()
+{
+    MutexLock lock(m_mutex);
+    waitIdle(lock, nullptr);
+}
+
+void SessionImpl::setStartedFlag(bool started)
+{
+    {
+        MutexLock lock(m_mutex);
+        m_connectionStarted = started;
+    }
+    m_cv.notify_all();
+}
+
+void SessionImpl::connectionFailed()
+{
+    {
+        MutexLock lock(m_mutex);
+        m_failed = true;
+    }
+    m_cv.notify_all();
+}
+
+void SessionImpl::enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Delivery delivery)
+{
+    {
+        MutexLock lock(m_mutex);
+        if (m_closed || consumer->m_closed) {
+            return;
+        }
+        consumer->m_pending.push_back(std::move(delivery));
+        m_ready.push_back(consumer);
+    }
+    m_cv.notify_all();
+}
+
+void SessionImpl::start()
+{
+    {
+        MutexLock lock(m_mutex);
+        if (m_closed) {
+            throw CMSException("the session is closed");
+        }
+        m_stopped = false;
+    }
+    m_cv.notify_all();
+}
+
+void SessionImpl::stop()
+{
+    MutexLock lock(m_mutex);
+    if (m_closed) {
+        throw CMSException("the session is closed");
+    }
+    m_stopped = true;
+    waitIdle(lock, nullptr);
+}
+
+void SessionImpl::close(bool connectionClosing)
+{
+    std::vector<std::shared_ptr<ConsumerImpl>> consumers;
+    std::vector<std::shared_ptr<ProducerImpl>> producers;
+    std::vector<openwire::Bytes> acks;
+    {
+        MutexLock lock(m_mutex);
+        if (m_closed) {
+            return;
+        }
+        m_closed = true;
+        waitIdle(lock, nullptr);
+        for (auto& [value, c] : m_consumers) {
+            c->m_closed = true;
+            acks.push_back(takeAck(*c));
+            c->m_pending.clear();
+            consumers.push_back(c);
+        }
+        m_consumers.clear();
+        m_ready.clear();
+        for (auto& weak : m_producers) {
+            if (auto p = weak.lock()) {
+                producers.push_back(std::move(p));
+            }
+        }
+        m_producers.clear();
+    }
+    m_cv.notify_all();
+    for (auto& c : consumers) {
+        m_connection->unregisterConsumer(c->m_id.value);
+    }
+    for (auto& p : producers) {
+        p->m_closed = true;
+    }
+    sendAcks(acks);
+    if (!connectionClosing && m_connection->isUsable()) {
+        std::int32_t commandId = m_connection->nextCommandId();
+        openwire::Bytes frame;
+        if (openwire::encodeRemoveInfo(frame, commandId, true, m_id, -1)) {
+            try {
+                m_connection->request(commandId, std::move(frame), "closing a session");
+            } catch (const CMSException&) {
+                // Closing succeeds locally whatever the broker says.
+            }
+        }
+    }
+    joinOrDetach(m_thread);
+    if (!connectionClosing) {
+        m_connection->removeSession(this);
+    }
+}
+
+std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* destination)
+{
+    if (!destination) {
+        throw CMSException("creating a consumer failed: no destination given");
+    }
+    checkOpen();
+    m_connection->checkUsable();
+    openwire::DestinationRef ref = DestinationAccess::toWire(*destination);
+    openwire::ConsumerId id{m_id.connectionId, m_id.value, m_connection->nextConsumerValue()};
+    auto consumer = std::make_shared<ConsumerImpl>(shared_from_this(), id, ref, prefetchFor(ref));
+    std::int32_t commandId = m_connection->nextCommandId();
+    openwire::Bytes frame;
+    openwire::ConsumerInfo info;
+    info.consumerId = id;
+    info.destination = ref;
+    info.prefetchSize = consumer->m_prefetch;
+    info.dispatchAsync = m_connection->config().dispatchAsync;
+    if (!openwire::encodeConsumerInfo(frame, commandId, true, info)) {
+        throw CMSException("creating a consumer failed: the destination name cannot be sent");
+    }
+    {
+        MutexLock lock(m_mutex);
+        if (m_closed) {
+            throw CMSException("the session is closed");
+        }
+        m_consumers[id.value] = consumer;
+    }
+    // Registered before the broker hears of it: dispatches may overtake the answer.
+    m_connection->registerConsumer(id.value, consumer);
+    try {
+        m_connection->request(commandId, std::move(frame),
+                              "creating a consumer on " + openwire::destinationText(ref));
+    } catch (const CMSException&) {
+        m_connection->unregisterConsumer(id.value);
+        MutexLock lock(m_mutex);
+        consumer->m_closed = true;
+        consumer->m_pending.clear();
+        m_consumers.erase(id.value);
+        throw;
+    }
+    return consumer;
+}
+
+std::shared_ptr<ProducerImpl> SessionImpl::createProducer(const Destination* destination)
+{
+    checkOpen();
+    openwire::DestinationRef ref;
+    if (destination) {
+        ref = DestinationAccess::toWire(*destination);
+    }
+    openwire::ProducerId id{m_id.connectionId, m_connection->nextProducerValue(), m_id.value};
+    std::int32_t commandId = m_connection->nextCommandId();
+    openwire::Bytes frame;
+    if (!openwire::encodeProducerInfo(frame, commandId, true, id, ref)) {
+        throw CMSException("creating a producer failed: the destination name cannot be sent");
+    }
+    m_connection->request(commandId, std::move(frame),
+                          ref.empty() ? std::string("creating a producer")
+                                      : "creating a producer on " + openwire::destinationText(ref));
+    auto producer = std::make_shared<ProducerImpl>(shared_from_this(), id, ref);
+    {
+        MutexLock lock(m_mutex);
+        if (m_closed) {
+            producer->m_closed = true;
+            throw CMSException("the session is closed");
+        }
+        m_producers.erase(
+            std::remove_if(m_producers.begin(), m_producers.end(),
+                           [](const std::weak_ptr<ProducerImpl>& w) { return w.expired(); }),
+            m_producers.end());
+        m_producers.push_back(producer);
+    }
+    return producer;
+}
+
+std::unique_ptr<TemporaryTopic> SessionImpl::createTemporaryTopic()
+{
+    checkOpen();
+    openwire::DestinationRef ref;
+    ref.type = openwire::ACTIVEMQ_TEMP_TOPIC;
+    ref.name = m_connection->connectionId() + ":" +
+               std::to_string(m_connection->nextTempDestinationValue());
+    std::int32_t commandId = m_connection->nextCommandId();
+    openwire::Bytes frame;
+    if (!openwire::encodeDestinationInfo(frame, commandId, true, m_connection->connectionId(), ref,
+                                         openwire::DestinationOperation::Add)) {
+        throw CMSException("creating a temporary topic failed");
+    }
+    m_connection->request(commandId, std::move(frame), "creating a temporary topic");
+    return DestinationAccess::ownedTemporaryTopic(ref.name, m_connection);
+}
+
+ConsumerImpl::ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::ConsumerId id,
+                           openwire::DestinationRef destination, std::int32_t prefetch)
+    : m_session(std::move(session)),
+      m_id(std::move(id)),
+      m_destination(std::move(destination)),
+      m_prefetch(prefetch)
+{
+}
+
+void ConsumerImpl::setListener(MessageListener* listener)
+{
+    SessionImpl& s = *m_session;
+    {
+        MutexLock lock(s.m_mutex);
+        if (m_closed) {
+            throw CMSException("the consumer is closed");
+        }
+        m_listener = listener;
+        if (listener && m_started) {
+            for (std::size_t k = 0; k < m_pending.size(); ++k) {
+                s.m_ready.push_back(shared_from_this());
+            }
+        }
+    }
+    s.m_cv.notify_all();
+}
+
+MessageListener* ConsumerImpl::listener() const
+{
+    MutexLock lock(m_session->m_mutex);
+    return m_listener;
+}
+
+std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
+{
+    SessionImpl& s = *m_session;
+    auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    for (;;) {
+        std::vector<openwire::Bytes> acks;
+        Delivery delivery;
+        bool failed = false;
+        {
+            MutexLock lock(s.m_mutex);
+            if (m_listener) {
+                throw CMSException("receive() on a consumer that has a message listener");
+            }
+            auto ready = [&]() NO_THREAD_SAFETY_ANALYSIS {
+                return m_closed || s.m_closed || s.m_failed ||
+                       (s.m_connectionStarted && !s.m_stopped && m_started && !m_pending.empty());
+            };
+            lock.waitUntil(s.m_cv, deadline, ready);
+            if (m_closed || s.m_closed) {
+                throw CMSException("the consumer is closed");
+            }
+            failed = s.m_failed;
+            if (!failed) {
+                if (!ready()) {
+                    return nullptr;
+                }
+                delivery = std::move(m_pending.front());
+                m_pending.pop_front();
+                s.markDelivered(*this, delivery);
+                if (s.m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
+                    m_unacked >= std::max(1, m_prefetch / 2)) {
+                    acks.push_back(s.takeAck(*this));
+                }
+            }
+        }
+        if (failed) {
+            s.m_connection->checkUsable();
+            throw CMSException("the connection has failed");
+        }
+        s.sendAcks(acks);
+        bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
+        if (delivery.message && !expired) {
+            return std::move(delivery.message);
+        }
+    }
+}
+
+void ConsumerImpl::start()
+{
+    SessionImpl& s = *m_session;
+    {
+        MutexLock lock(s.m_mutex);
+        if (m_closed) {
+            throw CMSException("the consumer is closed");
+        }
+        if (!m_started) {
+            m_started = true;
+            if (m_listener) {
+                for (std::size_t k = 0; k < m_pending.size(); ++k) {
+                    s.m_ready.push_back(shared_from_this());
+                }
+            }
+        }
+    }
+    s.m_cv.notify_all();
+}
+
+void ConsumerImpl::stop()
+{
+    SessionImpl& s = *m_session;
+    MutexLock lock(s.m_mutex);
+    if (m_closed) {
+        throw CMSException("the consumer is closed");
+    }
+    m_started = false;
+    s.waitIdle(lock, this);
+}
+
+void ConsumerImpl::close()
+{
+    m_session->closeConsumer(*this);
+}
+
+void SessionImpl::closeConsumer(ConsumerImpl& c)
+{
+    std::vector<openwire::Bytes> acks;
+    bool tellBroker = false;
+    std::int64_t lastDelivered = -1;
+    {
+        MutexLock lock(m_mutex);
+        if (c.m_closed) {
+            return;
+        }
+        c.m_closed = true;
+        waitIdle(lock, &c);
+        acks.push_back(takeAck(c));
+        c.m_pending.clear();
+        m_consumers.erase(c.m_id.value);
+        tellBroker = !m_closed;
+        lastDelivered = c.m_lastDeliveredSequence;
+    }
+    m_cv.notify_all();
+    m_connection->unregisterConsumer(c.m_id.value);
+    sendAcks(acks);
+    if (tellBroker && m_connection->isUsable()) {
+        std::int32_t commandId = m_connection->nextCommandId();
+        openwire::Bytes frame;
+        if (openwire::encodeRemoveInfo(frame, commandId, true, c.m_id, lastDelivered)) {
+            try {
+                m_connection->request(commandId, std::move(frame), "closing a consumer");
+            } catch (const CMSException&) {
+                // Closing succeeds locally whatever the broker says.
+            }
+        }
+    }
+}
+
+ProducerImpl::ProducerImpl(std::shared_ptr<SessionImpl> session, openwire::ProducerId id,
+                           openwire::DestinationRef destination)
+    : m_session(std::move(session)), m_id(std::move(id)), m_destination(std::move(destination))
+{
+}
+
+void ProducerImpl::close()
+{
+    if (m_closed.exchange(true)) {
+        return;
+    }
+    ConnectionImpl& conn = *m_session->m_connection;
+    {
+        MutexLock lock(m_session->m_mutex);
+        if (m_session->m_closed) {
+            return;  // the session's removal covers the producer
+        }
+    }
+    if (!conn.isUsable()) {
+        return;
+    }
+    std::int32_t commandId = conn.nextCommandId();
+    openwire::Bytes frame;
+    if (openwire::encodeRemoveInfo(frame, commandId, true, m_id, -1)) {
+        try {
+            conn.request(commandId, std::move(frame), "closing a producer");
+        } catch (const CMSException&) {
+        }
+    }
+}
+
+void ProducerImpl::send(const Destination* destination, Message* message, int deliveryMode,
+                        int priority, long long timeToLive, AsyncCallback* callback)
+{
+    if (!message) {
+        throw CMSException("sending failed: no message given");
+    }
+    if (m_closed) {
+        throw CMSException("sending failed: the producer is closed");
+    }
+    if (deliveryMode != DeliveryMode::PERSISTENT && deliveryMode != DeliveryMode::NON_PERSISTENT) {
+        throw CMSException("sending failed: delivery mode " + std::to_string(deliveryMode) +
+                           " is not PERSISTENT or NON_PERSISTENT");
+    }
+    if (priority < 0 || priority > 9) {
+        throw CMSException("sending failed: priority " + std::to_string(priority) +
+                           " is outside 0..9");
+    }
+    if (timeToLive < 0) {
+        throw CMSException("sending failed: negative time to live");
+    }
+    openwire::DestinationRef target = m_destination;
+    if (destination) {
+        openwire::DestinationRef given = DestinationAccess::toWire(*destination);
+        if (!m_destination.empty() && !(given == m_destination)) {
+            throw CMSException("sending failed: this producer sends only to " +
+                               openwire::destinationText(m_destination));
+        }
+        target = given;
+    }
+    if (target.empty()) {
+        throw CMSException("sending failed: no destination given");
+    }
+    m_session->checkOpen();
+    ConnectionImpl& conn = *m_session->m_connection;
+
+    MessageData& data = MessageAccess::data(*message);
+    openwire::WireMessage& w = data.wire;
+    w.producerId = m_id;
+    w.destination = target;
+    w.messageId = openwire::MessageId{m_id, m_sequence.fetch_add(1) + 1, 0};
+    w.persistent = deliveryMode == DeliveryMode::PERSISTENT;
+    w.priority = static_cast<std::int8_t>(priority);
+    w.timestamp = nowMs();
+    w.expiration = timeToLive > 0 ? w.timestamp + timeToLive : 0;
+    w.compressed = false;
+    w.redeliveryCounter = 0;
+    data.destination = DestinationAccess::fromWire(target);
+
+    std::int32_t commandId = conn.nextCommandId();
+    bool responseRequired = callback != nullptr || !conn.config().useAsyncSend;
+    openwire::Bytes frame;
+    if (!openwire::encodeMessage(frame, commandId, responseRequired, w)) {
+        throw CMSException("sending failed: the message holds text that cannot be sent");
+    }
+    std::string what = "sending to " + openwire::destinationText(target);
+    if (callback) {
+        conn.requestAsync(commandId, std::move(frame), callback);
+    } else if (responseRequired) {
+        conn.request(commandId, std::move(frame), what);
+    } else {
+        conn.checkUsable();
+        conn.sendOneway(std::move(frame), true);
+    }
+}
+
+}  // namespace cms::detail

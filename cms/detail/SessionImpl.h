@@ -1,0 +1,163 @@
+// A session with its consumers and producers. The session's delivery thread calls the
+// listeners of its consumers one at a time; receive() takes from the same per-consumer queues.
+// One mutex per session guards the session and all its consumers. Any thread may call the
+// methods; waits for a listener call in progress are skipped on the delivery thread itself.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "cms/Listeners.h"
+#include "cms/Session.h"
+#include "cms/detail/ThreadAnnotations.h"
+#include "cms/openwire/Commands.h"
+
+namespace cms::detail {
+
+class ConnectionImpl;
+class SessionImpl;
+class ProducerImpl;
+
+// A received message waiting for delivery.
+struct Delivery
+{
+    std::unique_ptr<Message> message;  // null when undecodable
+    openwire::MessageId id;
+    std::int64_t expiration = 0;
+};
+
+class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
+{
+  public:
+    ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::ConsumerId id,
+                 openwire::DestinationRef destination, std::int32_t prefetch);
+
+    void setListener(MessageListener* listener);
+    MessageListener* listener() const;
+    std::unique_ptr<Message> receive(int timeoutMs);
+    void start();
+    void stop();
+    void close();
+
+    const openwire::ConsumerId& id() const { return m_id; }
+    const std::shared_ptr<SessionImpl>& session() const { return m_session; }
+
+  private:
+    friend class SessionImpl;
+    const std::shared_ptr<SessionImpl> m_session;
+    const openwire::ConsumerId m_id;
+    const openwire::DestinationRef m_destination;
+    const std::int32_t m_prefetch;
+
+    // Guarded by the session's mutex.
+    MessageListener* m_listener = nullptr;
+    bool m_started = true;
+    bool m_closed = false;
+    std::deque<Delivery> m_pending;
+    // Delivered but not yet acknowledged: first and last message and how many.
+    openwire::MessageId m_firstUnacked;
+    openwire::MessageId m_lastDelivered;
+    std::int32_t m_unacked = 0;
+    std::int64_t m_lastDeliveredSequence = -1;
+};
+
+class ProducerImpl
+{
+  public:
+    ProducerImpl(std::shared_ptr<SessionImpl> session, openwire::ProducerId id,
+                 openwire::DestinationRef destination);
+
+    void send(const Destination* destination, Message* message, int deliveryMode, int priority,
+              long long timeToLive, AsyncCallback* callback);
+    void close();
+    bool hasDestination() const { return !m_destination.empty(); }
+
+    std::atomic<int> m_deliveryMode{DeliveryMode::PERSISTENT};
+    std::atomic<int> m_priority{4};
+    std::atomic<long long> m_timeToLive{0};
+
+  private:
+    friend class SessionImpl;
+    const std::shared_ptr<SessionImpl> m_session;
+    const openwire::ProducerId m_id;
+    const openwire::DestinationRef m_destination;
+    std::atomic<std::int64_t> m_sequence{0};
+    std::atomic<bool> m_closed{false};
+};
+
+class SessionImpl : public std::enable_shared_from_this<SessionImpl>
+{
+  public:
+    SessionImpl(std::shared_ptr<ConnectionImpl> connection, std::int64_t value,
+                Session::AcknowledgeMode mode);
+    ~SessionImpl();
+
+    // Registers the session with the broker and starts the delivery thread.
+    void open();
+    std::shared_ptr<ConsumerImpl> createConsumer(const Destination* destination);
+    std::shared_ptr<ProducerImpl> createProducer(const Destination* destination);
+    std::unique_ptr<TemporaryTopic> createTemporaryTopic();
+    void start();
+    void stop();
+    // With connectionClosing the broker is not told (removing the connection covers it).
+    void close(bool connectionClosing = false);
+
+    Session::AcknowledgeMode mode() const { return m_mode; }
+    ConnectionImpl& connection() const { return *m_connection; }
+    const openwire::SessionId& id() const { return m_id; }
+    void checkOpen() const;
+
+    // Called by the connection: a dispatch for one of this session's consumers.
+    void enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Delivery delivery);
+    // Called by the connection: start/stop (the flag never waits; waitIdle() waits for the
+    // listener call in progress unless on the delivery thread) and failure.
+    void setStartedFlag(bool started);
+    void waitIdle();
+    void connectionFailed();
+
+  private:
+    friend class ConsumerImpl;
+    friend class ProducerImpl;
+
+    void run();
+    bool isDeliveryThread() const;
+    // Waits until no listener call of the consumer (any consumer when null) is running,
+    // unless on the delivery thread.
+    void waitIdle(MutexLock& lock, const ConsumerImpl* consumer) REQUIRES(m_mutex);
+    // Records a delivered message in the consumer's unacknowledged range.
+    void markDelivered(ConsumerImpl& consumer, const Delivery& delivery) REQUIRES(m_mutex);
+    // Takes the consumer's unacknowledged range as an ack frame (empty when none).
+    openwire::Bytes takeAck(ConsumerImpl& consumer) REQUIRES(m_mutex);
+    // The acks due after a delivery: all of AUTO, DUPS_OK when half the prefetch is reached
+    // or when nothing more is waiting.
+    void collectAcks(ConsumerImpl& consumer, std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    void sendAcks(std::vector<openwire::Bytes>& acks);
+    void closeConsumer(ConsumerImpl& consumer);
+    bool deliverable(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
+
+    const std::shared_ptr<ConnectionImpl> m_connection;
+    const openwire::SessionId m_id;
+    const Session::AcknowledgeMode m_mode;
+
+    mutable Mutex m_mutex;
+    std::condition_variable m_cv;
+    // One entry per message that arrived, in arrival order; consumers that cannot take their
+    // message now drop the entry and get entries again when they can.
+    std::deque<std::shared_ptr<ConsumerImpl>> m_ready GUARDED_BY(m_mutex);
+    std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
+    std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
+    const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
+    bool m_connectionStarted GUARDED_BY(m_mutex) = false;
+    bool m_stopped GUARDED_BY(m_mutex) = false;
+    bool m_closed GUARDED_BY(m_mutex) = false;
+    bool m_failed GUARDED_BY(m_mutex) = false;
+    std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId{};
+};
+
+}  // namespace cms::detail
