@@ -1,6 +1,6 @@
 // Event types that the shared start-up code allocates for modules above this
 // library (image preview, durodive context menu, sheet actions and attack
-// rolls, show-list, game-specific panel). All of them are allocated together
+// rolls, show-list, rule browser panel). All of them are allocated together
 // from the toolkit's new-event-type call, once, on first use; the modules that
 // own the event classes give them their typed names with
 // TT_DEFINE_SHARED_EVENT. Thread-safe; nothing depends on the numeric values.
@@ -25,7 +25,7 @@ enum class ttSharedEvent : int
     DamageRoll,
     CriticalDamageRoll,
     ShowRuleSetList,
-    GameSpecificPanel,
+    RuleBrowserPanel,  // nothing posts it; the rule browser panel binds it
     Count
 };
 

@@ -1,0 +1,153 @@
+#include "ttListItem.h"
+
+#include <string>
+
+#include <wx/bitmap.h>
+#include <wx/defs.h>
+#include <wx/xml/xml.h>
+
+#include "ttScan.h"
+#include "ttText.h"
+
+namespace {
+
+// printf's zero padding to width 12: zeros after the sign for numbers,
+// blanks in front of an infinity or NaN.
+wxString padTo12(std::string digits)
+{
+    const size_t width = 12;
+    if (digits.size() < width) {
+        const size_t fill = width - digits.size();
+        const bool number = !digits.empty() && (digits.back() >= '0' && digits.back() <= '9');
+        if (!number)
+            digits.insert(0, fill, ' ');
+        else if (digits[0] == '-')
+            digits.insert(1, fill, '0');
+        else
+            digits.insert(0, fill, '0');
+    }
+    return wxString::FromAscii(digits.c_str());
+}
+
+// The sort text of a cell, empty for a cell the row lacks.
+wxString cellSortText(const ttListItem& row, int index, int columnType)
+{
+    if (index < 0 || static_cast<size_t>(index) >= row.GetCount())
+        return wxString();
+    return row.GetAtAs(index, columnType);
+}
+
+int columnType(const std::vector<ttHeaderItem>& columns, int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= columns.size()) {
+        wxFAIL_MSG("sort column must be a column of the list");
+        return TT_COLUMN_TEXT;
+    }
+    return columns[static_cast<size_t>(index)].Type;
+}
+
+wxString rowSortText(const ttListItem& row, int column, const std::vector<ttHeaderItem>& columns)
+{
+    return cellSortText(row, column, columnType(columns, column)) +
+           cellSortText(row, 0, columnType(columns, 0));
+}
+
+}  // namespace
+
+ttHeaderItem ttHeaderItem::FromXml(const wxXmlNode* element)
+{
+    ttHeaderItem h;
+    if (!element || element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != "header")
+        return h;
+    const wxString align = element->GetAttribute("align", "left");
+    if (align == "right")
+        h.Alignment = wxALIGN_RIGHT;
+    else if (align == "center" || align == "centre")
+        h.Alignment = wxALIGN_CENTER;
+    h.Title = element->GetAttribute("name");
+    h.Node = element->GetAttribute("node");
+    h.Extra = ttScanInt(element->GetAttribute("extra", "0"));
+    h.Width = ttScanInt(element->GetAttribute("width", "-1"));
+    h.Pad = ttScanInt(element->GetAttribute("pad", "0"));
+    h.WidthGuide = element->GetAttribute("width-guide");
+    h.Type = ParseColumnType(element->GetAttribute("type"));
+    return h;
+}
+
+int ttHeaderItem::ParseColumnType(const wxString& word)
+{
+    const wxString w = ttAsciiLower(word);
+    if (w == "boolean" || w == "bool" || w == "checkbox")
+        return TT_COLUMN_BOOL;
+    if (w == "integer" || w == "int")
+        return TT_COLUMN_INT;
+    if (w == "float" || w == "real")
+        return TT_COLUMN_REAL;
+    if (w == "ttid" || w == "key")
+        return TT_COLUMN_TTID;
+    if (w == "yoink" || w == "pickme")
+        return TT_COLUMN_PICK;
+    if (w == "link")
+        return TT_COLUMN_LINK;
+    return TT_COLUMN_TEXT;
+}
+
+wxBitmap ttHeaderItem::GetBitmap() const
+{
+    return wxBitmap();
+}
+
+ttListItem::ttListItem(const wxArrayString& cells, const wxString& id, const wxString& key,
+                       void* data)
+    : wxArrayString(cells), Id(id), Key(key), Data(data)
+{
+}
+
+wxString ttListItem::GetAt(int index) const
+{
+    wxCHECK_MSG(index >= 0 && static_cast<size_t>(index) < GetCount(), wxString(),
+                "Index must be within bounds");
+    return Item(static_cast<size_t>(index));
+}
+
+wxString ttListItem::GetAtAs(int index, int columnType) const
+{
+    wxCHECK_MSG(index >= 0 && static_cast<size_t>(index) < GetCount(), wxString(),
+                "Index must be within bounds");
+    const wxString& cell = Item(static_cast<size_t>(index));
+    switch (columnType) {
+        case TT_COLUMN_INT:
+            return padTo12(std::to_string(ttScanInt(cell)));
+        case TT_COLUMN_REAL:
+            return padTo12(ttFormatFixed(ttScanDouble(cell), 2));
+        default:
+            return cell;
+    }
+}
+
+wxString ttListItem::GetKey() const
+{
+    wxASSERT_MSG(!Key.IsEmpty(), "!Key.IsEmpty()");
+    return Key;
+}
+
+wxString ttListItem::ToText() const
+{
+    wxString text;
+    for (const wxString& cell : *this) {
+        text += cell;
+        text += '|';
+    }
+    return text;
+}
+
+bool ttListItem::CompareBy(const ttListItem& a, const ttListItem& b, int sortColumn, bool ascending,
+                           const std::vector<ttHeaderItem>& columns)
+{
+    int order;
+    if (sortColumn < 0)
+        order = a.GetKey().compare(b.GetKey());
+    else
+        order = rowSortText(a, sortColumn, columns).compare(rowSortText(b, sortColumn, columns));
+    return ascending ? order < 0 : order > 0;
+}
