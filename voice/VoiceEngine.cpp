@@ -410,6 +410,9 @@ struct Engine::Impl
             linphone_core_enable_video_capture(core, FALSE);
             linphone_core_enable_video_display(core, FALSE);
             linphone_core_set_user_agent(core, config.userAgent.c_str(), nullptr);
+            // In-dialog requests must reach the far party's own contact address, not a
+            // registrar-made alias that only a registrar with alias routing can resolve.
+            linphone_core_remove_supported_tag(core, "gruu");
             linphone_core_set_ring(core, nullptr);
             linphone_core_set_ringback(core, nullptr);
             if (!config.playFile.empty() && !config.recordFile.empty()) {
@@ -1313,6 +1316,13 @@ Engine::Engine(const EngineConfig& config, Callbacks callbacks, LogSink logSink)
 
 Engine::~Engine()
 {
+    // Once this has run on the voice thread, no callback is running and none will run.
+    impl_->run<int>(
+        [d = impl_.get()] {
+            d->shuttingDown = true;
+            return 0;
+        },
+        0);
     {
         std::lock_guard<std::mutex> lock(impl_->queueMutex);
         impl_->quit = true;

@@ -16,8 +16,9 @@
 //   * A callback may fire inside the engine method that caused it (making a call reports
 //     "calling" before makeCall returns; answering reports "connected" before answer returns).
 //   * The log sink runs on any thread, media threads included, and must not call the engine.
-//   * No callback runs once the destructor has begun. The destructor hangs up every call,
-//     unregisters, stops the stack and joins the voice thread.
+//   * The destructor first waits for a callback in progress to return; after that no callback
+//     runs. It then hangs up every call, unregisters, stops the stack and joins the voice
+//     thread. It must not be called from a callback.
 //
 // Slots
 // -----
