@@ -1,0 +1,74 @@
+// The endpoint base: ids, sessions and the presence lines of consumer advisories.
+#include "NetCommBase.h"
+
+#include <atomic>
+
+#include <cms/cms.h>
+
+#include "NetServer.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+namespace {
+// Ids of every endpoint of the process, in either manager; never reused.
+std::atomic<int> g_nextEndpointId{4096};
+}  // namespace
+
+NetCommBase::NetCommBase(NetServer& manager, bool topic)
+    : m_id(0), m_topic(topic), m_link(std::make_shared<NetEndpointLink>())
+{
+    cms::Connection* connection = manager.GetConnection();
+    if (!connection)
+        throw cms::CMSException("The endpoint manager has no broker connection");
+    m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+    m_id = g_nextEndpointId++;
+    m_link->endpoint = this;
+}
+
+NetCommBase::~NetCommBase()
+{
+    DetachCallbacks();
+    if (m_session) {
+        try {
+            m_session->stop();
+        } catch (const cms::CMSException&) {
+        }
+        m_session->close();
+        m_session.reset();
+    }
+}
+
+void NetCommBase::DetachCallbacks()
+{
+    std::lock_guard<std::mutex> lock(m_link->mutex);
+    m_link->endpoint = nullptr;
+}
+
+bool NetCommBase::ProcessAdvisoryMessage(const cms::Message* message)
+{
+    if (message->getCMSType() != "Advisory")
+        return false;
+    if (!message->propertyExists("consumerCount"))
+        return true;
+    int count = 0;
+    try {
+        count = message->getIntProperty("consumerCount");
+    } catch (const cms::CMSException&) {
+        // A count that does not read as a number tells nothing.
+        return true;
+    }
+    const wxString name = ttFromUtf8(GetName());
+    if (count != 0) {
+        if (m_connectedCount == 0)
+            TT_LOG(wxLOG_Debug, 0xDD031006, "Initial Connection for %s", name);
+        else
+            TT_LOG(wxLOG_Debug, 0xDD031005, "Connection Restored for %s", name);
+        const bool initial = m_connectedCount <= 0;
+        ++m_connectedCount;
+        OnConnected(initial);
+    } else {
+        TT_LOG(wxLOG_Debug, 0xDD031004, "Connection Lost for %s", name);
+        OnConnectionLost();
+    }
+    return true;
+}

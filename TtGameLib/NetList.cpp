@@ -1,0 +1,315 @@
+// Replicated lists: key texts, the receiving side and its GUI events.
+#include "NetList.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <vector>
+
+#include <cms/cms.h>
+
+#include "Crc16Arc.h"
+#include "ttText.h"
+
+wxDEFINE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
+wxDEFINE_EVENT(EVT_NET_LIST_BATCH, NetListEvent);
+
+namespace {
+
+const char* const kActionProperty = "__NetListAction";
+
+std::string PadLeft(std::string text, size_t width)
+{
+    if (text.size() < width)
+        text.insert(0, width - text.size(), ' ');
+    return text;
+}
+
+// The seconds as local time in the 24-character form "Wed Jun  5 14:07:09 2024"
+// and a line end, with English names whatever the locale.
+std::string LocalTimeText(int64_t seconds)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local = {};
+    if (!localtime_r(&t, &local))
+        return "<unknown>";
+    char buffer[80];
+    std::snprintf(buffer, sizeof buffer, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n",
+                  kDays[(local.tm_wday % 7 + 7) % 7], kMonths[(local.tm_mon % 12 + 12) % 12],
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
+    return buffer;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+NetList::NetList(const char* keyField)
+{
+    SetKeyField(keyField);
+}
+
+NetList::~NetList()
+{
+    Clear();
+}
+
+void NetList::Clear()
+{
+    clear();
+}
+
+void NetList::SetKeyField(const char* keyField)
+{
+    if (keyField)
+        m_keyField = keyField;
+}
+
+bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::string& key)
+{
+    const NetMsgField* field = item.findField(keyField.c_str(), 0);
+    if (!field)
+        return false;
+    char buffer[80];
+    switch (field->getType()) {
+        case NETMSG_I8:
+        case NETMSG_I16:
+        case NETMSG_I32:
+            std::snprintf(buffer, sizeof buffer, "%010d", static_cast<int>(field->signedValue()));
+            key = buffer;
+            break;
+        case NETMSG_U8:
+        case NETMSG_U16:
+        case NETMSG_U32:
+            std::snprintf(buffer, sizeof buffer, "%010u",
+                          static_cast<unsigned>(field->unsignedValue()));
+            key = buffer;
+            break;
+        case NETMSG_I64:
+            std::snprintf(buffer, sizeof buffer, "%010" PRId64, field->signedValue());
+            key = buffer;
+            break;
+        case NETMSG_U64:
+            std::snprintf(buffer, sizeof buffer, "%010" PRIu64, field->unsignedValue());
+            key = buffer;
+            break;
+        case NETMSG_F32:
+            key = PadLeft(ttFormatFixed(field->floatValue(), 2), 10);
+            break;
+        case NETMSG_F64:
+            key = PadLeft(ttFormatGeneral(field->doubleValue(), 2), 10);
+            break;
+        case NETMSG_DT:
+            key = LocalTimeText(field->dtValue().seconds);
+            break;
+        case NETMSG_STRING:
+            // The whole text: cutting long keys short would merge distinct items.
+            key = field->textValue();
+            break;
+        case NETMSG_OPAQUE:
+            key = "opaque";
+            break;
+        case NETMSG_BOOL:
+            key = field->boolValue() ? "true" : "false";
+            break;
+        default:
+            key = "<unknown>";
+            break;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+NetListReceive::NetListReceive(const char* keyField) : NetList(keyField) {}
+
+NetListReceive::~NetListReceive()
+{
+    Stop();
+}
+
+bool NetListReceive::Start(cms::Connection* connection, const std::string& listName,
+                           const char* keyField)
+{
+    SetKeyField(keyField);
+    m_name = listName;
+    try {
+        if (!connection)
+            throw cms::CMSException("No broker connection");
+        m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+        m_topic = m_session->createTopic(listName);
+        m_consumer = m_session->createConsumer(m_topic.get());
+        m_consumer->setMessageListener(this);
+        std::unique_ptr<cms::Topic> initial = m_session->createTopic(listName + ".INITIAL");
+        m_producer = m_session->createProducer(initial.get());
+        m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+        std::unique_ptr<cms::MapMessage> request = m_session->createMapMessage();
+        request->setIntProperty(kActionProperty, NetListActionRequestInitial);
+        m_producer->send(request.get());
+    } catch (const cms::CMSException&) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool NetListReceive::Stop()
+{
+    if (m_producer) {
+        m_producer->close();
+        m_producer.reset();
+    }
+    if (m_consumer) {
+        m_consumer->close();  // waits for a batch being applied
+        m_consumer.reset();
+    }
+    m_topic.reset();
+    if (m_session) {
+        m_session->close();
+        m_session.reset();
+    }
+    return true;
+}
+
+void NetListReceive::onMessage(const cms::Message* message)
+{
+    std::lock_guard<NetList> lock(*this);
+    if (message->getCMSType() == "Advisory")
+        return;
+    const auto* map = dynamic_cast<const cms::MapMessage*>(message);
+    if (!map)
+        return;
+    m_changed = m_deleted = m_added = 0;
+    OnBatchBegin();
+    for (const std::string& name : map->getMapNames()) {
+        // An entry that does not read as its kind is passed over.
+        try {
+            if (name.compare(0, 3, "DEL") == 0) {
+                const std::string key = map->getString(name);
+                auto it = find(key);
+                if (it != end()) {
+                    ++m_deleted;
+                    OnItemDeleted(it->second);
+                    erase(it);
+                }
+            } else if (name.compare(0, 3, "ADD") == 0) {
+                const std::vector<unsigned char> bytes = map->getBytes(name);
+                NetMsg item;
+                item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+                const std::string crcName = "CRC" + name.substr(3, 8);
+                if (map->itemExists(crcName)) {
+                    bool match = false;
+                    try {
+                        match = map->getInt(crcName) == Crc16Arc(bytes.data(), bytes.size());
+                    } catch (const cms::CMSException&) {
+                        match = false;  // a checksum that is no number matches nothing
+                    }
+                    if (!match) {
+                        std::cout << "CRC Error!!" << std::flush;
+                        continue;
+                    }
+                }
+                std::string key;
+                if (!KeyText(item, key))
+                    continue;
+                auto it = find(key);
+                if (it == end()) {
+                    ++m_added;
+                    auto inserted = emplace(key, std::move(item));
+                    OnItemAdded(inserted.first->second);
+                    continue;
+                }
+                const NetMsg& held = it->second;
+                bool unchanged = held.getFieldCount() == item.getFieldCount();
+                for (uint32_t i = 0; unchanged && i < held.getFieldCount(); ++i) {
+                    const NetMsgField& old = held.fieldAt(i);
+                    const NetMsgField* now = item.findField(old.getName(), old.getTag());
+                    unchanged = now && !now->differs(old);
+                }
+                if (unchanged)
+                    continue;
+                ++m_changed;
+                OnItemChanged(item, held);
+                it->second = std::move(item);
+            }
+        } catch (const cms::CMSException&) {
+        }
+    }
+    OnBatchEnd(m_changed, m_added, m_deleted);
+}
+
+// ---------------------------------------------------------------------------
+
+NetListEvent::NetListEvent(int kind, wxEventType type, const NetMsg* newItem, const NetMsg* oldItem)
+    : wxEvent(0, type),
+      m_newItem(newItem ? std::make_unique<NetMsg>(*newItem) : nullptr),
+      m_oldItem(oldItem ? std::make_unique<NetMsg>(*oldItem) : nullptr),
+      m_kind(kind)
+{
+}
+
+NetListEvent::NetListEvent(const NetListEvent& o)
+    : wxEvent(o),
+      m_newItem(o.m_newItem ? std::make_unique<NetMsg>(*o.m_newItem) : nullptr),
+      m_oldItem(o.m_oldItem ? std::make_unique<NetMsg>(*o.m_oldItem) : nullptr),
+      m_changed(o.m_changed),
+      m_added(o.m_added),
+      m_deleted(o.m_deleted),
+      m_kind(o.m_kind)
+{
+}
+
+NetListEvent::~NetListEvent() = default;
+
+// ---------------------------------------------------------------------------
+
+NetListEventReceive::NetListEventReceive(wxEvtHandler* sink, const char* keyField)
+    : NetListReceive(keyField), m_sink(sink), m_eventId(static_cast<int>(wxNewId()))
+{
+}
+
+NetListEventReceive::~NetListEventReceive()
+{
+    // No batch may still be posting once the sink's side of the object is gone.
+    Stop();
+}
+
+void NetListEventReceive::Post(NetListEvent* event)
+{
+    event->SetEventObject(m_sink);
+    event->SetId(m_eventId);
+    m_sink->QueueEvent(event);
+}
+
+void NetListEventReceive::OnItemChanged(const NetMsg& newItem, const NetMsg& oldItem)
+{
+    Post(new NetListEvent(NetListEventChanged, EVT_NET_LIST_ITEM, &newItem, &oldItem));
+}
+
+void NetListEventReceive::OnItemAdded(const NetMsg& item)
+{
+    Post(new NetListEvent(NetListEventAdded, EVT_NET_LIST_ITEM, &item, nullptr));
+}
+
+void NetListEventReceive::OnItemDeleted(const NetMsg& item)
+{
+    Post(new NetListEvent(NetListEventDeleted, EVT_NET_LIST_ITEM, nullptr, &item));
+}
+
+void NetListEventReceive::OnBatchEnd(int changed, int added, int deleted)
+{
+    auto* event = new NetListEvent(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+    event->SetChanged(changed);
+    event->SetAdded(added);
+    event->SetDeleted(deleted);
+    Post(event);
+}
+
+void NetListEventReceive::OnBatchBegin()
+{
+    Post(new NetListEvent(NetListEventBatchBegin, EVT_NET_LIST_BATCH, nullptr, nullptr));
+}

@@ -1,0 +1,206 @@
+// Replicated lists: the keyed item map shared by both sides, the receiving side
+// (NetListReceive, NetListEventReceive) and the list events of the GUI thread.
+//
+// A list is a set of NetMsg items keyed by the text of one field. Its owner
+// publishes every change as a batch (a map message) on the topic named after
+// the list, and answers a request on "<list>.INITIAL" with a full snapshot.
+// The batch entries:
+//   "ADD%08d"  bytes   one item in the NetMsg byte layout
+//   "CRC%08d"  int     CRC-16/ARC of the ADD value with the same number
+//                      (incremental batches only)
+//   "DEL%08d"  string  the key text of an item to delete
+// numbered from 0 in every message; entries are applied in ascending name
+// order, so every addition comes before every deletion.
+//
+// A receiver is started with the list's name and its key field:
+//
+//   auto* members = new NetListEventReceive(frame, "PLAYER_ID");
+//   frame->Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListMemberUpdate, frame, members->GetEventId());
+//   frame->Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListMemberBatch, frame, members->GetEventId());
+//   members->Start(connection, gameId + ".LIST.MEMBERS", nullptr);
+//
+// Thread rules: batches are applied on the broker's delivery thread under the
+// list's lock, which is held while every notification runs (notifications
+// must not block or take the lock). Any other thread that reads the items
+// takes the lock (Lock/Unlock, or std::lock_guard on the list). Start and
+// Stop run on the owner's thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <cms/Listeners.h>
+#include <wx/event.h>
+
+#include "NetMsg.h"
+
+class wxEvtHandler;
+
+namespace cms {
+class Connection;
+class MessageConsumer;
+class MessageProducer;
+class Session;
+class Topic;
+}  // namespace cms
+
+// The int property "__NetListAction" of list messages.
+enum : int
+{
+    NetListActionUpdate = 1,            // an incremental batch
+    NetListActionSnapshot = 100,        // a full snapshot
+    NetListActionRequestInitial = 200,  // a receiver asks for the snapshot
+};
+
+// The kinds of NetListEvent.
+enum NetListEventKind : int
+{
+    NetListEventAdded = 0,
+    NetListEventChanged = 1,
+    NetListEventDeleted = 2,
+    NetListEventBatchBegin = 8,
+    NetListEventBatchEnd = 9,
+};
+
+// The items: key text to an owned item, keys compared as byte strings.
+class NetList : public std::map<std::string, NetMsg>
+{
+  public:
+    explicit NetList(const char* keyField = nullptr);
+    NetList(const NetList&) = delete;
+    NetList& operator=(const NetList&) = delete;
+    // Clear.
+    virtual ~NetList();
+
+    // Notifications; the items belong to the list (copy what you keep).
+    virtual void OnItemChanged(const NetMsg& newItem, const NetMsg& oldItem) {}
+    virtual void OnItemAdded(const NetMsg& item) {}
+    virtual void OnItemDeleted(const NetMsg& item) {}
+    virtual void OnBatchEnd(int changed, int added, int deleted) {}
+    virtual void OnBatchBegin() {}
+    virtual std::string GetName() const = 0;
+
+    // Deletes every item. The caller holds the lock when others may read.
+    void Clear();
+    void Lock() { m_lock.lock(); }
+    void Unlock() { m_lock.unlock(); }
+    // BasicLockable, for std::lock_guard<NetList>.
+    void lock() { m_lock.lock(); }
+    void unlock() { m_lock.unlock(); }
+
+    const std::string& GetKeyField() const { return m_keyField; }
+
+    // The key text of item: its field keyField (by name) formatted by type
+    // ("%010d" for signed integers up to 32 bits, the text of a string, ...).
+    // False, with key untouched, when the item has no such field.
+    static bool KeyText(const NetMsg& item, const std::string& keyField, std::string& key);
+
+  protected:
+    void SetKeyField(const char* keyField);
+    bool KeyText(const NetMsg& item, std::string& key) const
+    {
+        return KeyText(item, m_keyField, key);
+    }
+
+  private:
+    std::mutex m_lock;
+    std::string m_keyField;
+};
+
+class NetListReceive : public NetList, public cms::ExceptionListener, public cms::MessageListener
+{
+  public:
+    // keyField may be null (then Start must name it).
+    explicit NetListReceive(const char* keyField = nullptr);
+    // Stop.
+    ~NetListReceive() override;
+
+    // Subscribes to the topic listName and asks for the snapshot on
+    // listName + ".INITIAL". A key field given here replaces the
+    // constructor's. False when the broker raised an exception (nothing is
+    // logged; what was made is released).
+    bool Start(cms::Connection* connection, const std::string& listName,
+               const char* keyField = nullptr);
+    // Closes and releases the producer, the consumer, the topic and the
+    // session; the items stay. Returns true.
+    bool Stop();
+
+    std::string GetName() const override { return m_name; }
+
+    // Applies one batch (delivery thread).
+    void onMessage(const cms::Message* message) override;
+    void onException(const cms::CMSException& ex) override {}
+
+  private:
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::Topic> m_topic;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::string m_name;
+    int32_t m_changed = 0;  // counts of the batch being applied
+    int32_t m_deleted = 0;
+    int32_t m_added = 0;
+};
+
+// A change of a list, on the GUI thread. The event owns copies of its items.
+class NetListEvent : public wxEvent
+{
+  public:
+    // Deep-copies the items that are given.
+    NetListEvent(int kind, wxEventType type, const NetMsg* newItem, const NetMsg* oldItem);
+    NetListEvent(const NetListEvent& o);
+    ~NetListEvent() override;
+    wxEvent* Clone() const override { return new NetListEvent(*this); }
+
+    // The new item (added, changed), or null.
+    const NetMsg* GetNewItem() const { return m_newItem.get(); }
+    // The held item (changed) or the deleted one (deleted), or null.
+    const NetMsg* GetOldItem() const { return m_oldItem.get(); }
+    int GetChanged() const { return m_changed; }
+    int GetAdded() const { return m_added; }
+    int GetDeleted() const { return m_deleted; }
+    int GetKind() const { return m_kind; }
+    void SetChanged(int n) { m_changed = n; }
+    void SetAdded(int n) { m_added = n; }
+    void SetDeleted(int n) { m_deleted = n; }
+
+  private:
+    std::unique_ptr<NetMsg> m_newItem;
+    std::unique_ptr<NetMsg> m_oldItem;
+    int m_changed = 0;
+    int m_added = 0;
+    int m_deleted = 0;
+    int m_kind;
+};
+
+wxDECLARE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
+wxDECLARE_EVENT(EVT_NET_LIST_BATCH, NetListEvent);
+
+// A receiver that queues every change to an event handler: per applied
+// message one batch-begins event, the item events in order, one batch-ends
+// event with the counts. Events carry the receiver's own id (GetEventId).
+class NetListEventReceive : public NetListReceive
+{
+  public:
+    // sink: not owned; it must outlive the receiver's traffic (Stop first).
+    NetListEventReceive(wxEvtHandler* sink, const char* keyField = nullptr);
+    ~NetListEventReceive() override;
+
+    int GetEventId() const { return m_eventId; }
+    wxEvtHandler* GetSink() const { return m_sink; }
+
+    void OnItemChanged(const NetMsg& newItem, const NetMsg& oldItem) override;
+    void OnItemAdded(const NetMsg& item) override;
+    void OnItemDeleted(const NetMsg& item) override;
+    void OnBatchEnd(int changed, int added, int deleted) override;
+    void OnBatchBegin() override;
+
+  private:
+    void Post(NetListEvent* event);
+
+    wxEvtHandler* m_sink;
+    int m_eventId;
+};

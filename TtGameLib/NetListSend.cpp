@@ -1,0 +1,179 @@
+// The publishing side of a replicated list: batches, snapshots and requests.
+#include "NetListSend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <cms/cms.h>
+
+#include "Crc16Arc.h"
+
+namespace {
+
+const char* const kActionProperty = "__NetListAction";
+
+std::string EntryName(const char* prefix, uint32_t n)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%08u", prefix, n);
+    return buffer;
+}
+
+// The item's bytes from its count through its terminator.
+std::vector<unsigned char> ItemBytes(const NetMsg& item)
+{
+    std::vector<unsigned char> bytes(std::max<uint32_t>(item.length(), 4));
+    uint32_t written = 0;
+    if (item.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written) != NETMSG_OK)
+        written = 0;
+    bytes.resize(written);
+    return bytes;
+}
+
+}  // namespace
+
+NetListSend::NetListSend(const char* keyField) : NetList(keyField) {}
+
+NetListSend::~NetListSend()
+{
+    Stop();
+}
+
+bool NetListSend::Start(cms::Connection* connection, const std::string& listName,
+                        const char* keyField)
+{
+    SetKeyField(keyField);
+    m_name = listName;
+    try {
+        if (!connection)
+            throw cms::CMSException("No broker connection");
+        m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+        m_topic = m_session->createTopic(listName);
+        m_producer = m_session->createProducer(m_topic.get());
+        m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+        std::unique_ptr<cms::Topic> requests = m_session->createTopic(listName + ".INITIAL");
+        m_requestConsumer = m_session->createConsumer(requests.get());
+        m_requestConsumer->setMessageListener(this);
+    } catch (const cms::CMSException&) {
+        Stop();
+        return false;
+    }
+    std::lock_guard<NetList> lock(*this);
+    SendSnapshot();
+    return true;
+}
+
+bool NetListSend::Stop()
+{
+    if (m_requestConsumer) {
+        m_requestConsumer->close();  // waits for a snapshot being sent
+        m_requestConsumer.reset();
+    }
+    if (m_producer) {
+        m_producer->close();
+        m_producer.reset();
+    }
+    m_topic.reset();
+    m_batch.reset();
+    if (m_session) {
+        m_session->close();
+        m_session.reset();
+    }
+    return true;
+}
+
+void NetListSend::BeginBatch()
+{
+    m_batch.reset();
+    m_counter = 0;
+    if (!m_session)
+        return;
+    try {
+        m_batch = m_session->createMapMessage();
+    } catch (const cms::CMSException&) {
+        m_batch.reset();
+    }
+}
+
+void NetListSend::AddItem(const NetMsg& item)
+{
+    NetMsg copy(item);
+    std::string key;
+    if (!KeyText(copy, key))
+        return;
+    std::lock_guard<NetList> lock(*this);
+    erase(key);
+    const uint32_t n = m_counter++;
+    if (m_batch) {
+        try {
+            const std::vector<unsigned char> bytes = ItemBytes(copy);
+            m_batch->setBytes(EntryName("ADD", n), bytes);
+            m_batch->setInt(EntryName("CRC", n), Crc16Arc(bytes.data(), bytes.size()));
+        } catch (const cms::CMSException&) {
+            // The list is updated all the same.
+        }
+    }
+    emplace(key, std::move(copy));
+}
+
+void NetListSend::DeleteItem(const NetMsg& item)
+{
+    std::string key;
+    if (!KeyText(item, key))
+        return;
+    DeleteKey(key);
+}
+
+void NetListSend::DeleteKey(const std::string& key)
+{
+    std::lock_guard<NetList> lock(*this);
+    auto it = find(key);
+    if (it == end())
+        return;
+    erase(it);
+    const uint32_t n = m_counter++;
+    if (m_batch) {
+        try {
+            m_batch->setString(EntryName("DEL", n), key);
+        } catch (const cms::CMSException&) {
+        }
+    }
+}
+
+void NetListSend::CommitBatch()
+{
+    std::unique_ptr<cms::MapMessage> batch = std::move(m_batch);
+    if (!batch || !m_producer)
+        return;
+    try {
+        batch->setIntProperty(kActionProperty, NetListActionUpdate);
+        m_producer->send(batch.get());
+    } catch (const cms::CMSException&) {
+        // Dropped all the same.
+    }
+}
+
+bool NetListSend::SendSnapshot()
+{
+    if (!m_session || !m_producer)
+        return false;
+    try {
+        std::unique_ptr<cms::MapMessage> snapshot = m_session->createMapMessage();
+        snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
+        uint32_t n = 0;
+        for (const auto& entry : *this)
+            snapshot->setBytes(EntryName("ADD", n++), ItemBytes(entry.second));
+        m_producer->send(snapshot.get());
+    } catch (const cms::CMSException&) {
+        return false;
+    }
+    return true;
+}
+
+void NetListSend::onMessage(const cms::Message* message)
+{
+    std::lock_guard<NetList> lock(*this);
+    if (message->getCMSType() != "Advisory")
+        SendSnapshot();
+}

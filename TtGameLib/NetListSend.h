@@ -1,0 +1,82 @@
+// NetListSend: the owner side of a replicated list (see NetList.h for the
+// batch format). It holds the authoritative items, publishes every committed
+// change as a batch on the list topic, and answers every request on
+// "<list>.INITIAL" with a full snapshot to all receivers.
+//
+//   NetListSend members("PLAYER_ID");
+//   members.Start(connection, gameId + ".LIST.MEMBERS");   // publishes a first snapshot
+//   members.BeginBatch();
+//   members.AddItem(player);        // new key or replacement
+//   members.DeleteKey(otherId);
+//   members.CommitBatch();          // receivers see both changes now
+//   ...
+//   members.Stop();
+//
+// Item operations take effect in the list at once; receivers see them when
+// the batch is committed.
+//
+// Thread rules: BeginBatch, the item operations and CommitBatch run on the
+// owner's thread, the only one that touches the pending batch. Snapshot
+// requests arrive on the broker's delivery thread; items, snapshots and
+// requests serialise on the list's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "NetList.h"
+
+namespace cms {
+class MapMessage;
+}  // namespace cms
+
+class NetListSend : public NetList, public cms::ExceptionListener, public cms::MessageListener
+{
+  public:
+    // keyField may be null (then Start must name it).
+    explicit NetListSend(const char* keyField = nullptr);
+    // Stop.
+    ~NetListSend() override;
+
+    // Sets up the session, the list topic with its producer and the request
+    // consumer, then publishes a snapshot. True once the endpoints exist
+    // (whether or not the snapshot went out), false when the broker raised an
+    // exception while making them.
+    bool Start(cms::Connection* connection, const std::string& listName,
+               const char* keyField = nullptr);
+    // Closes and releases the consumer, the producer, the topic and the
+    // session. Returns true.
+    bool Stop();
+
+    // Starts a new pending batch (a batch begun and not committed is
+    // dropped) numbered from 0.
+    void BeginBatch();
+    // Adds item, or replaces the item of its key, and records it in the
+    // pending batch. An item without the key field is ignored.
+    void AddItem(const NetMsg& item);
+    // Deletes the item of the key text of item / of key; a key the list does
+    // not hold records nothing.
+    void DeleteItem(const NetMsg& item);
+    void DeleteKey(const std::string& key);
+    // Publishes the pending batch and drops it (also when sending fails).
+    void CommitBatch();
+    // Publishes the whole list as one snapshot. The caller holds the list's
+    // lock. False when the broker raised an exception.
+    bool SendSnapshot();
+
+    std::string GetName() const override { return m_name; }
+
+    // Snapshot requests (delivery thread).
+    void onMessage(const cms::Message* message) override;
+    void onException(const cms::CMSException& ex) override {}
+
+  private:
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::Topic> m_topic;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::unique_ptr<cms::MessageConsumer> m_requestConsumer;
+    std::unique_ptr<cms::MapMessage> m_batch;  // the pending batch, owner's thread
+    uint32_t m_counter = 0;
+    std::string m_name;
+};

@@ -1,0 +1,250 @@
+// Listeners: consuming a topic or queue, presence of a queue's consumers, and
+// replies to the requests received.
+#include "NetListener.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <cms/cms.h>
+
+#include "NetEvents.h"
+#include "NetMsg.h"
+#include "NetServer.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+namespace {
+const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";
+const char* const kNotConnected = "(not connected)";
+}  // namespace
+
+// Completion of one asynchronous reply; deletes itself after reporting.
+class NetListener::ReplyCallback : public cms::AsyncCallback
+{
+  public:
+    ReplyCallback(std::string name, std::shared_ptr<NetEndpointLink> link)
+        : m_name(std::move(name)), m_link(std::move(link))
+    {
+    }
+
+    void onSuccess() override
+    {
+        TT_LOG(wxLOG_Debug, 0x3020B, "Reply received for %s", ttFromUtf8(m_name));
+        delete this;
+    }
+
+    void onException(const cms::CMSException& ex) override
+    {
+        TT_LOG(wxLOG_Error, 0xC0205, "!!! Exception received for %s: %s", ttFromUtf8(m_name),
+               ttFromUtf8(ex.getMessage()));
+        {
+            std::lock_guard<std::mutex> lock(m_link->mutex);
+            if (m_link->endpoint)
+                m_link->endpoint->OnStatus(0, ex.getMessage());
+        }
+        delete this;
+    }
+
+  private:
+    std::string m_name;
+    std::shared_ptr<NetEndpointLink> m_link;
+};
+
+NetListener::NetListener(NetServer& manager, const std::string& name, bool topic)
+    : NetCommBase(manager, topic), m_name(name)
+{
+    if (topic)
+        m_destination = GetSession()->createTopic(name);
+    else
+        m_destination = GetSession()->createQueue(name);
+}
+
+NetListener::~NetListener()
+{
+    DetachCallbacks();
+    if (!IsStopped())
+        StopListening();
+}
+
+std::string NetListener::GetName() const
+{
+    return m_stopped.load() ? std::string(kNotConnected) : m_name;
+}
+
+void NetListener::StartListening()
+{
+    TT_LOG(wxLOG_Debug, 0x30203, "Start listening for %s", ttFromUtf8(GetName()));
+    if (m_stopped.load() || !m_destination)
+        throw cms::CMSException("The listener has stopped listening for good");
+    cms::Session* session = GetSession();
+    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(m_destination.get());
+    if (!IsTopic()) {
+        std::unique_ptr<cms::Topic> advisory = session->createTopic(kAdvisoryPrefix + m_name);
+        std::unique_ptr<cms::MessageConsumer> presence = session->createConsumer(advisory.get());
+        presence->setMessageListener(this);
+        presence->start();
+        m_presenceConsumer = std::move(presence);
+    }
+    consumer->setMessageListener(this);
+    consumer->start();
+    m_consumer = std::move(consumer);
+}
+
+int NetListener::StopListening()
+{
+    TT_LOG(wxLOG_Debug, 0x30204, "Stopped listening for %s", ttFromUtf8(GetName()));
+    // The consumers go first: closing one waits for the message it is
+    // handling, which may be replying through the reply producer.
+    if (m_consumer) {
+        try {
+            m_consumer->stop();
+        } catch (const cms::CMSException&) {
+        }
+        m_consumer->close();
+        m_consumer.reset();
+    }
+    if (m_presenceConsumer) {
+        try {
+            m_presenceConsumer->stop();
+        } catch (const cms::CMSException&) {
+        }
+        m_presenceConsumer->close();
+        m_presenceConsumer.reset();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_replyLock);
+        if (m_replyProducer) {
+            m_replyProducer->close();
+            m_replyProducer.reset();
+        }
+        m_replyTo.reset();
+    }
+    m_destination.reset();
+    m_stopped.store(true);
+    return 0;
+}
+
+void NetListener::onMessage(const cms::Message* message)
+{
+    if (ProcessAdvisoryMessage(message))
+        return;
+    const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message);
+    if (!bytes || bytes->getBodyLength() < 4)
+        return;
+    const std::vector<unsigned char>& body = bytes->getBodyBytes();
+    NetMsg received;
+    received.readMsg(body.data(), static_cast<uint32_t>(body.size()));
+    {
+        std::lock_guard<std::mutex> lock(m_replyLock);
+        const cms::Destination* replyTo = message->getCMSReplyTo();
+        m_replyTo = replyTo ? replyTo->clone() : nullptr;
+    }
+    OnMessage(received);
+}
+
+int NetListener::ReplySuccess(int code, const char* reason, const NetMsg* reply)
+{
+    return _Reply(code, reason, reply, NET_REPLY_SUCCESS);
+}
+
+int NetListener::Reply(int code, const char* reason, const NetMsg* reply)
+{
+    return _Reply(code, reason, reply, NET_REPLY_PLAIN);
+}
+
+int NetListener::ReplyFailure(int code, const char* reason, const NetMsg* reply)
+{
+    TT_LOG(wxLOG_Error, static_cast<uint32_t>(code), "%s", ttFromUtf8(reason ? reason : ""));
+    return _Reply(code, reason, reply, NET_REPLY_FAILURE);
+}
+
+int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int kind)
+{
+    const std::string name = GetName();
+    const wxString wname = ttFromUtf8(name);
+    const wxString wreason = ttFromUtf8(reason ? reason : "");
+    if (kind == NET_REPLY_SUCCESS)
+        TT_LOG(wxLOG_Debug, 0x30206, "Success replied to %s/%s", wname, wreason);
+    else if (kind == NET_REPLY_FAILURE)
+        TT_LOG(wxLOG_Debug, 0x30207, "Failure replied to %s/%s", wname, wreason);
+    else
+        TT_LOG(wxLOG_Debug, 0x30208, "Reply (%d) to %s/%s", code, wname, wreason);
+
+    bool unsupported = false;
+    bool failed = false;
+    std::string failure;
+    {
+        std::lock_guard<std::mutex> lock(m_replyLock);
+        if (!GetSession() || !m_replyTo) {
+            unsupported = true;
+        } else {
+            try {
+                std::unique_ptr<cms::BytesMessage> message = GetSession()->createBytesMessage();
+                if (!m_replyProducer)
+                    m_replyProducer = GetSession()->createProducer(nullptr);
+                if (reply) {
+                    std::vector<unsigned char> body(reply->length(), 0);
+                    if (reply->writeMsg(body.data(), static_cast<uint32_t>(body.size())) !=
+                        NETMSG_OK)
+                        std::fill(body.begin(), body.end(), 0);
+                    message->setBodyBytes(body.data(), body.size());
+                }
+                message->setIntProperty("CODE", code);
+                if (reason)
+                    message->setStringProperty("REASON", reason);
+                auto* callback = new ReplyCallback(name, GetEndpointLink());
+                try {
+                    m_replyProducer->send(
+                        m_replyTo.get(), message.get(), m_replyProducer->getDeliveryMode(),
+                        m_replyProducer->getPriority(), m_replyProducer->getTimeToLive(), callback);
+                } catch (...) {
+                    delete callback;  // a send that throws never reports
+                    throw;
+                }
+            } catch (const cms::CMSException& ex) {
+                failed = true;
+                failure = ex.getMessage();
+            }
+        }
+    }
+    if (unsupported) {
+        OnStatus(NET_STATUS_REPLY_FAILED, name);
+        TT_LOG(wxLOG_Error, 0xC0209, "Reply not supported on %s", wname);
+        return NETMSG_REPLY_NOT_SUPPORTED;
+    }
+    if (failed) {
+        OnStatus(NET_STATUS_REPLY_FAILED, name);
+        TT_LOG(wxLOG_Error, 0xC0209, "Exception on reply on %s: %s", wname, ttFromUtf8(failure));
+        return NETMSG_REPLY_FAILED;
+    }
+    return NETMSG_OK;
+}
+
+// ---------------------------------------------------------------------------
+
+NetListenerEvt::NetListenerEvt(NetServer& manager, wxEvtHandler* handler, const std::string& name,
+                               bool topic)
+    : NetListener(manager, name, topic), m_handler(handler)
+{
+}
+
+NetListenerEvt::~NetListenerEvt()
+{
+    DetachCallbacks();
+    if (!IsStopped())
+        StopListening();
+}
+
+void NetListenerEvt::OnStatus(int code, const std::string& text)
+{
+    auto* event = new NetServerListenerEvent(this, EVT_NET_LISTENER_STATUS, GetId(), code,
+                                             text.c_str(), nullptr);
+    event->SetStatus(true);
+    m_handler->QueueEvent(event);
+}
+
+void NetListenerEvt::OnMessage(const NetMsg& message)
+{
+    m_handler->QueueEvent(
+        new NetServerListenerEvent(this, EVT_NET_LISTENER_MESSAGE, GetId(), 0, nullptr, &message));
+}

@@ -1,0 +1,256 @@
+// The endpoint manager, and the synchronous service-side calls.
+#include "NetServer.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <cms/cms.h>
+
+#include "NetListener.h"
+#include "NetMsg.h"
+#include "NetSender.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+namespace {
+
+// Stops and deletes endpoint, dropping every entry of it from list; one that
+// is not in the list is stopped and deleted all the same.
+template <class T, class Stop>
+void DeleteFrom(std::vector<std::unique_ptr<T>>& list, T* endpoint, Stop stop)
+{
+    if (!endpoint)
+        return;
+    std::unique_ptr<T> owned;
+    for (auto it = list.begin(); it != list.end();) {
+        if (it->get() == endpoint) {
+            if (!owned)
+                owned = std::move(*it);
+            else
+                it->release();  // a second entry of the same endpoint
+            it = list.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!owned)
+        owned.reset(endpoint);
+    stop(*owned);
+}
+
+template <class T, class Stop>
+void DeleteList(std::vector<std::unique_ptr<T>>& list, Stop stop)
+{
+    for (auto& endpoint : list) {
+        stop(*endpoint);
+        endpoint.reset();
+    }
+    list.clear();
+}
+
+// The request body: the message in a buffer of its size bound, the bytes after
+// the terminator zero.
+std::vector<unsigned char> Body(const NetMsg& message)
+{
+    std::vector<unsigned char> body(message.length(), 0);
+    if (message.writeMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
+        std::fill(body.begin(), body.end(), 0);
+    return body;
+}
+
+const auto kStopListener = [](NetListener& l) { l.StopListening(); };
+const auto kCloseSender = [](NetSender& s) { s.Close(); };
+
+}  // namespace
+
+NetServer::NetServer() = default;
+
+NetServer::~NetServer()
+{
+    DeleteAll();
+}
+
+int NetServer::SetConnection(cms::Connection* connection)
+{
+    m_connection = connection;
+    return 0;
+}
+
+NetListener* NetServer::CreateListener(const std::string& name, bool topic)
+{
+    auto listener = std::make_unique<NetListener>(*this, name, topic);
+    NetListener* result = listener.get();
+    m_listeners.push_back(std::move(listener));
+    TT_LOG(wxLOG_Debug, 0xDD031000, "Listener \"%s\" created [id=%d]", ttFromUtf8(name),
+           result->GetId());
+    return result;
+}
+
+NetListenerEvt* NetServer::CreateListenerEvt(wxEvtHandler* handler, const std::string& name,
+                                             bool topic)
+{
+    auto listener = std::make_unique<NetListenerEvt>(*this, handler, name, topic);
+    NetListenerEvt* result = listener.get();
+    m_listenerEvts.push_back(std::move(listener));
+    TT_LOG(wxLOG_Debug, 0xDD031000, "Listener (Event) \"%s\" created [id=%d]", ttFromUtf8(name),
+           result->GetId());
+    return result;
+}
+
+NetSender* NetServer::CreateSender(const std::string& name, bool topic)
+{
+    auto sender = std::make_unique<NetSender>(*this, name, topic);
+    NetSender* result = sender.get();
+    m_senders.push_back(std::move(sender));
+    TT_LOG(wxLOG_Debug, 0xDD031001, "Sender created for %s", ttFromUtf8(name));
+    return result;
+}
+
+NetSenderEvt* NetServer::CreateSenderEvt(wxEvtHandler* handler, const std::string& name, bool topic)
+{
+    auto sender = std::make_unique<NetSenderEvt>(*this, handler, name, topic);
+    NetSenderEvt* result = sender.get();
+    m_senderEvts.push_back(std::move(sender));
+    TT_LOG(wxLOG_Debug, 0xDD031001, "Sender (Event) created for %s", ttFromUtf8(name));
+    return result;
+}
+
+void NetServer::DeleteListener(NetListener* listener)
+{
+    DeleteFrom(m_listeners, listener, kStopListener);
+}
+
+void NetServer::DeleteListenerEvt(NetListenerEvt* listener)
+{
+    DeleteFrom(m_listenerEvts, listener, kStopListener);
+}
+
+void NetServer::DeleteSender(NetSender* sender)
+{
+    DeleteFrom(m_senders, sender, kCloseSender);
+}
+
+void NetServer::DeleteSenderEvt(NetSenderEvt* sender)
+{
+    DeleteFrom(m_senderEvts, sender, kCloseSender);
+}
+
+int NetServer::DeleteAll()
+{
+    DeleteList(m_listeners, kStopListener);
+    DeleteList(m_listenerEvts, kStopListener);
+    DeleteList(m_senders, kCloseSender);
+    DeleteList(m_senderEvts, kCloseSender);
+    return 0;
+}
+
+int NetServer::SendWait(const std::string& dest, const NetMsg& request, NetMsg& reply,
+                        int timeoutMs, cms::Session* session)
+{
+    if (session)
+        return SendWaitOnSession(*session, dest, request, reply, timeoutMs);
+    std::unique_ptr<cms::Session> own;
+    try {
+        if (!m_connection)
+            throw cms::CMSException("The endpoint manager has no broker connection");
+        own = m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+    } catch (const cms::CMSException& ex) {
+        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
+               ttFromUtf8(ex.getMessage()));
+        return NETMSG_NOT_DELIVERED;
+    }
+    const int result = SendWaitOnSession(*own, dest, request, reply, timeoutMs);
+    own->close();
+    return result;
+}
+
+int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
+                                 const NetMsg& request, NetMsg& reply, int timeoutMs)
+{
+    int result = NETMSG_NOT_DELIVERED;
+    std::unique_ptr<cms::TemporaryTopic> replyTopic;
+    try {
+        const std::vector<unsigned char> body = Body(request);
+        std::unique_ptr<cms::BytesMessage> message =
+            session.createBytesMessage(body.data(), body.size());
+        replyTopic = session.createTemporaryTopic();
+        std::unique_ptr<cms::Queue> queue = session.createQueue(dest);
+        std::unique_ptr<cms::MessageProducer> producer = session.createProducer(queue.get());
+        std::unique_ptr<cms::MessageConsumer> consumer = session.createConsumer(replyTopic.get());
+        TT_LOG(wxLOG_Debug, 0x3020E, "Synchronously sending message to %s", ttFromUtf8(dest));
+        if (wxLog::GetLogLevel() >= wxLOG_Trace)
+            ttLogger::LogNetMsg(wxLOG_Trace, request, 0, false);
+        message->setCMSReplyTo(replyTopic.get());
+        producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4,
+                       timeoutMs > 0 ? timeoutMs : 0);
+        std::unique_ptr<cms::Message> received = consumer->receive(timeoutMs > 0 ? timeoutMs : 0);
+        message.reset();
+        consumer->close();
+        consumer.reset();
+        producer->close();
+        producer.reset();
+        queue.reset();
+        if (!received) {
+            result = NETMSG_NO_REPLY;
+        } else {
+            const auto* bytes = dynamic_cast<const cms::BytesMessage*>(received.get());
+            if (bytes && bytes->getBodyLength() >= 4) {
+                TT_LOG(wxLOG_Debug, 0x3020A, "Message Received for %s", ttFromUtf8(dest));
+                const std::vector<unsigned char>& data = bytes->getBodyBytes();
+                reply.readMsg(data.data(), static_cast<uint32_t>(data.size()));
+            } else {
+                TT_LOG(wxLOG_Error, 0xC0210, "NULL message received for %s", ttFromUtf8(dest));
+            }
+            result = NETMSG_OK;
+        }
+    } catch (const cms::CMSException& ex) {
+        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
+               ttFromUtf8(ex.getMessage()));
+        result = NETMSG_NOT_DELIVERED;
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Error, 0xC020C, "!!! Unexpected exception received for %s: %s",
+               ttFromUtf8(dest), ttFromUtf8(ex.what()));
+        result = NETMSG_NOT_DELIVERED;
+    } catch (...) {
+        result = NETMSG_NOT_DELIVERED;
+    }
+    // Every call has its own reply topic; it is deleted on the broker so a
+    // long-lived connection does not collect them.
+    if (replyTopic) {
+        try {
+            replyTopic->destroy();
+        } catch (const cms::CMSException&) {
+        }
+    }
+    return result;
+}
+
+int NetServer::SendOnly(const std::string& dest, const NetMsg& message, int ttlMs)
+{
+    try {
+        if (!m_connection)
+            throw cms::CMSException("The endpoint manager has no broker connection");
+        const std::vector<unsigned char> body = Body(message);
+        std::unique_ptr<cms::Session> session =
+            m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+        std::unique_ptr<cms::BytesMessage> bytes =
+            session->createBytesMessage(body.data(), body.size());
+        std::unique_ptr<cms::Queue> queue = session->createQueue(dest);
+        std::unique_ptr<cms::MessageProducer> producer = session->createProducer(queue.get());
+        producer->send(bytes.get(), cms::DeliveryMode::NON_PERSISTENT, 4, ttlMs > 0 ? ttlMs : 0);
+        bytes.reset();
+        queue.reset();
+        producer->close();
+        producer.reset();
+        session->close();
+        return NETMSG_OK;
+    } catch (const cms::CMSException& ex) {
+        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
+               ttFromUtf8(ex.getMessage()));
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Error, 0xC020C, "!!! Unexpected exception received for %s: %s",
+               ttFromUtf8(dest), ttFromUtf8(ex.what()));
+    } catch (...) {
+    }
+    return NETMSG_NOT_DELIVERED;
+}

@@ -1,0 +1,102 @@
+// NetServer: the manager of the endpoints that live on one broker connection.
+//
+// It creates listeners and senders (with or without GUI events), owns them in
+// four lists in creation order, deletes them one by one or all at once, and
+// offers the synchronous service-side calls SendWait and SendOnly.
+//
+//   NetServer lobby;
+//   lobby.SetConnection(connection);            // before any endpoint
+//   NetSenderEvt* version = lobby.CreateSenderEvt(app, "LOBBY.SERVICE.FETCH_VERSION_INFO", false);
+//   app->Bind(EVT_NET_SENDER, &App::OnNetFetchVersionInfo, app, version->GetId());
+//   version->Send(request, 7000);
+//   ...
+//   lobby.DeleteAll();                          // before the connection is closed
+//
+// Callers keep plain pointers to the endpoints they created and never delete
+// them. The connection is not owned and is not touched by the destructor.
+//
+// Thread rules: the manager has no lock; create and delete on the GUI thread.
+// SendWait and SendOnly may run on any thread (SendWait blocks it).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NetCommBase.h"
+
+class NetListener;
+class NetListenerEvt;
+class NetMsg;
+class NetSender;
+class NetSenderEvt;
+class wxEvtHandler;
+
+namespace cms {
+class Connection;
+class Session;
+}  // namespace cms
+
+class NetServer
+{
+  public:
+    NetServer();
+    NetServer(const NetServer&) = delete;
+    NetServer& operator=(const NetServer&) = delete;
+    // DeleteAll; the connection stays as it is.
+    ~NetServer();
+
+    // Stores the connection (not owned); returns 0. Endpoints already made
+    // keep the sessions they made.
+    int SetConnection(cms::Connection* connection);
+    cms::Connection* GetConnection() const { return m_connection; }
+
+    // Constructors of the four endpoint kinds. Each logs its creation; a
+    // broker failure reaches the caller as cms::CMSException and nothing is
+    // added then. A listener does not listen until StartListening; a sender
+    // does not touch the broker beyond its session until its first send.
+    NetListener* CreateListener(const std::string& name, bool topic);
+    // handler: not owned; receives the listener's events.
+    NetListenerEvt* CreateListenerEvt(wxEvtHandler* handler, const std::string& name, bool topic);
+    NetSender* CreateSender(const std::string& name, bool topic);
+    // handler: not owned; receives the sender's events.
+    NetSenderEvt* CreateSenderEvt(wxEvtHandler* handler, const std::string& name, bool topic);
+
+    // Stop the endpoint (StopListening or Close), drop it from its list and
+    // delete it. An endpoint that is not in the list is stopped and deleted
+    // all the same. Null does nothing.
+    void DeleteListener(NetListener* listener);
+    void DeleteListenerEvt(NetListenerEvt* listener);
+    void DeleteSender(NetSender* sender);
+    void DeleteSenderEvt(NetSenderEvt* sender);
+    // Stops and deletes every endpoint: listeners, listener events, senders,
+    // sender events, each list in creation order. Returns 0; harmless twice.
+    int DeleteAll();
+
+    // Blocking request: sends request to the queue dest with a temporary
+    // reply topic and waits up to timeoutMs for the reply, whose body is
+    // parsed into reply (the reply's CODE and REASON are not read). Uses the
+    // given session, or a session of its own made for this call. The
+    // temporary topic is deleted on the broker before returning.
+    // Returns 0, NETMSG_NOT_DELIVERED or NETMSG_NO_REPLY.
+    int SendWait(const std::string& dest, const NetMsg& request, NetMsg& reply, int timeoutMs,
+                 cms::Session* session = nullptr);
+    // Fire-and-forget send to the queue dest with the given time to live.
+    // Returns 0 or NETMSG_NOT_DELIVERED.
+    int SendOnly(const std::string& dest, const NetMsg& message, int ttlMs);
+
+    size_t GetListenerCount() const { return m_listeners.size(); }
+    size_t GetListenerEvtCount() const { return m_listenerEvts.size(); }
+    size_t GetSenderCount() const { return m_senders.size(); }
+    size_t GetSenderEvtCount() const { return m_senderEvts.size(); }
+
+  private:
+    int SendWaitOnSession(cms::Session& session, const std::string& dest, const NetMsg& request,
+                          NetMsg& reply, int timeoutMs);
+
+    cms::Connection* m_connection = nullptr;
+    std::vector<std::unique_ptr<NetListener>> m_listeners;
+    std::vector<std::unique_ptr<NetListenerEvt>> m_listenerEvts;
+    std::vector<std::unique_ptr<NetSender>> m_senders;
+    std::vector<std::unique_ptr<NetSenderEvt>> m_senderEvts;
+};

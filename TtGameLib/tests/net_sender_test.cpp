@@ -1,0 +1,387 @@
+// Request sender against the test broker, with services in this process:
+// replies, time-outs, late replies, failed sends, overlapping requests, reply
+// topics, topic senders and delayed sends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include <cms/cms.h>
+
+#include "NetListener.h"
+#include "NetSender.h"
+#include "NetServer.h"
+#include "NetTestSupport.h"
+
+namespace {
+
+// A queue name of this test alone.
+std::string UniqueName(const std::string& stem)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("TEST.SENDER.") + info->name() + "." + stem;
+}
+
+NetMsg Request(int32_t seq)
+{
+    NetMsg m;
+    m.addI32("SEQ", seq);
+    return m;
+}
+
+int32_t SeqOf(const NetMsg* m)
+{
+    int32_t seq = -1;
+    if (m)
+        m->getI32("SEQ", seq);
+    return seq;
+}
+
+// Echoes the request with the code and reason it asks for ("REPLY_CODE",
+// "REPLY_REASON"), after "DELAY_MS" when given; "NO_REPLY" answers nothing.
+void Echo(TestService& service, const NetMsg& request)
+{
+    bool noReply = false;
+    request.getBool("NO_REPLY", noReply);
+    if (noReply)
+        return;
+    int32_t delay = 0;
+    request.getI32("DELAY_MS", delay);
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    int32_t code = 0;
+    request.getI32("REPLY_CODE", code);
+    const char* reason = nullptr;
+    request.getString("REPLY_REASON", reason);
+    service.Reply(code, reason, &request);
+}
+
+class SenderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        connection = ConnectToTestBroker();
+        manager.SetConnection(connection.get());
+    }
+    void TearDown() override
+    {
+        manager.DeleteAll();
+        connection->close();
+    }
+
+    std::unique_ptr<cms::Connection> connection;
+    NetServer manager;
+    EventRecorder events;
+};
+
+TEST_F(SenderTest, RequestGetsItsReplyWithCodeReasonAndBody)
+{
+    const std::string queue = UniqueName("ECHO");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+
+    NetMsg request = Request(7);
+    request.addI32("REPLY_CODE", 12);
+    request.addString("REPLY_REASON", "Nope");
+    ASSERT_EQ(0, sender->Send(request, 5000));
+    const uint64_t id = sender->GetLastRequestId();
+    ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+    RunLoopFor(100);
+
+    ASSERT_EQ(1u, events.sender.size());
+    const NetServerSenderEvent& e = *events.sender[0];
+    EXPECT_EQ(sender->GetId(), e.GetId());
+    EXPECT_EQ(EVT_NET_SENDER, e.GetEventType());
+    EXPECT_EQ(sender, e.GetSource());
+    EXPECT_FALSE(e.IsTimedOut());
+    EXPECT_FALSE(e.IsStatus());
+    EXPECT_EQ(12, e.GetCode());
+    EXPECT_EQ("Nope", e.GetText());
+    EXPECT_EQ(7, SeqOf(e.GetReply()));
+    EXPECT_EQ(nullptr, e.GetSecond());
+    EXPECT_EQ(id, e.GetRequestId());
+}
+
+TEST_F(SenderTest, ReplyWithoutBodyOrPropertiesIsSuccessWithoutMessage)
+{
+    const std::string queue = UniqueName("BARE");
+    TestService service(manager, queue,
+                        [](TestService& s, const NetMsg&) { s.Reply(0, nullptr, nullptr); });
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    ASSERT_EQ(0, sender->Send(Request(1), 5000));
+    ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+    const NetServerSenderEvent& e = *events.sender[0];
+    EXPECT_FALSE(e.IsTimedOut());
+    EXPECT_FALSE(e.IsStatus());
+    EXPECT_EQ(0, e.GetCode());
+    EXPECT_EQ("", e.GetText());
+    EXPECT_EQ(nullptr, e.GetReply());
+}
+
+TEST_F(SenderTest, UnansweredRequestTimesOutOnceWithTheQueueName)
+{
+    const std::string queue = UniqueName("NOBODY");
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, sender->Send(Request(1), 300));
+    ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 3000));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    RunLoopFor(300);
+
+    ASSERT_EQ(1u, events.sender.size());
+    const NetServerSenderEvent& e = *events.sender[0];
+    EXPECT_TRUE(e.IsTimedOut());
+    EXPECT_FALSE(e.IsStatus());
+    EXPECT_EQ(0, e.GetCode());
+    EXPECT_EQ(queue, e.GetText());
+    EXPECT_EQ(nullptr, e.GetReply());
+    EXPECT_EQ(sender->GetLastRequestId(), e.GetRequestId());
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+}
+
+TEST_F(SenderTest, LateReplyFollowsItsTimeOut)
+{
+    const std::string queue = UniqueName("SLOW");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    NetMsg request = Request(3);
+    request.addI32("DELAY_MS", 600);
+    ASSERT_EQ(0, sender->Send(request, 200));
+    ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() >= 2; }, 5000));
+    RunLoopFor(200);
+
+    ASSERT_EQ(2u, events.sender.size());
+    EXPECT_TRUE(events.sender[0]->IsTimedOut());
+    EXPECT_FALSE(events.sender[1]->IsTimedOut());
+    EXPECT_FALSE(events.sender[1]->IsStatus());
+    EXPECT_EQ(3, SeqOf(events.sender[1]->GetReply()));
+    EXPECT_EQ(events.sender[0]->GetRequestId(), events.sender[1]->GetRequestId());
+    EXPECT_EQ(0u, sender->GetPendingCount());
+}
+
+TEST_F(SenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
+{
+    const std::string queue = UniqueName("SLOWER");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    sender->SetLateReplyGrace(200);
+    NetMsg request = Request(4);
+    request.addI32("DELAY_MS", 900);
+    ASSERT_EQ(0, sender->Send(request, 200));
+    EXPECT_EQ(1u, sender->GetPendingCount());
+    ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 3000));
+    RunLoopFor(1200);  // the reply comes and finds its topic gone
+    ASSERT_EQ(1u, events.sender.size());
+    EXPECT_TRUE(events.sender[0]->IsTimedOut());
+}
+
+TEST_F(SenderTest, FailedSendGivesStatusAndTheNextSendTriesAgain)
+{
+    // The broker client refuses a destination name with a comma.
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, "TEST.SENDER.BAD,NAME", false);
+    EXPECT_EQ(NETMSG_NOT_DELIVERED, sender->Send(Request(1), 300));
+    EXPECT_EQ(NETMSG_NOT_DELIVERED, sender->Send(Request(2), 300));
+    EXPECT_EQ(0u, sender->GetPendingCount());
+    RunLoopFor(600);  // no timer runs for a failed request
+    ASSERT_EQ(2u, events.sender.size());
+    for (const auto& e : events.sender) {
+        EXPECT_TRUE(e->IsStatus());
+        EXPECT_FALSE(e->IsTimedOut());
+        EXPECT_EQ(NET_STATUS_SEND_FAILED, e->GetCode());
+        EXPECT_FALSE(e->GetText().empty());
+    }
+    EXPECT_EQ(1u, events.sender[0]->GetRequestId());
+    EXPECT_EQ(2u, events.sender[1]->GetRequestId());
+}
+
+TEST_F(SenderTest, SendOnAClosedConnectionFailsWithStatus)
+{
+    const std::string queue = UniqueName("CLOSED");
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    connection->close();
+    EXPECT_EQ(NETMSG_NOT_DELIVERED, sender->Send(Request(1), 300));
+    RunLoopFor(500);
+    ASSERT_EQ(1u, events.sender.size());
+    EXPECT_TRUE(events.sender[0]->IsStatus());
+}
+
+TEST_F(SenderTest, OverlappingRequestsEachGetTheirOwnReply)
+{
+    const std::string queue = UniqueName("MIXED");
+    // Two services on the queue so that a slow request does not hold up the rest.
+    TestService slow(manager, queue, Echo);
+    TestService fast(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    std::map<uint64_t, int32_t> seqOf;
+    for (int32_t i = 0; i < 20; ++i) {
+        NetMsg request = Request(i);
+        if (i % 5 == 0)
+            request.addI32("DELAY_MS", 150);
+        ASSERT_EQ(0, sender->Send(request, 5000));
+        seqOf[sender->GetLastRequestId()] = i;
+    }
+    ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() >= 20; }, 10000));
+    RunLoopFor(200);
+    ASSERT_EQ(20u, events.sender.size());
+    std::set<uint64_t> seen;
+    for (const auto& e : events.sender) {
+        EXPECT_FALSE(e->IsTimedOut());
+        EXPECT_TRUE(seen.insert(e->GetRequestId()).second);
+        EXPECT_EQ(seqOf[e->GetRequestId()], SeqOf(e->GetReply()));
+    }
+    EXPECT_EQ(0u, sender->GetPendingCount());
+}
+
+TEST_F(SenderTest, CloseEndsRequestsInFlightWithoutEvents)
+{
+    const std::string queue = UniqueName("CLOSING");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    NetMsg request = Request(1);
+    request.addI32("DELAY_MS", 300);
+    ASSERT_EQ(0, sender->Send(request, 200));
+    EXPECT_EQ(0, sender->Close());
+    EXPECT_EQ(0u, sender->GetPendingCount());
+    RunLoopFor(700);
+    EXPECT_TRUE(events.sender.empty());
+    // The next send opens again.
+    ASSERT_EQ(0, sender->Send(Request(2), 3000));
+    ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 3000));
+    EXPECT_EQ(2, SeqOf(events.sender[0]->GetReply()));
+}
+
+TEST_F(SenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
+{
+    const std::string queue = UniqueName("TOPICS");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    sender->SetLateReplyGrace(100);
+    const int before = CountBrokerTempTopics(*connection);
+    for (int32_t i = 0; i < 30; ++i)
+        ASSERT_EQ(0, sender->Send(Request(i), 5000));
+    ASSERT_EQ(0, sender->Send(
+                     [] {
+                         NetMsg m = Request(99);
+                         m.addBool("NO_REPLY", true);
+                         return m;
+                     }(),
+                     100));
+    EXPECT_GE(CountBrokerTempTopics(*connection), before + 1);
+    ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
+    EXPECT_EQ(31u, events.sender.size());
+    EXPECT_LE(CountBrokerTempTopics(*connection), before);
+}
+
+TEST_F(SenderTest, TopicSenderOnlyPublishes)
+{
+    const std::string topic = UniqueName("BROADCAST");
+    std::atomic<int> got{0};
+    TestService listener(
+        manager, topic,
+        [&](TestService&, const NetMsg& m) {
+            if (SeqOf(&m) == 5)
+                ++got;
+        },
+        true);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, topic, true);
+    ASSERT_EQ(0, sender->Send(Request(5), 200));
+    EXPECT_EQ(0u, sender->GetPendingCount());
+    ASSERT_TRUE(RunLoopUntil([&] { return got.load() == 1; }, 3000));
+    RunLoopFor(400);
+    EXPECT_TRUE(events.sender.empty());
+}
+
+TEST_F(SenderTest, FirstSendOpensTheSenderAndStartsWatchingPresence)
+{
+    LogCapture log;
+    const std::string queue = UniqueName("PRESENCE");
+    // A plain consumer stands for the service (it watches no presence itself).
+    std::unique_ptr<cms::Session> session = connection->createSession();
+    std::unique_ptr<cms::Queue> q = session->createQueue(queue);
+    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(q.get());
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    RunLoopFor(300);
+    EXPECT_TRUE(log.TextsStartingWith("Initial Connection for " + queue).empty());
+    ASSERT_EQ(0, sender->Send(Request(1), 3000));
+    EXPECT_TRUE(
+        RunLoopUntil([&] { return log.Contains("Initial Connection for " + queue); }, 3000));
+    EXPECT_NE(nullptr, consumer->receive(3000));
+}
+
+TEST_F(SenderTest, DelayedSendReachesTheApplicationAndGoesOutWith3500)
+{
+    const std::string queue = UniqueName("DELAYED");
+    // A plain consumer sees the request as the broker delivers it.
+    std::unique_ptr<cms::Session> session = connection->createSession();
+    std::unique_ptr<cms::Queue> q = session->createQueue(queue);
+    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(q.get());
+
+    wxEvtHandler page;  // handles nothing
+    NetSenderEvt* sender = manager.CreateSenderEvt(&page, queue, false);
+    int handled = 0;
+    bool sent = false;
+    SetAppDelayedSendHandler([&](NetListEventDelayedSend& e) {
+        ++handled;
+        EXPECT_EQ(sender, e.GetSender());
+        EXPECT_EQ(3500, e.GetTimeout());
+        EXPECT_EQ(wxID_ANY, e.GetId());
+        sent = e.Send();
+    });
+    ASSERT_EQ(0, sender->SendDelayed(Request(8)));
+    EXPECT_EQ(0u, sender->GetPendingCount());  // nothing went out yet
+    ASSERT_TRUE(RunLoopUntil([&] { return handled == 1; }, 3000));
+    SetAppDelayedSendHandler(nullptr);
+    EXPECT_TRUE(sent);
+
+    std::unique_ptr<cms::Message> received = consumer->receive(3000);
+    ASSERT_NE(nullptr, received);
+    EXPECT_EQ(3500, received->getCMSExpiration() - received->getCMSTimestamp());
+    EXPECT_EQ(cms::DeliveryMode::NON_PERSISTENT, received->getCMSDeliveryMode());
+    EXPECT_EQ(4, received->getCMSPriority());
+    ASSERT_NE(nullptr, received->getCMSReplyTo());
+    EXPECT_EQ(cms::Destination::TEMPORARY_TOPIC, received->getCMSReplyTo()->getDestinationType());
+    const auto* bytes = dynamic_cast<const cms::BytesMessage*>(received.get());
+    ASSERT_NE(nullptr, bytes);
+    NetMsg body;
+    ASSERT_EQ(NETMSG_OK, body.readMsg(bytes->getBodyBytes().data(),
+                                      static_cast<uint32_t>(bytes->getBodyLength())));
+    EXPECT_EQ(8, SeqOf(&body));
+    // The whole buffer of the size bound is the body.
+    EXPECT_EQ(Request(8).length(), bytes->getBodyLength());
+}
+
+TEST_F(SenderTest, DelayedSendOfADeletedSenderDoesNothing)
+{
+    wxEvtHandler page;
+    NetSenderEvt* sender = manager.CreateSenderEvt(&page, UniqueName("GONE"), false);
+    int handled = 0;
+    bool sent = true;
+    SetAppDelayedSendHandler([&](NetListEventDelayedSend& e) {
+        ++handled;
+        sent = e.Send();
+    });
+    sender->SendDelayed(Request(1));
+    manager.DeleteSenderEvt(sender);
+    ASSERT_TRUE(RunLoopUntil([&] { return handled == 1; }, 3000));
+    SetAppDelayedSendHandler(nullptr);
+    EXPECT_FALSE(sent);
+}
+
+TEST_F(SenderTest, EmptyMessageIsTwoZeroBytes)
+{
+    const std::string queue = UniqueName("EMPTY");
+    std::unique_ptr<cms::Session> session = connection->createSession();
+    std::unique_ptr<cms::Queue> q = session->createQueue(queue);
+    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(q.get());
+    NetSender* sender = manager.CreateSender(queue, false);
+    ASSERT_EQ(0, sender->Send(NetMsg(), 2000));
+    std::unique_ptr<cms::Message> received = consumer->receive(3000);
+    const auto* bytes = dynamic_cast<const cms::BytesMessage*>(received.get());
+    ASSERT_NE(nullptr, bytes);
+    EXPECT_EQ((std::vector<unsigned char>{0, 0}), bytes->getBodyBytes());
+}
+
+}  // namespace
