@@ -762,6 +762,11 @@ struct Engine::Impl
                e.media == MediaStatus::RemoteHold;
     }
 
+    bool inOurConference(const CallEntry& e) const
+    {
+        return conference && linphone_call_get_conference(e.call) == conference;
+    }
+
     bool isConnected(int slot) const
     {
         return std::any_of(edges.begin(), edges.end(), [&](const std::pair<int, int>& e) {
@@ -783,13 +788,9 @@ struct Engine::Impl
                 mixed.push_back(&e);
             }
         }
-        bool inConference = false;
-        for (auto& [id, e] : calls) {
-            if (e.state != CallState::Ended && linphone_call_get_conference(e.call)) {
-                inConference = true;
-            }
-        }
-        if (!conference && !inConference && mixed.size() <= 1) {
+        // A call can also belong to the far side's conference (we are its participant); only
+        // our own conference mixes here.
+        if (!conference && mixed.size() <= 1) {
             for (auto& [id, e] : calls) {
                 if (e.state == CallState::Ended || !HasMedia(e)) {
                     continue;
@@ -815,7 +816,7 @@ struct Engine::Impl
         }
         bool localWanted = false;
         for (CallEntry* e : mixed) {
-            if (e->media == MediaStatus::Active && !linphone_call_get_conference(e->call)) {
+            if (e->media == MediaStatus::Active && !inOurConference(*e)) {
                 linphone_conference_add_participant(conference, e->call);
             }
             if (edges.count({0, e->slot}) || edges.count({e->slot, 0})) {
@@ -1247,7 +1248,7 @@ struct Engine::Impl
         Release(devices);
         // A running stream takes a new device only when it is renegotiated.
         for (auto& [id, e] : calls) {
-            if (e.media == MediaStatus::Active && !linphone_call_get_conference(e.call)) {
+            if (e.media == MediaStatus::Active && !inOurConference(e)) {
                 LinphoneCallParams* p = linphone_core_create_call_params(core, e.call);
                 linphone_call_update(e.call, p);
                 linphone_call_params_unref(p);
@@ -1264,7 +1265,7 @@ struct Engine::Impl
         reconcile();
         if (conference) {
             for (auto& [id, e] : calls) {
-                if (e.state != CallState::Ended && linphone_call_get_conference(e.call)) {
+                if (e.state != CallState::Ended && inOurConference(e)) {
                     linphone_call_set_speaker_muted(e.call, muted);
                 }
             }

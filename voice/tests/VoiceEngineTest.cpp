@@ -14,11 +14,15 @@ namespace {
 const TestUser kAlice{"aaaaaaaaaaaaaaaaaaa1", "pw-aaaaaaaaaaaaaaaaaaa1"};
 const TestUser kBob{"bbbbbbbbbbbbbbbbbbb2", "pw-bbbbbbbbbbbbbbbbbbb2"};
 const TestUser kMallory{"mmmmmmmmmmmmmmmmmmm3", "pw-mmmmmmmmmmmmmmmmmmm3"};
+const TestUser kCarol{"ccccccccccccccccccc4", "pw-ccccccccccccccccccc4"};
 
 class VoiceEngineTest : public ::testing::Test
 {
   protected:
-    static void SetUpTestSuite() { registrar_ = new TestRegistrar({kAlice, kBob, kMallory}); }
+    static void SetUpTestSuite()
+    {
+        registrar_ = new TestRegistrar({kAlice, kBob, kMallory, kCarol});
+    }
     static void TearDownTestSuite()
     {
         delete registrar_;
@@ -126,6 +130,9 @@ TEST_F(VoiceEngineTest, CallThroughTheRegistrarIsAnsweredAndCarriesAudio)
         << out->remoteContact;
     EXPECT_GE(in->confSlot, 1);
     EXPECT_EQ(bob->engine().callIds(), std::vector<int>{incoming});
+    EXPECT_EQ(alice->engine().answer(call, 200), VoiceStatus::WrongState) << "not incoming";
+    EXPECT_EQ(bob->engine().answer(incoming, 200), VoiceStatus::WrongState) << "answered";
+    EXPECT_EQ(bob->engine().decline(incoming, 200), VoiceStatus::InvalidArgument);
 
     // The far side's tone reaches each receive meter, then each speaker file.
     EXPECT_TRUE(WaitUntil([&] { return bob->engine().receiveLevel(in->confSlot) > 0.1; }));
@@ -270,6 +277,71 @@ TEST_F(VoiceEngineTest, UnconnectedCallIsNotHeard)
     ASSERT_EQ(alice->engine().hangup(call), VoiceStatus::Ok);
     ASSERT_TRUE(bob.waitForState(incoming, CallState::Ended));
     EXPECT_LT(RmsAmplitude(options.recordFile), 0.01);
+}
+
+TEST_F(VoiceEngineTest, MutedSpeakerHearsNothingAndStillSends)
+{
+    auto alice = registeredPhone(kAlice, 1000);
+    auto bob = registeredPhone(kBob, 600);
+    bob->engine().setSpeakerMuted(true);
+    int call = -1;
+    ASSERT_EQ(alice->engine().makeCall(registrar_->addressOf(kBob.id), call), VoiceStatus::Ok);
+    ASSERT_TRUE(bob->waitForIncoming(1));
+    int incoming = bob->incomingCalls().front();
+    ASSERT_TRUE(bob->waitForMedia(incoming, MediaStatus::Active));
+    ASSERT_TRUE(alice->waitForMedia(call, MediaStatus::Active));
+    std::string bobFile = dir_.file(kBob.id + ".wav");
+    std::string aliceFile = dir_.file(kAlice.id + ".wav");
+    EXPECT_TRUE(WaitUntil([&] {
+        return FileBytes(bobFile) > kTwoSecondsOfAudio && FileBytes(aliceFile) > kTwoSecondsOfAudio;
+    }));
+    ASSERT_EQ(bob->engine().hangup(incoming), VoiceStatus::Ok);
+    ASSERT_TRUE(alice->waitForState(call, CallState::Ended));
+    ASSERT_TRUE(bob->waitForState(incoming, CallState::Ended));
+    EXPECT_LT(RmsAmplitude(bobFile), 0.01);
+    EXPECT_GT(RmsAmplitude(aliceFile), 0.1);
+}
+
+// Alice calls Bob, then Carol: the second call does not hold the first, and the two calls are
+// mixed, so Bob hears Carol through Alice's conference.
+TEST_F(VoiceEngineTest, SecondCallJoinsTheMix)
+{
+    auto alice = registeredPhone(kAlice, 1000);
+    auto bob = registeredPhone(kBob, 600);
+    auto carol = registeredPhone(kCarol, 1500);
+    int toBob = -1;
+    int toCarol = -1;
+    ASSERT_EQ(alice->engine().makeCall(registrar_->addressOf(kBob.id), toBob), VoiceStatus::Ok);
+    ASSERT_TRUE(alice->waitForMedia(toBob, MediaStatus::Active));
+    ASSERT_EQ(alice->engine().makeCall(registrar_->addressOf(kCarol.id), toCarol), VoiceStatus::Ok);
+    EXPECT_NE(toBob, toCarol);
+    ASSERT_TRUE(alice->waitForMedia(toCarol, MediaStatus::Active));
+    ASSERT_TRUE(bob->waitForIncoming(1));
+    ASSERT_TRUE(carol->waitForIncoming(1));
+    int atBob = bob->incomingCalls().front();
+    int atCarol = carol->incomingCalls().front();
+    ASSERT_TRUE(bob->waitForMedia(atBob, MediaStatus::Active));
+    ASSERT_TRUE(carol->waitForMedia(atCarol, MediaStatus::Active));
+    // Both of Alice's calls end up running at the same time.
+    EXPECT_TRUE(WaitUntil([&] {
+        auto a = alice->engine().callInfo(toBob);
+        auto b = alice->engine().callInfo(toCarol);
+        return a && b && a->media == MediaStatus::Active && b->media == MediaStatus::Active;
+    }));
+    std::optional<CallInfo> a = alice->engine().callInfo(toBob);
+    std::optional<CallInfo> b = alice->engine().callInfo(toCarol);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->confSlot, b->confSlot);
+    EXPECT_TRUE(WaitUntil([&] { return alice->engine().receiveLevel(a->confSlot) > 0.1; }));
+    EXPECT_TRUE(WaitUntil([&] { return alice->engine().receiveLevel(b->confSlot) > 0.1; }));
+    // Bob's speaker file fills with what the mix sends him (Carol's tone).
+    std::string bobFile = dir_.file(kBob.id + ".wav");
+    EXPECT_TRUE(WaitUntil([&] { return bob->engine().receiveLevel(1) > 0.1; }));
+    EXPECT_TRUE(WaitUntil([&] { return FileBytes(bobFile) > kTwoSecondsOfAudio; }));
+    alice->engine().hangupAll();
+    ASSERT_TRUE(bob->waitForState(atBob, CallState::Ended));
+    ASSERT_TRUE(carol->waitForState(atCarol, CallState::Ended));
+    EXPECT_GT(RmsAmplitude(bobFile), 0.1);
 }
 
 }  // namespace
