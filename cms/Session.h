@@ -101,7 +101,7 @@ class MessageProducer
 class Session
 {
   public:
-    enum AcknowledgeMode
+    enum AcknowledgeMode : int
     {
         // Each message is acknowledged after its listener call returns (or on receive()).
         AUTO_ACKNOWLEDGE = 0,
