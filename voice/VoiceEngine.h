@@ -16,6 +16,8 @@
 //   * A callback may fire inside the engine method that caused it (making a call reports
 //     "calling" before makeCall returns; answering reports "connected" before answer returns).
 //   * The log sink runs on any thread, media threads included, and must not call the engine.
+//     The stack's log is process-wide: with several engines in one process every sink sees
+//     the lines of all of them.
 //   * The destructor first waits for a callback in progress to return; after that no callback
 //     runs. It then hangs up every call, unregisters, stops the stack and joins the voice
 //     thread. It must not be called from a callback.
@@ -93,7 +95,8 @@ struct EngineConfig
     bool echoCancellation = false;
     // When both are set, the microphone is this WAV file (played in a loop) and the speaker is
     // recorded into that WAV file, for machines without sound devices. With a single call only:
-    // a conference always uses the sound devices.
+    // a conference always uses the sound devices. The file microphone is not silenced by
+    // muting or disconnecting slot 0 from the call; the file speaker is.
     std::string playFile;
     std::string recordFile;
     // User-Agent header of the requests the engine sends.
