@@ -236,7 +236,7 @@ std::vector<std::string> ResolveHost(const std::string& host)
 {
     std::vector<std::string> out;
     addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
+    hints.ai_family = 0;  // IPv4 and IPv6 alike
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* res = nullptr;
     if (getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0) {
