@@ -49,6 +49,41 @@ wxString ResolveRulesPath(const wxString& name, const wxString& rulesDirectory)
     return path.GetFullPath();
 }
 
+// One character folded to lower case without the process locale: ASCII,
+// Latin-1, Latin Extended-A, Greek and Cyrillic letters; others unchanged.
+wxUniChar FoldCase(wxUniChar c)
+{
+    const wxUint32 v = c.GetValue();
+    if (v < 0x80)
+        return (v >= 'A' && v <= 'Z') ? wxUniChar(v + 0x20) : c;
+    if ((v >= 0xC0 && v <= 0xDE && v != 0xD7) || (v >= 0x391 && v <= 0x3AB && v != 0x3A2) ||
+        (v >= 0x410 && v <= 0x42F))
+        return wxUniChar(v + 0x20);
+    if (v >= 0x400 && v <= 0x40F)
+        return wxUniChar(v + 0x50);
+    if (v == 0x178)
+        return wxUniChar(0xFF);
+    if (v == 0x3C2)
+        return wxUniChar(0x3C3);  // final sigma
+    if (v >= 0x100 && v <= 0x17F && v != 0x130 && v != 0x131 && v != 0x138 && v != 0x149) {
+        // pairs of capital and small letters; the run 0x139-0x148 and
+        // 0x179-0x17E starts on an odd code
+        const bool oddCapitals = (v >= 0x139 && v <= 0x148) || (v >= 0x179 && v <= 0x17E);
+        if ((v % 2 == 1) == oddCapitals)
+            return wxUniChar(v + 1);
+    }
+    return c;
+}
+
+wxString FoldCase(const wxString& text)
+{
+    wxString folded;
+    folded.reserve(text.length());
+    for (wxUniChar c : text)
+        folded += FoldCase(c);
+    return folded;
+}
+
 }  // namespace
 
 RuleSetEntry::RuleSetEntry() : NodeName(kUnknownEntryKind) {}
@@ -183,5 +218,5 @@ ttSpellbookItem RuleSetEntry::ToSpell() const
 
 bool RuleSetEntry::MatchesFilter(const wxString& searchText) const
 {
-    return GetName().Upper().Find(searchText.Upper()) != wxNOT_FOUND;
+    return FoldCase(GetName()).Find(FoldCase(searchText)) != wxNOT_FOUND;
 }
