@@ -99,10 +99,13 @@ double CallFunction(FormulaState& state, const std::string& name, int argCount, 
         return 0;
     }
     const std::string body = it->second;  // the body may redefine its own function
-    ++state.callDepth;
-    const double value = FormulaParse(state, body, argCount, a, b, c);
-    --state.callDepth;
-    return value;
+    struct Depth
+    {
+        explicit Depth(int& depth) : depth(depth) { ++depth; }
+        ~Depth() { --depth; }
+        int& depth;
+    } depth(state.callDepth);
+    return FormulaParse(state, body, argCount, a, b, c);
 }
 
 double ReadVariable(FormulaState& state, const std::string& name)
