@@ -1,0 +1,51 @@
+// Request/reply round trips with the broker's own Java client, the counterpart of
+// BM_RequestReply: a responder answers each request on its reply-to temporary topic.
+//   java -cp <activemq jars> RequestReply.java URL COUNT
+import javax.jms.*;
+import org.apache.activemq.ActiveMQConnectionFactory;
+
+public class RequestReply {
+    public static void main(String[] args) throws Exception {
+        String url = args.length > 0 ? args[0] : "tcp://127.0.0.1:61616";
+        int count = args.length > 1 ? Integer.parseInt(args[1]) : 5000;
+        Connection connection = new ActiveMQConnectionFactory(url).createConnection();
+        Session serviceSession = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
+        Session session = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
+        Queue queue = serviceSession.createQueue("bench.java.service." + System.nanoTime());
+        MessageProducer replyProducer = serviceSession.createProducer(null);
+        replyProducer.setDeliveryMode(DeliveryMode.NON_PERSISTENT);
+        serviceSession.createConsumer(queue).setMessageListener(request -> {
+            try {
+                BytesMessage reply = serviceSession.createBytesMessage();
+                reply.setIntProperty("CODE", 0);
+                replyProducer.send(request.getJMSReplyTo(), reply);
+            } catch (JMSException e) {
+                e.printStackTrace();
+            }
+        });
+        TemporaryTopic replyTopic = session.createTemporaryTopic();
+        MessageConsumer replies = session.createConsumer(replyTopic);
+        MessageProducer producer = session.createProducer(queue);
+        producer.setDeliveryMode(DeliveryMode.NON_PERSISTENT);
+        producer.setTimeToLive(7000);
+        connection.start();
+        BytesMessage request = session.createBytesMessage();
+        request.writeBytes(new byte[64]);
+        request.setJMSReplyTo(replyTopic);
+        for (int i = 0; i < count / 5; ++i) {  // warm-up
+            producer.send(request);
+            replies.receive(7000);
+        }
+        long start = System.nanoTime();
+        for (int i = 0; i < count; ++i) {
+            producer.send(request);
+            if (replies.receive(7000) == null) {
+                throw new RuntimeException("no reply");
+            }
+        }
+        long micros = (System.nanoTime() - start) / 1000;
+        System.out.printf("java request/reply: %d round trips, %.1f us each%n", count,
+                          (double) micros / count);
+        connection.close();
+    }
+}

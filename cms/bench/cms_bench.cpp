@@ -1,0 +1,156 @@
+// Throughput and round-trip benchmarks of the broker client through a real broker (address in
+// TT_BENCH_BROKER_URL, default tcp://127.0.0.1:61616). java_compare.sh runs them side by side
+// with the broker's own Java client.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+
+#include "cms/cms.h"
+
+namespace {
+
+std::string brokerUrl()
+{
+    const char* url = std::getenv("TT_BENCH_BROKER_URL");
+    return url ? url : "tcp://127.0.0.1:61616";
+}
+
+std::string uniqueName(const char* prefix)
+{
+    return std::string(prefix) + "." + std::to_string(std::random_device{}());
+}
+
+class CountingListener : public cms::MessageListener
+{
+public:
+    void onMessage(const cms::Message*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (++m_count >= m_target) {
+            m_cv.notify_all();
+        }
+    }
+    void waitFor(long target)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_target = target;
+        m_cv.wait(lock, [&] { return m_count >= m_target; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    long m_count = 0;
+    long m_target = 0;
+};
+
+// 1 KiB non-persistent bytes messages through a queue: producer and consumer in this process
+// on connections of their own, the producer sending asynchronously as the Java client does
+// for non-persistent messages.
+void BM_BytesThroughput(benchmark::State& state)
+{
+    const int kBatch = 1000;
+    auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(0));
+    try {
+        auto consumerConnection = cms::ConnectionFactory(brokerUrl()).createConnection();
+        auto producerConnection =
+            cms::ConnectionFactory(brokerUrl() + "?connection.useAsyncSend=true")
+                .createConnection();
+        auto consumerSession = consumerConnection->createSession(ackMode);
+        auto producerSession = producerConnection->createSession();
+        auto queue = consumerSession->createQueue(uniqueName("bench.throughput"));
+        auto consumer = consumerSession->createConsumer(queue.get());
+        CountingListener listener;
+        consumer->setMessageListener(&listener);
+        consumerConnection->start();
+        auto producer = producerSession->createProducer(queue.get());
+        producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+        std::vector<unsigned char> payload(1024, 'x');
+        auto message = producerSession->createBytesMessage(payload.data(), payload.size());
+        long sent = 0;
+        for (auto _ : state) {
+            for (int i = 0; i < kBatch; ++i) {
+                producer->send(message.get());
+            }
+            sent += kBatch;
+            listener.waitFor(sent);
+        }
+        state.SetItemsProcessed(sent);
+        state.SetBytesProcessed(sent * 1024);
+        consumerConnection->close();
+        producerConnection->close();
+    } catch (const cms::CMSException& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_BytesThroughput)
+    ->Arg(cms::Session::AUTO_ACKNOWLEDGE)
+    ->Arg(cms::Session::DUPS_OK_ACKNOWLEDGE)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Answers each request on its reply-to destination.
+class Responder : public cms::MessageListener
+{
+public:
+    Responder(cms::Session& session) : m_session(session), m_producer(session.createProducer()) {}
+    void onMessage(const cms::Message* request) override
+    {
+        auto reply = m_session.createBytesMessage();
+        reply->setIntProperty("CODE", 0);
+        m_producer->send(request->getCMSReplyTo(), reply.get(),
+                         cms::DeliveryMode::NON_PERSISTENT, 4, 0);
+    }
+
+private:
+    cms::Session& m_session;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+};
+
+// One request with a temporary reply topic, answered by a responder in this process; with
+// argument 1 both sides send asynchronously (as the Java client does for non-persistent
+// messages, and as the application's connections are set up), with 0 each send waits for the
+// broker's answer.
+void BM_RequestReply(benchmark::State& state)
+{
+    try {
+        std::string url = brokerUrl();
+        if (state.range(0) == 1) {
+            url += "?connection.useAsyncSend=true";
+        }
+        auto connection = cms::ConnectionFactory(url).createConnection();
+        auto serviceSession = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+        auto session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+        auto queue = serviceSession->createQueue(uniqueName("bench.service"));
+        auto service = serviceSession->createConsumer(queue.get());
+        Responder responder(*serviceSession);
+        service->setMessageListener(&responder);
+        auto replyTopic = session->createTemporaryTopic();
+        auto replies = session->createConsumer(replyTopic.get());
+        auto producer = session->createProducer(queue.get());
+        connection->start();
+        std::vector<unsigned char> payload(64, 'r');
+        auto request = session->createBytesMessage(payload.data(), payload.size());
+        request->setCMSReplyTo(replyTopic.get());
+        for (auto _ : state) {
+            producer->send(request.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 7000);
+            if (!replies->receive(7000)) {
+                state.SkipWithError("no reply");
+                break;
+            }
+        }
+        state.SetItemsProcessed(state.iterations());
+        connection->close();
+    } catch (const cms::CMSException& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_RequestReply)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
