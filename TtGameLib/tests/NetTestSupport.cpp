@@ -34,19 +34,19 @@ class WxEnvironment : public ::testing::Environment
   public:
     void SetUp() override
     {
-        wxApp::SetInstance(new TestApp);
+        wxAppConsole::SetInstance(new TestApp);
         static char name[] = "test";
         static char* argv[] = {name, nullptr};
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
+        ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
         // Quiet unless a test captures the log.
         wxLog::SetLogLevel(wxLOG_Warning);
     }
     void TearDown() override
     {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->OnExit();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->OnExit();
         wxEntryCleanup();
     }
 };
@@ -82,7 +82,8 @@ bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // The console application's own loop (the traits give it).
-    std::unique_ptr<wxEventLoopBase> owned(wxTheApp->GetTraits()->CreateEventLoop());
+    std::unique_ptr<wxEventLoopBase> owned(
+        wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     wxEventLoopBase& loop = *owned;
     wxTimer tick;
     bool result = false;
@@ -95,12 +96,14 @@ bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
             loop.ScheduleExit();
         }
     });
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    wxLog::FlushActive();
     if (done())
         return true;
     tick.Start(2);
     loop.Run();
     tick.Stop();
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     wxLog::FlushActive();
     return result || done();
 }

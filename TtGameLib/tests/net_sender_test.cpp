@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -58,7 +59,7 @@ void Echo(TestService& service, const NetMsg& request)
     service.Reply(code, reason, &request);
 }
 
-class SenderTest : public ::testing::Test
+class NetSenderTest : public ::testing::Test
 {
   protected:
     void SetUp() override
@@ -77,7 +78,7 @@ class SenderTest : public ::testing::Test
     EventRecorder events;
 };
 
-TEST_F(SenderTest, RequestGetsItsReplyWithCodeReasonAndBody)
+TEST_F(NetSenderTest, RequestGetsItsReplyWithCodeReasonAndBody)
 {
     const std::string queue = UniqueName("ECHO");
     TestService service(manager, queue, Echo);
@@ -105,7 +106,7 @@ TEST_F(SenderTest, RequestGetsItsReplyWithCodeReasonAndBody)
     EXPECT_EQ(id, e.GetRequestId());
 }
 
-TEST_F(SenderTest, ReplyWithoutBodyOrPropertiesIsSuccessWithoutMessage)
+TEST_F(NetSenderTest, ReplyWithoutBodyOrPropertiesIsSuccessWithoutMessage)
 {
     const std::string queue = UniqueName("BARE");
     TestService service(manager, queue,
@@ -121,7 +122,7 @@ TEST_F(SenderTest, ReplyWithoutBodyOrPropertiesIsSuccessWithoutMessage)
     EXPECT_EQ(nullptr, e.GetReply());
 }
 
-TEST_F(SenderTest, UnansweredRequestTimesOutOnceWithTheQueueName)
+TEST_F(NetSenderTest, UnansweredRequestTimesOutOnceWithTheQueueName)
 {
     const std::string queue = UniqueName("NOBODY");
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
@@ -142,7 +143,7 @@ TEST_F(SenderTest, UnansweredRequestTimesOutOnceWithTheQueueName)
     EXPECT_GE(waited, std::chrono::milliseconds(300));
 }
 
-TEST_F(SenderTest, LateReplyFollowsItsTimeOut)
+TEST_F(NetSenderTest, LateReplyFollowsItsTimeOut)
 {
     const std::string queue = UniqueName("SLOW");
     TestService service(manager, queue, Echo);
@@ -162,7 +163,7 @@ TEST_F(SenderTest, LateReplyFollowsItsTimeOut)
     EXPECT_EQ(0u, sender->GetPendingCount());
 }
 
-TEST_F(SenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
+TEST_F(NetSenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
 {
     const std::string queue = UniqueName("SLOWER");
     TestService service(manager, queue, Echo);
@@ -178,7 +179,7 @@ TEST_F(SenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
     EXPECT_TRUE(events.sender[0]->IsTimedOut());
 }
 
-TEST_F(SenderTest, FailedSendGivesStatusAndTheNextSendTriesAgain)
+TEST_F(NetSenderTest, FailedSendGivesStatusAndTheNextSendTriesAgain)
 {
     // The broker client refuses a destination name with a comma.
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, "TEST.SENDER.BAD,NAME", false);
@@ -197,7 +198,7 @@ TEST_F(SenderTest, FailedSendGivesStatusAndTheNextSendTriesAgain)
     EXPECT_EQ(2u, events.sender[1]->GetRequestId());
 }
 
-TEST_F(SenderTest, SendOnAClosedConnectionFailsWithStatus)
+TEST_F(NetSenderTest, SendOnAClosedConnectionFailsWithStatus)
 {
     const std::string queue = UniqueName("CLOSED");
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
@@ -208,7 +209,7 @@ TEST_F(SenderTest, SendOnAClosedConnectionFailsWithStatus)
     EXPECT_TRUE(events.sender[0]->IsStatus());
 }
 
-TEST_F(SenderTest, OverlappingRequestsEachGetTheirOwnReply)
+TEST_F(NetSenderTest, OverlappingRequestsEachGetTheirOwnReply)
 {
     const std::string queue = UniqueName("MIXED");
     // Two services on the queue so that a slow request does not hold up the rest.
@@ -235,7 +236,7 @@ TEST_F(SenderTest, OverlappingRequestsEachGetTheirOwnReply)
     EXPECT_EQ(0u, sender->GetPendingCount());
 }
 
-TEST_F(SenderTest, CloseEndsRequestsInFlightWithoutEvents)
+TEST_F(NetSenderTest, CloseEndsRequestsInFlightWithoutEvents)
 {
     const std::string queue = UniqueName("CLOSING");
     TestService service(manager, queue, Echo);
@@ -253,29 +254,89 @@ TEST_F(SenderTest, CloseEndsRequestsInFlightWithoutEvents)
     EXPECT_EQ(2, SeqOf(events.sender[0]->GetReply()));
 }
 
-TEST_F(SenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
+// A plain service that answers every request with an empty reply and keeps
+// the reply topics it was given.
+class RecordingService : public cms::MessageListener
+{
+  public:
+    RecordingService(cms::Connection& connection, const std::string& queue)
+        : m_session(connection.createSession()),
+          m_producer(m_session->createProducer(nullptr)),
+          m_consumer(m_session->createConsumer(m_session->createQueue(queue).get()))
+    {
+        m_consumer->setMessageListener(this);
+    }
+    ~RecordingService() override { m_consumer->close(); }
+
+    void onMessage(const cms::Message* message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const cms::Destination* replyTo = message->getCMSReplyTo();
+        if (!replyTo)
+            return;
+        replyTos.push_back(replyTo->clone());
+        const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message);
+        NetMsg request;
+        request.readMsg(bytes->getBodyBytes().data(),
+                        static_cast<uint32_t>(bytes->getBodyLength()));
+        bool noReply = false;
+        request.getBool("NO_REPLY", noReply);
+        if (noReply)
+            return;
+        auto reply = m_session->createBytesMessage();
+        m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
+    }
+
+    // Whether a send to each kept reply topic fails because the topic is gone.
+    int CountGone()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int gone = 0;
+        for (const auto& topic : replyTos) {
+            auto probe = m_session->createBytesMessage();
+            try {
+                m_producer->send(topic.get(), probe.get(), cms::DeliveryMode::NON_PERSISTENT, 4,
+                                 1000);
+            } catch (const cms::CMSException&) {
+                ++gone;
+            }
+        }
+        return gone;
+    }
+
+    std::vector<std::unique_ptr<cms::Destination>> replyTos;
+
+  private:
+    std::mutex m_mutex;
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+};
+
+TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
 {
     const std::string queue = UniqueName("TOPICS");
-    TestService service(manager, queue, Echo);
+    RecordingService service(*connection, queue);
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
     sender->SetLateReplyGrace(100);
-    const int before = CountBrokerTempTopics(*connection);
     for (int32_t i = 0; i < 30; ++i)
         ASSERT_EQ(0, sender->Send(Request(i), 5000));
-    ASSERT_EQ(0, sender->Send(
-                     [] {
-                         NetMsg m = Request(99);
-                         m.addBool("NO_REPLY", true);
-                         return m;
-                     }(),
-                     100));
-    EXPECT_GE(CountBrokerTempTopics(*connection), before + 1);
+    NetMsg unanswered = Request(99);
+    unanswered.addBool("NO_REPLY", true);
+    ASSERT_EQ(0, sender->Send(unanswered, 100));
     ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
     EXPECT_EQ(31u, events.sender.size());
-    EXPECT_LE(CountBrokerTempTopics(*connection), before);
+    ASSERT_EQ(31u, service.replyTos.size());
+    std::set<std::string> names;
+    for (const auto& topic : service.replyTos) {
+        EXPECT_EQ(cms::Destination::TEMPORARY_TOPIC, topic->getDestinationType());
+        names.insert(topic->getName());
+    }
+    EXPECT_EQ(31u, names.size());  // one reply topic per request
+    EXPECT_EQ(31, service.CountGone());
 }
 
-TEST_F(SenderTest, TopicSenderOnlyPublishes)
+TEST_F(NetSenderTest, TopicSenderOnlyPublishes)
 {
     const std::string topic = UniqueName("BROADCAST");
     std::atomic<int> got{0};
@@ -294,7 +355,7 @@ TEST_F(SenderTest, TopicSenderOnlyPublishes)
     EXPECT_TRUE(events.sender.empty());
 }
 
-TEST_F(SenderTest, FirstSendOpensTheSenderAndStartsWatchingPresence)
+TEST_F(NetSenderTest, FirstSendOpensTheSenderAndStartsWatchingPresence)
 {
     LogCapture log;
     const std::string queue = UniqueName("PRESENCE");
@@ -311,7 +372,7 @@ TEST_F(SenderTest, FirstSendOpensTheSenderAndStartsWatchingPresence)
     EXPECT_NE(nullptr, consumer->receive(3000));
 }
 
-TEST_F(SenderTest, DelayedSendReachesTheApplicationAndGoesOutWith3500)
+TEST_F(NetSenderTest, DelayedSendReachesTheApplicationAndGoesOutWith3500)
 {
     const std::string queue = UniqueName("DELAYED");
     // A plain consumer sees the request as the broker delivers it.
@@ -353,7 +414,7 @@ TEST_F(SenderTest, DelayedSendReachesTheApplicationAndGoesOutWith3500)
     EXPECT_EQ(Request(8).length(), bytes->getBodyLength());
 }
 
-TEST_F(SenderTest, DelayedSendOfADeletedSenderDoesNothing)
+TEST_F(NetSenderTest, DelayedSendOfADeletedSenderDoesNothing)
 {
     wxEvtHandler page;
     NetSenderEvt* sender = manager.CreateSenderEvt(&page, UniqueName("GONE"), false);
@@ -370,7 +431,7 @@ TEST_F(SenderTest, DelayedSendOfADeletedSenderDoesNothing)
     EXPECT_FALSE(sent);
 }
 
-TEST_F(SenderTest, EmptyMessageIsTwoZeroBytes)
+TEST_F(NetSenderTest, EmptyMessageIsTwoZeroBytes)
 {
     const std::string queue = UniqueName("EMPTY");
     std::unique_ptr<cms::Session> session = connection->createSession();

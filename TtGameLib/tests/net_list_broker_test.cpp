@@ -1,0 +1,237 @@
+// A list published by NetListSend and followed by NetListEventReceive over the
+// test broker: snapshots on request, batches, and the wire form of both.
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+
+#include "Crc16Arc.h"
+#include "NetList.h"
+#include "NetListSend.h"
+#include "NetTestSupport.h"
+
+namespace {
+
+std::string UniqueName(const std::string& stem)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("TEST.LIST.") + info->name() + "." + stem;
+}
+
+NetMsg Item(const std::string& id, int32_t value)
+{
+    NetMsg m;
+    m.addString("ITEM_ID", id);
+    m.addI32("VALUE", value);
+    return m;
+}
+
+std::vector<std::string> Texts(const EventRecorder& recorder)
+{
+    std::vector<std::string> out;
+    auto id = [](const NetMsg* m) {
+        const char* text = "?";
+        if (m)
+            m->getString("ITEM_ID", text);
+        return std::string(text);
+    };
+    for (const auto& e : recorder.list) {
+        switch (e->GetKind()) {
+            case NetListEventAdded:
+                out.push_back("added " + id(e->GetNewItem()));
+                break;
+            case NetListEventChanged:
+                out.push_back("changed " + id(e->GetNewItem()));
+                break;
+            case NetListEventDeleted:
+                out.push_back("deleted " + id(e->GetOldItem()));
+                break;
+            case NetListEventBatchBegin:
+                out.push_back("begin");
+                break;
+            case NetListEventBatchEnd:
+                out.push_back("end " + std::to_string(e->GetChanged()) + "/" +
+                              std::to_string(e->GetAdded()) + "/" +
+                              std::to_string(e->GetDeleted()));
+                break;
+        }
+    }
+    return out;
+}
+
+size_t Ends(const EventRecorder& recorder)
+{
+    size_t n = 0;
+    for (const auto& e : recorder.list)
+        n += e->GetKind() == NetListEventBatchEnd;
+    return n;
+}
+
+class NetListBrokerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        connection = ConnectToTestBroker();
+        session = connection->createSession();
+    }
+    void TearDown() override
+    {
+        session->close();
+        connection->close();
+    }
+
+    // A plain subscriber of the list topic, to see the wire form.
+    std::unique_ptr<cms::MessageConsumer> Watch(const std::string& topic)
+    {
+        return session->createConsumer(session->createTopic(topic).get());
+    }
+
+    std::unique_ptr<cms::Connection> connection;
+    std::unique_ptr<cms::Session> session;
+};
+
+TEST_F(NetListBrokerTest, ReceiverGetsTheSnapshotThenBatchesInOrder)
+{
+    const std::string name = UniqueName("ITEMS");
+    NetListSend owner("ITEM_ID");
+    ASSERT_TRUE(owner.Start(connection.get(), name));
+    owner.BeginBatch();
+    owner.AddItem(Item("A", 1));
+    owner.AddItem(Item("B", 2));
+    owner.AddItem(Item("C", 3));
+    owner.CommitBatch();
+
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, nullptr);
+    ASSERT_TRUE(list.Start(connection.get(), name, "ITEM_ID"));
+    EXPECT_EQ(name, list.GetName());
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(recorder) == 1; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "added B", "added C", "end 0/3/0"}),
+              Texts(recorder));
+    recorder.list.clear();
+
+    owner.BeginBatch();
+    owner.AddItem(Item("B", 20));  // replaced
+    owner.AddItem(Item("D", 4));   // new
+    owner.DeleteKey("A");
+    owner.DeleteItem(Item("C", 0));
+    owner.CommitBatch();
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(recorder) == 1; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"begin", "changed B", "added D", "deleted A", "deleted C",
+                                        "end 1/1/2"}),
+              Texts(recorder));
+    {
+        std::lock_guard<NetList> lock(list);
+        ASSERT_EQ(2u, list.size());
+        int32_t value = 0;
+        list.at("B").getI32("VALUE", value);
+        EXPECT_EQ(20, value);
+    }
+    EXPECT_TRUE(list.Stop());
+    EXPECT_EQ(2u, list.size());  // the items stay
+    owner.Stop();
+}
+
+TEST_F(NetListBrokerTest, BatchEntriesAreNumberedAndChecked)
+{
+    const std::string name = UniqueName("WIRE");
+    auto watch = Watch(name);
+    NetListSend owner("ITEM_ID");
+    ASSERT_TRUE(owner.Start(connection.get(), name));
+    std::unique_ptr<cms::Message> first = watch->receive(5000);  // the first snapshot
+    ASSERT_NE(nullptr, first);
+    const auto* empty = dynamic_cast<const cms::MapMessage*>(first.get());
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(100, empty->getIntProperty("__NetListAction"));
+    EXPECT_TRUE(empty->getMapNames().empty());
+
+    owner.BeginBatch();
+    owner.DeleteKey("NOT-HELD");  // records nothing, takes no number
+    owner.AddItem(Item("K", 1));
+    owner.DeleteKey("K");
+    owner.CommitBatch();
+    std::unique_ptr<cms::Message> message = watch->receive(5000);
+    const auto* batch = dynamic_cast<const cms::MapMessage*>(message.get());
+    ASSERT_NE(nullptr, batch);
+    EXPECT_EQ(1, batch->getIntProperty("__NetListAction"));
+    EXPECT_EQ((std::vector<std::string>{"ADD00000000", "CRC00000000", "DEL00000001"}),
+              batch->getMapNames());
+    const std::vector<unsigned char> bytes = batch->getBytes("ADD00000000");
+    NetMsg item;
+    uint32_t consumed = 0;
+    ASSERT_EQ(NETMSG_OK,
+              item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &consumed));
+    EXPECT_EQ(bytes.size(), consumed);  // count through terminator, nothing more
+    EXPECT_TRUE(item.equals(Item("K", 1)));
+    EXPECT_EQ(batch->getInt("CRC00000000"), Crc16Arc(bytes.data(), bytes.size()));
+    EXPECT_EQ("K", batch->getString("DEL00000001"));
+    EXPECT_TRUE(owner.empty());
+    owner.Stop();
+}
+
+TEST_F(NetListBrokerTest, EachNewReceiverCausesASnapshotForAll)
+{
+    const std::string name = UniqueName("TWO");
+    NetListSend owner("ITEM_ID");
+    ASSERT_TRUE(owner.Start(connection.get(), name));
+    owner.BeginBatch();
+    owner.AddItem(Item("A", 1));
+    owner.CommitBatch();
+    auto watch = Watch(name);
+
+    EventRecorder first;
+    NetListEventReceive list1(&first, "ITEM_ID");
+    ASSERT_TRUE(list1.Start(connection.get(), name));
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(first) == 1; }, 5000));
+    EventRecorder second;
+    NetListEventReceive list2(&second, "ITEM_ID");
+    ASSERT_TRUE(list2.Start(connection.get(), name));
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(second) == 1 && Ends(first) == 2; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0", "begin", "end 0/0/0"}),
+              Texts(first));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0"}), Texts(second));
+
+    // The snapshots on the wire carry no CRC entries.
+    std::unique_ptr<cms::Message> snapshot = watch->receive(5000);
+    const auto* map = dynamic_cast<const cms::MapMessage*>(snapshot.get());
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(100, map->getIntProperty("__NetListAction"));
+    EXPECT_EQ((std::vector<std::string>{"ADD00000000"}), map->getMapNames());
+    list1.Stop();
+    list2.Stop();
+    owner.Stop();
+}
+
+TEST_F(NetListBrokerTest, ReceiverAsksForTheSnapshotWithAnEmptyRequest)
+{
+    const std::string name = UniqueName("ASK");
+    auto requests = Watch(name + ".INITIAL");
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    ASSERT_TRUE(list.Start(connection.get(), name));
+    std::unique_ptr<cms::Message> request = requests->receive(5000);
+    const auto* map = dynamic_cast<const cms::MapMessage*>(request.get());
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(200, map->getIntProperty("__NetListAction"));
+    EXPECT_TRUE(map->getMapNames().empty());
+    EXPECT_EQ(cms::DeliveryMode::NON_PERSISTENT, map->getCMSDeliveryMode());
+    list.Stop();
+}
+
+TEST_F(NetListBrokerTest, StartFailsWithoutAWorkingConnection)
+{
+    auto dead = ConnectToTestBroker();
+    dead->close();
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    EXPECT_FALSE(list.Start(dead.get(), UniqueName("DEAD")));
+    NetListSend owner("ITEM_ID");
+    EXPECT_FALSE(owner.Start(dead.get(), UniqueName("DEAD")));
+    // The owner's list still works locally.
+    owner.BeginBatch();
+    owner.AddItem(Item("A", 1));
+    owner.CommitBatch();
+    EXPECT_EQ(1u, owner.size());
+}
+
+}  // namespace
