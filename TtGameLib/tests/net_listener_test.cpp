@@ -352,12 +352,13 @@ TEST_F(NetListenerTest, PresenceFollowsConsumerCountsOneZeroOneTwo)
     EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}), sender.hooks);
     EXPECT_EQ(3, sender.GetConnectedCount());
     for (const LoggedLine& l : log.Lines()) {
-        if (l.text == "Initial Connection for " + queue)
+        if (l.text == "Initial Connection for " + queue) {
             EXPECT_EQ(0xDD031006u, l.code);
-        if (l.text == "Connection Lost for " + queue)
+        } else if (l.text == "Connection Lost for " + queue) {
             EXPECT_EQ(0xDD031004u, l.code);
-        if (l.text == "Connection Restored for " + queue)
+        } else if (l.text == "Connection Restored for " + queue) {
             EXPECT_EQ(0xDD031005u, l.code);
+        }
     }
 }
 
