@@ -23,6 +23,8 @@ namespace cms::detail {
 
 namespace {
 
+const char* const kBrokerClosed = "the broker closed the connection";
+
 // Output waiting for the socket beyond which senders wait.
 constexpr std::size_t kMaxQueuedOutput = 8u << 20;
 
@@ -165,6 +167,12 @@ void ConnectionImpl::connect()
     }
     if (!error.empty()) {
         close();
+        if (error == kBrokerClosed) {
+            // The broker may drop a refused registration before its answer goes out.
+            error =
+                "the broker closed the connection before accepting it (check the user "
+                "name and password)";
+        }
         throw CMSException("cannot open connection to " + m_config.address + ": " + error);
     }
 }
@@ -662,7 +670,7 @@ void ConnectionImpl::ioLoop()
             } else if (io == Stream::Io::WouldBlock) {
                 break;
             } else {
-                fail(io == Stream::Io::Closed ? "the broker closed the connection"
+                fail(io == Stream::Io::Closed ? kBrokerClosed
                                               : "write failed: " + m_stream->error());
                 return;
             }
@@ -683,7 +691,7 @@ void ConnectionImpl::ioLoop()
                 break;
             }
             if (io != Stream::Io::Ok) {
-                fail(io == Stream::Io::Closed ? "the broker closed the connection"
+                fail(io == Stream::Io::Closed ? kBrokerClosed
                                               : "read failed: " + m_stream->error());
                 return;
             }

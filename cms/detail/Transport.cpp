@@ -118,12 +118,11 @@ std::string sslErrorText()
     std::string out;
     unsigned long e;
     while ((e = ERR_get_error()) != 0) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        if (!out.empty()) {
-            out += "; ";
+        const char* reason = ERR_reason_error_string(e);
+        std::string text = reason ? reason : "error " + std::to_string(ERR_GET_REASON(e));
+        if (out.find(text) == std::string::npos) {
+            out += (out.empty() ? "" : "; ") + text;
         }
-        out += buf;
     }
     return out.empty() ? "unknown TLS error" : out;
 }

@@ -1,0 +1,157 @@
+// Losing the broker: a broker that shuts down (a private one, started for the test) and a
+// connection that drops. The exception listener hears once; pending and later work fails
+// instead of hanging; closing leaves no thread behind.
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "CmsBrokerFixture.h"
+
+using namespace cms;
+using namespace cms::test;
+
+namespace {
+
+using CmsFailureTest = BrokerTest;
+
+// A broker of this test alone, started and stopped with the project's broker script.
+class PrivateBroker
+{
+  public:
+    PrivateBroker()
+        : m_dir(std::string(CMS_TEST_SCRATCH_DIR) + "/private-broker-" + std::to_string(::getpid()))
+    {
+        // Spread the first port tried, so that the plain and sanitized runs of this test do
+        // not pick the same one at the same moment.
+        m_ok = run("start", std::to_string(62700 + (::getpid() % 400) * 2).c_str()) == 0;
+    }
+    ~PrivateBroker() { stop(); }
+    bool ok() const { return m_ok; }
+    std::string url() const
+    {
+        FILE* f = std::fopen((m_dir + "/url").c_str(), "r");
+        char buf[256] = {};
+        if (f) {
+            if (!std::fgets(buf, sizeof buf, f)) {
+                buf[0] = 0;
+            }
+            std::fclose(f);
+        }
+        std::string s(buf);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) {
+            s.pop_back();
+        }
+        return s;
+    }
+    void stop()
+    {
+        if (m_ok) {
+            run("stop", "");
+            m_ok = false;
+        }
+    }
+
+  private:
+    int run(const char* command, const char* port)
+    {
+        std::string cmd = std::string(CMS_TEST_SOURCE_DIR) + "/scripts/broker " + command + " " +
+                          m_dir + " " + port + " > /dev/null";
+        return std::system(cmd.c_str());
+    }
+    std::string m_dir;
+    bool m_ok = false;
+};
+
+class CountingCallback : public AsyncCallback
+{
+  public:
+    void onSuccess() override { ++successes; }
+    void onException(const CMSException&) override { ++failures; }
+    std::atomic<int> successes{0};
+    std::atomic<int> failures{0};
+};
+
+}  // namespace
+
+TEST_F(CmsFailureTest, BrokerShutdownRaisesTheExceptionListenerOnce)
+{
+    int before = threadCount();
+    PrivateBroker broker;
+    ASSERT_TRUE(broker.ok());
+    {
+        auto connection = ConnectionFactory(broker.url()).createConnection();
+        RecordingExceptionListener errors;
+        connection->setExceptionListener(&errors);
+        auto session = connection->createSession();
+        auto queue = session->createQueue("cms.shutdown");
+        auto consumer = session->createConsumer(queue.get());
+        auto producer = session->createProducer(queue.get());
+        connection->start();
+        std::atomic<bool> receiveFailed{false};
+        std::thread receiver([&] {
+            try {
+                consumer->receive(60000);
+            } catch (const CMSException&) {
+                receiveFailed = true;
+            }
+        });
+        broker.stop();
+        EXPECT_TRUE(waitFor([&] { return errors.count() >= 1; }));
+        EXPECT_TRUE(waitFor([&] { return receiveFailed.load(); }));
+        receiver.join();
+        auto m = textMessage(*session, "x");
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(producer->send(m.get()), CMSException);
+        EXPECT_THROW(connection->createSession(), CMSException);
+        EXPECT_THROW(session->createConsumer(queue.get()), CMSException);
+        EXPECT_THROW(connection->start(), CMSException);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        connection->close();
+        auto messages = errors.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("lost"), std::string::npos) << messages[0];
+    }
+    EXPECT_TRUE(waitFor([&] { return threadCount() == before; }));
+}
+
+TEST_F(CmsFailureTest, SocketLossFailsPendingSendsAndEverythingAfter)
+{
+    TcpProxy proxy(brokerHost(), brokerPort());
+    auto connection =
+        ConnectionFactory("tcp://127.0.0.1:" + std::to_string(proxy.port())).createConnection();
+    RecordingExceptionListener errors;
+    connection->setExceptionListener(&errors);
+    auto session = connection->createSession();
+    auto topic = session->createTopic(uniqueName("cms.loss"));
+    auto producer = session->createProducer(topic.get());
+    auto m = textMessage(*session, "x");
+    CountingCallback answered;
+    producer->send(m.get(), &answered);
+    ASSERT_TRUE(waitFor([&] { return answered.successes.load() == 1; }));
+
+    // Answers no longer arrive; then the connection drops with these sends pending.
+    proxy.silenceToClient();
+    CountingCallback pending;
+    for (int i = 0; i < 10; ++i) {
+        producer->send(m.get(), &pending);
+    }
+    std::atomic<bool> syncFailed{false};
+    std::thread syncSender([&] {
+        try {
+            producer->send(m.get());
+        } catch (const CMSException&) {
+            syncFailed = true;
+        }
+    });
+    proxy.cut();
+    EXPECT_TRUE(waitFor([&] { return pending.failures.load() == 10; }));
+    EXPECT_EQ(pending.successes.load(), 0);
+    syncSender.join();
+    EXPECT_TRUE(syncFailed.load());
+    EXPECT_TRUE(waitFor([&] { return errors.count() == 1; }));
+    EXPECT_THROW(producer->send(m.get(), &pending), CMSException);
+    EXPECT_EQ(pending.failures.load(), 10);  // a send that throws never calls back
+    connection->close();
+    EXPECT_EQ(errors.count(), 1u);
+}
