@@ -1,0 +1,18 @@
+// The "Code" values of the stand-in's log lines: source 0x5E, then the
+// category (6 info, 3 debug, 12 error) and the message number.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t SV_LOG_STARTING = 0x5E061001;
+constexpr uint32_t SV_LOG_CONNECTED = 0x5E061002;
+constexpr uint32_t SV_LOG_SERVICE = 0x5E061003;
+constexpr uint32_t SV_LOG_LIST = 0x5E061004;
+constexpr uint32_t SV_LOG_READY = 0x5E061005;
+constexpr uint32_t SV_LOG_SIGNAL = 0x5E061006;
+constexpr uint32_t SV_LOG_STOPPED = 0x5E061007;
+constexpr uint32_t SV_LOG_REQUEST = 0x5E031010;
+constexpr uint32_t SV_LOG_CANNOT_CONNECT = 0x5E0C1001;
+constexpr uint32_t SV_LOG_BROKER_EXCEPTION = 0x5E0C1002;
+constexpr uint32_t SV_LOG_LIST_FAILED = 0x5E0C1003;
+constexpr uint32_t SV_LOG_SERVICE_FAILED = 0x5E0C1004;

@@ -1,0 +1,19 @@
+// Services for testing the client's messaging against a real process, started
+// with --test-services:
+//   "TEST.SERVICE.ECHO"   replies with the request itself; "REPLY_CODE" (int)
+//                         and "REPLY_REASON" (text) choose the status,
+//                         "EMPTY_REPLY" (bool) sends no body, "NO_REPLY" (bool)
+//                         answers nothing.
+//   "TEST.SERVICE.SLOW"   the same after "DELAY_MS" milliseconds (at most a
+//                         minute); four listeners share the queue.
+//   "TEST.SERVICE.LIST.UPDATE"
+//                         applies the request's "ADD" fields (nested items)
+//                         and "DEL" fields (key texts) in their order as one
+//                         batch of the list "TEST.LIST.ITEMS", keyed by
+//                         "ITEM_ID"; replies with "COUNT", the items held.
+#pragma once
+
+class ServiceHost;
+
+// Throws cms::CMSException when the broker refuses a listener.
+void AddTestServices(ServiceHost& host);

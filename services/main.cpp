@@ -1,0 +1,184 @@
+// tavrinel-services: the stand-in for the lobby and game services behind the
+// broker. It connects, serves its queues and lists until SIGINT or SIGTERM,
+// then stops its listeners, closes the connection and exits with 0.
+//
+//   tavrinel-services --broker tcp://127.0.0.1:61616 [--prefix P] [--log-dir DIR]
+//                     [--log-level N] [--offer-version 1.2.0] [--offer-description T]
+//                     [--offer-directory D] [--test-services]
+//
+// The broker address defaults to TAVRINEL_MQ, else tcp://127.0.0.1:61616. Once
+// every service listens it prints "tavrinel-services ready" on standard output.
+// The log goes to "TT-SV-<time>.log" in the log directory (the working
+// directory by default) at the toolkit level given (5, info, by default).
+// Exit codes: 0 after a clean shutdown, 1 when the broker cannot be reached or
+// refuses a service, 2 for bad options.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include <cms/cms.h>
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/init.h>
+
+#include "ServiceHost.h"
+#include "ServiceLog.h"
+#include "TestServices.h"
+#include "VersionService.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnSignal(int signal)
+{
+    g_signal = signal;
+}
+
+const wxCmdLineEntryDesc kOptions[] = {
+    {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
+    {wxCMD_LINE_OPTION, nullptr, "broker", "broker address (tcp://host:port)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "prefix", "text put before every destination name",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "log-dir", "directory of the log files", wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "log-level", "toolkit log level, 0 to 8 (5)",
+     wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "offer-version", "version offered, MAJOR.MINOR.REVISION (1.2.0)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "offer-description", "description of the offered version",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "offer-directory", "download directory of the offered version",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "test-services", "also serve the test services",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+};
+
+struct Options
+{
+    std::string broker = "tcp://127.0.0.1:61616";
+    std::string prefix;
+    std::string logDir;
+    long logLevel = wxLOG_Info;
+    VersionOffer offer;
+    bool testServices = false;
+};
+
+// 0 to go on, else the exit code.
+int ParseOptions(int argc, char** argv, Options& options)
+{
+    if (const char* env = std::getenv("TAVRINEL_MQ"); env && *env)
+        options.broker = env;
+    wxCmdLineParser parser(kOptions, argc, argv);
+    switch (parser.Parse(true)) {
+        case 0:
+            break;
+        case -1:
+            return -1;  // help shown
+        default:
+            return 2;
+    }
+    wxString value;
+    if (parser.Found("broker", &value))
+        options.broker = ttToUtf8(value);
+    if (parser.Found("prefix", &value))
+        options.prefix = ttToUtf8(value);
+    if (parser.Found("log-dir", &value))
+        options.logDir = ttToUtf8(value);
+    long level = 0;
+    if (parser.Found("log-level", &level)) {
+        if (level < 0 || level > 8) {
+            std::fprintf(stderr, "tavrinel-services: --log-level must be 0 to 8\n");
+            return 2;
+        }
+        options.logLevel = level;
+    }
+    if (parser.Found("offer-version", &value) && !options.offer.Parse(ttToUtf8(value))) {
+        std::fprintf(stderr, "tavrinel-services: --offer-version must be MAJOR.MINOR.REVISION\n");
+        return 2;
+    }
+    if (parser.Found("offer-description", &value))
+        options.offer.description = ttToUtf8(value);
+    if (parser.Found("offer-directory", &value))
+        options.offer.destinationDir = ttToUtf8(value);
+    options.testServices = parser.Found("test-services");
+    return 0;
+}
+
+int Run(const Options& options)
+{
+    ttLogger logger(0, "SV");
+    if (!options.logDir.empty())
+        logger.SetLogDirectory(options.logDir);
+    wxLog* previous = wxLog::SetActiveTarget(&logger);
+    wxLog::SetLogLevel(static_cast<wxLogLevel>(options.logLevel));
+
+    TT_LOG(wxLOG_Info, SV_LOG_STARTING, "Starting tavrinel-services for %s",
+           ttFromUtf8(options.broker));
+    int result = 0;
+    {
+        ServiceHost host(options.broker, options.prefix);
+        if (!host.Connect()) {
+            std::fprintf(stderr, "tavrinel-services: cannot connect to %s\n",
+                         options.broker.c_str());
+            result = 1;
+        } else {
+            try {
+                AddVersionService(host, options.offer);
+                if (options.testServices)
+                    AddTestServices(host);
+            } catch (const cms::CMSException& ex) {
+                TT_LOG(wxLOG_Error, SV_LOG_SERVICE_FAILED, "Cannot serve: %s",
+                       ttFromUtf8(ex.getMessage()));
+                std::fprintf(stderr, "tavrinel-services: cannot serve: %s\n",
+                             ex.getMessage().c_str());
+                result = 1;
+            }
+        }
+        if (result == 0) {
+            TT_LOG(wxLOG_Info, SV_LOG_READY, "Ready");
+            wxLog::FlushActive();
+            std::printf("tavrinel-services ready\n");
+            std::fflush(stdout);
+            while (g_signal == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                wxLog::FlushActive();  // lines of the delivery threads
+            }
+            TT_LOG(wxLOG_Info, SV_LOG_SIGNAL, "Signal %d received, shutting down",
+                   static_cast<int>(g_signal));
+        }
+        host.Stop();
+    }
+    if (result == 0)
+        TT_LOG(wxLOG_Info, SV_LOG_STOPPED, "Stopped");
+    wxLog::FlushActive();
+    wxLog::SetActiveTarget(previous);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    wxAppConsole::SetInstance(new wxAppConsole);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "tavrinel-services: cannot initialise\n");
+        return 1;
+    }
+    Options options;
+    int result = ParseOptions(argc, argv, options);
+    if (result == 0)
+        result = Run(options);
+    else if (result < 0)
+        result = 0;
+    wxEntryCleanup();
+    return result;
+}

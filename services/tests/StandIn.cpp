@@ -1,0 +1,130 @@
+#include "StandIn.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+StandIn::StandIn(const std::vector<std::string>& args)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<std::string> all;
+    all.push_back(TAVRINEL_SERVICES);
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&m_pid, TAVRINEL_SERVICES, &actions, nullptr, argv.data(), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_stdout = fds[0];
+}
+
+StandIn::~StandIn()
+{
+    if (m_pid > 0 && !m_done) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &m_status, 0);
+    }
+    if (m_stdout >= 0)
+        close(m_stdout);
+}
+
+bool StandIn::WaitReady(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (m_output.find("tavrinel-services ready\n") == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_stdout < 0)
+            return false;
+        pollfd p = {m_stdout, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;  // the process ended
+        m_output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void StandIn::Signal(int signal)
+{
+    if (m_pid > 0 && !m_done)
+        kill(m_pid, signal);
+}
+
+int StandIn::Wait(int timeoutMs)
+{
+    if (m_pid <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!m_done) {
+        const pid_t r = waitpid(m_pid, &m_status, WNOHANG);
+        if (r == m_pid) {
+            m_done = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(m_status))
+        return WEXITSTATUS(m_status);
+    if (WIFSIGNALED(m_status))
+        return 128 + WTERMSIG(m_status);
+    return -1;
+}
+
+std::string MakeTempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tt-services-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* dir = mkdtemp(buffer.data());
+    return dir ? std::string(dir) : std::string();
+}
+
+std::vector<std::string> ListFiles(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}

@@ -1,0 +1,39 @@
+// The stand-in services as a child process of a test.
+#pragma once
+
+#include <sys/types.h>
+#include <string>
+#include <vector>
+
+class StandIn
+{
+  public:
+    // Starts the program with args (after the program name); stdout is read
+    // by WaitReady, stderr goes to the test's own.
+    explicit StandIn(const std::vector<std::string>& args);
+    // Kills a process that is still running.
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    // Waits for the ready line; false when the process ended or timeoutMs passed.
+    bool WaitReady(int timeoutMs);
+    void Signal(int signal);
+    // The exit code, 128 + the signal for a killed process, or -1 when it is
+    // still running after timeoutMs.
+    int Wait(int timeoutMs);
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    pid_t m_pid = -1;
+    int m_stdout = -1;
+    bool m_done = false;
+    int m_status = 0;
+    std::string m_output;
+};
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTempDir();
+// The names of the files in dir.
+std::vector<std::string> ListFiles(const std::string& dir);
+std::string ReadFile(const std::string& path);
