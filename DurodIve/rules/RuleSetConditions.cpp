@@ -76,8 +76,12 @@ bool RuleSetLoader::LoadRuleSetConditions(const wxXmlNode* first, const wxString
             if (path.empty() || !wxFileName::FileExists(path))
                 continue;
             wxXmlDocument doc;
-            wxLogNull quiet;  // an unreadable conditions file is skipped silently
-            if (doc.Load(path, "UTF-8") && doc.GetRoot())
+            bool loaded = false;
+            {
+                wxLogNull quiet;  // an unreadable conditions file is skipped silently
+                loaded = doc.Load(path, "UTF-8") && doc.GetRoot();
+            }
+            if (loaded)
                 index = ParseRuleSetConditions(doc.GetRoot()->GetChildren(), index, redraw, strip,
                                                wxFileName(path).GetPath());
         } else if (IsElement(child, "conditions")) {
@@ -118,8 +122,7 @@ int RuleSetLoader::ParseRuleSetConditions(const wxXmlNode* first, int index, boo
             label += "*";
         const wxString replaces = node->GetAttribute("replaces", "");
         const bool alwaysFirst = ParseBool(node->GetAttribute("always_first", "false"));
-        const wxString iconPath =
-            wxFileName(iconFolder, node->GetAttribute("file", "")).GetFullPath();
+        const wxString iconPath = RuleSetFullPath(iconFolder, node->GetAttribute("file", ""));
         m_host.AddCondition(id, menuId, label, iconPath, stackLeft, alwaysFirst, replaces);
 
         wxImage picture;

@@ -86,6 +86,13 @@ wxString RuleSetDirectory(const wxString& installDirectory, const wxString& name
     return installDirectory + wxFILE_SEP_PATH + "Rules" + wxFILE_SEP_PATH + name;
 }
 
+wxString RuleSetFullPath(const wxString& directory, const wxString& name)
+{
+    wxFileName path(name);
+    path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE, directory);
+    return path.GetFullPath();
+}
+
 wxString RuleSetPath(const wxString& baseDirectory, const wxXmlNode* element)
 {
     if (!element)
@@ -94,7 +101,7 @@ wxString RuleSetPath(const wxString& baseDirectory, const wxXmlNode* element)
     wxString sub;
     if (element->GetAttribute("dir", &sub))
         directory += wxFILE_SEP_PATH + sub;
-    return wxFileName(directory, element->GetNodeContent()).GetFullPath();
+    return RuleSetFullPath(directory, element->GetNodeContent());
 }
 
 RuleSetLoader::RuleSetLoader(RuleSetHost& host) : m_host(host) {}
@@ -110,7 +117,7 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
         return false;
     }
     wxXmlDocument doc;
-    if (!doc.Load(wxFileName(rulesDirectory, fileName).GetFullPath(), "UTF-8") || !doc.GetRoot())
+    if (!doc.Load(RuleSetFullPath(rulesDirectory, fileName), "UTF-8") || !doc.GetRoot())
         return false;
 
     m_host.SetCurrentRuleSetName(ruleSetName);

@@ -38,6 +38,10 @@ bool IsPlainRuleSetName(const wxString& name);
 // refusal logged, when the name is not a plain folder name.
 wxString RuleSetDirectory(const wxString& installDirectory, const wxString& name);
 
+// The full path of a file name (which may hold sub-folders, "." and "..") in a
+// directory; an absolute name stays as it is.
+wxString RuleSetFullPath(const wxString& directory, const wxString& name);
+
 // The full path of a file named by an element: its text content (first text
 // or CDATA child, not trimmed) in the base directory, or in the sub-folder
 // named by its "dir" attribute. Empty for a null element.
