@@ -1,0 +1,257 @@
+// AppConfig: stored settings over the toolkit's file configuration.
+#include "AppConfig.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include "ttConstants.h"
+#include "ttText.h"
+
+namespace {
+
+const wxString kSep = wxString(wxFileName::GetPathSeparator());
+
+// Silences the toolkit's logging until the end of the full-expression it is
+// created in: reading a broken settings file is not an error worth a message.
+const wxString& Quietly(const wxString& value, const wxLogNull& = wxLogNull())
+{
+    return value;
+}
+
+wxString EnvOr(const char* name, const wxString& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? wxString::FromUTF8(value) : fallback;
+}
+
+wxString KeyFileBeside(const wxString& settingsFile)
+{
+    return wxFileName(settingsFile).GetPath() + kSep + "tavrinel.key";
+}
+
+}  // namespace
+
+wxString AppConfig::DefaultLocalFile(const wxString& appName)
+{
+    const wxString base = EnvOr("XDG_CONFIG_HOME", wxFileName::GetHomeDir() + "/.config");
+    return base + "/" + appName + "/" + appName + ".conf";
+}
+
+wxString AppConfig::DefaultMachineFile(const wxString& appName)
+{
+    // The first folder of the list is the most important one.
+    const wxString base = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg").BeforeFirst(':');
+    return base + "/" + appName + "/" + appName + ".conf";
+}
+
+AppConfig::AppConfig(const wxString& appName, const wxString& vendorName, const wxString& localFile,
+                     const wxString& globalFile, long style, const wxString& archiveFile)
+    : wxFileConfig(appName, vendorName,
+                   Quietly(localFile.empty() ? DefaultLocalFile(appName) : localFile), wxString(),
+                   wxCONFIG_USE_LOCAL_FILE, wxConvUTF8),
+      ttZipResource(archiveFile),
+      m_localFile(localFile.empty() ? DefaultLocalFile(appName) : localFile),
+      m_machineFile(globalFile.empty() ? DefaultMachineFile(appName) : globalFile),
+      m_secrets(ttToUtf8(KeyFileBeside(m_localFile)))
+{
+    SetUmask(0077);
+    // Values are taken as they stand: a password or folder holding "$" stays intact.
+    SetExpandEnvVars(false);
+    if (style & wxCONFIG_USE_GLOBAL_FILE) {
+        wxLogNull quiet;
+        if (wxFileName::FileExists(m_machineFile)) {
+            wxFileInputStream in(m_machineFile);
+            if (in.IsOk()) {
+                m_machine = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+                m_machine->SetExpandEnvVars(false);
+            }
+        }
+    }
+
+    Load();
+    int major = 0, minor = 0, third = 0;
+    const std::string version = ttToUtf8(ReadString("installer-version"));
+    std::sscanf(version.c_str(), "%d.%d.%d", &major, &minor, &third);
+    m_installerVersion = wxVersionInfo(appName, major, minor, 0, third);
+}
+
+AppConfig::~AppConfig()
+{
+    // Only Save and the explicit writers change the file; pending changes of
+    // other writers are not flushed behind their back.
+    DisableAutoSave();
+}
+
+bool AppConfig::Load()
+{
+    AppOptions defaults;
+    AppOptions& o = m_options;
+    o.chatOverGameBoard = ReadBool("chat-over-game-board", defaults.chatOverGameBoard);
+    o.chatOverGameBoardLines =
+        ReadLong("chat-over-game-board-lines", defaults.chatOverGameBoardLines);
+    o.makeDiceSounds = ReadBool("make-dice-sounds", defaults.makeDiceSounds);
+    o.gmAttackDiceVisibility =
+        ReadLong("gm-attack-dice-visibility", defaults.gmAttackDiceVisibility);
+    o.gmDamageDiceVisibility =
+        ReadLong("gm-damage-dice-visibility", defaults.gmDamageDiceVisibility);
+    m_stunServer = ReadString("stun-server", kDefaultStunServer);
+    o.rtpPort = ReadLong("rtp-port", defaults.rtpPort);
+    o.myTokenDisplayHps = ReadLong("my-token-display-hps", defaults.myTokenDisplayHps);
+    o.tokenHideHps = ReadBool("token-hide-hps", defaults.tokenHideHps);
+    o.tokenHideName = ReadBool("token-hide-name", defaults.tokenHideName);
+    o.tokenHideConditions = ReadBool("token-hide-conditions", defaults.tokenHideConditions);
+    return true;
+}
+
+bool AppConfig::Save()
+{
+    const AppOptions& o = m_options;
+    Write("chat-over-game-board", o.chatOverGameBoard);
+    Write("chat-over-game-board-lines", o.chatOverGameBoardLines);
+    Write("make-dice-sounds", o.makeDiceSounds);
+    Write("gm-attack-dice-visibility", o.gmAttackDiceVisibility);
+    Write("gm-damage-dice-visibility", o.gmDamageDiceVisibility);
+    Write("rtp-port", o.rtpPort);
+    Write("my-token-display-hps", o.myTokenDisplayHps);
+    Write("token-hide-hps", o.tokenHideHps);
+    Write("token-hide-name", o.tokenHideName);
+    Write("token-hide-conditions", o.tokenHideConditions);
+    return FlushToDisk();
+}
+
+bool AppConfig::FlushToDisk()
+{
+    const wxFileName file(m_localFile);
+    if (!file.DirExists())
+        wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
+    wxLogNull quiet;  // the result tells
+    return Flush();
+}
+
+wxString AppConfig::ReadString(const wxString& key, const wxString& def) const
+{
+    wxString value;
+    if (!Read(key, &value))
+        return def;
+    return value;
+}
+
+wxString AppConfig::ReadProtected(const wxString& key) const
+{
+    const wxString stored = ReadString(key);
+    if (stored.empty())
+        return wxString();
+    const std::optional<std::string> plain = m_secrets.Open(ttToUtf8(stored), ttToUtf8(key));
+    return plain ? ttFromUtf8(*plain) : wxString();
+}
+
+bool AppConfig::WriteProtected(const wxString& key, const wxString& value)
+{
+    if (value.empty())
+        return Write(key, wxString()) && FlushToDisk();
+    const std::optional<std::string> sealed = m_secrets.Seal(ttToUtf8(value), ttToUtf8(key));
+    if (!sealed)
+        return false;
+    return Write(key, ttFromUtf8(*sealed)) && FlushToDisk();
+}
+
+void AppConfig::SetTurnServer(const wxString& server, const wxString& username,
+                              const wxString& password)
+{
+    m_turn.server = server;
+    m_turn.username = username;
+    m_turn.password = password;
+}
+
+bool AppConfig::IsValidGameGroup(const wxString& name)
+{
+    if (name.length() != 20)
+        return false;
+    for (wxUniChar c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+wxString AppConfig::GameGroup(const TTID& game) const
+{
+    TTID id = game;
+    if (id == TTID_NONE)
+        id = m_currentGame ? m_currentGame() : TTID();
+    const wxString name = wxString::FromUTF8(id.str());
+    return IsValidGameGroup(name) ? name : wxString();
+}
+
+wxString AppConfig::ReadGameValue(const TTID& game, const wxString& key) const
+{
+    const wxString group = GameGroup(game);
+    if (group.empty())
+        return wxString();
+    return ReadString(group + "/" + key);
+}
+
+wxString AppConfig::GetCampaignDirectory(const TTID& game) const
+{
+    return ReadGameValue(game, "directory");
+}
+
+wxString AppConfig::GetCampaignAssetDirectory(const TTID& game) const
+{
+    return ReadGameValue(game, "directory");
+}
+
+wxString AppConfig::GetCampaignFile(const TTID& game) const
+{
+    const wxString directory = ReadGameValue(game, "directory");
+    if (directory.empty())
+        return wxString();
+    return wxFileName(directory, ReadGameValue(game, "source")).GetFullPath();
+}
+
+bool AppConfig::WriteGameSettings(const TTID& game, const wxString& directory)
+{
+    const wxString group = GameGroup(game);
+    if (group.empty())
+        return false;
+    const bool written = Write(group + "/directory", directory) &&
+                         Write(group + "/assets", directory + kSep + "assets") &&
+                         Write(group + "/source", wxString(kCampaignFileName));
+    return written && FlushToDisk();
+}
+
+wxString AppConfig::AbsoluteKey(const wxString& key) const
+{
+    if (key.StartsWith("/"))
+        return key;
+    const wxString& path = GetPath();
+    return path.EndsWith("/") ? path + key : path + "/" + key;
+}
+
+bool AppConfig::DoReadString(const wxString& key, wxString* str) const
+{
+    if (wxFileConfig::DoReadString(key, str))
+        return true;
+    return m_machine && m_machine->Read(AbsoluteKey(key), str);
+}
+
+bool AppConfig::DoReadLong(const wxString& key, long* value) const
+{
+    wxString text;
+    if (!DoReadString(key, &text))
+        return false;
+    return text.Trim().Trim(false).ToLong(value);
+}
+
+bool AppConfig::HasEntry(const wxString& name) const
+{
+    return wxFileConfig::HasEntry(name) || (m_machine && m_machine->HasEntry(AbsoluteKey(name)));
+}
+
+bool AppConfig::HasGroup(const wxString& name) const
+{
+    return wxFileConfig::HasGroup(name) || (m_machine && m_machine->HasGroup(AbsoluteKey(name)));
+}

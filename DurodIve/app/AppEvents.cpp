@@ -1,0 +1,5 @@
+// Event types posted to the main frame.
+#include "AppEvents.h"
+
+wxDEFINE_EVENT(EVT_WORK_QUEUE_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_SIP_REGISTERED, wxCommandEvent);

@@ -1,0 +1,263 @@
+// AppFrame: the client's main window. Its constructor builds the pane layout,
+// the page notebook with the log page, the side panels, the tool bar, the menu
+// bar and the menus kept for a running game, the status bar with its gauge and
+// end-of-turn button, the accelerators, the timers and the bindings of the game
+// session. What the frame does in a game (commands, timers' work, list
+// handlers) is the game session's part of this class. GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "AppAssetStore.h"
+#include "AppConditionIcons.h"
+#include "AppFrameTypes.h"
+#include "AppResourceStore.h"
+#include "NetMsg.h"
+#include "PickListStore.h"
+#include "RuleSet.h"
+#include "RuleSetHost.h"
+#include "TTID.h"
+#include "ttLogger.h"
+
+class AppPanelChat;
+class AppPanelDiceRoll;
+class AppPanelDungeonLayout;
+class AppPanelFileShare;
+class AppPanelLog;
+class AppPanelObjects;
+class AppPanelPlayers;
+class DlgLayoutArea;
+class wxAuiNotebook;
+class wxAuiToolBar;
+class wxButton;
+class wxGauge;
+class wxMenu;
+
+// What a page with an undo queue tells the frame's Undo and Redo tools; the
+// durodive pages implement it.
+class AppUndoSource
+{
+  public:
+    virtual ~AppUndoSource() = default;
+    virtual bool CanUndo() const = 0;
+    virtual bool CanRedo() const = 0;
+};
+
+// Command ids of the frame's menus, tools and accelerators.
+enum AppFrameCommand : int
+{
+    ID_SETUP = 6000,
+    ID_CREATE_DURODIVE_FROM_FILE = 6001,
+    ID_CREATE_DYNAMIC_DURODIVE = 6002,
+    ID_SPARE_TIMER_TOGGLE = 6003,
+    ID_RECENT_DURODIVES = 6004,
+    ID_LOAD_INSTANT_DURODIVE = 6005,
+    ID_UNLOAD_DURODIVE = 6006,
+    ID_IMPORT_HANDOUT = 6007,
+    ID_CREATE_HANDOUT = 6008,
+    ID_GENERATE_TTIDS = 6009,
+    ID_IMPORT_TOKEN = 6010,
+    ID_EXPORT_CHARACTER = 6011,
+    ID_MANAGE_CAMPAIGN = 6012,
+    ID_BEGIN_COMBAT = 6014,
+    ID_NEXT_PLAYER = 6015,
+    ID_PREVIOUS_PLAYER = 6016,
+    ID_END_COMBAT = 6017,
+    ID_END_MY_ROUND = 6018,
+    ID_NEXT_TOKEN = 6019,
+    ID_FULL_SCREEN = 6020,
+    ID_TOGGLE_DICE_ROLLER = 6021,
+    ID_TOGGLE_PLAYERS = 6022,
+    ID_TOGGLE_CHAT = 6023,
+    ID_TOGGLE_FILE_SHARE = 6024,
+    ID_TOGGLE_OBJECTS = 6025,
+    ID_TOGGLE_TOOLBAR = 6026,
+    ID_TOGGLE_MAP_LAYOUT = 6027,
+    ID_PANEL_OBJECTS = 6029,
+    ID_PANEL_PLAYERS = 6030,
+    ID_PANEL_CHAT = 6031,
+    ID_PANEL_FILE_SHARE = 6032,
+    ID_PANEL_DICE_ROLL = 6037,
+    ID_TOOL_REVEAL_AREA = 6041,
+    ID_TOOL_SELECT = 6042,
+    ID_TOOL_UNDO = 6043,
+    ID_TOOL_REDO = 6044,
+    ID_TOOL_PUBLIC_NOTE = 6045,
+    ID_TOOL_PRIVATE_NOTE = 6046,
+    ID_TOOL_DOODLE = 6047,
+    ID_TOOL_ADD_MARKER = 6048,
+    ID_ADD_PET = 6666,
+    ID_ADD_SPELL_EFFECT = 6667,
+};
+
+class AppFrame : public wxFrame, public ttLogStatusSink
+{
+  public:
+    // The toolkit frame's arguments. Stores the frame in the application
+    // object's main-frame slot before any panel is built. Leaves the frame
+    // hidden.
+    AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+             const wxSize& size, long style, const wxString& name = wxFrameNameStr);
+    // Stops the file logger's status lines and clears the main-frame slot,
+    // then un-initialises the pane manager before the panels go.
+    ~AppFrame() override;
+
+    // Status lines of the file logger go to status field 0.
+    void ShowLogStatus(const wxString& line) override;
+
+    // Brings Undo (6043) and Redo (6044) up to date with the current page's
+    // undo queue (both disabled without a durodive page; 6041 enabled there
+    // for the referee), then applies the pane layout.
+    void UpdateEditMenu();
+    // Places the gauge in status field 2 and the button in field 1.
+    void OnStatusBarSize(wxSizeEvent& event);
+
+    // Handlers bound by the constructor; their work is the game session's.
+    void OnHeartBeatTimer(wxTimerEvent& event);
+    void OnSpareTimer(wxTimerEvent& event);
+    void OnDataDictTimer(wxTimerEvent& event);
+    void UploadPieceTimer(wxTimerEvent& event);
+    void OnDownloadQueueTimer(wxTimerEvent& event);
+    void OnDurodIveContextMenu(wxEvent& event);
+    void OnSipRegistration(wxCommandEvent& event);
+    void OnWorkQueueChanged(wxCommandEvent& event);
+    void OnCharSheetShowList(wxEvent& event);
+    void OnCharSheetAction(wxEvent& event);
+
+    // Exit (5006): closes the frame.
+    void OnMenuExit(wxCommandEvent& event);
+
+    wxAuiManager& GetPaneManager() { return m_mgr; }
+    wxAuiNotebook* GetNotebook() const { return m_notebook; }
+    wxAuiToolBar* GetMainToolBar() const { return m_toolBar; }
+    AppPanelLog* GetLogPanel() const { return m_panelLog; }
+    AppPanelPlayers* GetPlayersPanel() const { return m_panelPlayers; }
+    AppPanelObjects* GetObjectsPanel() const { return m_panelObjects; }
+    AppPanelFileShare* GetFileSharePanel() const { return m_panelFileShare; }
+    AppPanelChat* GetChatPanel() const { return m_panelChat; }
+    AppPanelDiceRoll* GetDiceRollPanel() const { return m_panelDiceRoll; }
+    AppPanelDungeonLayout* GetDungeonLayoutPanel() const { return m_panelDungeonLayout; }
+    DlgLayoutArea* GetLayoutAreaDialog() const { return m_dlgLayoutArea; }
+    wxGauge* GetStatusGauge() const { return m_gauge; }
+    wxButton* GetEndTurnButton() const { return m_endTurnButton; }
+
+    // The menus; those of a running game are attached by the game session.
+    wxMenu* GetFileMenu() const { return m_menuFile; }
+    wxMenu* GetCampaignMenu() const { return m_menuCampaign; }
+    wxMenu* GetPlayersMenu() const { return m_menuPlayers; }
+    wxMenu* GetDurodIvesMenu() const { return m_menuDurodIves; }
+    wxMenu* GetRecentDurodIvesMenu() const { return m_menuRecentDurodIves; }
+    wxMenu* GetHandoutsMenu() const { return m_menuHandouts; }
+    wxMenu* GetRefereeMenu() const { return m_menuReferee; }
+    wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
+    wxMenu* GetWindowMenu() const { return m_menuWindow; }
+    wxMenu* GetConditionsMenu() const { return m_menuConditions.get(); }
+
+    // Images the durodive window and the dialogs draw.
+    const wxImage& GetLoadingImage() const { return *m_imageLoading; }
+    const wxImage& GetImageLoadingImage() const { return *m_imageImageLoading; }
+    const wxImage& GetTargetImage() const { return *m_imageTarget; }
+    const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
+
+    const TTID& GetGameId() const { return m_gameId; }
+    const TTID& GetPlayerId() const { return m_playerId; }
+    const TTID& GetRefereeId() const { return m_refereeId; }
+    bool IsReferee() const { return m_isReferee; }
+    bool IsClosing() const { return m_closing; }
+    int GetExpectedGameListCount() const { return m_expectedGameLists; }
+
+    wxTimer& GetHeartBeatTimer() { return m_heartBeatTimer; }
+    wxTimer& GetSpareTimer() { return m_spareTimer; }
+    wxTimer& GetUploadTimer() { return m_uploadTimer; }
+    wxTimer& GetDownloadTimer() { return m_downloadTimer; }
+    wxTimer* GetDataDictTimer() const { return m_dataDictTimer.get(); }
+
+    AppResourceStore& GetResourceStore() { return m_resourceStore; }
+    AppAssetStore& GetAssetStore() { return m_assetStore; }
+    RuleSet& GetRuleSet() { return m_ruleSet; }
+    AppConditionIcons& GetConditionIcons() { return m_conditionIcons; }
+    PickListStore& GetPickLists() { return m_pickLists; }
+    RuleSetPageMap& GetPageMap() { return m_pageMap; }
+
+  private:
+    void BuildStatusBar();
+    void BuildToolBar(const wxBitmap tools[4]);
+    void BuildMenus();
+    void AddPanes();
+    void BindGameEvents();
+    void LoadLobbyIcons();
+
+    bool m_closing = false;
+    wxAuiManager m_mgr;
+    wxAuiNotebook* m_notebook = nullptr;
+
+    // Game session state: the voice call of each participant (a second call
+    // of an id keeps the first), the token image cache, the chat rows, the
+    // pick and lookup lists of the ruleset and sheets, and the pages of the
+    // "&Game Resources" menu.
+    std::map<TTID, int32_t> m_voiceCalls;
+    std::map<TTID, std::unique_ptr<TokenImageEntry>> m_tokenImages;
+    std::vector<ChatEntry> m_chatEntries;
+    PickListStore m_pickLists;
+    RuleSetPageMap m_pageMap;
+
+    DlgLayoutArea* m_dlgLayoutArea = nullptr;
+    wxAuiToolBar* m_toolBar = nullptr;
+    AppPanelLog* m_panelLog = nullptr;
+    AppPanelPlayers* m_panelPlayers = nullptr;
+    AppPanelObjects* m_panelObjects = nullptr;
+    AppPanelFileShare* m_panelFileShare = nullptr;
+    AppPanelChat* m_panelChat = nullptr;
+    AppPanelDiceRoll* m_panelDiceRoll = nullptr;
+    AppPanelDungeonLayout* m_panelDungeonLayout = nullptr;
+    int m_expectedGameLists = 6;
+
+    wxMenuBar* m_menuBar = nullptr;
+    wxMenu* m_menuFile = nullptr;
+    wxMenu* m_menuCampaign = nullptr;
+    wxMenu* m_menuPlayers = nullptr;
+    wxMenu* m_menuDurodIves = nullptr;
+    wxMenu* m_menuRecentDurodIves = nullptr;
+    wxMenu* m_menuHandouts = nullptr;
+    wxMenu* m_menuReferee = nullptr;
+    wxMenu* m_menuGameResources = nullptr;
+    wxMenu* m_menuWindow = nullptr;
+    // Built from the ruleset when a game starts.
+    std::unique_ptr<wxMenu> m_menuConditions;
+
+    wxGauge* m_gauge = nullptr;
+    wxButton* m_endTurnButton = nullptr;
+
+    wxTimer m_heartBeatTimer;
+    wxTimer m_spareTimer;
+    wxTimer m_uploadTimer;
+    wxTimer m_downloadTimer;
+    std::unique_ptr<wxTimer> m_shutdownTimer;  // made when the frame first closes
+    std::unique_ptr<wxTimer> m_dataDictTimer;
+    std::unique_ptr<NetMsg> m_pendingDataDict;  // the batch the flush timer sends
+
+    bool m_isReferee = false;
+    TTID m_playerId;
+    TTID m_gameId;
+    TTID m_refereeId;
+    TTID m_selectedObjectId;
+
+    AppResourceStore m_resourceStore;
+    AppAssetStore m_assetStore;
+    RuleSet m_ruleSet;
+    AppConditionIcons m_conditionIcons;
+
+    std::unique_ptr<wxImage> m_imageLoading;       // "loading.png"
+    std::unique_ptr<wxImage> m_imageImageLoading;  // "image_loading.png"
+    std::unique_ptr<wxImage> m_imageTarget;        // "target-32.png"
+    std::unique_ptr<wxImage> m_imageResizeGrid;    // "resize_grid.png"
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,100 @@
+// Value types of the game session that the main frame and the tool panels
+// share: chat rows, token highlights, the token image cache entry, the game
+// setting event and the token tree's client data. GUI thread.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/colour.h>
+#include <wx/event.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/string.h>
+#include <wx/treebase.h>
+
+#include "NetMsg.h"
+#include "TTID.h"
+
+// Content codes of a chat row.
+enum ChatContent : int32_t
+{
+    CHAT_CONTENT_CHAT = 1,
+    CHAT_CONTENT_NOTICE = 3,
+    CHAT_CONTENT_ATTACK_ADVANTAGE = 6,
+    CHAT_CONTENT_ATTACK_DISADVANTAGE = 7,
+    CHAT_CONTENT_DAMAGE_ICON = 8,
+    CHAT_CONTENT_DAMAGE_ICON_2 = 9,
+};
+
+// One row of the game's chat list.
+struct ChatEntry
+{
+    int32_t content = 0;
+    NetMsgDt timestamp{0, 0};  // "TIMESTAMP"
+    TTID fromId;               // "FROM_ID"
+    TTID toId;                 // "TO_ID"
+    wxString message;          // "MESSAGE"
+    wxString tooltip;          // "TOOLTIP"
+    wxString extra;            // "EXTRA"
+    wxString diceRolls;        // "DICE_ROLLS"
+    TTID playerId;             // "PLAYER_ID"
+    TTID sourceTokenId;        // "SOURCE_TOKEN_ID"
+    TTID destTokenId;          // "DEST_TOKEN_ID"
+    int32_t damage = 0;        // "DAMAGE"
+    int32_t attack = 0;        // "ATTACK"
+};
+
+// A token drawn highlighted in its owner's colour.
+struct TokenHighlight
+{
+    TTID tokenId;
+    wxColour ownerColour;
+    int32_t value = 0;
+    uint8_t flags[4] = {0, 0, 0, 0};
+    int32_t value2 = 0;
+    TTID ownerId;
+};
+
+// The token image cache's entry for one image: the image turned by k x 45
+// degrees counter-clockwise in slot k, slots 0, 2, 4 and 6 by exact quarter and
+// half turns, slots 1, 3, 5 and 7 by a free rotation about the centre with
+// interpolation; offsets[i] is the offset that the rotation reported for slot
+// 2 i + 1.
+struct TokenImageEntry
+{
+    // source: the image decoded from the resource store, or a copy of the
+    // frame's placeholder when the store does not hold the id. An invalid
+    // source leaves every slot invalid.
+    TokenImageEntry(const TTID& id, const wxImage& source);
+
+    TTID imageId;
+    wxPoint offsets[4];
+    wxImage images[8];
+};
+
+// A command event carrying a game setting's name and value.
+class GameSettingEvent : public wxCommandEvent
+{
+  public:
+    GameSettingEvent(wxEventType type = wxEVT_NULL, int id = 0, const wxString& name = wxString(),
+                     const wxString& value = wxString())
+        : wxCommandEvent(type, id), m_name(name), m_value(value)
+    {
+    }
+
+    const wxString& GetName() const { return m_name; }
+    const wxString& GetValue() const { return m_value; }
+
+    wxEvent* Clone() const override { return new GameSettingEvent(*this); }
+
+  private:
+    wxString m_name;
+    wxString m_value;
+};
+
+wxDECLARE_EVENT(EVT_GAME_SETTING, GameSettingEvent);
+
+// Client data of the token tree's items; carries nothing of its own.
+class TokenData : public wxTreeItemData
+{
+};

@@ -1,0 +1,37 @@
+// AppSecretStore: sealing of the stored settings that are secrets (remembered
+// passwords) with AES-256-GCM under a random per-user key. The key lives in a
+// file that only the user may read (mode 0600), created the first time a
+// value is sealed. Not locked: GUI thread (or one thread at a time).
+#pragma once
+
+#include <optional>
+#include <string>
+
+class AppSecretStore
+{
+  public:
+    // keyFile: UTF-8 path of the key file; its folder is created (mode 0700)
+    // when a key is made.
+    explicit AppSecretStore(std::string keyFile);
+
+    // The sealed text form of plain: "aesgcm1:" and the base64 of a fresh
+    // 12-byte nonce, the ciphertext and the 16-byte tag. context (the key name
+    // of the setting) is authenticated with it, so a value moved to another key
+    // no longer opens. Creates the key file when there is none. None when no
+    // key can be had (an unreadable or malformed key file is never replaced).
+    std::optional<std::string> Seal(const std::string& plain, const std::string& context);
+
+    // The plain text of a sealed value, or none when the value is not in the
+    // sealed form, was altered, was sealed under another key or context, or
+    // when there is no usable key. Never creates a key.
+    std::optional<std::string> Open(const std::string& sealed, const std::string& context) const;
+
+    const std::string& KeyFile() const { return m_keyFile; }
+
+  private:
+    // The 32-byte key, read from the key file; with create, a new one is made
+    // when the file does not exist.
+    std::optional<std::string> LoadKey(bool create) const;
+
+    std::string m_keyFile;
+};

@@ -1,0 +1,231 @@
+// main() of the window test binaries: see GuiTestSupport.h.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/stopwatch.h>
+#include <wx/window.h>
+
+#include "AppDurodIve.h"
+#include "GuiTestSupport.h"
+
+wxIMPLEMENT_APP_NO_MAIN(AppDurodIve);
+
+namespace {
+
+wxString g_scratch;
+std::function<int(wxDialog*)> g_answer;
+int g_expectErrors = 0;
+std::vector<std::string> g_appArgs;
+std::vector<char*> g_appArgv;
+
+void OnWxAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func.utf8_str()
+                                          << "(): " << cond.utf8_str() << " " << msg.utf8_str();
+}
+
+class FailOnLogError : public wxLog
+{
+  protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        if (level <= wxLOG_Warning && g_expectErrors == 0)
+            ADD_FAILURE() << "wx log: " << msg.utf8_str();
+    }
+};
+
+class TestDialogHook : public wxModalDialogHook
+{
+  protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (g_answer)
+            return g_answer(dialog);
+        ADD_FAILURE() << "unexpected modal dialog \"" << dialog->GetTitle().utf8_str() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void UseTestDisplay()
+{
+    const char* file = std::getenv("TT_TEST_DISPLAY_FILE");
+    if (!file)
+        return;
+    std::ifstream in(file);
+    std::string display;
+    if (in >> display && !display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+}
+
+void MakeScratch()
+{
+    char pattern[] = "/tmp/tt-apptest-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    g_scratch = wxString::FromUTF8(dir);
+    const std::string config = std::string(dir) + "/config";
+    const std::string system = std::string(dir) + "/system";
+    mkdir(config.c_str(), 0700);
+    mkdir(system.c_str(), 0700);
+    setenv("HOME", dir, 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
+    setenv("GDK_BACKEND", "x11", 1);
+    unsetenv("TAVRINEL_MQ");
+    unsetenv("TAVRINEL_LOG");
+    unsetenv("TAVRINEL_TURN_PASSWORD");
+}
+
+}  // namespace
+
+namespace guitest {
+
+void PumpFor(int ms)
+{
+    wxStopWatch sw;
+    do {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    } while (sw.Time() < ms);
+}
+
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    wxStopWatch sw;
+    while (!pred()) {
+        if (sw.Time() > timeoutMs)
+            return pred();
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+const wxString& ScratchDir()
+{
+    return g_scratch;
+}
+
+wxString RuntimeDir()
+{
+    return TT_TEST_RUNTIME_DIR;
+}
+
+wxString ProgramPath()
+{
+    return RuntimeDir() + "/tavrinel";
+}
+
+ScopedDialogAnswer::ScopedDialogAnswer(std::function<int(wxDialog*)> answer)
+{
+    g_answer = std::move(answer);
+}
+
+ScopedDialogAnswer::~ScopedDialogAnswer()
+{
+    g_answer = nullptr;
+}
+
+ScopedExpectLogErrors::ScopedExpectLogErrors()
+{
+    ++g_expectErrors;
+}
+
+ScopedExpectLogErrors::~ScopedExpectLogErrors()
+{
+    --g_expectErrors;
+}
+
+wxImage Capture(wxWindow* window)
+{
+    const wxSize size = window->GetClientSize();
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(bitmap);
+        wxClientDC client(window);
+        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+    }
+    return bitmap.ConvertToImage();
+}
+
+void SaveScreenshot(wxWindow* window, const std::string& name)
+{
+    const char* dir = std::getenv("TT_SCREENSHOT_DIR");
+    if (!dir)
+        return;
+    Capture(window).SaveFile(wxString::FromUTF8(dir) + "/" + wxString::FromUTF8(name) + ".png",
+                             wxBITMAP_TYPE_PNG);
+}
+
+void SetAppArguments(const std::vector<std::string>& args)
+{
+    g_appArgs.assign(1, ProgramPath().utf8_string());
+    g_appArgs.insert(g_appArgs.end(), args.begin(), args.end());
+    g_appArgv.clear();
+    for (std::string& a : g_appArgs)
+        g_appArgv.push_back(&a[0]);
+    g_appArgv.push_back(nullptr);
+    wxTheApp->argc = static_cast<int>(g_appArgs.size());
+    wxTheApp->argv.Init(wxTheApp->argc, g_appArgv.data());
+}
+
+}  // namespace guitest
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();  // discovery at build time needs no display
+
+    UseTestDisplay();
+    MakeScratch();
+    if (chdir(TT_TEST_RUNTIME_DIR) != 0) {
+        std::perror(TT_TEST_RUNTIME_DIR);
+        return 2;
+    }
+    wxSetAssertHandler(OnWxAssert);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv)) {
+        std::fprintf(stderr, "cannot open the X display (DISPLAY=%s)\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return 2;
+    }
+    delete wxLog::SetActiveTarget(new FailOnLogError);
+    wxInitAllImageHandlers();
+    TestDialogHook hook;
+    hook.Register();
+    guitest::SetAppArguments({});
+
+    const int rc = RUN_ALL_TESTS();
+
+    for (wxWindow* w : wxTopLevelWindows)
+        w->Destroy();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+    hook.Unregister();
+    wxTheApp->OnExit();
+    wxFileName::Rmdir(g_scratch, wxPATH_RMDIR_RECURSIVE);
+    wxEntryCleanup();
+    return rc;
+}

@@ -1,0 +1,7 @@
+// DlgLayoutArea: the map layout area editor.
+#include "DlgLayoutArea.h"
+
+DlgLayoutArea::DlgLayoutArea(wxWindow* parent, const wxString& title)
+    : wxDialog(parent, wxID_ANY, title)
+{
+}

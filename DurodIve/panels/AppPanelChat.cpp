@@ -1,0 +1,8 @@
+// AppPanelChat: the docked panel of the game's chat.
+#include "AppPanelChat.h"
+
+AppPanelChat::AppPanelChat(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                           long style, const wxString& name)
+    : AppPanel(parent, APP_PANEL_CHAT, nullptr, id, pos, size, style, name)
+{
+}

@@ -1,0 +1,15 @@
+// AppPanelDungeonLayout: the docked panel of the map layout areas of the current durodive. GUI
+// thread.
+#pragma once
+
+#include "AppPanel.h"
+
+class AppPanelDungeonLayout : public AppPanel
+{
+  public:
+    // The toolkit panel's arguments; the main frame passes itself.
+    AppPanelDungeonLayout(wxWindow* parent, wxWindowID id = wxID_ANY,
+                          const wxPoint& pos = wxDefaultPosition,
+                          const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                          const wxString& name = wxPanelNameStr);
+};
