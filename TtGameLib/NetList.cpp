@@ -135,6 +135,7 @@ NetListReceive::~NetListReceive()
 bool NetListReceive::Start(cms::Connection* connection, const std::string& listName,
                            const char* keyField)
 {
+    Stop();  // a second start begins afresh
     SetKeyField(keyField);
     m_name = listName;
     try {

@@ -43,6 +43,7 @@ NetListSend::~NetListSend()
 bool NetListSend::Start(cms::Connection* connection, const std::string& listName,
                         const char* keyField)
 {
+    Stop();  // a second start begins afresh
     SetKeyField(keyField);
     m_name = listName;
     try {

@@ -1,0 +1,387 @@
+// Broker endpoints and replicated lists:
+//  - request/reply round trips through the broker with the stand-in services
+//    answering, as the GUI thread sees them (NetSenderEvt and the event loop),
+//    beside the blocking NetServer::SendWait;
+//  - a 10,000-item list snapshot applied by the receiver, beside parsing the
+//    same items' bytes with NetMsg::readMsg.
+// The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
+// scripts/broker; the stand-in is started as a process.
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <cms/cms.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "NetEvents.h"
+#include "NetList.h"
+#include "NetSender.h"
+#include "NetServer.h"
+
+extern char** environ;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Broker and stand-in for the round trips.
+
+struct Environment
+{
+    std::string brokerDir;  // set when the run started its own broker
+    std::string url;
+    pid_t standIn = -1;
+    std::unique_ptr<cms::Connection> connection;
+    std::string error;
+};
+
+Environment g_env;
+const char* const kPrefix = "BENCH.";
+
+std::string ReadLine(const std::string& path)
+{
+    std::string line;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[256];
+        if (std::fgets(buffer, sizeof buffer, f))
+            line = buffer;
+        std::fclose(f);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+bool StartEnvironment()
+{
+    static bool tried = false;
+    if (tried)
+        return static_cast<bool>(g_env.connection);
+    tried = true;
+    if (const char* url = std::getenv("TT_BENCH_BROKER_URL"); url && *url) {
+        g_env.url = url;
+    } else {
+        char pattern[] = "/tmp/tt-bench-broker-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            g_env.error = "no temporary directory";
+            return false;
+        }
+        g_env.brokerDir = pattern;
+        const std::string command = std::string(TT_SOURCE_DIR) + "/scripts/broker start " +
+                                    g_env.brokerDir + " > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            g_env.error = "the broker did not start";
+            return false;
+        }
+        g_env.url = ReadLine(g_env.brokerDir + "/url");
+    }
+    std::string logDir = "/tmp/tt-bench-services-XXXXXX";
+    if (!mkdtemp(logDir.data()))
+        logDir = "/tmp";
+    std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker",        g_env.url,   "--prefix",
+                                     kPrefix,           "--test-services", "--log-dir", logDir};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (posix_spawn(&g_env.standIn, TAVRINEL_SERVICES, &actions, nullptr, argv.data(), environ) !=
+        0) {
+        g_env.error = "the stand-in did not start";
+        return false;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t n;
+    while (output.find("ready") == std::string::npos &&
+           (n = read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    if (output.find("ready") == std::string::npos) {
+        g_env.error = "the stand-in did not get ready";
+        return false;
+    }
+    try {
+        cms::ConnectionFactory factory(g_env.url);
+        factory.setAlwaysSessionAsync(true);
+        factory.setUseAsyncSend(true);
+        factory.setDispatchAsync(true);
+        g_env.connection = factory.createConnection();
+        g_env.connection->start();
+    } catch (const cms::CMSException& ex) {
+        g_env.error = ex.getMessage();
+        return false;
+    }
+    return true;
+}
+
+void StopEnvironment()
+{
+    if (g_env.connection)
+        g_env.connection->close();
+    g_env.connection.reset();
+    if (g_env.standIn > 0) {
+        kill(g_env.standIn, SIGTERM);
+        int status = 0;
+        waitpid(g_env.standIn, &status, 0);
+    }
+    if (!g_env.brokerDir.empty()) {
+        const std::string command =
+            std::string(TT_SOURCE_DIR) + "/scripts/broker stop " + g_env.brokerDir;
+        std::system(command.c_str());
+    }
+}
+
+// Ends the event loop at every reply, time-out or status event.
+class ReplyWaiter : public wxEvtHandler
+{
+  public:
+    explicit ReplyWaiter(wxEventLoopBase& loop) : m_loop(loop)
+    {
+        Bind(EVT_NET_SENDER, [this](NetServerSenderEvent& e) {
+            ok = !e.IsTimedOut() && !e.IsStatus() && e.GetReply() != nullptr;
+            m_loop.ScheduleExit();
+        });
+    }
+    bool ok = false;
+
+  private:
+    wxEventLoopBase& m_loop;
+};
+
+NetMsg TypicalRequest()
+{
+    NetMsg m;
+    m.addString("GAME_ID", "GameGameGameGameGame");
+    m.addString("PLAYER_ID", "aB3dE5fG7hI9jK1lM3nO");
+    m.addString("OBJECT_ID", "zY8xW6vU4tS2rQ0pO8nM");
+    m.addI32("X", 1250);
+    m.addI32("Y", -310);
+    return m;
+}
+
+void BM_RequestReplyEventLoop(benchmark::State& state)
+{
+    if (!StartEnvironment()) {
+        state.SkipWithError(g_env.error.c_str());
+        return;
+    }
+    std::unique_ptr<wxEventLoopBase> loop(
+        wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+    ReplyWaiter waiter(*loop);
+    NetServer manager;
+    manager.SetConnection(g_env.connection.get());
+    NetSenderEvt* sender =
+        manager.CreateSenderEvt(&waiter, std::string(kPrefix) + "TEST.SERVICE.ECHO", false);
+    const NetMsg request = TypicalRequest();
+    for (auto _ : state) {
+        waiter.ok = false;
+        sender->Send(request, 7000);
+        loop->Run();
+        if (!waiter.ok) {
+            state.SkipWithError("a request failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    manager.DeleteAll();
+}
+BENCHMARK(BM_RequestReplyEventLoop)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->UseRealTime();
+
+void BM_RequestReplySendWait(benchmark::State& state)
+{
+    if (!StartEnvironment()) {
+        state.SkipWithError(g_env.error.c_str());
+        return;
+    }
+    NetServer manager;
+    manager.SetConnection(g_env.connection.get());
+    auto session = g_env.connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+    const NetMsg request = TypicalRequest();
+    const std::string queue = std::string(kPrefix) + "TEST.SERVICE.ECHO";
+    for (auto _ : state) {
+        NetMsg reply;
+        if (manager.SendWait(queue, request, reply, 7000, session.get()) != NETMSG_OK) {
+            state.SkipWithError("a request failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    session->close();
+}
+BENCHMARK(BM_RequestReplySendWait)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->UseRealTime();
+
+// ---------------------------------------------------------------------------
+// A 10,000-item snapshot.
+
+constexpr int kItems = 10000;
+
+NetMsg ListItem(int i)
+{
+    char id[32];
+    std::snprintf(id, sizeof id, "obj%017d", i);
+    NetMsg m;
+    m.addString("OBJECT_ID", id);
+    m.addString("DURODIVE_ID", "qW1eR2tY3uI4oP5aS6dF");
+    m.addString("NAME", "Goblin archer");
+    m.addString("IMAGE_ID", "mN1bV2cX3zL4kJ5hG6fD");
+    m.addI32("TYPE", 3);
+    m.addI32("X", i * 7 % 4000);
+    m.addI32("Y", i * 13 % 3000);
+    m.addI32("WIDTH", 70);
+    m.addI32("HEIGHT", 70);
+    m.addU32("COLOUR", 0xFF8800u);
+    m.addBool("VISIBLE", true);
+    return m;
+}
+
+std::vector<unsigned char> ItemBytes(const NetMsg& m)
+{
+    std::vector<unsigned char> bytes(m.length());
+    uint32_t written = 0;
+    m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    bytes.resize(written);
+    return bytes;
+}
+
+struct Snapshot
+{
+    std::vector<std::vector<unsigned char>> items;
+    cms::MapMessage message;
+
+    Snapshot()
+    {
+        message.setIntProperty("__NetListAction", NetListActionSnapshot);
+        for (int i = 0; i < kItems; ++i) {
+            items.push_back(ItemBytes(ListItem(i)));
+            char name[16];
+            std::snprintf(name, sizeof name, "ADD%08d", i);
+            message.setBytes(name, items.back());
+        }
+    }
+};
+
+const Snapshot& TheSnapshot()
+{
+    static const Snapshot snapshot;
+    return snapshot;
+}
+
+// A receiver without notifications: the cost of applying alone.
+class PlainReceiver : public NetListReceive
+{
+  public:
+    PlainReceiver() : NetListReceive("OBJECT_ID") {}
+};
+
+// Applying into an empty list; the 10,000 items are freed outside the timing.
+void BM_ListSnapshotApplied(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    for (auto _ : state) {
+        auto list = std::make_unique<PlainReceiver>();
+        list->onMessage(&snapshot.message);
+        benchmark::DoNotOptimize(list->size());
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ListSnapshotApplied)->Unit(benchmark::kMillisecond);
+
+// The same with the list's teardown inside the timing.
+void BM_ListSnapshotAppliedAndFreed(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    for (auto _ : state) {
+        PlainReceiver list;
+        list.onMessage(&snapshot.message);
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ListSnapshotAppliedAndFreed)->Unit(benchmark::kMillisecond);
+
+void BM_ListSnapshotAppliedWithEvents(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    wxEvtHandler sink;
+    for (auto _ : state) {
+        auto list = std::make_unique<NetListEventReceive>(&sink, "OBJECT_ID");
+        list->onMessage(&snapshot.message);
+        state.PauseTiming();
+        list.reset();
+        sink.DeletePendingEvents();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ListSnapshotAppliedWithEvents)->Unit(benchmark::kMillisecond);
+
+void BM_ListSnapshotReappliedUnchanged(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    PlainReceiver list;
+    list.onMessage(&snapshot.message);
+    for (auto _ : state)
+        list.onMessage(&snapshot.message);
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ListSnapshotReappliedUnchanged)->Unit(benchmark::kMillisecond);
+
+// The reference: parsing the same items' bytes, nothing else.
+void BM_ParseSameItemBytes(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    for (auto _ : state) {
+        for (const std::vector<unsigned char>& bytes : snapshot.items) {
+            NetMsg item;
+            item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+            benchmark::DoNotOptimize(item);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kItems);
+}
+BENCHMARK(BM_ParseSameItemBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    wxAppConsole::SetInstance(new wxAppConsole);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 1;
+    wxLog::SetLogLevel(wxLOG_Warning);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    StopEnvironment();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}
