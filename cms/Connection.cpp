@@ -272,6 +272,13 @@ void MessageProducer::send(Message* message, int deliveryMode, int priority, lon
     m_impl->send(nullptr, message, deliveryMode, priority, timeToLive, callback);
 }
 
+void MessageProducer::send(const Destination* destination, Message* message,
+                           AsyncCallback* callback)
+{
+    send(destination, message, m_impl->m_deliveryMode, m_impl->m_priority, m_impl->m_timeToLive,
+         callback);
+}
+
 void MessageProducer::send(const Destination* destination, Message* message, int deliveryMode,
                            int priority, long long timeToLive, AsyncCallback* callback)
 {

@@ -25,8 +25,9 @@ class Connection
     Connection& operator=(const Connection&) = delete;
 
     // Starts or pauses message delivery for every session (a new connection is stopped;
-    // messages that arrive meanwhile wait). stop() waits for listener calls in progress,
-    // except the one it is called from.
+    // messages that arrive meanwhile wait). start() throws when the connection is closed or
+    // failed; stop() never throws and waits for listener calls in progress, except the one it
+    // is called from.
     void start();
     void stop();
 

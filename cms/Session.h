@@ -30,7 +30,8 @@ class MessageConsumer
 
     // Messages go to the listener (not owned; it must outlive the consumer or be replaced).
     // Messages that arrived while there was none are delivered to it first. Null stops
-    // listener delivery; receive() may be used instead.
+    // listener delivery; receive() may be used instead. Replacing the listener does not wait
+    // for a call of the old one in progress (stop() or close() do). Throws when closed.
     void setMessageListener(MessageListener* listener);
     MessageListener* getMessageListener() const;
 
@@ -40,7 +41,7 @@ class MessageConsumer
     std::unique_ptr<Message> receive(int timeoutMs);
 
     // Pauses and resumes delivery to this consumer; stop() waits for a listener call in
-    // progress unless called from inside it.
+    // progress unless called from inside it, and never throws (also not when closed).
     void start();
     void stop();
 
@@ -85,7 +86,8 @@ class MessageProducer
     void send(Message* message, AsyncCallback* callback = nullptr);
     void send(Message* message, int deliveryMode, int priority, long long timeToLive,
               AsyncCallback* callback = nullptr);
-    // For a producer made without a destination only.
+    // For a producer made without a destination only; the first form uses the defaults.
+    void send(const Destination* destination, Message* message, AsyncCallback* callback = nullptr);
     void send(const Destination* destination, Message* message, int deliveryMode, int priority,
               long long timeToLive, AsyncCallback* callback = nullptr);
 
@@ -133,7 +135,7 @@ class Session
     AcknowledgeMode getAcknowledgeMode() const;
 
     // Pause and resume delivery for the whole session; stop() waits for a listener call in
-    // progress unless called from inside one.
+    // progress unless called from inside one, and never throws.
     void start();
     void stop();
     // Closes consumers and producers and removes the session at the broker; ends the

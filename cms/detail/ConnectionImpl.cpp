@@ -194,9 +194,6 @@ void ConnectionImpl::stop()
     std::vector<std::shared_ptr<SessionImpl>> sessions;
     {
         MutexLock lock(m_mutex);
-        if (m_state != State::Open) {
-            throw CMSException(failureText());
-        }
         m_started = false;
         for (auto& [id, s] : m_sessions) {
             s->setStartedFlag(false);
@@ -683,11 +680,14 @@ void ConnectionImpl::ioLoop()
                 return;
             }
         }
-        // Read what has arrived.
-        for (int round = 0; round < 16; ++round) {
+        // Read what has arrived; after many full reads, come back without waiting (TLS may
+        // hold decrypted bytes that poll() cannot see).
+        bool moreToRead = true;
+        for (int round = 0; round < 16 && moreToRead; ++round) {
             std::size_t n = 0;
             Stream::Io io = m_stream->read(buffer.data(), buffer.size(), n);
             if (io == Stream::Io::WouldBlock) {
+                moreToRead = false;
                 break;
             }
             if (io != Stream::Io::Ok) {
@@ -750,6 +750,9 @@ void ConnectionImpl::ioLoop()
             auto next = std::min(nextWrite, nextCheck);
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
             waitMs = static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000));
+        }
+        if (moreToRead) {
+            waitMs = 0;
         }
         pollfd fds[2];
         fds[0] = pollfd{m_stream->fd(), m_stream->pollEvents(outPos < out.size()), 0};

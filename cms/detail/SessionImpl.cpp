@@ -252,9 +252,6 @@ void SessionImpl::start()
 void SessionImpl::stop()
 {
     MutexLock lock(m_mutex);
-    if (m_closed) {
-        throw CMSException("the session is closed");
-    }
     m_stopped = true;
     waitIdle(lock, nullptr);
 }
@@ -507,9 +504,6 @@ void ConsumerImpl::stop()
 {
     SessionImpl& s = *m_session;
     MutexLock lock(s.m_mutex);
-    if (m_closed) {
-        throw CMSException("the consumer is closed");
-    }
     m_started = false;
     s.waitIdle(lock, this);
 }

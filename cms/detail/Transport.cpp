@@ -219,8 +219,7 @@ class TlsStream : public Stream
 int connectTcp(const ConnectionConfig& c, Clock::time_point deadline, std::string& error)
 {
     addrinfo hints;
-    std::memset(&hints, 0, sizeof hints);
-    hints.ai_family = AF_UNSPEC;
+    std::memset(&hints, 0, sizeof hints);  // any address family
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
     int rc = ::getaddrinfo(c.host.c_str(), c.port.c_str(), &hints, &list);

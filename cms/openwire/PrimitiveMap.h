@@ -60,7 +60,7 @@ struct PrimitiveValue
 // Appends the map (int32 count, then key/type/value entries). False when a key or a string
 // value cannot be encoded (not UTF-8, key over 65535 bytes); the output is then unusable.
 [[nodiscard]] bool writePrimitiveMap(Writer& w, const PrimitiveMap& map);
-// Reads a map; on malformed input the reader fails and the result is unspecified. A count of
+// Reads a map; on malformed input the reader fails and the result is not to be used. A count of
 // -1 (null map) reads as empty. Duplicate keys keep the last value.
 PrimitiveMap readPrimitiveMap(Reader& r);
 

@@ -61,7 +61,12 @@ TEST_P(CmsRoundTripTest, BytesAndMapMessagesKeepBodyPropertiesAndHeaders)
     producer->send(map.get());
 
     ASSERT_TRUE(listener.waitCount(2));
+    // A queue keeps order within one delivery mode only, so find each by its kind.
     auto first = listener.take(0);
+    auto second = listener.take(1);
+    if (!dynamic_cast<BytesMessage*>(first.get())) {
+        std::swap(first, second);
+    }
     auto* gotBytes = dynamic_cast<BytesMessage*>(first.get());
     ASSERT_NE(gotBytes, nullptr);
     EXPECT_EQ(gotBytes->getBodyBytes(), body);
@@ -78,7 +83,6 @@ TEST_P(CmsRoundTripTest, BytesAndMapMessagesKeepBodyPropertiesAndHeaders)
     ASSERT_NE(gotBytes->getCMSDestination(), nullptr);
     EXPECT_TRUE(gotBytes->getCMSDestination()->equals(*destination));
 
-    auto second = listener.take(1);
     auto* gotMap = dynamic_cast<MapMessage*>(second.get());
     ASSERT_NE(gotMap, nullptr);
     EXPECT_EQ(gotMap->getMapNames(), (std::vector<std::string>{"ADD00000000", "ADD00000001",

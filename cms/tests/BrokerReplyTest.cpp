@@ -38,7 +38,7 @@ class Echo : public MessageListener
     {
         auto reply = textMessage(m_session, "re: " + bodyText(*request));
         reply->setIntProperty("CODE", 0);
-        m_producer->send(request->getCMSReplyTo(), reply.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+        m_producer->send(request->getCMSReplyTo(), reply.get());  // the producer's defaults
     }
 
   private:
