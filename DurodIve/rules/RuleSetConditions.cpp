@@ -9,6 +9,7 @@
 #include "RuleSetLoader.h"
 #include "XmlHelpers.h"
 #include "ttLogger.h"
+#include "ttText.h"
 
 namespace {
 
@@ -137,7 +138,9 @@ int RuleSetLoader::ParseRuleSetConditions(const wxXmlNode* first, int index, boo
         } else {
             picture = PlaceholderCell(size);
         }
-        m_conditionItems.push_back(ConditionItem{menuId, label, picture});
+        // A condition without text shows its id in the menu.
+        m_conditionItems.push_back(
+            ConditionItem{menuId, RuleSetMenuText(label, ttFromUtf8(id.ToText())), picture});
         ++index;
     }
     return index;

@@ -123,8 +123,10 @@ RuleSetEntry RuleSetEntry::ReadXml(const wxXmlNode* element, const wxString& lis
         wxString listName;
         if (name == "list" && child->GetAttribute("name", &listName)) {
             std::vector<wxString>& items = entry.Lists[listName];
-            for (const wxXmlNode* item = child->GetChildren(); item; item = item->GetNext())
-                items.push_back(item->GetNodeContent().Trim(true).Trim(false));
+            for (const wxXmlNode* item = child->GetChildren(); item; item = item->GetNext()) {
+                if (item->GetType() != wxXML_COMMENT_NODE)  // a comment is no item
+                    items.push_back(item->GetNodeContent().Trim(true).Trim(false));
+            }
             continue;
         }
         if (name == "area_of_effect")

@@ -53,8 +53,9 @@ class RuleSetEntry
     //    cube, cylinder, line, sphere, else the integer read of the text),
     //    sizes from "p1" and "p2";
     //  - every attribute of the element except "id";
-    //  - each child "list" with a "name": one item per child node, its first
-    //    text or CDATA content trimmed; lists of one name are joined;
+    //  - each child "list" with a "name": one item per child node but
+    //    comments, its first text or CDATA content trimmed; lists of one name
+    //    are joined;
     //  - each other child element (not "area_of_effect"): its text under its
     //    element name when not empty, then each of its attributes under its
     //    own name. The text is the content of the file named by its "file"

@@ -146,7 +146,7 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
                 continue;
             }
             if (menu)
-                menu->Append(nextId, name);
+                menu->Append(nextId, RuleSetMenuText(name, "Unnamed List"));
             ruleSet.AddListMenuId(nextId, node);
             ++nextId;
         } else if (IsElement(child, "page")) {
@@ -247,7 +247,7 @@ int32_t RuleSetLoader::LoadRuleSetPage(const wxXmlNode* page, wxMenu* menu, int3
     if (FindXmlNode("page", page->GetChildren())) {
         wxMenu* submenu = new wxMenu;
         if (menu)
-            menu->Append(wxID_ANY, name, submenu);
+            menu->Append(wxID_ANY, RuleSetMenuText(name, "Unnamed Page"), submenu);
         for (const wxXmlNode* child = page->GetChildren(); child; child = child->GetNext()) {
             if (IsElement(child, "page"))
                 nextId = LoadRuleSetPage(child, submenu, nextId);
@@ -264,7 +264,7 @@ int32_t RuleSetLoader::LoadRuleSetPage(const wxXmlNode* page, wxMenu* menu, int3
         return nextId;
     }
     if (menu)
-        menu->Append(nextId, name);
+        menu->Append(nextId, RuleSetMenuText(name, "Unnamed Page"));
     RuleSetPage record;
     record.MenuId = nextId;
     record.Name = name;

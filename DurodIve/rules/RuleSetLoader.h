@@ -47,6 +47,13 @@ wxString RuleSetFullPath(const wxString& directory, const wxString& name);
 // named by its "dir" attribute. Empty for a null element.
 wxString RuleSetPath(const wxString& baseDirectory, const wxXmlNode* element);
 
+// The text of a menu item: the label, or the fallback when the label is
+// empty (the toolkit takes an empty text for a stock item and complains).
+inline wxString RuleSetMenuText(const wxString& label, const wxString& fallback)
+{
+    return label.empty() ? fallback : label;
+}
+
 // Side of the square condition icons for a menu-bar height.
 inline int ConditionIconSize(int menuBarHeight)
 {

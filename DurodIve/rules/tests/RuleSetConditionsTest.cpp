@@ -329,3 +329,28 @@ TEST_F(RuleSetConditionsTest, EachConditionsElementMakesANewMenu)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RuleSetConditionsEmpty, ConditionWithoutTextOrId)
+{
+    TempDir rules;
+    TempDir user;
+    {
+        wxFFile f(rules.path() + "/ruleset.xml", "w");
+        f.Write(
+            "<ruleset><conditions><conditions><condition/><condition id='Quiet'/>"
+            "</conditions></conditions></ruleset>");
+    }
+    auto host = LoadConditions(rules.path(), user.path());
+    const std::vector<const wxMenuItem*> items = Items(host->conditionsMenu.get());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetId(), 6464);
+    EXPECT_EQ(items[1]->GetId(), 6465);
+    EXPECT_EQ(u8(host->icons.FindByMenuId(6464)->Name), "");
+    // The menu shows the id of a condition without text.
+    EXPECT_EQ(u8(items[0]->GetItemLabel()), "(invalid)");
+    EXPECT_EQ(u8(items[1]->GetItemLabel()), "Quiet");
+}
+
+}  // namespace

@@ -118,7 +118,7 @@ TEST(RuleSetEntryTest, ChildLists)
 {
     const RuleSetEntry e = Read(
         "<spell name='Fireball'>"
-        "<list name='classes'><li> Wizard </li><item>Sorcerer</item></list>"
+        "<list name='classes'><li> Wizard </li><!-- no item --><item>Sorcerer</item></list>"
         "<list name='classes'><li>Wizard</li></list>"
         "<list name='empty'></list>"
         "<list name='cdata'><li><![CDATA[ raw <text> ]]></li><li><b>bold</b></li></list>"

@@ -457,6 +457,25 @@ TEST_F(RuleSetLoaderTest, ListElements)
     EXPECT_TRUE(segments.empty());
 }
 
+TEST_F(RuleSetLoaderTest, EmptyNamesGetDefaultMenuTexts)
+{
+    TempDir rules;
+    {
+        wxFFile f(rules.path() + "/ruleset.xml", "w");
+        f.Write("<ruleset><list node='a' name=''/><page name=''><page name=''/></page></ruleset>");
+    }
+    host.rulesDirectory = rules.path();
+    ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "empty-names"));
+    EXPECT_EQ(u8(host.ruleSet.FindList("a")->Name), "");
+    EXPECT_EQ(u8(host.pages.at(6051).Name), "");
+    const std::vector<MenuLine> menu = MenuTree(host.gameMenu.get());
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[0].label, "Unnamed List");
+    EXPECT_EQ(menu[1].label, "Unnamed Page");
+    EXPECT_EQ(menu[2].label, "Unnamed Page");
+    EXPECT_EQ(menu[2].id, 6051);
+}
+
 TEST_F(RuleSetLoaderTest, RuleSetPath)
 {
     auto doc = rstest::Parse(
