@@ -215,3 +215,48 @@ TEST_F(CmsConnectionTest, AnUnansweredRequestFailsWithinTheTimeout)
     EXPECT_NE(error.find("no answer"), std::string::npos) << error;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
+
+TEST_F(CmsConnectionTest, BrokerControlCommandsAreHonoured)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned char> frame;
+        bool fatal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"connection error",
+         fromHex("00000028 10 00000000 00 01 01 0016 6a617661782e6a6d732e4a4d53457863657074696f6e"
+                 "01 0004 6e6f7065 00"),
+         false, "the broker reported: javax.jms.JMSException: nope"},
+        {"shutdown", fromHex("00000006 0b 00000000 00"), true, "shut the connection down"},
+        {"close request", fromHex("0000000e 12 00000000 00 01 00 00 00 00 00 00 00"), true,
+         "asked to close"},
+        {"end of stream", {}, true, "closed the connection"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<FakePeer::Step> script = {{brokerGreeting(), false, false},
+                                              {connectionAnswer(), false, true}};
+        // Sent once the client asks for something after connecting.
+        script.push_back({c.frame, c.frame.empty(), true});
+        FakePeer peer(script);
+        auto connection = ConnectionFactory("tcp://127.0.0.1:" + std::to_string(peer.port()) +
+                                            "?connection.requestTimeout=300")
+                              .createConnection();
+        RecordingExceptionListener errors;
+        connection->setExceptionListener(&errors);
+        EXPECT_THROW(connection->createSession(), CMSException);  // never answered
+        EXPECT_TRUE(waitFor([&] { return errors.count() >= 1; }));
+        if (c.fatal) {
+            EXPECT_THROW(connection->start(), CMSException);
+        } else {
+            EXPECT_NO_THROW(connection->start());
+        }
+        connection->close();
+        auto messages = errors.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(c.text), std::string::npos) << messages[0];
+    }
+}
