@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs bench_cms and the broker's own Java client on the same private broker, side by side:
-#   cms/bench/java_compare.sh BUILD_DIR [MESSAGES]
+#   bench/cms/java_compare.sh BUILD_DIR [MESSAGES]
 # Throughput: 1 KiB non-persistent bytes messages through a queue (the Java side uses the
 # console's consumer and producer commands). Round trip: RequestReply.java beside
 # BM_RequestReply.
@@ -8,7 +8,7 @@ set -euo pipefail
 build=${1:?usage: java_compare.sh BUILD_DIR [MESSAGES]}
 count=${2:-20000}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-here=$root/cms/bench
+here=$root/bench/cms
 dir=$build/bench-broker
 "$root/scripts/broker" start "$dir" 61700 > /dev/null
 trap '"$root/scripts/broker" stop "$dir"' EXIT
@@ -25,7 +25,7 @@ java_opts=(-Dlog4j.configuration="file:$dir/java/log4j.properties" -Dactivemq.ho
 console=(java "${java_opts[@]}" -jar /usr/share/activemq/bin/activemq.jar)
 
 echo "== bench_cms against $url"
-TT_BENCH_BROKER_URL=$url "$build/cms/bench/bench_cms" --benchmark_min_time=2
+TT_BENCH_BROKER_URL=$url "$build/bench/bench_cms" --benchmark_min_time=2
 
 echo "== Java console client, $count messages of 1 KiB, non-persistent"
 queue="queue://bench.java.$$"
