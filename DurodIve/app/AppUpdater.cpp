@@ -1,0 +1,385 @@
+// The self-updater's transfers, signature check and update script.
+#include "AppUpdater.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "TTID.h"
+#include "ttText.h"
+
+namespace {
+
+constexpr size_t kMaxSignatureBytes = 4096;
+constexpr size_t kEd25519SignatureBytes = 64;
+
+wxString Sep()
+{
+    return wxString(wxFileName::GetPathSeparator());
+}
+
+wxString ErrorText(int error)
+{
+    return ttFromUtf8(std::strerror(error));
+}
+
+// The transfer library's global state and one handle, released together.
+class CurlSession
+{
+  public:
+    CurlSession()
+    {
+        curl_global_init(CURL_GLOBAL_ALL);
+        m_handle = curl_easy_init();
+    }
+    ~CurlSession()
+    {
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
+        curl_global_cleanup();
+    }
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    CURL* get() const { return m_handle; }
+
+  private:
+    CURL* m_handle = nullptr;
+};
+
+UpdateStatus NoTransferHandle()
+{
+    return UpdateStatus::Failure("Could not connect to update server!",
+                                 "Could initialize libcurl!");
+}
+
+// The size request's body (the size as text) is not wanted.
+size_t DiscardBody(char*, size_t, size_t count, void*)
+{
+    return count;
+}
+
+size_t AppendSignature(char* data, size_t size, size_t count, void* user)
+{
+    auto* out = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    if (out->size() + n > kMaxSignatureBytes)
+        return 0;  // no signature is this long: abort
+    out->append(data, n);
+    return count;
+}
+
+struct PkeyFree
+{
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct MdCtxFree
+{
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+bool ReadWholeFile(const wxString& path, std::string& out)
+{
+    std::ifstream in(ttToUtf8(path), std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+}  // namespace
+
+wxString UpdatePackageName(int major, int minor, int build)
+{
+    return wxString::Format("%s-%d-%d-%d.run", "tavrstall", major, minor, build);
+}
+
+wxString UpdateAddress(const wxString& server, const wxString& fileName)
+{
+    return "ftp://" + server + "/" + fileName;
+}
+
+std::string UpdateCredentials(const TTID& player)
+{
+    return "anonymous:" + (player.IsEmpty() ? std::string("(invalid)") : player.str());
+}
+
+size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context)
+{
+    auto& ctx = *static_cast<UpdateDownloadContext*>(context);
+    const size_t n = size * count;
+    const int64_t left = static_cast<int64_t>(ctx.bytesExpected) - static_cast<int64_t>(n);
+    ctx.bytesExpected = static_cast<int32_t>(std::max<int64_t>(left, 0));
+    if (ctx.progress) {
+        const int64_t done = ctx.announcedSize - ctx.bytesExpected;
+        ctx.progress(static_cast<int>(std::clamp<int64_t>(done, 0, INT_MAX)));
+    }
+    if (!ctx.file) {
+        // The user's own file, never followed through a link.
+        const int fd = ::open(ctx.targetPath.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return 0;
+        FILE* file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            return 0;
+        }
+        ctx.file.reset(file);
+    }
+    if (n == 0)
+        return 0;
+    return std::fwrite(data, size, count, ctx.file.get());
+}
+
+size_t UpdateHeaderCallback(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName)
+{
+    CurlSession curl;
+    CURL* handle = curl.get();
+    if (!handle)
+        return NoTransferHandle();
+
+    const std::string credentials = request.credentials;
+    const wxString name = UpdatePackageName(request.major, request.minor, request.build);
+    const wxString address = UpdateAddress(request.server, name);
+    const std::string url = ttToUtf8(address);
+    const wxString location = request.userDir + Sep() + name;
+
+    // The size: no body, headers to a callback that drops them, the library's
+    // own anonymous login.
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &UpdateHeaderCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    CURLcode result = curl_easy_perform(handle);
+    curl_off_t length = 0;
+    if (result == CURLE_OK)
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    // An unknown size (-1) counts as none.
+    if (result != CURLE_OK || length <= 0) {
+        return UpdateStatus::Failure(
+            wxString::Format("Could not retrieve file (%d) 0x1F", static_cast<int>(result)),
+            wxString::Format("Unable to get file size %s (libcurl=%d)", address,
+                             static_cast<int>(result)));
+    }
+
+    curl_easy_reset(handle);
+    UpdateDownloadContext context;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &UpdateWriteCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    if (request.onStart)
+        request.onStart(length);
+    context.progress = request.onProgress;
+    context.bytesExpected = static_cast<int32_t>(std::min<curl_off_t>(length, INT32_MAX));
+    context.targetPath = ttToUtf8(location);
+    context.announcedSize = length;
+    result = curl_easy_perform(handle);
+
+    // A file that cannot be completed on disk fails like a failed write.
+    if (result == CURLE_OK && context.file) {
+        FILE* file = context.file.release();
+        if (std::fflush(file) != 0 || std::ferror(file))
+            result = CURLE_WRITE_ERROR;
+        if (std::fclose(file) != 0)
+            result = CURLE_WRITE_ERROR;
+    }
+    context.file.reset();
+    if (result != CURLE_OK) {
+        return UpdateStatus::Failure(
+            wxString::Format("Could not retrieve file (%d) 0x0A", static_cast<int>(result)),
+            wxString::Format("Could not retrieve file %s (libcurl=%d)", address,
+                             static_cast<int>(result)));
+    }
+    fileName = name;
+    return UpdateStatus::Success();
+}
+
+UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& credentials,
+                                  const wxString& fileName, std::string& signature)
+{
+    CurlSession curl;
+    CURL* handle = curl.get();
+    if (!handle)
+        return NoTransferHandle();
+    const wxString sigName = fileName + ".sig";
+    const std::string url = ttToUtf8(UpdateAddress(server, sigName));
+    std::string received;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendSignature);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK) {
+        return UpdateStatus::Failure(wxString::Format(
+            "The update %s is not signed: its signature %s could not be retrieved (%d).", fileName,
+            sigName, static_cast<int>(result)));
+    }
+    signature = std::move(received);
+    return UpdateStatus::Success();
+}
+
+UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string& signature,
+                                 const wxString& keyFile)
+{
+    const wxString name = wxFileName(packagePath).GetFullName();
+    std::unique_ptr<EVP_PKEY, PkeyFree> key;
+    {
+        std::unique_ptr<FILE, FileCloser> file(std::fopen(ttToUtf8(keyFile).c_str(), "rb"));
+        if (file)
+            key.reset(PEM_read_PUBKEY(file.get(), nullptr, nullptr, nullptr));
+    }
+    if (!key || EVP_PKEY_id(key.get()) != EVP_PKEY_ED25519) {
+        return UpdateStatus::Failure(wxString::Format(
+            "The update %s cannot be checked: the update signing key %s is missing or is not an "
+            "Ed25519 public key.",
+            name, keyFile));
+    }
+    if (signature.size() != kEd25519SignatureBytes) {
+        return UpdateStatus::Failure(
+            wxString::Format("The signature of the update %s is not valid (it has %d bytes).", name,
+                             static_cast<int>(signature.size())));
+    }
+    std::string package;
+    if (!ReadWholeFile(packagePath, package)) {
+        return UpdateStatus::Failure(
+            wxString::Format("The downloaded update %s cannot be read.", packagePath));
+    }
+    std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
+    const bool valid =
+        ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                         signature.size(), reinterpret_cast<const unsigned char*>(package.data()),
+                         package.size()) == 1;
+    if (!valid) {
+        return UpdateStatus::Failure(wxString::Format(
+            "The signature of the update %s is not valid: the package is damaged or was not "
+            "made by the publisher.",
+            name));
+    }
+    return UpdateStatus::Success();
+}
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    out += "'";
+    return out;
+}
+
+std::vector<std::string> UpdateRestartArguments(const std::vector<std::string>& args)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            out.insert(out.end(), args.begin() + i, args.end());
+            break;
+        }
+        if (arg == "--turn-password" || arg == "-4") {
+            ++i;  // and its value
+            continue;
+        }
+        if (arg.rfind("--turn-password=", 0) == 0 || arg.rfind("-4", 0) == 0)
+            continue;
+        out.push_back(arg);
+    }
+    return out;
+}
+
+std::string UpdateScriptText(const std::string& packagePath, const std::string& installDir,
+                             const std::vector<std::string>& arguments)
+{
+    std::string text = "#!/bin/sh\n";
+    text += ShellQuote(packagePath) + " " + ShellQuote(installDir) + "\n";
+    text +=
+        "cd " + ShellQuote(installDir) + " && exec " + ShellQuote(installDir + "/" + kProgramFile);
+    for (const std::string& arg : arguments)
+        text += " " + ShellQuote(arg);
+    text += "\n";
+    return text;
+}
+
+UpdateStatus MakePackageExecutable(const wxString& packagePath)
+{
+    if (::chmod(ttToUtf8(packagePath).c_str(), 0700) != 0) {
+        const int error = errno;
+        return UpdateStatus::Failure(wxString::Format("The update %s cannot be made executable: %s",
+                                                      packagePath, ErrorText(error)));
+    }
+    return UpdateStatus::Success();
+}
+
+UpdateStatus WriteUpdateScript(const wxString& path, const std::string& text)
+{
+    const std::string file = ttToUtf8(path);
+    auto failure = [&](int error) {
+        return UpdateStatus::Failure(
+            wxString::Format("The update script %s cannot be written: %s", path, ErrorText(error)));
+    };
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+        return failure(errno);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (fd < 0)
+        return failure(errno);
+    int error = 0;
+    if (::fchmod(fd, 0700) != 0)
+        error = errno;
+    size_t done = 0;
+    while (error == 0 && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno != EINTR)
+                error = errno;
+            continue;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(file.c_str());
+        return failure(error);
+    }
+    return UpdateStatus::Success();
+}
+
+UpdateStatus StartUpdateScript(const wxString& path)
+{
+    const wxString argv0 = path;
+    const wchar_t* argv[] = {argv0.wc_str(), nullptr};
+    const long pid = wxExecute(argv, wxEXEC_ASYNC);
+    if (pid <= 0) {
+        return UpdateStatus::Failure(
+            wxString::Format("The update script %s could not be started.", path));
+    }
+    return UpdateStatus::Success();
+}

@@ -1,0 +1,147 @@
+// The self-updater's work without windows: the package's name and address on
+// the update server, its download over FTP with progress reports, the
+// detached Ed25519 signature that is fetched after it and checked against the
+// pinned public key, and the update script that runs the package and starts
+// the program again. The application object adds the progress dialog and the
+// message boxes (AppDurodIve::InstallUpdate). GUI thread: every call blocks
+// for its whole transfer.
+//
+// The update server offers, for release M.N.B,
+//   tavrstall-M-N-B.run       an executable installer that takes the install
+//                             directory as its one argument
+//   tavrstall-M-N-B.run.sig   the 64-byte Ed25519 signature of that file
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class TTID;
+
+// Settings keys: the update server ("host" or "host:port") and the pinned
+// public key (a PEM file).
+inline constexpr char kUpdateServerKey[] = "update-server";
+inline constexpr char kUpdatePublicKeyKey[] = "update-public-key";
+// The update server used when the settings name none.
+inline constexpr char kDefaultUpdateServer[] = "ftp.tavrinel.net";
+// The pinned public key shipped in the install directory.
+inline constexpr char kUpdatePublicKeyFile[] = "tavrinel-update.pem";
+// The program's executable in the install directory.
+inline constexpr char kProgramFile[] = "tavrinel";
+inline constexpr char kUpdateScriptFile[] = "kqxupd.sh";
+// "Code" of the updater's error records.
+inline constexpr uint32_t kUpdateLogCode = 0xFE0C1023;
+
+// "tavrstall-%d-%d-%d.run".
+wxString UpdatePackageName(int major, int minor, int build);
+// "ftp://" + server + "/" + file name.
+wxString UpdateAddress(const wxString& server, const wxString& fileName);
+// "anonymous:" followed by the player id, or by "(invalid)" for an empty id.
+std::string UpdateCredentials(const TTID& player);
+
+// The outcome of a step. A failure carries the text of its message box
+// (caption "UPDATE FAILED") and, when the failure is logged, the text of its
+// error record ("Code" kUpdateLogCode).
+struct UpdateStatus
+{
+    bool ok = true;
+    wxString message;
+    wxString log;
+
+    static UpdateStatus Success() { return UpdateStatus(); }
+    static UpdateStatus Failure(const wxString& message, const wxString& log = wxString())
+    {
+        return UpdateStatus{false, message, log};
+    }
+    explicit operator bool() const { return ok; }
+};
+
+struct FileCloser
+{
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+
+// What the write callback of the download works with.
+struct UpdateDownloadContext
+{
+    // Advances the progress display to a value of 0 .. announced size.
+    std::function<void(int)> progress;
+    int32_t bytesExpected = 0;  // lowered by every block, never below 0
+    std::string targetPath;
+    int64_t announcedSize = 0;
+    std::unique_ptr<FILE, FileCloser> file;  // opened by the first block
+};
+
+// The transfer library's write callback: lowers the bytes still expected,
+// reports the progress, opens the target file on the first block (0, which
+// aborts the transfer, when it cannot be opened) and writes the block.
+size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context);
+// The header callback of the size request: takes every byte, keeps none.
+size_t UpdateHeaderCallback(char* data, size_t size, size_t count, void* user);
+
+// One package download.
+struct UpdateDownloadRequest
+{
+    wxString server;          // "host" or "host:port"
+    wxString userDir;         // the package lands here
+    std::string credentials;  // UpdateCredentials
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+    // Called once the size is known, before the transfer: the progress range.
+    std::function<void(int64_t)> onStart;
+    // Called for every block with the value announced size minus bytes still
+    // expected.
+    std::function<void(int)> onProgress;
+};
+
+// Asks the server for the package's size (anonymous login), then downloads it
+// with the request's credentials to userDir + sep + package name. On success
+// fileName is the package name (not the path). Failures: the size request
+// failed or announced no size ("Could not retrieve file (%d) 0x1F"), the
+// download or the file failed ("Could not retrieve file (%d) 0x0A"); a partly
+// written file stays.
+UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName);
+
+// Downloads fileName + ".sig" from the server into signature (at most 4096
+// bytes). A missing signature is a failure that names it.
+UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& credentials,
+                                  const wxString& fileName, std::string& signature);
+
+// Checks the detached Ed25519 signature of the file at packagePath against
+// the public key in the PEM file keyFile (an Ed25519 key; any other kind is
+// refused). Failures name the reason: unreadable key or package, a signature
+// of the wrong length, a signature that does not match.
+UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string& signature,
+                                 const wxString& keyFile);
+
+// Text quoted for the POSIX shell: in single quotes, each single quote
+// written as '\''.
+std::string ShellQuote(const std::string& text);
+
+// The program's arguments (without the program name) for its restart: the
+// same, in order, without the "turn-password" option and its value, in any of
+// its forms ("--turn-password X", "--turn-password=X", "-4 X", "-4X").
+std::vector<std::string> UpdateRestartArguments(const std::vector<std::string>& args);
+
+// The update script: runs the package with the install directory, then starts
+// the program of the install directory from there with the arguments, every
+// path and argument quoted for the shell.
+std::string UpdateScriptText(const std::string& packagePath, const std::string& installDir,
+                             const std::vector<std::string>& arguments);
+
+// Makes the verified package executable by its owner (mode 0700).
+UpdateStatus MakePackageExecutable(const wxString& packagePath);
+
+// Creates the script at path exclusively (an old script or link of that name
+// is removed first; the new file is never a link) with mode 0700 and writes
+// text. On a failure nothing stays behind.
+UpdateStatus WriteUpdateScript(const wxString& path, const std::string& text);
+
+// Starts the script without waiting for it.
+UpdateStatus StartUpdateScript(const wxString& path);

@@ -1,0 +1,372 @@
+// The self-updater's work without windows against a real FTP server (vsftpd
+// on loopback): names, the download and its failures, the signature check,
+// the update script and its start.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/init.h>
+
+#include "AppUpdater.h"
+#include "FtpTestServer.h"
+#include "TTID.h"
+#include "UpdateTestKeys.h"
+#include "ttText.h"
+
+namespace {
+
+// wxExecute needs the toolkit's base initialised.
+class WxBase : public ::testing::Environment
+{
+  public:
+    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
+    void TearDown() override { m_init.reset(); }
+
+  private:
+    std::unique_ptr<wxInitializer> m_init;
+};
+const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxBase);
+
+std::string MakeTempDir()
+{
+    char pattern[] = "/tmp/tt-update-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? dir : "";
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string RandomBytes(size_t n)
+{
+    std::mt19937 random(1234);
+    std::string out(n, '\0');
+    for (char& c : out)
+        c = static_cast<char>(random() & 0xFF);
+    return out;
+}
+
+bool WaitForFile(const std::string& path, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!Exists(path)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+class UpdaterFtpTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start());
+        m_userDir = MakeTempDir();
+        ASSERT_FALSE(m_userDir.empty());
+    }
+    void TearDown() override { RemoveTree(m_userDir); }
+
+    UpdateDownloadRequest Request(int major, int minor, int build)
+    {
+        UpdateDownloadRequest request;
+        request.server = ttFromUtf8(m_server.Host());
+        request.userDir = ttFromUtf8(m_userDir);
+        request.credentials = UpdateCredentials(TTID());
+        request.major = major;
+        request.minor = minor;
+        request.build = build;
+        request.onStart = [this](int64_t size) { m_started.push_back(size); };
+        request.onProgress = [this](int value) { m_progress.push_back(value); };
+        return request;
+    }
+
+    FtpTestServer m_server;
+    std::string m_userDir;
+    std::vector<int64_t> m_started;
+    std::vector<int> m_progress;
+};
+
+}  // namespace
+
+TEST(UpdaterNamesTest, PackageAddressAndCredentials)
+{
+    EXPECT_EQ("tavrstall-1-2-3.run", UpdatePackageName(1, 2, 3));
+    EXPECT_EQ("tavrstall-10-0-4711.run", UpdatePackageName(10, 0, 4711));
+    EXPECT_EQ("ftp://updates.example:2121/tavrstall-1-2-3.run",
+              UpdateAddress("updates.example:2121", UpdatePackageName(1, 2, 3)));
+    // Before a game the own player id is empty.
+    EXPECT_EQ("anonymous:(invalid)", UpdateCredentials(TTID()));
+    EXPECT_EQ("anonymous:Abcdefghij0123456789", UpdateCredentials(TTID("Abcdefghij0123456789")));
+}
+
+TEST(UpdaterScriptTest, RestartArgumentsLoseTheTurnPasswordInEveryForm)
+{
+    using Args = std::vector<std::string>;
+    const struct
+    {
+        Args in;
+        Args out;
+    } cases[] = {
+        {{}, {}},
+        {{"--no-splash", "-s", "tcp://h:61616"}, {"--no-splash", "-s", "tcp://h:61616"}},
+        {{"--turn-server", "t:3478", "--turn-password", "secret", "-A"},
+         {"--turn-server", "t:3478", "-A"}},
+        {{"--turn-password=secret", "--log", "9"}, {"--log", "9"}},
+        {{"-4", "secret", "--turn-username", "u"}, {"--turn-username", "u"}},
+        {{"-4secret", "-S"}, {"-S"}},
+        {{"-S", "--turn-password"}, {"-S"}},  // no value follows
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.in)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(c.out, UpdateRestartArguments(c.in));
+    }
+}
+
+TEST(UpdaterScriptTest, TextRunsThePackageThenThePlainProgramWithQuotedArguments)
+{
+    EXPECT_EQ("'it'\\''s'", ShellQuote("it's"));
+    EXPECT_EQ("''", ShellQuote(""));
+    EXPECT_EQ("'$HOME `id` \"x\" \\'", ShellQuote("$HOME `id` \"x\" \\"));
+
+    EXPECT_EQ(
+        "#!/bin/sh\n"
+        "'/home/u/tavrinel/tavrstall-1-2-3.run' '/opt/tavrinel'\n"
+        "cd '/opt/tavrinel' && exec '/opt/tavrinel/tavrinel'\n",
+        UpdateScriptText("/home/u/tavrinel/tavrstall-1-2-3.run", "/opt/tavrinel", {}));
+    EXPECT_EQ(
+        "#!/bin/sh\n"
+        "'/u/p.run' '/opt/my dir'\n"
+        "cd '/opt/my dir' && exec '/opt/my dir/tavrinel' '--dir' '/a b/c'\n",
+        UpdateScriptText("/u/p.run", "/opt/my dir", {"--dir", "/a b/c"}));
+}
+
+TEST(UpdaterScriptTest, ScriptIsCreatedAfreshForItsOwnerAlone)
+{
+    const std::string dir = MakeTempDir();
+    const std::string script = dir + "/kqxupd.sh";
+
+    ASSERT_TRUE(WriteUpdateScript(ttFromUtf8(script), "#!/bin/sh\necho one\n"));
+    EXPECT_EQ(0700u, Mode(script));
+    EXPECT_EQ("#!/bin/sh\necho one\n", ReadTextFile(script));
+
+    // An old script is replaced; a link put in its place is removed and the
+    // file it pointed to is left alone.
+    ASSERT_TRUE(WriteUpdateScript(ttFromUtf8(script), "#!/bin/sh\necho two\n"));
+    EXPECT_EQ("#!/bin/sh\necho two\n", ReadTextFile(script));
+    const std::string victim = dir + "/victim";
+    ASSERT_TRUE(WriteTextFile(victim, "keep", 0644));
+    ASSERT_EQ(0, unlink(script.c_str()));
+    ASSERT_EQ(0, symlink(victim.c_str(), script.c_str()));
+    ASSERT_TRUE(WriteUpdateScript(ttFromUtf8(script), "#!/bin/sh\necho three\n"));
+    EXPECT_EQ("keep", ReadTextFile(victim));
+    EXPECT_EQ(0700u, Mode(script)) << "a plain file, not the link";
+    EXPECT_EQ("#!/bin/sh\necho three\n", ReadTextFile(script));
+
+    // A folder that does not exist: a failure that names the script.
+    const UpdateStatus missing =
+        WriteUpdateScript(ttFromUtf8(dir + "/gone/kqxupd.sh"), "#!/bin/sh\n");
+    EXPECT_FALSE(missing);
+    EXPECT_NE(wxNOT_FOUND, missing.message.Find(ttFromUtf8(dir + "/gone/kqxupd.sh")));
+    EXPECT_NE(wxNOT_FOUND, missing.message.Find("No such file or directory"));
+    RemoveTree(dir);
+}
+
+TEST(UpdaterScriptTest, StartedScriptRunsThePackageAndRestartsWithTheSameArguments)
+{
+    const std::string dir = MakeTempDir();
+    const std::string install = dir + "/install dir";
+    ASSERT_EQ(0, mkdir(install.c_str(), 0700));
+    const std::string package = dir + "/tavrstall-1-2-3.run";
+    ASSERT_TRUE(
+        WriteTextFile(package, "#!/bin/sh\necho \"installed into $1\" > \"$1/installed\"\n", 0600));
+    ASSERT_TRUE(MakePackageExecutable(ttFromUtf8(package)));
+    EXPECT_EQ(0700u, Mode(package));
+    // The "program" writes its working folder and each argument on a line.
+    ASSERT_TRUE(
+        WriteTextFile(install + "/tavrinel",
+                      "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
+                      "> restarted.tmp && mv restarted.tmp restarted\n",
+                      0700));
+    const std::vector<std::string> args = UpdateRestartArguments(
+        {"--dir", "/a b/it's", "--turn-password", "secret", "$(touch pwned)", "`id`", "-S"});
+    const std::string script = dir + "/kqxupd.sh";
+    ASSERT_TRUE(WriteUpdateScript(ttFromUtf8(script), UpdateScriptText(package, install, args)));
+    ASSERT_TRUE(StartUpdateScript(ttFromUtf8(script)));
+
+    ASSERT_TRUE(WaitForFile(install + "/restarted", 10000));
+    EXPECT_EQ("installed into " + install + "\n", ReadTextFile(install + "/installed"));
+    EXPECT_EQ(install + "\n--dir\n/a b/it's\n$(touch pwned)\n`id`\n-S\n",
+              ReadTextFile(install + "/restarted"));
+    EXPECT_FALSE(Exists(install + "/pwned"));
+    RemoveTree(dir);
+}
+
+TEST(UpdaterWriteTest, MoreDataThanAnnouncedKeepsTheProgressAtItsMaximumAndIsWritten)
+{
+    const std::string dir = MakeTempDir();
+    UpdateDownloadContext context;
+    std::vector<int> progress;
+    context.progress = [&](int v) { progress.push_back(v); };
+    context.announcedSize = 10;
+    context.bytesExpected = 10;
+    context.targetPath = dir + "/package";
+    char block[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    EXPECT_EQ(6u, UpdateWriteCallback(block, 1, 6, &context));
+    // The number of items written, as the transfer library counts them.
+    EXPECT_EQ(3u, UpdateWriteCallback(block, 2, 3, &context));
+    EXPECT_EQ(3u, UpdateWriteCallback(block, 2, 3, &context));
+    EXPECT_EQ(0, context.bytesExpected);
+    EXPECT_EQ((std::vector<int>{6, 10, 10}), progress);
+    context.file.reset();
+    EXPECT_EQ(std::string("abcdef") + "abcdef" + "abcdef", ReadTextFile(dir + "/package"));
+    EXPECT_EQ(0600u, Mode(dir + "/package"));
+
+    // A target that cannot be opened aborts the transfer.
+    UpdateDownloadContext blocked;
+    blocked.announcedSize = blocked.bytesExpected = 10;
+    blocked.targetPath = dir + "/gone/package";
+    EXPECT_EQ(0u, UpdateWriteCallback(block, 1, 6, &blocked));
+    RemoveTree(dir);
+}
+
+TEST_F(UpdaterFtpTest, DownloadsThePackageIntoTheUserDirectoryWithProgress)
+{
+    const std::string package = RandomBytes(700 * 1024 + 17);
+    m_server.Put("tavrstall-1-2-3.run", package);
+
+    wxString name;
+    const UpdateStatus status = DownloadUpdatePackage(Request(1, 2, 3), name);
+    ASSERT_TRUE(status) << status.message.utf8_string();
+    EXPECT_EQ("tavrstall-1-2-3.run", name);
+    const std::string path = m_userDir + "/tavrstall-1-2-3.run";
+    EXPECT_TRUE(ReadTextFile(path) == package);
+    EXPECT_EQ(0600u, Mode(path)) << "executable only once verified";
+    EXPECT_EQ((std::vector<int64_t>{static_cast<int64_t>(package.size())}), m_started);
+    ASSERT_FALSE(m_progress.empty());
+    EXPECT_TRUE(std::is_sorted(m_progress.begin(), m_progress.end()));
+    EXPECT_EQ(static_cast<int>(package.size()), m_progress.back());
+    EXPECT_GT(m_progress.size(), 2u) << "advanced block by block";
+}
+
+TEST_F(UpdaterFtpTest, SizeAndDownloadFailuresGiveTheirMessages)
+{
+    m_server.Put("tavrstall-1-2-4.run", "");
+    const std::string address = "ftp://" + m_server.Host() + "/";
+    const int closedPort = FreeLoopbackPort();
+    const struct
+    {
+        const char* what;
+        int build;
+        std::string server;
+        std::string userDir;
+        const char* message;
+        std::string log;
+    } cases[] = {
+        {"missing package", 9, m_server.Host(), m_userDir, "Could not retrieve file (78) 0x1F",
+         "Unable to get file size " + address + "tavrstall-1-2-9.run (libcurl=78)"},
+        {"empty package", 4, m_server.Host(), m_userDir, "Could not retrieve file (0) 0x1F",
+         "Unable to get file size " + address + "tavrstall-1-2-4.run (libcurl=0)"},
+        {"no server", 3, "127.0.0.1:" + std::to_string(closedPort), m_userDir,
+         "Could not retrieve file (7) 0x1F",
+         "Unable to get file size ftp://127.0.0.1:" + std::to_string(closedPort) +
+             "/tavrstall-1-2-3.run (libcurl=7)"},
+        {"target cannot be written", 3, m_server.Host(), m_userDir + "/gone",
+         "Could not retrieve file (23) 0x0A",
+         "Could not retrieve file " + address + "tavrstall-1-2-3.run (libcurl=23)"},
+    };
+    m_server.Put("tavrstall-1-2-3.run", "#!/bin/sh\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateDownloadRequest request = Request(1, 2, c.build);
+        request.server = ttFromUtf8(c.server);
+        request.userDir = ttFromUtf8(c.userDir);
+        wxString name = "untouched";
+        const UpdateStatus status = DownloadUpdatePackage(request, name);
+        EXPECT_FALSE(status);
+        EXPECT_EQ(c.message, status.message.utf8_string());
+        EXPECT_EQ(c.log, status.log.utf8_string());
+        EXPECT_EQ("untouched", name);
+    }
+    EXPECT_FALSE(Exists(m_userDir + "/tavrstall-1-2-9.run"));
+    EXPECT_FALSE(Exists(m_userDir + "/tavrstall-1-2-4.run"));
+}
+
+TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
+{
+    const TestSigningKey publisher = TestSigningKey::Ed25519();
+    const TestSigningKey stranger = TestSigningKey::Ed25519();
+    const std::string key = m_userDir + "/pinned.pem";
+    const std::string otherKind = m_userDir + "/p256.pem";
+    ASSERT_TRUE(publisher.WritePublicKey(key));
+    ASSERT_TRUE(TestSigningKey::P256().WritePublicKey(otherKind));
+
+    const std::string package = RandomBytes(5000);
+    const std::string good = publisher.Sign(package);
+    ASSERT_EQ(64u, good.size());
+    std::string damaged = package;
+    damaged[4000] ^= 1;
+    const struct
+    {
+        const char* what;
+        std::string served;     // the package
+        const char* signature;  // null: no signature on the server
+        std::string sigContent;
+        std::string keyFile;
+        const char* reason;  // null: valid
+    } cases[] = {
+        {"signed by the publisher", package, "sig", good, key, nullptr},
+        {"damaged package", damaged, "sig", good, key, "is not valid: the package is damaged"},
+        {"signed by someone else", package, "sig", stranger.Sign(package), key,
+         "is not valid: the package is damaged"},
+        {"cut signature", package, "sig", good.substr(0, 63), key, "is not valid (it has 63"},
+        {"no signature", package, nullptr, "", key,
+         "is not signed: its signature tavrstall-2-0-0.run.sig could not be retrieved (78)"},
+        {"no key", package, "sig", good, m_userDir + "/absent.pem",
+         "cannot be checked: the update signing key"},
+        {"key of another kind", package, "sig", good, otherKind, "is not an Ed25519 public key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_server.Put("tavrstall-2-0-0.run", c.served);
+        unlink((m_server.Root() + "/tavrstall-2-0-0.run.sig").c_str());
+        if (c.signature)
+            m_server.Put("tavrstall-2-0-0.run.sig", c.sigContent);
+        wxString name;
+        ASSERT_TRUE(DownloadUpdatePackage(Request(2, 0, 0), name));
+        const wxString path = ttFromUtf8(m_userDir) + "/" + name;
+        std::string signature;
+        UpdateStatus status = FetchUpdateSignature(ttFromUtf8(m_server.Host()),
+                                                   UpdateCredentials(TTID()), name, signature);
+        if (status)
+            status = VerifyUpdatePackage(path, signature, ttFromUtf8(c.keyFile));
+        if (!c.reason) {
+            EXPECT_TRUE(status) << status.message.utf8_string();
+        } else {
+            EXPECT_FALSE(status);
+            EXPECT_NE(wxNOT_FOUND, status.message.Find(c.reason)) << status.message.utf8_string();
+            EXPECT_TRUE(status.log.empty()) << "signature failures are not logged";
+        }
+    }
+}
