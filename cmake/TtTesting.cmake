@@ -8,8 +8,8 @@
 #   DISPLAY  the cases need an X display: one Xvfb per ctest run (the fixture
 #            xdisplay, started by scripts/xvfb), whose name (":N") is in the
 #            file named by TT_TEST_DISPLAY_FILE. Each case gets a 60 s limit.
-#   INPUT    with DISPLAY: the cases synthesise keyboard or mouse input, so
-#            they never run beside each other (resource lock x_input).
+#   INPUT    with DISPLAY: the cases synthesise keyboard or mouse input, which
+#            goes to whatever window is on top, so they run alone.
 #   SANITIZE also build the binary with AddressSanitizer and
 #            UndefinedBehaviorSanitizer, with LIBS' sources compiled in the
 #            same way (give the sanitized libraries in SANITIZE_LIBS).
@@ -69,7 +69,7 @@ function(tt_add_test)
         list(APPEND fixtures xdisplay)
         list(APPEND props TIMEOUT 60)
         if(T_INPUT)
-            list(APPEND props RESOURCE_LOCK x_input)
+            list(APPEND props RESOURCE_LOCK x_input RUN_SERIAL TRUE)
         endif()
     endif()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})

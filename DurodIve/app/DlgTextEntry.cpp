@@ -23,7 +23,12 @@ DlgTextEntry::DlgTextEntry(wxWindow* parent, const wxString& text, const wxFont&
     GetTextExtent("Hello, World. Embrace Change.", &width, &height, nullptr, nullptr, &font);
     m_text = new wxTextCtrl(this, wxID_ANY, text, GetClientAreaOrigin(), wxSize(width, -1),
                             wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    // The field takes the note's font. Where the toolkit's default height does
+    // not follow the font (GTK), the font's extra height is added to it, so a
+    // larger note font gets a taller field.
+    const int padding = std::max(0, m_text->GetSize().y - m_text->GetCharHeight());
     m_text->SetFont(font);
+    m_text->SetSize(wxSize(width, std::max(m_text->GetSize().y, height + padding)));
     const wxSize field = m_text->GetSize();
     SetSize(SizeForField(field, wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, this),
                          wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_Y, this)));

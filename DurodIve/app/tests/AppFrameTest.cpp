@@ -1,0 +1,455 @@
+// The main frame as its constructor leaves it: menus, tools, panes, panels,
+// status bar, timers and the edit tools.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/stockitem.h>
+
+#include "AppDurodIve.h"
+#include "AppEvents.h"
+#include "AppFrame.h"
+#include "AppPanelChat.h"
+#include "AppPanelDiceRoll.h"
+#include "AppPanelDungeonLayout.h"
+#include "AppPanelFileShare.h"
+#include "AppPanelLog.h"
+#include "AppPanelObjects.h"
+#include "AppPanelPlayers.h"
+#include "DlgLayoutArea.h"
+#include "GuiTestSupport.h"
+
+namespace {
+
+constexpr int kSeparator = -1;
+
+struct Item
+{
+    int id;  // kSeparator for a separator
+    const char* label;
+    wxItemKind kind;
+    bool enabled;
+};
+
+AppFrame* MakeFrame()
+{
+    return new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                        wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+}
+
+void ExpectMenu(wxMenu* menu, const std::vector<Item>& items)
+{
+    ASSERT_NE(nullptr, menu);
+    ASSERT_EQ(items.size(), menu->GetMenuItemCount());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const wxMenuItem* item = menu->FindItemByPosition(i);
+        SCOPED_TRACE(std::to_string(i) + " " + items[i].label);
+        if (items[i].id == kSeparator) {
+            EXPECT_TRUE(item->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(items[i].id, item->GetId());
+        // The toolkit keeps a text after a tab only when it names a key it
+        // can bind; the hints in angle brackets are display text.
+        const wxString label = wxString::FromUTF8(items[i].label);
+        if (label.Contains("\t<"))
+            EXPECT_EQ(label.BeforeFirst('\t'), item->GetItemLabel().BeforeFirst('\t'));
+        else
+            EXPECT_EQ(label, item->GetItemLabel());
+        EXPECT_EQ(items[i].kind, item->GetKind());
+        EXPECT_EQ(items[i].enabled, item->IsEnabled());
+        if (items[i].id != wxID_EXIT) {  // the stock item brings its own help
+            EXPECT_EQ("", item->GetHelp());
+        }
+    }
+}
+
+// A page with an undo queue, as the durodive pages are.
+class FakeDurodIvePage : public AppPanel, public AppUndoSource
+{
+  public:
+    FakeDurodIvePage(wxWindow* parent, bool canUndo, bool canRedo)
+        : AppPanel(parent, APP_PANEL_DURODIVE, "Cellar"), m_undo(canUndo), m_redo(canRedo)
+    {
+    }
+    bool CanUndo() const override { return m_undo; }
+    bool CanRedo() const override { return m_redo; }
+
+    bool m_undo, m_redo;
+};
+
+class AppFrameTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { m_frame = MakeFrame(); }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        guitest::PumpFor(20);
+    }
+
+    void ShowAndSettle()
+    {
+        m_frame->Show();
+        guitest::PumpFor(150);
+    }
+
+    AppFrame* m_frame = nullptr;
+};
+
+const wxItemKind N = wxITEM_NORMAL;
+const wxItemKind C = wxITEM_CHECK;
+
+}  // namespace
+
+TEST_F(AppFrameTest, MenuBarHoldsTheFourMenusOfConstruction)
+{
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(4u, bar->GetMenuCount());
+    EXPECT_EQ("&File", bar->GetMenuLabel(0));
+    EXPECT_EQ("&DurodIves", bar->GetMenuLabel(1));
+    EXPECT_EQ("&Handouts", bar->GetMenuLabel(2));
+    EXPECT_EQ("&Players", bar->GetMenuLabel(3));
+    EXPECT_EQ(m_frame->GetFileMenu(), bar->GetMenu(0));
+
+    ExpectMenu(m_frame->GetFileMenu(), {{6000, "Setup", N, true},
+                                        {kSeparator, "", N, true},
+                                        {6010, "Import Token", N, true},
+                                        {6011, "Export Character", N, true},
+                                        {kSeparator, "", N, true},
+                                        {6009, "Generate Several TTID's", N, true},
+                                        {5006, "&Quit", N, true}});
+    EXPECT_EQ(wxGetStockLabel(wxID_EXIT, wxSTOCK_WITH_MNEMONIC),
+              m_frame->GetFileMenu()->FindItem(wxID_EXIT)->GetItemLabel());
+    ExpectMenu(m_frame->GetDurodIvesMenu(), {{6005, "Load Instant Durodive!", N, false},
+                                             {6004, "Recent Durodives", wxITEM_NORMAL, false},
+                                             {kSeparator, "", N, true},
+                                             {6006, "Unload Durodive", N, false},
+                                             {kSeparator, "", N, true}});
+    EXPECT_EQ(m_frame->GetRecentDurodIvesMenu(),
+              m_frame->GetDurodIvesMenu()->FindItem(6004)->GetSubMenu());
+    EXPECT_EQ(0u, m_frame->GetRecentDurodIvesMenu()->GetMenuItemCount());
+    EXPECT_EQ(0u, m_frame->GetHandoutsMenu()->GetMenuItemCount());
+    ExpectMenu(m_frame->GetPlayersMenu(), {{6018, "End My Round\t<F9>", N, true},
+                                           {6019, "Next Token\t<Tab>", N, true},
+                                           {kSeparator, "", N, true},
+                                           {6666, "Add Pet", N, true},
+                                           {6667, "Add Spell Effect", N, true},
+                                           {kSeparator, "", N, true}});
+}
+
+TEST_F(AppFrameTest, MenusOfARunningGameAreBuiltButNotAttached)
+{
+    ExpectMenu(m_frame->GetCampaignMenu(), {{6002, "Create &Dynamic Table Top", N, false},
+                                            {6001, "Create Table Top from &File", N, true},
+                                            {kSeparator, "", N, true},
+                                            {6008, "Create Handout", N, false},
+                                            {6007, "Import Handout", N, true},
+                                            {kSeparator, "", N, true},
+                                            {6012, "Manage Campaign", N, true}});
+    ExpectMenu(m_frame->GetRefereeMenu(), {{6014, "Begin Combat\t<F5>", N, true},
+                                           {6016, "Previous Player (Oops!)\t<F6>", N, true},
+                                           {6015, "Next Player\t<F7>", N, true},
+                                           {6017, "End Combat\t<F8>", N, true}});
+    ExpectMenu(m_frame->GetWindowMenu(), {{6020, "Full Screen Mode\t<F11>", C, true},
+                                          {kSeparator, "", N, true},
+                                          {6021, "Dice Roller", C, true},
+                                          {6022, "Players", C, true},
+                                          {6023, "Popup Chat", C, true},
+                                          {6024, "Shared Game Objects", C, true},
+                                          {6025, "Token Browser", C, true},
+                                          {6027, "Map Layout", C, false},
+                                          {kSeparator, "", N, true},
+                                          {6026, "Toolbar", C, true}});
+    EXPECT_EQ(0u, m_frame->GetGameResourcesMenu()->GetMenuItemCount());
+    EXPECT_EQ(nullptr, m_frame->GetConditionsMenu());
+    for (wxMenu* menu : {m_frame->GetCampaignMenu(), m_frame->GetRefereeMenu(),
+                         m_frame->GetGameResourcesMenu(), m_frame->GetWindowMenu()})
+        EXPECT_EQ(nullptr, menu->GetMenuBar());
+}
+
+TEST_F(AppFrameTest, ToolBarHoldsTheDurodIveToolsWithUndoAndRedoDisabled)
+{
+    wxAuiToolBar* bar = m_frame->GetMainToolBar();
+    ASSERT_EQ(6u, bar->GetToolCount());
+    const struct
+    {
+        int id;
+        const char* label;
+        const char* help;
+        wxItemKind kind;
+        bool enabled;
+    } tools[] = {
+        {6042, "Select", "Select Cursor", wxITEM_RADIO, true},
+        {6047, "Doodle", "Free-form Drawing", wxITEM_RADIO, true},
+        {6045, "PrivateNote", "Add Private Note", wxITEM_RADIO, true},
+        {6046, "PublicNote", "Add Public Note", wxITEM_RADIO, true},
+        {6043, "Undo", "Undo", wxITEM_NORMAL, false},
+        {6044, "Redo", "Redo", wxITEM_NORMAL, false},
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(tools[i].label);
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(i);
+        EXPECT_EQ(tools[i].id, tool->GetId());
+        EXPECT_EQ(tools[i].label, tool->GetLabel());
+        EXPECT_EQ(tools[i].help, tool->GetShortHelp());
+        EXPECT_EQ(tools[i].kind, tool->GetKind());
+        EXPECT_EQ(tools[i].enabled, bar->GetToolEnabled(tools[i].id));
+        EXPECT_TRUE(tool->GetBitmapBundle().IsOk());
+    }
+    for (int id : {6042, 6047, 6045, 6046})
+        EXPECT_EQ(wxSize(24, 24), bar->FindTool(id)->GetBitmapBundle().GetDefaultSize());
+    EXPECT_TRUE(bar->GetGripperVisible());
+
+    // The four picture tools are one radio group.
+    bar->ToggleTool(6047, true);
+    EXPECT_TRUE(bar->GetToolToggled(6047));
+    EXPECT_FALSE(bar->GetToolToggled(6042));
+    bar->ToggleTool(6046, true);
+    EXPECT_FALSE(bar->GetToolToggled(6047));
+}
+
+TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
+{
+    wxAuiManager& mgr = m_frame->GetPaneManager();
+    const struct
+    {
+        const char* name;
+        wxWindow* window;
+        const char* caption;
+        int dock;
+        bool shown;
+    } panes[] = {
+        {"tbMain", m_frame->GetMainToolBar(), "Tools", wxAUI_DOCK_TOP, true},
+        {"main", m_frame->GetNotebook(), "", wxAUI_DOCK_CENTER, true},
+        {"DiceRolls", m_frame->GetDiceRollPanel(), "Roll Dice", wxAUI_DOCK_RIGHT, true},
+        {"Players", m_frame->GetPlayersPanel(), "Players", wxAUI_DOCK_RIGHT, true},
+        {"FileShare", m_frame->GetFileSharePanel(), "Shareables", wxAUI_DOCK_RIGHT, false},
+        {"Objects", m_frame->GetObjectsPanel(), "Objects", wxAUI_DOCK_RIGHT, false},
+        {"dungeon_layout", m_frame->GetDungeonLayoutPanel(), "Map Layout", wxAUI_DOCK_RIGHT, false},
+        {"Chat", m_frame->GetChatPanel(), "Chat", wxAUI_DOCK_RIGHT, true},
+    };
+    ASSERT_EQ(WXSIZEOF(panes), mgr.GetAllPanes().GetCount());
+    for (size_t i = 0; i < WXSIZEOF(panes); ++i) {
+        SCOPED_TRACE(panes[i].name);
+        const wxAuiPaneInfo& pane = mgr.GetAllPanes()[i];
+        EXPECT_EQ(panes[i].name, pane.name) << "panes are added in this order";
+        EXPECT_EQ(panes[i].window, pane.window);
+        EXPECT_EQ(panes[i].shown, pane.IsShown());
+        EXPECT_EQ(panes[i].dock, pane.dock_direction);
+        if (i == 0) {
+            // The tool bar draws the gripper itself, in place of the manager.
+            EXPECT_TRUE(pane.IsToolbar());
+            EXPECT_FALSE(pane.HasCaption());
+            EXPECT_FALSE(pane.IsResizable());
+            EXPECT_EQ(10, pane.dock_layer);
+            EXPECT_EQ(0, pane.dock_row);
+        } else if (i == 1) {
+            // Added maximized; the side panes added after it stay shown
+            // beside it, as the manager gives up the maximized state then.
+            EXPECT_FALSE(pane.HasCaption());
+        } else {
+            EXPECT_EQ(panes[i].caption, pane.caption);
+            EXPECT_TRUE(pane.HasCaption());
+            EXPECT_FALSE(pane.IsDestroyOnClose());
+            EXPECT_TRUE(pane.HasPinButton());
+            EXPECT_TRUE(pane.HasCloseButton());
+            EXPECT_TRUE(pane.IsFloatable());
+            EXPECT_TRUE(pane.IsMovable());
+        }
+    }
+
+    const struct
+    {
+        AppPanel* panel;
+        int id;
+        int32_t kind;
+        const char* title;
+    } panels[] = {
+        {m_frame->GetPlayersPanel(), 6030, 4, ""},
+        {m_frame->GetFileSharePanel(), 6032, 6, "Resources"},
+        {m_frame->GetObjectsPanel(), 6029, 5, ""},
+        {m_frame->GetChatPanel(), 6031, 2, ""},
+        {m_frame->GetDiceRollPanel(), 6037, 12, "Roll Dice"},
+        {m_frame->GetDungeonLayoutPanel(), -1, 14, "Map Layout"},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.title);
+        EXPECT_EQ(m_frame, p.panel->GetParent());
+        if (p.id != -1) {
+            EXPECT_EQ(p.id, p.panel->GetId());
+        }
+        EXPECT_EQ(p.kind, p.panel->GetKind());
+        EXPECT_EQ(p.title, p.panel->GetTitle());
+        EXPECT_EQ("panel", p.panel->GetName());
+        EXPECT_TRUE(p.panel->HasFlag(wxTAB_TRAVERSAL));
+        EXPECT_EQ(p.panel, p.panel->GetClientData());
+        EXPECT_TRUE(p.panel->GetObjectId().IsEmpty());
+    }
+
+    wxAuiNotebook* book = m_frame->GetNotebook();
+    ASSERT_EQ(1u, book->GetPageCount());
+    EXPECT_EQ("Log", book->GetPageText(0));
+    EXPECT_EQ(m_frame->GetLogPanel(), book->GetPage(0));
+    EXPECT_EQ(APP_PANEL_LOG, m_frame->GetLogPanel()->GetKind());
+
+    DlgLayoutArea* areas = m_frame->GetLayoutAreaDialog();
+    ASSERT_NE(nullptr, areas);
+    EXPECT_EQ("Map Encounters Editor", areas->GetTitle());
+    EXPECT_EQ(m_frame, areas->GetParent());
+    EXPECT_FALSE(areas->IsShown());
+}
+
+TEST_F(AppFrameTest, ClosingAPaneHidesItsPanelAndTheWindowStays)
+{
+    ShowAndSettle();
+    wxAuiManager& mgr = m_frame->GetPaneManager();
+    AppPanelPlayers* players = m_frame->GetPlayersPanel();
+    players->SetObjectId(TTID("PlayersPanelStateXYZ"));
+    mgr.ClosePane(mgr.GetPane("Players"));
+    mgr.Update();
+    EXPECT_FALSE(mgr.GetPane("Players").IsShown());
+    EXPECT_FALSE(players->IsShown());
+    mgr.GetPane("Players").Show();
+    mgr.Update();
+    EXPECT_TRUE(players->IsShown());
+    EXPECT_EQ(players, m_frame->GetPlayersPanel());
+    EXPECT_EQ(TTID("PlayersPanelStateXYZ"), players->GetObjectId());
+}
+
+TEST_F(AppFrameTest, StatusBarHasFourFieldsWithGaugeAndButtonInPlace)
+{
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(4, bar->GetFieldsCount());
+    EXPECT_EQ("status_line", bar->GetName());
+    EXPECT_EQ(0, bar->GetId());
+    EXPECT_EQ("Ready", bar->GetStatusText(0));
+    EXPECT_EQ(-1, bar->GetStatusWidth(0));
+    EXPECT_EQ(100, bar->GetStatusWidth(1));
+    EXPECT_EQ(100, bar->GetStatusWidth(2));
+    EXPECT_EQ(75, bar->GetStatusWidth(3));
+    EXPECT_EQ(wxSize(400, 300), m_frame->GetMinSize());
+
+    wxGauge* gauge = m_frame->GetStatusGauge();
+    wxButton* button = m_frame->GetEndTurnButton();
+    EXPECT_EQ(bar, gauge->GetParent());
+    EXPECT_EQ(0, gauge->GetRange());
+    EXPECT_EQ("gauge", gauge->GetName());
+    EXPECT_EQ(bar, button->GetParent());
+    EXPECT_EQ(6018, button->GetId());
+    EXPECT_EQ("Finished <F9>", button->GetLabel());
+    EXPECT_EQ("button", button->GetName());
+
+    ShowAndSettle();
+    for (const wxSize& size : {wxSize(1024, 768), wxSize(700, 500), wxSize(1200, 900)}) {
+        SCOPED_TRACE(std::to_string(size.x));
+        m_frame->SetSize(size);
+        guitest::PumpFor(100);
+        wxRect field1, field2;
+        ASSERT_TRUE(bar->GetFieldRect(1, field1));
+        ASSERT_TRUE(bar->GetFieldRect(2, field2));
+        EXPECT_EQ(field2, gauge->GetRect());
+        EXPECT_EQ(field1, button->GetRect());
+    }
+}
+
+TEST_F(AppFrameTest, FileLoggerStatusLinesGoToFieldZero)
+{
+    m_frame->ShowLogStatus("2026-01-01 10:00:00 FE-S-1000 joined");
+    EXPECT_EQ("2026-01-01 10:00:00 FE-S-1000 joined", m_frame->GetStatusBar()->GetStatusText(0));
+}
+
+TEST_F(AppFrameTest, EditToolsFollowTheCurrentDurodIvePage)
+{
+    wxAuiToolBar* bar = m_frame->GetMainToolBar();
+    wxAuiNotebook* book = m_frame->GetNotebook();
+    auto* page = new FakeDurodIvePage(book, true, false);
+    book->AddPage(page, "Cellar", true);
+    wxQueueEvent(m_frame, new wxCommandEvent(EVT_WORK_QUEUE_CHANGED, 0));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return bar->GetToolEnabled(6043); }, 1000));
+    EXPECT_FALSE(bar->GetToolEnabled(6044));
+
+    page->m_undo = false;
+    page->m_redo = true;
+    wxQueueEvent(m_frame, new wxCommandEvent(EVT_WORK_QUEUE_CHANGED, 0));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return bar->GetToolEnabled(6044); }, 1000));
+    EXPECT_FALSE(bar->GetToolEnabled(6043));
+
+    book->SetSelection(0);  // the log page: no undo queue
+    m_frame->UpdateEditMenu();
+    EXPECT_FALSE(bar->GetToolEnabled(6043));
+    EXPECT_FALSE(bar->GetToolEnabled(6044));
+}
+
+TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
+{
+    EXPECT_EQ(m_frame, wxGetApp().GetMainFrame());
+    EXPECT_FALSE(m_frame->IsShown());
+    EXPECT_FALSE(m_frame->IsReferee());
+    EXPECT_FALSE(m_frame->IsClosing());
+    EXPECT_TRUE(m_frame->GetGameId().IsEmpty());
+    EXPECT_TRUE(m_frame->GetPlayerId().IsEmpty());
+    EXPECT_EQ(6, m_frame->GetExpectedGameListCount());
+
+    std::vector<int> ids;
+    for (wxTimer* timer :
+         {&m_frame->GetHeartBeatTimer(), &m_frame->GetSpareTimer(), &m_frame->GetUploadTimer(),
+          &m_frame->GetDownloadTimer(), m_frame->GetDataDictTimer()}) {
+        ASSERT_NE(nullptr, timer);
+        EXPECT_FALSE(timer->IsRunning());
+        EXPECT_EQ(m_frame, timer->GetOwner());
+        ids.push_back(timer->GetId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "each timer its own id";
+
+    EXPECT_EQ(wxSize(64, 64), m_frame->GetLoadingImage().GetSize());
+    EXPECT_EQ(wxSize(64, 64), m_frame->GetImageLoadingImage().GetSize());
+    EXPECT_EQ(wxSize(32, 32), m_frame->GetTargetImage().GetSize());
+    EXPECT_EQ(wxSize(32, 32), m_frame->GetResizeGridImage().GetSize());
+    EXPECT_TRUE(m_frame->GetIcon().IsOk());
+    EXPECT_EQ(32, m_frame->GetIcon().GetWidth());
+    EXPECT_TRUE(m_frame->GetResourceStore().GetCacheDirectory().empty());
+
+    // The spare timer's handler does nothing, whatever the period.
+    m_frame->GetSpareTimer().Start(5);
+    guitest::PumpFor(30);
+    m_frame->GetSpareTimer().Stop();
+
+    m_frame->Destroy();
+    m_frame = nullptr;
+    guitest::PumpFor(20);
+    EXPECT_EQ(nullptr, wxGetApp().GetMainFrame()) << "a destroyed frame leaves the slot";
+}
+
+TEST_F(AppFrameTest, CommandsOfTheButtonReachTheFrame)
+{
+    int commands = 0;
+    m_frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { commands += e.GetId() == 6018; });
+    wxCommandEvent click(wxEVT_BUTTON, 6018);
+    click.SetEventObject(m_frame->GetEndTurnButton());
+    m_frame->GetEndTurnButton()->ProcessWindowEvent(click);
+    EXPECT_EQ(1, commands);
+}
+
+TEST_F(AppFrameTest, Screenshot)
+{
+    m_frame->Move(0, 0);
+    ShowAndSettle();
+    m_frame->Raise();
+    guitest::PumpFor(200);
+    const wxImage image = guitest::Capture(m_frame);
+    ASSERT_TRUE(image.IsOk());
+    EXPECT_EQ(m_frame->GetClientSize(), image.GetSize());
+    guitest::SaveScreenshot(m_frame, "main-frame");
+}
