@@ -441,15 +441,3 @@ TEST_F(AppFrameTest, CommandsOfTheButtonReachTheFrame)
     m_frame->GetEndTurnButton()->ProcessWindowEvent(click);
     EXPECT_EQ(1, commands);
 }
-
-TEST_F(AppFrameTest, Screenshot)
-{
-    m_frame->Move(0, 0);
-    ShowAndSettle();
-    m_frame->Raise();
-    guitest::PumpFor(200);
-    const wxImage image = guitest::Capture(m_frame);
-    ASSERT_TRUE(image.IsOk());
-    EXPECT_EQ(m_frame->GetClientSize(), image.GetSize());
-    guitest::SaveScreenshot(m_frame, "main-frame");
-}

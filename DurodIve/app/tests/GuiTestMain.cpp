@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -22,6 +21,7 @@
 
 #include "AppDurodIve.h"
 #include "GuiTestSupport.h"
+#include "ScreenCaptureX11.h"
 
 wxIMPLEMENT_APP_NO_MAIN(AppDurodIve);
 
@@ -158,14 +158,15 @@ ScopedExpectLogErrors::~ScopedExpectLogErrors()
 
 wxImage Capture(wxWindow* window)
 {
-    const wxSize size = window->GetClientSize();
-    wxBitmap bitmap(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        wxClientDC client(window);
-        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-    }
-    return bitmap.ConvertToImage();
+    // What the X server shows in the window's screen rectangle: with no window
+    // manager that is the whole window, menu bar and status bar included.
+    const wxRect rect = window->GetScreenRect();
+    std::vector<unsigned char> rgb;
+    if (!CaptureScreenRgb(rect.x, rect.y, rect.width, rect.height, rgb))
+        return wxImage();
+    wxImage image(rect.width, rect.height);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
 }
 
 void SaveScreenshot(wxWindow* window, const std::string& name)

@@ -48,7 +48,7 @@ class ScopedExpectLogErrors
     ~ScopedExpectLogErrors();
 };
 
-// The window's current pixels as an image (it must be shown and uncovered).
+// The whole window's current pixels as an image (it must be shown and uncovered).
 wxImage Capture(wxWindow* window);
 // Saves the window's pixels as NAME.png into $TT_SCREENSHOT_DIR when that is set.
 void SaveScreenshot(wxWindow* window, const std::string& name);

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/splash.h>
+#include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include "AppDurodIve.h"
 #include "AppFrame.h"
+#include "AppPanelLog.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -23,7 +28,16 @@ class InputTest : public ::testing::Test
         m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { ++m_button[e.GetId()]; });
         m_frame->Show();
         m_frame->Raise();
-        guitest::PumpFor(200);
+        // Shown, laid out and the button in its status field.
+        guitest::WaitUntil(
+            [this] {
+                wxRect field;
+                return m_frame->IsShownOnScreen() &&
+                       m_frame->GetStatusBar()->GetFieldRect(1, field) &&
+                       m_frame->GetEndTurnButton()->GetRect() == field;
+            },
+            2000);
+        guitest::PumpFor(150);
     }
     void TearDown() override
     {
@@ -70,4 +84,49 @@ TEST_F(InputTest, StatusBarButtonSendsEndMyRound)
     sim.MouseClick();
     EXPECT_TRUE(guitest::WaitUntil([&] { return m_button[6018] == 1; }, 2000));
     EXPECT_EQ(0, m_menu[6018]);
+}
+
+TEST_F(InputTest, LogPanelPassesTheFocusToItsList)
+{
+    AppPanelLog* panel = m_frame->GetLogPanel();
+    EXPECT_TRUE(panel->AcceptsFocus());
+    panel->SetFocus();
+    EXPECT_TRUE(guitest::WaitUntil([&] { return panel->HasFocus(); }, 1000));
+    EXPECT_EQ(panel->GetListBox(), wxWindow::FindFocus());
+}
+
+// Alone on the display, what the screen shows can be compared with the
+// pictures: the splash is the archive's "splash.png", then the main frame.
+TEST(ScreenTest, SplashShowsTheArchivePictureThenTheMainFrame)
+{
+    guitest::SetAppArguments({"--run-from", (guitest::ScratchDir() + "/run").utf8_string()});
+    AppDurodIve& app = wxGetApp();
+    ASSERT_TRUE(app.OnInit());
+    app.Unbind(EVT_APP_POST_CREATE, &AppDurodIve::OnPostCreate, &app);
+    ASSERT_NE(nullptr, app.GetSplash());
+    wxWindow* splash = app.GetSplash()->GetSplashWindow();
+    const wxImage picture = app.GetConfig().GetImage("splash.png", wxBITMAP_TYPE_PNG);
+    auto shows = [&] {
+        const wxImage shot = guitest::Capture(splash);
+        if (!shot.IsOk() || shot.GetSize() != picture.GetSize())
+            return false;
+        for (const wxPoint& p : {wxPoint(20, 20), wxPoint(118, 150), wxPoint(300, 120)})
+            if (std::abs(shot.GetRed(p.x, p.y) - picture.GetRed(p.x, p.y)) > 8 ||
+                std::abs(shot.GetGreen(p.x, p.y) - picture.GetGreen(p.x, p.y)) > 8 ||
+                std::abs(shot.GetBlue(p.x, p.y) - picture.GetBlue(p.x, p.y)) > 8)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(guitest::WaitUntil(shows, 3000));
+    guitest::SaveScreenshot(splash, "splash");
+
+    app.CloseSplash();
+    AppFrame* frame = app.GetMainFrame();
+    frame->Show();
+    frame->Raise();
+    guitest::WaitUntil([&] { return frame->IsShownOnScreen(); }, 2000);
+    guitest::PumpFor(300);
+    const wxImage shot = guitest::Capture(frame);
+    ASSERT_EQ(frame->GetSize(), shot.GetSize());
+    guitest::SaveScreenshot(frame, "main-frame");
 }

@@ -170,17 +170,6 @@ TEST_F(LogPanelTest, DestroyedPanelRestoresThePreviousTarget)
     EXPECT_EQ("after the panel", m_recording->texts.back());
 }
 
-TEST_F(LogPanelTest, FocusGoesToTheList)
-{
-    m_frame->Show();
-    guitest::PumpFor(50);
-    EXPECT_TRUE(m_panel->AcceptsFocus());
-    m_frame->Raise();
-    m_panel->SetFocus();
-    guitest::WaitUntil([&] { return m_panel->HasFocus(); }, 500);
-    EXPECT_TRUE(m_panel->HasFocus());
-}
-
 TEST(AppPanelTest, CarriesKindObjectIdTitleAndRoutesEvents)
 {
     struct Counting : AppPanel
