@@ -142,6 +142,12 @@ void NetListener::onMessage(const cms::Message* message)
     OnMessage(received);
 }
 
+std::string NetListener::GetReplyToName() const
+{
+    std::lock_guard<std::mutex> lock(m_replyLock);
+    return m_replyTo ? m_replyTo->getName() : std::string();
+}
+
 int NetListener::ReplySuccess(int code, const char* reason, const NetMsg* reply)
 {
     return _Reply(code, reason, reply, NET_REPLY_SUCCESS);

@@ -81,6 +81,10 @@ class NetListener : public NetCommBase, public cms::MessageListener
     int ReplyFailure(int code, const char* reason, const NetMsg* reply);
     int _Reply(int code, const char* reason, const NetMsg* reply, int kind);
 
+    // The broker name of the reply-to destination of the last message
+    // received; empty when it had none.
+    std::string GetReplyToName() const;
+
     // Messages of either consumer (delivery thread).
     void onMessage(const cms::Message* message) override;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <vector>
 
 #include <cms/cms.h>
@@ -70,6 +71,8 @@ struct NetSender::Request
         Answered,      // replied in time
         TimedOut,      // the time-out was reported; a late reply may still come
         LateAnswered,  // a late reply is on its way to the GUI thread
+        LatePending,   // replied after the deadline before the time-out was
+                       // reported: the GUI thread reports both, in that order
         Cancelled,     // closed or discarded; nothing more is reported
     };
 
@@ -96,8 +99,14 @@ struct NetSender::Request
     ReplyListener listener;
     std::unique_ptr<cms::TemporaryTopic> topic;
     std::unique_ptr<cms::MessageConsumer> consumer;
-    Clock::time_point deadline;   // GUI thread
+    // The end of the time-out; read by the delivery thread too.
+    std::atomic<Clock::rep> deadline{std::numeric_limits<Clock::rep>::max()};
     Clock::time_point discardAt;  // GUI thread; after the time-out
+
+    Clock::time_point Deadline() const
+    {
+        return Clock::time_point(Clock::duration(deadline.load()));
+    }
     // A late reply, written by the delivery thread before it is handed over.
     int lateCode = 0;
     std::string lateReason;
@@ -203,6 +212,10 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
             request->topic = GetSession()->createTemporaryTopic();
             request->consumer = GetSession()->createConsumer(request->topic.get());
             bytes->setCMSReplyTo(request->topic.get());
+            request->deadline.store(
+                (Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0)))
+                    .time_since_epoch()
+                    .count());
             request->consumer->setMessageListener(&request->listener);
             auto* callback = new SendCallback(GetEndpointLink(), m_name, id);
             try {
@@ -211,7 +224,6 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
                 delete callback;  // a send that throws never reports
                 throw;
             }
-            request->deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
             m_requests.emplace(id, std::move(request));
             ScheduleTimer();
         }
@@ -285,7 +297,18 @@ void NetSender::HandleReply(Request& request, const cms::Message* message)
     }
 
     int expected = Request::Waiting;
-    if (request.state.compare_exchange_strong(expected, Request::Answered)) {
+    if (Clock::now() >= request.Deadline()) {
+        // Past its deadline although the timer has not said so yet: a late
+        // reply, which the GUI thread reports after the time-out.
+        request.lateCode = code;
+        request.lateReason = reason;
+        request.lateReply = std::move(reply);
+        if (request.state.compare_exchange_strong(expected, Request::LatePending)) {
+            CallAfter([this, id = request.id] { DeliverLateReply(id); });
+            return;
+        }
+        reply = std::move(request.lateReply);
+    } else if (request.state.compare_exchange_strong(expected, Request::Answered)) {
         {
             HookScope scope(request.id);
             OnReply(code, reason, reply.get(), nullptr);
@@ -317,8 +340,11 @@ void NetSender::DeliverLateReply(uint64_t id)
         return;
     std::unique_ptr<Request> request = std::move(it->second);
     m_requests.erase(it);
-    if (request->state.load() == Request::LateAnswered) {
+    const int state = request->state.load();
+    if (state == Request::LatePending || state == Request::LateAnswered) {
         HookScope scope(id);
+        if (state == Request::LatePending)
+            OnTimeout();
         OnReply(request->lateCode, request->lateReason, request->lateReply.get(), nullptr);
     }
     request.reset();
@@ -339,7 +365,7 @@ void NetSender::Notify()
             continue;
         Request& request = *it->second;
         int state = request.state.load();
-        if (state == Request::Waiting && request.deadline <= now) {
+        if (state == Request::Waiting && request.Deadline() <= now) {
             if (request.state.compare_exchange_strong(state, Request::TimedOut)) {
                 request.discardAt = now + std::chrono::milliseconds(m_graceMs);
                 HookScope scope(id);
@@ -363,7 +389,7 @@ void NetSender::ScheduleTimer()
         const int state = request.state.load();
         Clock::time_point at;
         if (state == Request::Waiting)
-            at = request.deadline;
+            at = request.Deadline();
         else if (state == Request::TimedOut)
             at = request.discardAt;
         else

@@ -27,6 +27,14 @@ void Echo(ServiceListener& service, const NetMsg& request)
     request.getString("REPLY_REASON", reason);
     bool empty = false;
     request.getBool("EMPTY_REPLY", empty);
+    bool replyTo = false;
+    request.getBool("REPLY_TO", replyTo);
+    if (replyTo && !empty) {
+        NetMsg reply = request;
+        reply.addString("REPLY_TOPIC", service.GetReplyToName());
+        service.Reply(code, reason, &reply);
+        return;
+    }
     service.Reply(code, reason, empty ? nullptr : &request);
 }
 

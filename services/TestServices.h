@@ -3,7 +3,8 @@
 //   "TEST.SERVICE.ECHO"   replies with the request itself; "REPLY_CODE" (int)
 //                         and "REPLY_REASON" (text) choose the status,
 //                         "EMPTY_REPLY" (bool) sends no body, "NO_REPLY" (bool)
-//                         answers nothing.
+//                         answers nothing, "REPLY_TO" (bool) adds the text
+//                         "REPLY_TOPIC", the name of the request's reply topic.
 //   "TEST.SERVICE.SLOW"   the same after "DELAY_MS" milliseconds (at most a
 //                         minute); four listeners share the queue.
 //   "TEST.SERVICE.LIST.UPDATE"

@@ -64,10 +64,19 @@ NetMsg VersionReply(const VersionOffer& offer)
 void AddVersionService(ServiceHost& host, const VersionOffer& offer)
 {
     const NetMsg reply = VersionReply(offer);
-    host.AddService("LOBBY.SERVICE.FETCH_VERSION_INFO",
-                    [reply, offer](ServiceListener& service, const NetMsg&) {
-                        TT_LOG(wxLOG_Debug, SV_LOG_REQUEST, "Version %d.%d.%d offered", offer.major,
-                               offer.minor, offer.revision);
-                        service.ReplySuccess(0, nullptr, &reply);
-                    });
+    host.AddService("LOBBY.SERVICE.FETCH_VERSION_INFO", [reply, offer](ServiceListener& service,
+                                                                       const NetMsg&) {
+        if (offer.silent) {
+            TT_LOG(wxLOG_Debug, SV_LOG_REQUEST, "Version request left unanswered");
+            return;
+        }
+        if (offer.code != 0) {
+            TT_LOG(wxLOG_Debug, SV_LOG_REQUEST, "Version request refused (%d)", offer.code);
+            service.ReplyFailure(offer.code, "Version refused", nullptr);
+            return;
+        }
+        TT_LOG(wxLOG_Debug, SV_LOG_REQUEST, "Version %d.%d.%d offered", offer.major, offer.minor,
+               offer.revision);
+        service.ReplySuccess(0, nullptr, &reply);
+    });
 }

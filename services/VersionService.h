@@ -15,6 +15,10 @@ struct VersionOffer
     int32_t revision = 0;
     std::string description;
     std::string destinationDir;
+    // Listen but never answer (a silent service).
+    bool silent = false;
+    // Answer with this "CODE" and no version when it is not 0.
+    int32_t code = 0;
 
     // Reads "MAJOR.MINOR.REVISION" (three decimal numbers); false, with the
     // offer unchanged, for anything else.

@@ -4,7 +4,8 @@
 //
 //   tavrinel-services --broker tcp://127.0.0.1:61616 [--prefix P] [--log-dir DIR]
 //                     [--log-level N] [--offer-version 1.2.0] [--offer-description T]
-//                     [--offer-directory D] [--test-services]
+//                     [--offer-directory D] [--offer-silent] [--offer-code N]
+//                     [--test-services]
 //
 // The broker address defaults to TAVRINEL_MQ, else tcp://127.0.0.1:61616. Once
 // every service listens it prints "tavrinel-services ready" on standard output.
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -24,6 +26,7 @@
 #include <wx/cmdline.h>
 #include <wx/init.h>
 
+#include "MemberTestService.h"
 #include "ServiceHost.h"
 #include "ServiceLog.h"
 #include "TestServices.h"
@@ -55,6 +58,10 @@ const wxCmdLineEntryDesc kOptions[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "offer-directory", "download directory of the offered version",
      wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "offer-silent", "take version requests but never answer them",
+     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_OPTION, nullptr, "offer-code", "answer version requests with this CODE (not 0)",
+     wxCMD_LINE_VAL_NUMBER, 0},
     {wxCMD_LINE_SWITCH, nullptr, "test-services", "also serve the test services",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
@@ -107,6 +114,16 @@ int ParseOptions(int argc, char** argv, Options& options)
         options.offer.description = ttToUtf8(value);
     if (parser.Found("offer-directory", &value))
         options.offer.destinationDir = ttToUtf8(value);
+    options.offer.silent = parser.Found("offer-silent");
+    long code = 0;
+    if (parser.Found("offer-code", &code)) {
+        if (code == 0 || code < INT32_MIN || code > INT32_MAX) {
+            std::fprintf(stderr,
+                         "tavrinel-services: --offer-code must be a non-zero 32-bit number\n");
+            return 2;
+        }
+        options.offer.code = static_cast<int32_t>(code);
+    }
     options.testServices = parser.Found("test-services");
     return 0;
 }
@@ -131,8 +148,10 @@ int Run(const Options& options)
         } else {
             try {
                 AddVersionService(host, options.offer);
-                if (options.testServices)
+                if (options.testServices) {
                     AddTestServices(host);
+                    AddMemberTestService(host);
+                }
             } catch (const cms::CMSException& ex) {
                 TT_LOG(wxLOG_Error, SV_LOG_SERVICE_FAILED, "Cannot serve: %s",
                        ttFromUtf8(ex.getMessage()));

@@ -16,6 +16,10 @@ namespace {
 
 std::function<void(NetListEventDelayedSend&)> g_delayedSend;
 
+// One event loop for the whole run: broker threads wake the active loop up
+// when they queue an event, so a loop must never go while they might.
+std::unique_ptr<wxEventLoopBase> g_loop;
+
 class TestApp : public wxAppConsole
 {
   public:
@@ -40,6 +44,7 @@ class WxEnvironment : public ::testing::Environment
         int argc = 1;
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
+        g_loop.reset(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
         // Quiet unless a test captures the log.
         wxLog::SetLogLevel(wxLOG_Warning);
     }
@@ -47,6 +52,7 @@ class WxEnvironment : public ::testing::Environment
     {
         wxAppConsole::GetInstance()->ProcessPendingEvents();
         wxAppConsole::GetInstance()->OnExit();
+        g_loop.reset();
         wxEntryCleanup();
     }
 };
@@ -81,10 +87,7 @@ std::unique_ptr<cms::Connection> ConnectToTestBroker()
 bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    // The console application's own loop (the traits give it).
-    std::unique_ptr<wxEventLoopBase> owned(
-        wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-    wxEventLoopBase& loop = *owned;
+    wxEventLoopBase& loop = *g_loop;
     wxTimer tick;
     bool result = false;
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

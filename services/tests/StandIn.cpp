@@ -1,5 +1,9 @@
 #include "StandIn.h"
 
+#include <gtest/gtest.h>
+
+#include "NetTestSupport.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -127,4 +131,21 @@ std::string ReadFile(const std::string& path)
     std::stringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+std::string TestPrefix()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string("T.") + info->name() + ".";
+}
+
+std::vector<std::string> StandInArgs(const std::string& logDir, bool testServices,
+                                     std::vector<std::string> more)
+{
+    std::vector<std::string> args = {"--broker",  TestBrokerUrl(), "--prefix",    TestPrefix(),
+                                     "--log-dir", logDir,          "--log-level", "7"};
+    if (testServices)
+        args.push_back("--test-services");
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
 }

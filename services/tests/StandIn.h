@@ -32,6 +32,14 @@ class StandIn
     std::string m_output;
 };
 
+// A destination prefix of the running test alone, so stand-ins of other tests
+// on the same broker never take its requests.
+std::string TestPrefix();
+// Arguments for a stand-in on the test broker with TestPrefix(), logging at
+// trace level into logDir, with the test services when asked, then more.
+std::vector<std::string> StandInArgs(const std::string& logDir, bool testServices = true,
+                                     std::vector<std::string> more = {});
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();
 // The names of the files in dir.

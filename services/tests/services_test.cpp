@@ -18,25 +18,6 @@
 
 namespace {
 
-// A destination prefix of this test alone, so stand-ins of other tests on the
-// same broker never take its requests.
-std::string TestPrefix()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("T.") + info->name() + ".";
-}
-
-std::vector<std::string> StandInArgs(const std::string& logDir, bool testServices = true,
-                                     std::vector<std::string> more = {})
-{
-    std::vector<std::string> args = {"--broker",  TestBrokerUrl(), "--prefix",    TestPrefix(),
-                                     "--log-dir", logDir,          "--log-level", "7"};
-    if (testServices)
-        args.push_back("--test-services");
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
 NetMsg Request(int32_t seq)
 {
     NetMsg m;
@@ -205,7 +186,8 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
         Coded,
         Unanswered,
         Slow,
-        Failed
+        Failed,
+        Late
     };
     struct Sent
     {
@@ -213,6 +195,14 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
         int32_t seq;
     };
     std::map<std::pair<int, uint64_t>, Sent> sent;  // (sender id, request id)
+    // First, while the slow listeners are idle, requests that are taken at
+    // once and answered well after their time-out.
+    for (int32_t i = 0; i < 4; ++i) {
+        NetMsg request = Request(-1 - i);
+        request.addI32("DELAY_MS", 1000);
+        ASSERT_EQ(0, slow->Send(request, 300));
+        sent[{slow->GetId(), slow->GetLastRequestId()}] = {Late, -1 - i};
+    }
     const int count = 300;
     for (int32_t i = 0; i < count; ++i) {
         const Kind kind = static_cast<Kind>(i % 5);
@@ -280,6 +270,18 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
                 EXPECT_TRUE(first.IsTimedOut());
                 ++timedOut;
                 break;
+            case Late:
+                // Its time-out, then its late reply unless the broker let the request
+                // expire while it waited behind another.
+                ASSERT_LE(list.size(), 2u);
+                EXPECT_TRUE(first.IsTimedOut());
+                ++timedOut;
+                if (list.size() == 2) {
+                    EXPECT_FALSE(list[1]->IsTimedOut());
+                    EXPECT_EQ(s.seq, SeqOf(list[1]->GetReply()));
+                    ++late;
+                }
+                break;
             case Slow:
                 // A reply in time, or a time-out possibly followed by the late reply.
                 ASSERT_LE(list.size(), 2u);
@@ -302,9 +304,8 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
                 break;
         }
     }
-    // The slow queue falls behind, so some of its requests time out and answer late.
     EXPECT_GT(late, 0);
-    EXPECT_GE(timedOut, count / 5);
+    EXPECT_GE(timedOut, count / 5 + 4);
 }
 
 // A sender that records its presence hooks.
@@ -451,39 +452,49 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     list.Stop();
 }
 
-TEST_F(ServicesTest, ReplyTopicsDoNotAccumulateOverAThousandRequests)
+TEST_F(ServicesTest, EveryReplyTopicOfAThousandRequestsIsDeleted)
 {
     StandIn standIn(StandInArgs(logDir));
     ASSERT_TRUE(standIn.WaitReady(15000));
-    // The count sees temporary topics: five made here show up.
-    const int start = CountBrokerTempTopics(*connection);
-    {
-        auto session = connection->createSession();
-        std::vector<std::unique_ptr<cms::TemporaryTopic>> made;
-        for (int i = 0; i < 5; ++i)
-            made.push_back(session->createTemporaryTopic());
-        EXPECT_GE(CountBrokerTempTopics(*connection), start + 5);
-        for (auto& topic : made)
-            topic->destroy();
-    }
-
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, Name("TEST.SERVICE.ECHO"), false);
-    const int before = CountBrokerTempTopics(*connection);
     const int total = 1000;
     int sentCount = 0;
     while (sentCount < total) {
-        while (sentCount < total && sender->GetPendingCount() < 10)
-            ASSERT_EQ(0, sender->Send(Request(sentCount++), 7000));
+        while (sentCount < total && sender->GetPendingCount() < 10) {
+            NetMsg request = Request(sentCount++);
+            request.addBool("REPLY_TO", true);  // the service names the topic it replied on
+            ASSERT_EQ(0, sender->Send(request, 7000));
+        }
         ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
     }
     ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
     RunLoopFor(100);
-    EXPECT_EQ(static_cast<size_t>(total), events.sender.size());
-    for (const auto& e : events.sender)
-        EXPECT_FALSE(e->IsTimedOut() || e->IsStatus());
-    // Other tests may run beside this one; a thousand leaked topics would show.
-    const int after = CountBrokerTempTopics(*connection);
-    EXPECT_LE(after, before + 10) << "before " << before << ", after " << after;
+    ASSERT_EQ(static_cast<size_t>(total), events.sender.size());
+    std::set<std::string> topics;
+    for (const auto& e : events.sender) {
+        ASSERT_FALSE(e->IsTimedOut() || e->IsStatus());
+        const char* name = nullptr;
+        ASSERT_NE(nullptr, e->GetReply());
+        ASSERT_EQ(NETMSG_OK, e->GetReply()->getString("REPLY_TOPIC", name));
+        topics.insert(name);
+    }
+    EXPECT_EQ(static_cast<size_t>(total), topics.size());  // one topic per request
+
+    // The broker refuses a send to a temporary topic it no longer holds.
+    auto session = connection->createSession();
+    auto producer = session->createProducer(nullptr);
+    int gone = 0;
+    for (const std::string& name : topics) {
+        cms::TemporaryTopic topic(name);
+        auto probe = session->createBytesMessage();
+        try {
+            producer->send(&topic, probe.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 1000);
+        } catch (const cms::CMSException&) {
+            ++gone;
+        }
+    }
+    EXPECT_EQ(total, gone);
+    session->close();
 }
 
 TEST_F(ServicesTest, DelayedSendFromAPageGoesOutWithThe3500Timeout)

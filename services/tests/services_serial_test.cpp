@@ -1,0 +1,65 @@
+// The broker's count of temporary topics over a thousand requests to the
+// stand-in. Runs alone (other tests would move the count).
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+
+#include "NetSender.h"
+#include "NetServer.h"
+#include "NetTestSupport.h"
+#include "StandIn.h"
+
+namespace {
+
+TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
+{
+    const std::string logDir = MakeTempDir();
+    auto connection = ConnectToTestBroker();
+    StandIn standIn(StandInArgs(logDir));
+    ASSERT_TRUE(standIn.WaitReady(15000));
+
+    // The count sees temporary topics: five made here show up, and go.
+    const int start = CountBrokerTempTopics(*connection);
+    {
+        auto session = connection->createSession();
+        std::vector<std::unique_ptr<cms::TemporaryTopic>> made;
+        for (int i = 0; i < 5; ++i)
+            made.push_back(session->createTemporaryTopic());
+        EXPECT_EQ(start + 5, CountBrokerTempTopics(*connection));
+        for (auto& topic : made)
+            topic->destroy();
+        session->close();
+    }
+    EXPECT_EQ(start, CountBrokerTempTopics(*connection));
+
+    NetServer manager;
+    manager.SetConnection(connection.get());
+    EventRecorder events;
+    NetSenderEvt* sender =
+        manager.CreateSenderEvt(&events, TestPrefix() + "TEST.SERVICE.ECHO", false);
+    const int total = 1000;
+    int sent = 0;
+    int peak = start;
+    bool measured = false;
+    while (sent < total) {
+        while (sent < total && sender->GetPendingCount() < 10) {
+            NetMsg request;
+            request.addI32("SEQ", sent++);
+            ASSERT_EQ(0, sender->Send(request, 7000));
+        }
+        if (!measured && sent >= total / 2) {
+            measured = true;
+            peak = CountBrokerTempTopics(*connection);  // requests in flight hold topics
+        }
+        ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
+    }
+    ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
+    RunLoopFor(100);
+    EXPECT_EQ(static_cast<size_t>(total), events.sender.size());
+    EXPECT_GT(peak, start);
+    EXPECT_EQ(start, CountBrokerTempTopics(*connection)) << "peak " << peak;
+    manager.DeleteAll();
+    connection->close();
+}
+
+}  // namespace
