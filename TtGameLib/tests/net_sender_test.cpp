@@ -163,6 +163,26 @@ TEST_F(NetSenderTest, LateReplyFollowsItsTimeOut)
     EXPECT_EQ(0u, sender->GetPendingCount());
 }
 
+TEST_F(NetSenderTest, ReplyPastTheDeadlineIsLateEvenBeforeTheTimerFires)
+{
+    const std::string queue = UniqueName("BUSY");
+    TestService service(manager, queue, Echo);
+    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+    NetMsg request = Request(6);
+    request.addI32("DELAY_MS", 300);
+    ASSERT_EQ(0, sender->Send(request, 100));
+    // The GUI thread is busy elsewhere while the deadline passes and the reply comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() >= 2; }, 3000));
+    RunLoopFor(200);
+    ASSERT_EQ(2u, events.sender.size());
+    EXPECT_TRUE(events.sender[0]->IsTimedOut());
+    EXPECT_EQ(queue, events.sender[0]->GetText());
+    EXPECT_FALSE(events.sender[1]->IsTimedOut());
+    EXPECT_EQ(6, SeqOf(events.sender[1]->GetReply()));
+    EXPECT_EQ(0u, sender->GetPendingCount());
+}
+
 TEST_F(NetSenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
 {
     const std::string queue = UniqueName("SLOWER");
