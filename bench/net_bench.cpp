@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,6 +43,7 @@ namespace {
 struct Environment
 {
     std::string brokerDir;  // set when the run started its own broker
+    std::string logDir;     // the stand-in's
     std::string url;
     pid_t standIn = -1;
     std::unique_ptr<cms::Connection> connection;
@@ -89,7 +91,9 @@ bool StartEnvironment()
         g_env.url = ReadLine(g_env.brokerDir + "/url");
     }
     std::string logDir = "/tmp/tt-bench-services-XXXXXX";
-    if (!mkdtemp(logDir.data()))
+    if (mkdtemp(logDir.data()))
+        g_env.logDir = logDir;
+    else
         logDir = "/tmp";
     std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker",        g_env.url,   "--prefix",
                                      kPrefix,           "--test-services", "--log-dir", logDir};
@@ -145,6 +149,10 @@ void StopEnvironment()
         kill(g_env.standIn, SIGTERM);
         int status = 0;
         waitpid(g_env.standIn, &status, 0);
+    }
+    if (!g_env.logDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_env.logDir, ignored);
     }
     if (!g_env.brokerDir.empty()) {
         const std::string command =

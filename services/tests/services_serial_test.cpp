@@ -2,6 +2,9 @@
 // stand-in. Runs alone (other tests would move the count).
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+
 #include <cms/cms.h>
 
 #include "NetSender.h"
@@ -60,6 +63,10 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     EXPECT_EQ(start, CountBrokerTempTopics(*connection)) << "peak " << peak;
     manager.DeleteAll();
     connection->close();
+    standIn.Signal(SIGTERM);
+    EXPECT_EQ(0, standIn.Wait(10000));
+    std::error_code ignored;
+    std::filesystem::remove_all(logDir, ignored);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -47,6 +48,8 @@ class ServicesTest : public ::testing::Test
     {
         manager.DeleteAll();
         connection->close();
+        std::error_code ignored;
+        std::filesystem::remove_all(logDir, ignored);
     }
 
     std::string Name(const std::string& destination) const { return TestPrefix() + destination; }
@@ -228,6 +231,8 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
             case Failed:
                 sender = broken;
                 break;
+            case Late:
+                break;  // sent before the loop
         }
         const int result = sender->Send(request, timeout);
         EXPECT_EQ(kind == Failed ? NETMSG_NOT_DELIVERED : 0, result);
