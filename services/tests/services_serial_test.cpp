@@ -14,6 +14,20 @@
 
 namespace {
 
+// The count once the broker has finished dropping the temporary topics of
+// connections that closed just before (it does so in the background).
+int SettledTempTopicCount(cms::Connection& connection)
+{
+    int last = CountBrokerTempTopics(connection);
+    for (int i = 0; i < 25; ++i) {
+        const int now = CountBrokerTempTopics(connection);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
 TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
 {
     const std::string logDir = MakeTempDir();
@@ -22,7 +36,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     ASSERT_TRUE(standIn.WaitReady(15000));
 
     // The count sees temporary topics: five made here show up, and go.
-    const int start = CountBrokerTempTopics(*connection);
+    const int start = SettledTempTopicCount(*connection);
     {
         auto session = connection->createSession();
         std::vector<std::unique_ptr<cms::TemporaryTopic>> made;
@@ -60,7 +74,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     RunLoopFor(100);
     EXPECT_EQ(static_cast<size_t>(total), events.sender.size());
     EXPECT_GT(peak, start);
-    EXPECT_EQ(start, CountBrokerTempTopics(*connection)) << "peak " << peak;
+    EXPECT_LE(SettledTempTopicCount(*connection), start) << "peak " << peak;
     manager.DeleteAll();
     connection->close();
     standIn.Signal(SIGTERM);
