@@ -21,6 +21,7 @@
 #include "AppPanelLog.h"
 #include "AppPanelObjects.h"
 #include "AppPanelPlayers.h"
+#include "AppVoice.h"
 #include "DlgLayoutArea.h"
 #include "ttEvents.h"
 
@@ -44,10 +45,15 @@ wxAuiPaneInfo SidePane(const char* name, const char* caption)
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(AppFrame, wxFrame) EVT_MENU(wxID_EXIT, AppFrame::OnMenuExit) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
+    EVT_MENU(wxID_EXIT, AppFrame::OnMenuExit)
+    EVT_MENU(ID_SETUP, AppFrame::OnMenuSetup)
+wxEND_EVENT_TABLE()
 
-    AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                       const wxSize& size, long style, const wxString& name)
+AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                   const wxSize& size, long style, const wxString& name)
+    // clang-format on
     : wxFrame(parent, id, title, pos, size, style, name),
       m_mgr(nullptr, wxAUI_MGR_DEFAULT),
       m_resourceStore(wxString())
@@ -124,6 +130,7 @@ wxBEGIN_EVENT_TABLE(AppFrame, wxFrame) EVT_MENU(wxID_EXIT, AppFrame::OnMenuExit)
 
 AppFrame::~AppFrame()
 {
+    m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())
         logger->SetStatusWindow(nullptr);

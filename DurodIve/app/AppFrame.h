@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include <wx/aui/aui.h>
@@ -27,6 +29,10 @@
 #include "ttLogger.h"
 
 class AppPanelChat;
+class AppVoice;
+class NetList;
+class NetSenderEvt;
+struct PlayerEntry;
 class AppPanelDiceRoll;
 class AppPanelDungeonLayout;
 class AppPanelFileShare;
@@ -48,6 +54,18 @@ class AppUndoSource
     virtual ~AppUndoSource() = default;
     virtual bool CanUndo() const = 0;
     virtual bool CanRedo() const = 0;
+};
+
+// The game's endpoints that the frame's own operations use, none of them
+// owned here (the game's endpoint manager and the application object own
+// them); each is null while there is no game or no such endpoint.
+struct AppGameLinks
+{
+    NetSenderEvt* memberUpdate = nullptr;       // ".SERVICE.MEMBER.UPDATE"
+    NetSenderEvt* combatStatus = nullptr;       // ".SERVICE.COMBAT_STATUS"
+    NetSenderEvt* dataDictionarySet = nullptr;  // ".SERVICE.DATA_DICTIONARY.SET"
+    NetList* members = nullptr;                 // replica of ".LIST.MEMBERS"
+    NetList* dataDictionary = nullptr;          // replica of ".LIST.DATA_DICTIONARY"
 };
 
 // Command ids of the frame's menus, tools and accelerators.
@@ -126,6 +144,9 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     void UploadPieceTimer(wxTimerEvent& event);
     void OnDownloadQueueTimer(wxTimerEvent& event);
     void OnDurodIveContextMenu(wxEvent& event);
+    // EVT_SIP_REGISTERED: queues the send of "PLAYER_ID" (the id inside the
+    // event's address) and "SIP_ADDRESS" (the address) on the member-update
+    // sender; nothing without one.
     void OnSipRegistration(wxCommandEvent& event);
     void OnWorkQueueChanged(wxCommandEvent& event);
     void OnCharSheetShowList(wxEvent& event);
@@ -133,6 +154,51 @@ class AppFrame : public wxFrame, public ttLogStatusSink
 
     // Exit (5006): closes the frame.
     void OnMenuExit(wxCommandEvent& event);
+    // Setup (6000): the modal settings dialog "Game Settings".
+    void OnMenuSetup(wxCommandEvent& event);
+
+    // The game being played: its id, the own player id and the referee id;
+    // the referee flag follows from the last two.
+    void SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee);
+    void SetGameLinks(const AppGameLinks& links) { m_gameLinks = links; }
+    const AppGameLinks& GetGameLinks() const { return m_gameLinks; }
+
+    // Voice chat of the running game; null when none runs. SetVoice stops the
+    // one running before (null only stops it).
+    void SetVoice(std::unique_ptr<AppVoice> voice);
+    AppVoice* GetVoice() const { return m_voice.get(); }
+    // Mute the microphone (nothing is sent to the calls) or the speaker
+    // (nothing is heard) of the voice chat, present and later calls; nothing
+    // without a voice chat.
+    void MuteAudio(bool muted);
+    void MuteSpeaker(bool muted);
+
+    // The players-panel row of a participant (TTID_NONE: the own player), or
+    // null. REQUIRES: LockPlayers() is held, on any thread; the row is valid
+    // while it stays held. Never call into the voice engine while holding it.
+    PlayerEntry* FindPlayer(const TTID& playerId);
+    std::unique_lock<std::mutex> LockPlayers();
+
+    // The voice call of each participant. Any thread (own lock). Adding an id
+    // already present keeps its first call id and answers false.
+    bool AddVoiceCall(const TTID& participant, int32_t callId);
+    std::optional<int32_t> FindVoiceCall(const TTID& participant) const;
+    bool RemoveVoiceCall(const TTID& participant);
+    std::map<TTID, int32_t> GetVoiceCalls() const;
+
+    // Data dictionary. DataDictSet: "character_name" is also sent as the
+    // member's "CHARACTER_NAME" on the member-update sender, "initiative" goes
+    // only to the combat-status sender as "INITIATIVE", every other variable
+    // joins the pending batch, which the flush timer sends 250 ms after its
+    // first set. DataDictSetInt formats the value with "%d" (kind integer).
+    // DataDictGetInt reads the replica: the value's leading decimal integer
+    // (0 for a row without a value), or def when there is no such row.
+    void DataDictSet(const TTID& owner, const wxString& name, const wxString& value,
+                     int32_t treatAs, const TTID& source);
+    void DataDictSetInt(const TTID& owner, const wxString& name, int32_t value, const TTID& source);
+    int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def);
+    // The batch waiting for the flush timer; null when none.
+    const NetMsg* GetPendingDataDict() const { return m_pendingDataDict.get(); }
 
     wxAuiManager& GetPaneManager() { return m_mgr; }
     wxAuiNotebook* GetNotebook() const { return m_notebook; }
@@ -193,6 +259,9 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     void AddPanes();
     void BindGameEvents();
     void LoadLobbyIcons();
+    // Adds one set ("UPDATE%05d") to the pending batch; starts the flush timer.
+    void DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
+                       const wxString& value, int32_t treatAs, const TTID& source);
 
     bool m_closing = false;
     wxAuiManager m_mgr;
@@ -202,7 +271,8 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     // of an id keeps the first), the token image cache, the chat rows, the
     // pick and lookup lists of the ruleset and sheets, and the pages of the
     // "&Game Resources" menu.
-    std::map<TTID, int32_t> m_voiceCalls;
+    mutable std::mutex m_voiceCallsLock;
+    std::map<TTID, int32_t> m_voiceCalls;  // guarded by m_voiceCallsLock
     std::map<TTID, std::unique_ptr<TokenImageEntry>> m_tokenImages;
     std::vector<ChatEntry> m_chatEntries;
     PickListStore m_pickLists;
@@ -248,6 +318,7 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     TTID m_gameId;
     TTID m_refereeId;
     TTID m_selectedObjectId;
+    AppGameLinks m_gameLinks;
 
     AppResourceStore m_resourceStore;
     AppAssetStore m_assetStore;
@@ -258,6 +329,10 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     std::unique_ptr<wxImage> m_imageImageLoading;  // "image_loading.png"
     std::unique_ptr<wxImage> m_imageTarget;        // "target-32.png"
     std::unique_ptr<wxImage> m_imageResizeGrid;    // "resize_grid.png"
+
+    // Stopped first by the destructor, so that no voice callback runs while
+    // the frame goes.
+    std::unique_ptr<AppVoice> m_voice;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -6,15 +6,11 @@
 
 void AppFrame::OnHeartBeatTimer(wxTimerEvent&) {}
 
-void AppFrame::OnDataDictTimer(wxTimerEvent&) {}
-
 void AppFrame::UploadPieceTimer(wxTimerEvent&) {}
 
 void AppFrame::OnDownloadQueueTimer(wxTimerEvent&) {}
 
 void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
-
-void AppFrame::OnSipRegistration(wxCommandEvent&) {}
 
 void AppFrame::OnCharSheetShowList(wxEvent&) {}
 

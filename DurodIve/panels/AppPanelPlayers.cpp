@@ -1,8 +1,39 @@
 // AppPanelPlayers: the docked panel of the player list with its initiative order and voice state.
 #include "AppPanelPlayers.h"
 
+#include <algorithm>
+
 AppPanelPlayers::AppPanelPlayers(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style, const wxString& name)
     : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name)
 {
+}
+
+void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
+{
+    std::lock_guard<std::mutex> lock(m_rowsLock);
+    m_rows.push_back(entry);
+}
+
+void AppPanelPlayers::RemovePlayer(const TTID& playerId)
+{
+    std::lock_guard<std::mutex> lock(m_rowsLock);
+    auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                            [&](const PlayerEntry& e) { return e.playerId == playerId; });
+    if (row != m_rows.end())
+        m_rows.erase(row);
+}
+
+PlayerEntry* AppPanelPlayers::FindPlayer(const TTID& playerId)
+{
+    for (PlayerEntry& row : m_rows)
+        if (row.playerId == playerId)
+            return &row;
+    return nullptr;
+}
+
+size_t AppPanelPlayers::GetPlayerCount()
+{
+    std::lock_guard<std::mutex> lock(m_rowsLock);
+    return m_rows.size();
 }

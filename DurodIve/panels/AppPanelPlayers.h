@@ -1,8 +1,18 @@
 // AppPanelPlayers: the docked panel of the player list with its initiative order and voice state.
-// GUI thread.
+//
+// Threads: the rows are guarded by the rows lock (LockRows). AddPlayer and
+// RemovePlayer take it themselves; FindPlayer and every use of the row it
+// returns must run while the caller holds it, on the GUI thread as on the
+// voice thread, which records a call's conference slot in its row. The lock is
+// held only briefly: never across a call into the voice engine, whose own
+// thread may be waiting for it. Everything else runs on the GUI thread.
 #pragma once
 
+#include <mutex>
+#include <vector>
+
 #include "AppPanel.h"
+#include "PlayerEntry.h"
 
 class AppPanelPlayers : public AppPanel
 {
@@ -11,4 +21,20 @@ class AppPanelPlayers : public AppPanel
     AppPanelPlayers(wxWindow* parent, wxWindowID id = wxID_ANY,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+
+    // Appends a copy of the entry. GUI thread; takes the rows lock.
+    void AddPlayer(const PlayerEntry& entry);
+    // Removes the first row with that player id, keeping the order of the
+    // others; an unknown id changes nothing. GUI thread; takes the rows lock.
+    void RemovePlayer(const TTID& playerId);
+    // The row with that player id (compared over its 20 characters), or null.
+    // REQUIRES: the rows lock is held; the row is valid while it stays held.
+    PlayerEntry* FindPlayer(const TTID& playerId);
+    size_t GetPlayerCount();  // takes the rows lock
+
+    std::unique_lock<std::mutex> LockRows() { return std::unique_lock<std::mutex>(m_rowsLock); }
+
+  private:
+    std::mutex m_rowsLock;
+    std::vector<PlayerEntry> m_rows;  // guarded by m_rowsLock
 };

@@ -503,6 +503,10 @@ TestPhone::TestPhone(const Options& options) : options_(options)
     };
     cbs.onCallState = [this](int callId) {
         std::optional<CallInfo> info = raw_->callInfo(callId);
+        if (info && info->state == CallState::Ended) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            endStatus_[callId] = info->lastStatusCode;
+        }
         record("state", callId, info ? static_cast<int>(info->state) : -1);
     };
     cbs.onCallMediaState = [this](int callId) {
@@ -578,6 +582,16 @@ std::vector<int> TestPhone::incomingCalls() const
         }
     }
     return ids;
+}
+
+std::optional<int> TestPhone::endStatus(int callId) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = endStatus_.find(callId);
+    if (it == endStatus_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 std::optional<CallInfo> TestPhone::incomingInfo(int callId) const

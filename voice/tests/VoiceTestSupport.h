@@ -147,6 +147,8 @@ class TestPhone
     std::vector<int> incomingCalls() const;
     // The information read inside the incoming-call callback, by call id.
     std::optional<CallInfo> incomingInfo(int callId) const;
+    // The last SIP status of a call that has ended (603, 403, 200 ...); nothing before its end.
+    std::optional<int> endStatus(int callId) const;
     bool waitForState(int callId, CallState state);
     bool waitForMedia(int callId, MediaStatus media);
     bool waitForIncoming(size_t count);
@@ -158,6 +160,7 @@ class TestPhone
     std::condition_variable cv_;
     std::vector<Event> events_;
     std::map<int, CallInfo> incoming_;
+    std::map<int, int> endStatus_;
     std::unique_ptr<Engine> engine_;
     Engine* raw_ = nullptr;  // the callbacks' view; stays valid while the engine shuts down
 };

@@ -1,0 +1,97 @@
+// AppFrame: the game's identity, the voice chat and its mute switches, the
+// players-panel rows seen from the voice thread, the call map, the
+// announcement of the registered voice address and the settings dialog.
+#include <wx/log.h>
+
+#include "AppFrame.h"
+#include "AppPanelPlayers.h"
+#include "AppVoice.h"
+#include "DlgSetup.h"
+#include "NetMsg.h"
+#include "NetSender.h"
+#include "PlayerEntry.h"
+#include "ttText.h"
+
+void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee)
+{
+    m_gameId = game;
+    m_playerId = player;
+    m_refereeId = referee;
+    m_isReferee = !player.IsEmpty() && player == referee;
+}
+
+void AppFrame::SetVoice(std::unique_ptr<AppVoice> voice)
+{
+    m_voice.reset();
+    m_voice = std::move(voice);
+}
+
+void AppFrame::MuteAudio(bool muted)
+{
+    if (m_voice)
+        m_voice->GetEngine().setMicrophoneMuted(muted);
+}
+
+void AppFrame::MuteSpeaker(bool muted)
+{
+    if (m_voice)
+        m_voice->GetEngine().setSpeakerMuted(muted);
+}
+
+std::unique_lock<std::mutex> AppFrame::LockPlayers()
+{
+    return m_panelPlayers->LockRows();
+}
+
+PlayerEntry* AppFrame::FindPlayer(const TTID& playerId)
+{
+    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_playerId : playerId);
+}
+
+bool AppFrame::AddVoiceCall(const TTID& participant, int32_t callId)
+{
+    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
+    return m_voiceCalls.emplace(participant, callId).second;
+}
+
+std::optional<int32_t> AppFrame::FindVoiceCall(const TTID& participant) const
+{
+    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
+    auto call = m_voiceCalls.find(participant);
+    if (call == m_voiceCalls.end())
+        return std::nullopt;
+    return call->second;
+}
+
+bool AppFrame::RemoveVoiceCall(const TTID& participant)
+{
+    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
+    return m_voiceCalls.erase(participant) > 0;
+}
+
+std::map<TTID, int32_t> AppFrame::GetVoiceCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
+    return m_voiceCalls;
+}
+
+void AppFrame::OnSipRegistration(wxCommandEvent& event)
+{
+    const std::string address = ttToUtf8(event.GetString());
+    NetSenderEvt* sender = m_gameLinks.memberUpdate;
+    if (!sender) {
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "No game to announce the voice address %s to",
+               event.GetString());
+        return;
+    }
+    NetMsg message;
+    message.addString("PLAYER_ID", IdFromSipUri(address).str());
+    message.addString("SIP_ADDRESS", address);
+    sender->SendDelayed(message);
+}
+
+void AppFrame::OnMenuSetup(wxCommandEvent&)
+{
+    DlgSetup dialog(this, "Game Settings");
+    dialog.ShowModal();
+}
