@@ -282,6 +282,7 @@ void AppFrame::BindGameEvents()
           ttSharedEvent::DamageRoll, ttSharedEvent::CriticalDamageRoll})
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
 }
 
 void AppFrame::LoadLobbyIcons()

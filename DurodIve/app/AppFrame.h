@@ -115,7 +115,7 @@ enum AppFrameCommand : int
     ID_ADD_SPELL_EFFECT = 6667,
 };
 
-class AppFrame : public wxFrame, public ttLogStatusSink
+class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -223,6 +223,7 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     wxMenu* GetHandoutsMenu() const { return m_menuHandouts; }
     wxMenu* GetRefereeMenu() const { return m_menuReferee; }
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
+    wxMenu* GetGameResourcesMenu() override { return m_menuGameResources; }
     wxMenu* GetWindowMenu() const { return m_menuWindow; }
     wxMenu* GetConditionsMenu() const { return m_menuConditions.get(); }
 
@@ -235,7 +236,7 @@ class AppFrame : public wxFrame, public ttLogStatusSink
     const TTID& GetGameId() const { return m_gameId; }
     const TTID& GetPlayerId() const { return m_playerId; }
     const TTID& GetRefereeId() const { return m_refereeId; }
-    bool IsReferee() const { return m_isReferee; }
+    bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
     int GetExpectedGameListCount() const { return m_expectedGameLists; }
 
@@ -247,10 +248,30 @@ class AppFrame : public wxFrame, public ttLogStatusSink
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
-    RuleSet& GetRuleSet() { return m_ruleSet; }
+    RuleSet& GetRuleSet() override { return m_ruleSet; }
     AppConditionIcons& GetConditionIcons() { return m_conditionIcons; }
-    PickListStore& GetPickLists() { return m_pickLists; }
-    RuleSetPageMap& GetPageMap() { return m_pageMap; }
+    PickListStore& GetPickLists() override { return m_pickLists; }
+    RuleSetPageMap& GetPageMap() override { return m_pageMap; }
+
+    // The ruleset of a game: loads the file of that name from the rules
+    // directory into the frame's ruleset database, game resources menu, page
+    // map, pick and lookup lists and conditions (see RuleSetLoader).
+    static bool LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName);
+    // Commands 6050 to 6300 of the game resources menu: finds the list or
+    // page the command stands for.
+    void OnMenuRuleSetList(wxCommandEvent& event);
+
+    // What the ruleset loader needs besides the members above.
+    wxString GetRulesDirectory() const override;
+    wxString GetUserDirectory() const override;
+    wxString GetCurrentRuleSetName() const override;
+    void SetCurrentRuleSetName(const wxString& name) override;
+    void SetConditionsMenu(std::unique_ptr<wxMenu> menu) override;
+    void AddCondition(const TTID& id, int32_t menuId, const wxString& label,
+                      const wxString& iconPath, bool stackLeft, bool alwaysFirst,
+                      const wxString& replaces) override;
+    const wxImage* GetConditionIcon(const TTID& id, int width, int height) override;
+    size_t GetConditionCount() const override;
 
   private:
     void BuildStatusBar();

@@ -1,0 +1,65 @@
+// The main frame as the host of the ruleset loader.
+#include "AppDurodIve.h"
+#include "AppFrame.h"
+#include "RuleSetLoader.h"
+#include "ttLogger.h"
+
+bool AppFrame::LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName)
+{
+    if (!frame)
+        return false;
+    return RuleSetLoader(*frame).LoadRuleSet(fileName, ruleSetName);
+}
+
+void AppFrame::OnMenuRuleSetList(wxCommandEvent& event)
+{
+    const RuleSetMenuChoice choice = FindRuleSetMenuChoice(m_ruleSet, m_pageMap, event.GetId());
+    // The ruleset browser that shows the list or page comes with the game
+    // session; until then the command only finds what it stands for.
+    if (choice.List && choice.ListNode)
+        TT_LOG(wxLOG_Debug, 0xFE031030, "Ruleset list %s chosen", *choice.ListNode);
+    else if (choice.Page)
+        TT_LOG(wxLOG_Debug, 0xFE031031, "Ruleset page %s chosen", choice.Page->Name);
+}
+
+wxString AppFrame::GetRulesDirectory() const
+{
+    return wxGetApp().GetConfig().Directories().rules;
+}
+
+wxString AppFrame::GetUserDirectory() const
+{
+    return wxGetApp().GetConfig().Directories().user;
+}
+
+wxString AppFrame::GetCurrentRuleSetName() const
+{
+    return wxGetApp().GetCurrentRuleSetName();
+}
+
+void AppFrame::SetCurrentRuleSetName(const wxString& name)
+{
+    wxGetApp().SetCurrentRuleSetName(name);
+}
+
+void AppFrame::SetConditionsMenu(std::unique_ptr<wxMenu> menu)
+{
+    m_menuConditions = std::move(menu);
+}
+
+void AppFrame::AddCondition(const TTID& id, int32_t menuId, const wxString& label,
+                            const wxString& iconPath, bool stackLeft, bool alwaysFirst,
+                            const wxString& replaces)
+{
+    m_conditionIcons.AddCondition(id, menuId, label, iconPath, stackLeft, alwaysFirst, replaces);
+}
+
+const wxImage* AppFrame::GetConditionIcon(const TTID& id, int width, int height)
+{
+    return m_conditionIcons.GetIconImage(id, width, height);
+}
+
+size_t AppFrame::GetConditionCount() const
+{
+    return m_conditionIcons.GetCount();
+}
