@@ -123,6 +123,8 @@ bool AppDurodIve::OnInit()
         ShowSplash();
 
     Bind(EVT_APP_POST_CREATE, &AppDurodIve::OnPostCreate, this);
+    Bind(EVT_APP_SHOW_LOBBY, &AppDurodIve::OnShowLobby, this);
+    Bind(EVT_APP_TRIGGER_UPDATE, &AppDurodIve::OnTriggerUpdate, this);
     m_config->SetCurrentGameSource(
         [this] { return m_mainFrame ? m_mainFrame->GetGameId() : TTID(); });
 
@@ -203,17 +205,12 @@ void AppDurodIve::OnPostCreate(wxCommandEvent&)
     const wxVersionInfo& installer = m_config->GetInstallerVersion();
     TT_LOG(wxLOG_Info, 0xFE061015, "Installer Version %d.%d.%d", installer.GetMajor(),
            installer.GetMinor(), installer.GetRevision());
-    // The lobby connection takes over from here once it exists; until then
-    // start-up ends with the main frame.
-    CloseSplash();
-    if (m_mainFrame) {
-        m_mainFrame->Show();
-        m_mainFrame->Raise();
-    }
+    ConnectToLobby();
 }
 
 int AppDurodIve::OnExit()
 {
+    ShutDownLobby();
     if (m_mainFrame)
         if (AppPanelLog* panel = m_mainFrame->GetLogPanel())
             panel->ReleaseLogChain();

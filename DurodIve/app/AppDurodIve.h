@@ -1,13 +1,20 @@
 // AppDurodIve: the one application object. Its start-up settles the command
 // line, the environment and the working directories, installs the file logger
 // and the log level, registers the private fonts, shows the splash image and
-// creates the main frame; every other part reaches the settings and the main
-// frame through it (wxGetApp). GUI thread.
+// creates the main frame; then it connects to the lobby broker, checks the
+// version, offers and installs an update or opens the lobby, and at the end
+// shuts the lobby side down. Every other part reaches the settings, the main
+// frame and the lobby's endpoints through it (wxGetApp). It manages the game's
+// endpoints itself (its NetServer base) and is the lobby connection's
+// exception listener. GUI thread, except onException.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <cms/Connection.h>
+#include <cms/Listeners.h>
 #include <wx/app.h>
 #include <wx/icon.h>
 #include <wx/versioninfo.h>
@@ -15,16 +22,49 @@
 
 #include "AppConfig.h"
 #include "AppStartup.h"
+#include "NetServer.h"
 
 class AppFrame;
+class NetListEventDelayedSend;
+class NetSenderEvt;
+class NetServerSenderEvent;
 class ttLogger;
 class wxSplashScreen;
+
+namespace cms {
+class CMSException;
+}  // namespace cms
+
+// An accepted update offer: the offered release and the details of the
+// version reply ("DESCRIPTION", "DESTINATION_DIR"; empty when absent).
+class TriggerUpdateEvent : public wxCommandEvent
+{
+  public:
+    TriggerUpdateEvent(int major, int minor, int revision, const wxString& description,
+                       const wxString& destinationDir);
+    ~TriggerUpdateEvent() override;
+    wxEvent* Clone() const override { return new TriggerUpdateEvent(*this); }
+
+    int GetMajor() const { return m_major; }
+    int GetMinor() const { return m_minor; }
+    int GetRevision() const { return m_revision; }
+    const wxString& GetDescription() const { return m_description; }
+    const wxString& GetDestinationDir() const { return m_destinationDir; }
+
+  private:
+    int m_major;
+    int m_minor;
+    int m_revision;
+    wxString m_description;
+    wxString m_destinationDir;
+};
 
 // Start-up stages the application object queues to itself (id 0).
 wxDECLARE_EVENT(EVT_APP_POST_CREATE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_SHOW_LOBBY, wxCommandEvent);
+wxDECLARE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
-class AppDurodIve : public wxApp
+class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServer
 {
   public:
     // Gives the toolkit the application name and creates the settings object
@@ -40,14 +80,43 @@ class AppDurodIve : public wxApp
     // level, registers the fonts, shows the splash unless "no-splash", creates
     // the hidden main frame and queues EVT_APP_POST_CREATE.
     bool OnInit() override;
-    // Removes the log targets, then the toolkit's own exit processing.
+    // Deletes the lobby's endpoints, stops, closes and deletes the lobby
+    // connection, removes the log targets, then the toolkit's own exit
+    // processing.
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
 
-    // Runs once the event loop has started: logs the versions, closes the
-    // splash and shows the main frame.
+    // Runs once the event loop has started: logs the versions, connects to the
+    // lobby broker and sends the version request (7000 ms). Without a
+    // connection: "Cannot Connect!" and the program ends.
     void OnPostCreate(wxCommandEvent& event);
+    // The version reply (or its time-out or failure): offers a newer release,
+    // else queues EVT_APP_SHOW_LOBBY.
+    void OnNetFetchVersionInfo(NetServerSenderEvent& event);
+    // Runs the updater; the program ends once the update script has started,
+    // else the lobby opens.
+    void OnTriggerUpdate(TriggerUpdateEvent& event);
+    // The modal lobby dialog; closed without a game, the program ends.
+    void OnShowLobby(wxCommandEvent& event);
+    // A send queued for the GUI thread by any sender.
+    void OnNetDelayedSend(NetListEventDelayedSend& event);
+    // Broker-client thread: logs the exception.
+    void onException(const cms::CMSException& ex) override;
+
+    // Downloads the release's package, checks its signature, writes and starts
+    // the update script. True once the script runs (the program is to end);
+    // false after a failure that the user has been shown. The product name is
+    // not used.
+    bool InstallUpdate(const wxString& product, int major, int minor, int build);
+    // Downloads the package with a progress dialog into the user directory;
+    // on success fileName is the package's name (not its path).
+    bool DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName);
+
+    // The lobby's endpoints and connection (null before the post-create step
+    // connected and after OnExit).
+    NetServer& GetLobbyServer() { return m_lobbyServer; }
+    cms::Connection* GetLobbyConnection() const { return m_lobbyConnection.get(); }
 
     AppConfig& GetConfig() { return *m_config; }
     // The main frame; null before OnInit made it and after it was destroyed.
@@ -77,12 +146,24 @@ class AppDurodIve : public wxApp
 
   private:
     void CreateDirectories();
+    // The broker part of the post-create step; false when the program ends.
+    bool ConnectToLobby();
+    void EndWithoutLobby();
+    void ShutDownLobby();
+    // The program's arguments without its name, for a restart.
+    std::vector<std::string> ProgramArguments() const;
     void InstallLogger();
     void RegisterFonts();
     void ShowSplash();
 
     wxVersionInfo m_version;
     std::string m_lobbyAddress;
+    // Declared before the lobby's endpoint manager, so that its endpoints go
+    // before the connection they live on.
+    std::unique_ptr<cms::Connection> m_lobbyConnection;
+    NetServer m_lobbyServer;
+    NetSenderEvt* m_versionSender = nullptr;  // owned by m_lobbyServer
+    bool m_versionChecked = false;            // the version reply has been handled
     int m_logSetting = 0;
     wxString m_currentRuleSetName;
     wxIcon m_icon;

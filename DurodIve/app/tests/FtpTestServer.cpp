@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -197,6 +198,8 @@ bool FtpTestServer::Start()
     m_pid = fork();
     if (m_pid == 0) {
         setpgid(0, 0);
+        // Ends with the test, also when the test is killed.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0) {
             dup2(fd, 1);

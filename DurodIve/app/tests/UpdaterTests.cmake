@@ -6,3 +6,36 @@ tt_add_test(NAME app_updater_test
     SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/FtpTestServer.cpp
             ${updater_tests}/UpdateTestKeys.cpp
     LIBS DurodIveUpdater OpenSSL::Crypto)
+
+# The start-up road to the lobby under the test display, against a broker of
+# its own (the version queue has no prefix, so nothing else may serve it), the
+# stand-in services and vsftpd. Its cases run one at a time.
+set(lobby_broker_dir ${CMAKE_BINARY_DIR}/test-lobby-broker)
+add_test(NAME lobby_broker.start
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/broker start ${lobby_broker_dir} 62616)
+add_test(NAME lobby_broker.stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/broker stop ${lobby_broker_dir})
+set_tests_properties(lobby_broker.start PROPERTIES FIXTURES_SETUP lobby_broker)
+set_tests_properties(lobby_broker.stop PROPERTIES FIXTURES_CLEANUP lobby_broker)
+
+tt_add_test(NAME app_lobby_test DISPLAY
+    SOURCES ${updater_tests}/GuiTestMain.cpp ${updater_tests}/ScreenCaptureX11.cpp
+            ${updater_tests}/LobbyStartTest.cpp
+            ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
+    LIBS DurodIveApp OpenSSL::Crypto)
+target_include_directories(app_lobby_test PRIVATE ${updater_tests})
+find_package(X11 REQUIRED)
+target_link_libraries(app_lobby_test PRIVATE X11::X11)
+target_compile_definitions(app_lobby_test PRIVATE
+    TT_TEST_RUNTIME_DIR="${CMAKE_BINARY_DIR}/DurodIve"
+    TAVRINEL_SERVICES="$<TARGET_FILE:tavrinel-services>")
+add_dependencies(app_lobby_test tavrinel tavrinel-services)
+set(lobby_env "LC_ALL=C.UTF-8" "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}"
+              "TT_TEST_LOBBY_BROKER_FILE=${lobby_broker_dir}/url")
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/app_lobby_test_lobby.cmake CONTENT
+"foreach(name IN LISTS app_lobby_test_TESTS)
+    set_tests_properties(\"\${name}\" PROPERTIES ENVIRONMENT \"${lobby_env}\"
+                         FIXTURES_REQUIRED \"xdisplay;lobby_broker\" RESOURCE_LOCK lobby_broker)
+endforeach()
+")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+             ${CMAKE_CURRENT_BINARY_DIR}/app_lobby_test_lobby.cmake)

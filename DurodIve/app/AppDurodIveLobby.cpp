@@ -1,0 +1,210 @@
+// AppDurodIve: the lobby connection, the version check and the update offer,
+// the lobby dialog, delayed sends, broker exceptions and the lobby's shutdown.
+#include <exception>
+
+#include <cms/cms.h>
+#include <wx/msgdlg.h>
+
+#include "AppDurodIve.h"
+#include "AppFrame.h"
+#include "DlgLobby.h"
+#include "NetEvents.h"
+#include "NetMsg.h"
+#include "NetSender.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+wxDEFINE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
+
+namespace {
+
+const char kVersionQueue[] = "LOBBY.SERVICE.FETCH_VERSION_INFO";
+const char kProgramTitle[] = "Tavrinel Virtual Table Top";
+
+// (major x 100 + minor) x 10000 + revision, wrapping as 32-bit arithmetic does.
+uint32_t VersionNumber(int32_t major, int32_t minor, int32_t revision)
+{
+    return (static_cast<uint32_t>(major) * 100u + static_cast<uint32_t>(minor)) * 10000u +
+           static_cast<uint32_t>(revision);
+}
+
+int32_t ReadInt(const NetMsg& msg, const char* name)
+{
+    int32_t value = 0;
+    msg.getI32(name, value);
+    return value;
+}
+
+wxString ReadText(const NetMsg& msg, const char* name)
+{
+    const char* value = nullptr;
+    if (msg.getString(name, value) != NETMSG_OK || !value)
+        return wxString();
+    return ttFromUtf8(value);
+}
+
+}  // namespace
+
+TriggerUpdateEvent::TriggerUpdateEvent(int major, int minor, int revision,
+                                       const wxString& description, const wxString& destinationDir)
+    : wxCommandEvent(EVT_APP_TRIGGER_UPDATE, 0),
+      m_major(major),
+      m_minor(minor),
+      m_revision(revision),
+      m_description(description),
+      m_destinationDir(destinationDir)
+{
+}
+
+TriggerUpdateEvent::~TriggerUpdateEvent() = default;
+
+bool AppDurodIve::ConnectToLobby()
+{
+    try {
+        cms::ConnectionFactory factory(m_lobbyAddress, std::string(), std::string());
+        factory.setAlwaysSessionAsync(true);
+        factory.setUseAsyncSend(true);
+        factory.setDispatchAsync(true);
+        m_lobbyConnection = factory.createConnection();
+        m_lobbyConnection->setExceptionListener(this);
+        m_lobbyConnection->start();
+    } catch (const cms::CMSException& ex) {
+        CloseSplash();
+        TT_LOG(wxLOG_Error, 0xC020C, "Exception %s", ttFromUtf8(ex.getMessage()));
+        EndWithoutLobby();
+        return false;
+    } catch (const std::exception& ex) {
+        // Without a connection there is nothing to go on with.
+        CloseSplash();
+        TT_LOG(wxLOG_Error, 0xC020C, "Exception %s", ttFromUtf8(ex.what()));
+        EndWithoutLobby();
+        return false;
+    } catch (...) {
+        CloseSplash();
+        wxFAIL_MSG("unknown exception while connecting to the lobby broker");
+        EndWithoutLobby();
+        return false;
+    }
+    TT_LOG(wxLOG_Info, 0xFE061015, "ActiveMQ connection made to lobby %s",
+           ttFromUtf8(m_lobbyAddress));
+
+    m_lobbyServer.SetConnection(m_lobbyConnection.get());
+    try {
+        m_versionSender = m_lobbyServer.CreateSenderEvt(this, kVersionQueue, false);
+    } catch (const cms::CMSException& ex) {
+        CloseSplash();
+        TT_LOG(wxLOG_Error, 0xC020C, "Exception %s", ttFromUtf8(ex.getMessage()));
+        EndWithoutLobby();
+        return false;
+    }
+    Bind(EVT_NET_SENDER, &AppDurodIve::OnNetFetchVersionInfo, this, m_versionSender->GetId());
+    Bind(EVT_NET_DELAYED_SEND, &AppDurodIve::OnNetDelayedSend, this);
+
+    NetMsg request;
+    request.addI16("DUMMY", 0);
+    m_versionSender->Send(request, NET_REQUEST_TIMEOUT);
+    return true;
+}
+
+void AppDurodIve::EndWithoutLobby()
+{
+    wxMessageBox(
+        "Cannot Connect!\r\n\r\nPossibly you are not connected to the Internet, or the servers "
+        "are not responding.",
+        kProgramTitle, wxOK | wxICON_ERROR);
+    ExitMainLoop();
+}
+
+void AppDurodIve::OnNetFetchVersionInfo(NetServerSenderEvent& event)
+{
+    // The first outcome decides; a reply that comes after its time-out has
+    // already sent the user to the lobby.
+    if (m_versionChecked)
+        return;
+    m_versionChecked = true;
+
+    if (!event.IsTimedOut() && !event.IsStatus() && event.GetCode() == 0) {
+        const NetMsg* info = nullptr;
+        const NetMsg* program = nullptr;
+        if (!event.GetReply() || event.GetReply()->getMsg("VERSION_INFO", info) != NETMSG_OK ||
+            info->getMsg("tavrinel", program) != NETMSG_OK) {
+            TT_LOG(wxLOG_Info, 0xFE06103B, "Bad or Missing Version Info!");
+        } else {
+            const wxString component = ReadText(*program, "COMPONENT");
+            const int32_t major = ReadInt(*program, "MAJOR");
+            const int32_t minor = ReadInt(*program, "MINOR");
+            const int32_t revision = ReadInt(*program, "REVISION");
+            const wxString description = ReadText(*program, "DESCRIPTION");
+            const wxString destinationDir = ReadText(*program, "DESTINATION_DIR");
+            TT_LOG(wxLOG_Info, 0xFE06103B, "Version Info: <%s> %d.%d.%d", component, major, minor,
+                   revision);
+
+            const uint32_t own =
+                VersionNumber(m_version.GetMajor(), m_version.GetMinor(), m_version.GetRevision());
+            if (own < VersionNumber(major, minor, revision)) {
+                const int answer = wxMessageBox(
+                    wxString::Format("There is an update available.\r\n\r\nYou are using version "
+                                     "%d.%d.%d, and latest version is %d.%d.%d.\r\n\r\nUPDATE NOW?",
+                                     m_version.GetMajor(), m_version.GetMinor(),
+                                     m_version.GetRevision(), major, minor, revision),
+                    "UPDATE AVAILABLE!", wxYES_NO | wxCANCEL);
+                if (answer == wxYES) {
+                    wxQueueEvent(this, new TriggerUpdateEvent(major, minor, revision, description,
+                                                              destinationDir));
+                    return;
+                }
+            }
+        }
+    }
+    wxQueueEvent(this, new wxCommandEvent(EVT_APP_SHOW_LOBBY, 0));
+}
+
+void AppDurodIve::OnTriggerUpdate(TriggerUpdateEvent& event)
+{
+    CloseSplash();
+    if (InstallUpdate(m_appName, event.GetMajor(), event.GetMinor(), event.GetRevision()))
+        ExitMainLoop();
+    else
+        wxQueueEvent(this, new wxCommandEvent(EVT_APP_SHOW_LOBBY, 0));
+}
+
+void AppDurodIve::OnShowLobby(wxCommandEvent&)
+{
+    DlgLobby dialog(nullptr, wxID_ANY, wxDefaultPosition, wxSize(800, 600),
+                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+    CloseSplash();
+    if (dialog.ShowModal() == wxID_OK) {
+        // A game was activated: the main frame plays it.
+        if (m_mainFrame)
+            m_mainFrame->Show();
+    } else {
+        ExitMainLoop();
+    }
+}
+
+void AppDurodIve::OnNetDelayedSend(NetListEventDelayedSend& event)
+{
+    wxLogGeneric(wxLOG_Trace, "OnNetDelayedSend");
+    event.Send();
+}
+
+void AppDurodIve::onException(const cms::CMSException& ex)
+{
+    TT_LOG(wxLOG_Error, 0xC0201, "ActiveMQ Exception: %s", ttFromUtf8(ex.getMessage()));
+}
+
+void AppDurodIve::ShutDownLobby()
+{
+    m_lobbyServer.DeleteAll();
+    m_versionSender = nullptr;
+    if (!m_lobbyConnection)
+        return;
+    try {
+        m_lobbyConnection->setExceptionListener(nullptr);
+        m_lobbyConnection->stop();
+        m_lobbyConnection->close();
+    } catch (...) {
+        // The connection goes all the same.
+    }
+    m_lobbyConnection.reset();
+}

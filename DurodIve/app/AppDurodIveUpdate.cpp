@@ -1,0 +1,99 @@
+// AppDurodIve: the self-updater with its progress dialog and failure boxes.
+#include <algorithm>
+#include <climits>
+
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+
+#include "AppDurodIve.h"
+#include "AppFrame.h"
+#include "AppUpdater.h"
+#include "ttLogger.h"
+#include "ttText.h"
+
+namespace {
+
+wxString Sep()
+{
+    return wxString(wxFileName::GetPathSeparator());
+}
+
+void ShowUpdateFailure(const UpdateStatus& status)
+{
+    wxMessageBox(status.message, "UPDATE FAILED", wxOK | wxICON_ERROR);
+    if (!status.log.empty())
+        TT_LOG(wxLOG_Error, kUpdateLogCode, "%s", status.log);
+}
+
+}  // namespace
+
+std::vector<std::string> AppDurodIve::ProgramArguments() const
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i].utf8_string());
+    return args;
+}
+
+bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName)
+{
+    wxProgressDialog progress("DOWNLOADING", "Latest Tavrinel-KQX Installer", 100, nullptr);
+
+    UpdateDownloadRequest request;
+    request.server = m_config->ReadString(kUpdateServerKey, kDefaultUpdateServer);
+    request.userDir = m_config->Directories().user;
+    request.credentials = UpdateCredentials(m_mainFrame ? m_mainFrame->GetPlayerId() : TTID());
+    request.major = major;
+    request.minor = minor;
+    request.build = build;
+    request.onStart = [&progress](int64_t size) {
+        progress.SetRange(static_cast<int>(std::min<int64_t>(size, INT_MAX)));
+        progress.Show();
+    };
+    request.onProgress = [&progress](int value) {
+        progress.Update(std::min(value, progress.GetRange()));
+    };
+    const UpdateStatus status = DownloadUpdatePackage(request, fileName);
+    if (!status) {
+        ShowUpdateFailure(status);
+        return false;
+    }
+    return true;
+}
+
+bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build)
+{
+    wxString fileName;
+    if (!DownloadInstallerUpdate(major, minor, build, fileName))
+        return false;
+
+    const AppDirectories& dirs = m_config->Directories();
+    const wxString server = m_config->ReadString(kUpdateServerKey, kDefaultUpdateServer);
+    const wxString keyFile =
+        m_config->ReadString(kUpdatePublicKeyKey, dirs.install + Sep() + kUpdatePublicKeyFile);
+    const wxString package = dirs.user + Sep() + fileName;
+    const wxString script = dirs.user + Sep() + kUpdateScriptFile;
+
+    // Nothing downloaded is run unless the publisher's key signed it.
+    std::string signature;
+    UpdateStatus status = FetchUpdateSignature(
+        server, UpdateCredentials(m_mainFrame ? m_mainFrame->GetPlayerId() : TTID()), fileName,
+        signature);
+    if (status)
+        status = VerifyUpdatePackage(package, signature, keyFile);
+    if (status)
+        status = MakePackageExecutable(package);
+    if (status) {
+        status =
+            WriteUpdateScript(script, UpdateScriptText(ttToUtf8(package), ttToUtf8(dirs.install),
+                                                       UpdateRestartArguments(ProgramArguments())));
+    }
+    if (status)
+        status = StartUpdateScript(script);
+    if (!status) {
+        ShowUpdateFailure(status);
+        return false;
+    }
+    return true;
+}

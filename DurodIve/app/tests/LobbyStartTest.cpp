@@ -1,0 +1,641 @@
+// The road from start-up to the lobby, run for real: the application object's
+// OnInit and main loop under the test display, a broker of these tests alone,
+// the stand-in services offering a version, and vsftpd serving update
+// packages. Each case is its own process; the cases never run side by side,
+// as they share the broker's version queue.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+#include <wx/dialog.h>
+#include <wx/dir.h>
+#include <wx/eventfilter.h>
+#include <wx/msgdlg.h>
+#include <wx/progdlg.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include "AppDurodIve.h"
+#include "AppFrame.h"
+#include "AppUpdater.h"
+#include "DlgLobby.h"
+#include "FtpTestServer.h"
+#include "GuiTestSupport.h"
+#include "UpdateTestKeys.h"
+#include "ttText.h"
+
+namespace {
+
+std::string LobbyBrokerUrl()
+{
+    const char* file = std::getenv("TT_TEST_LOBBY_BROKER_FILE");
+    std::ifstream in(file ? file : "");
+    std::string url;
+    in >> url;
+    return url;
+}
+
+// The stand-in services as a child process.
+class Services
+{
+  public:
+    explicit Services(std::vector<std::string> args)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        args.insert(args.begin(), TAVRINEL_SERVICES);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Ends with the test, also when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(fds[1], STDOUT_FILENO);
+            execv(TAVRINEL_SERVICES, argv.data());
+            _exit(127);
+        }
+        close(fds[1]);
+        m_out = fdopen(fds[0], "r");
+    }
+    ~Services() { Stop(); }
+
+    // Waits for the ready line.
+    bool Ready()
+    {
+        char line[256];
+        return m_out && m_pid > 0 && std::fgets(line, sizeof line, m_out) &&
+               std::string(line).rfind("tavrinel-services ready", 0) == 0;
+    }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        if (m_out)
+            std::fclose(m_out);
+        m_out = nullptr;
+    }
+
+  private:
+    pid_t m_pid = -1;
+    FILE* m_out = nullptr;
+};
+
+// The connections the broker holds now: it replays one connection advisory
+// per connection to a new subscriber (the counting connection not counted).
+int BrokerConnections()
+{
+    cms::ConnectionFactory factory(LobbyBrokerUrl());
+    std::unique_ptr<cms::Connection> connection = factory.createConnection();
+    connection->start();
+    std::unique_ptr<cms::Session> session = connection->createSession();
+    std::unique_ptr<cms::Topic> topic = session->createTopic("ActiveMQ.Advisory.Connection");
+    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(topic.get());
+    int count = 0;
+    while (consumer->receive(500))
+        ++count;
+    connection->close();
+    return count - 1;
+}
+
+// Threads of this process that carry the process's own name: the broker
+// client's, which name none of their own (the toolkit's threads have names).
+int UnnamedThreads()
+{
+    std::ifstream self("/proc/self/comm");
+    std::string name;
+    std::getline(self, name);
+    int count = 0;
+    DIR* dir = opendir("/proc/self/task");
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string thread;
+        std::getline(comm, thread);
+        if (thread == name)
+            ++count;
+    }
+    if (dir)
+        closedir(dir);
+    return count - 1;  // not the main thread
+}
+
+std::string LogText(const wxString& dir)
+{
+    std::string all;
+    wxArrayString files;
+    wxDir::GetAllFiles(dir, &files, "TT-*.log", wxDIR_FILES);
+    for (const wxString& f : files)
+        all += ReadTextFile(f.utf8_string());
+    return all;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+unsigned Mode(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool WaitForFile(const std::string& path, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!Exists(path)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// What the progress dialog showed while the package came in.
+struct ProgressSeen : public wxEventFilter
+{
+    int FilterEvent(wxEvent& event) override
+    {
+        // Once the dialog is complete: painted, or hidden at the end.
+        if (event.GetEventType() != wxEVT_PAINT && event.GetEventType() != wxEVT_SHOW)
+            return Event_Skip;
+        for (wxWindow* w = wxDynamicCast(event.GetEventObject(), wxWindow); w; w = w->GetParent()) {
+            auto* dialog = dynamic_cast<wxGenericProgressDialog*>(w);
+            if (!dialog)
+                continue;
+            seen = true;
+            title = dialog->GetTitle();
+            message = dialog->GetMessage();
+            range = dialog->GetRange();
+            highest = std::max(highest, dialog->GetValue());
+            if (dialog->IsShown() && !shot && dialog->GetValue() > dialog->GetRange() / 2) {
+                shot = true;
+                guitest::SaveScreenshot(dialog, "update-progress");
+            }
+            break;
+        }
+        return Event_Skip;
+    }
+    bool seen = false;
+    bool shot = false;
+    wxString title;
+    wxString message;
+    int range = 0;
+    int highest = 0;
+};
+
+// One message box or dialog as the program showed it.
+struct Shown
+{
+    wxString title;
+    wxString message;
+    long style = 0;
+};
+
+class LobbyStartTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        static int runs = 0;
+        m_runFrom = guitest::ScratchDir().utf8_string() + "/run" + std::to_string(++runs);
+        ASSERT_EQ(0, mkdir(m_runFrom.c_str(), 0700));
+        ASSERT_FALSE(LobbyBrokerUrl().empty()) << "no lobby test broker";
+    }
+
+    std::vector<std::string> Args() const
+    {
+        return {"--no-splash", "--run-from", m_runFrom, "--server", LobbyBrokerUrl()};
+    }
+
+    // Starts the stand-in with the given version options.
+    void StartServices(const std::vector<std::string>& offer)
+    {
+        std::vector<std::string> args = {"--broker", LobbyBrokerUrl(), "--log-dir", m_runFrom};
+        args.insert(args.end(), offer.begin(), offer.end());
+        m_services = std::make_unique<Services>(args);
+        ASSERT_TRUE(m_services->Ready());
+    }
+
+    // OnInit, then the main loop until the program ends it. Message boxes
+    // are answered from m_answers by title (OK when not listed); the lobby
+    // dialog is really shown, captured and closed without a game.
+    void RunProgram(const std::vector<std::string>& args)
+    {
+        guitest::SetAppArguments(args);
+        AppDurodIve& app = wxGetApp();
+        ASSERT_TRUE(app.OnInit());
+        m_clock.Start();
+        guitest::ScopedDialogAnswer answer([this](wxDialog* d) { return Answer(d); });
+        wxTimer guard;
+        guard.Bind(wxEVT_TIMER, [&app](wxTimerEvent&) {
+            ADD_FAILURE() << "the program did not end";
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal())
+                    d->EndModal(wxID_CANCEL);
+            app.ExitMainLoop();
+        });
+        guard.StartOnce(40000);
+        app.OnRun();
+        guard.Stop();
+    }
+
+    int Answer(wxDialog* dialog)
+    {
+        if (auto* lobby = dynamic_cast<DlgLobby*>(dialog)) {
+            m_lobbyAtMs = m_clock.Time();
+            m_shown.push_back({lobby->GetTitle(), wxString(), lobby->GetWindowStyleFlag()});
+            m_lobbySize = lobby->GetSize();
+            m_lobbyParent = lobby->GetParent();
+            m_lobbyIcon = lobby->GetIcon().IsOk() && lobby->GetIcon().GetWidth() == 32;
+            m_lobbyFrameShown = wxGetApp().GetMainFrame()->IsShown();
+            if (m_whileLobby)
+                m_whileLobby();
+            // Once its modal loop runs and it has been drawn: capture and close.
+            m_lobbyTimer = std::make_unique<wxTimer>();
+            m_lobbyTimer->Bind(wxEVT_TIMER, [this, lobby](wxTimerEvent&) {
+                if (!lobby->IsModal()) {
+                    m_lobbyTimer->StartOnce(50);
+                    return;
+                }
+                guitest::SaveScreenshot(lobby, "lobby-dialog");
+                lobby->EndModal(wxID_CANCEL);
+            });
+            m_lobbyTimer->StartOnce(400);
+            return wxID_NONE;  // shown for real
+        }
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box) {
+            ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
+            return wxID_CANCEL;
+        }
+        m_shown.push_back({box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle()});
+        for (const auto& [title, id] : m_answers)
+            if (title == box->GetCaption())
+                return id;
+        return wxID_OK;
+    }
+
+    std::vector<wxString> Titles() const
+    {
+        std::vector<wxString> titles;
+        for (const Shown& s : m_shown)
+            titles.push_back(s.title);
+        return titles;
+    }
+
+    std::string Log() const { return LogText(ttFromUtf8(m_runFrom + "/log")); }
+
+    std::string m_runFrom;
+    std::unique_ptr<Services> m_services;
+    std::vector<std::pair<wxString, int>> m_answers;
+    std::vector<Shown> m_shown;
+    std::function<void()> m_whileLobby;
+    std::unique_ptr<wxTimer> m_lobbyTimer;
+    wxStopWatch m_clock;
+    long m_lobbyAtMs = -1;
+    wxSize m_lobbySize;
+    wxWindow* m_lobbyParent = nullptr;
+    bool m_lobbyIcon = false;
+    bool m_lobbyFrameShown = true;
+};
+
+const wxString kLobby = "Game Lobby";
+const wxString kOffer = "UPDATE AVAILABLE!";
+const wxString kFailed = "UPDATE FAILED";
+
+struct VersionCase
+{
+    const char* name;
+    std::vector<std::string> offer;  // stand-in options
+    int answer;                      // to the offer; 0: no offer expected
+    const char* latest;              // the offer's latest version
+    const char* logged;              // a line the log must hold
+    bool versionLogged;              // whether the reply's version is logged
+};
+
+void PrintTo(const VersionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VersionCheckTest : public LobbyStartTest, public ::testing::WithParamInterface<VersionCase>
+{
+};
+
+}  // namespace
+
+TEST_P(VersionCheckTest, LeadsToTheLobby)
+{
+    const VersionCase& c = GetParam();
+    StartServices(c.offer);
+    if (c.answer)
+        m_answers.push_back({kOffer, c.answer});
+    RunProgram(Args());
+
+    std::vector<wxString> expected;
+    if (c.answer)
+        expected.push_back(kOffer);
+    expected.push_back(kLobby);
+    EXPECT_EQ(expected, Titles());
+    if (c.answer) {
+        EXPECT_EQ(wxString::Format("There is an update available.\r\n\r\nYou are using version "
+                                   "1.2.0, and latest version is %s.\r\n\r\nUPDATE NOW?",
+                                   c.latest),
+                  m_shown[0].message);
+        EXPECT_TRUE(m_shown[0].style & wxYES_NO);
+        EXPECT_TRUE(m_shown[0].style & wxCANCEL);
+    }
+    // The lobby dialog as the lobby will have it.
+    EXPECT_EQ(wxSize(800, 600), m_lobbySize);
+    EXPECT_EQ(nullptr, m_lobbyParent);
+    EXPECT_TRUE(m_lobbyIcon) << "the application's icon";
+    const long style = m_shown.back().style;
+    for (long flag : {wxCAPTION, wxSYSTEM_MENU, wxCLOSE_BOX, wxRESIZE_BORDER})
+        EXPECT_TRUE(style & flag) << flag;
+    EXPECT_FALSE(m_lobbyFrameShown) << "the main frame waits for a game";
+    EXPECT_LT(m_lobbyAtMs, 5000) << "an answered check does not wait for the time-out";
+    // Closed without a game, the program ended.
+    EXPECT_FALSE(wxGetApp().GetMainFrame()->IsShown());
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos,
+              log.find("FE-I-1015 ActiveMQ connection made to lobby " + LobbyBrokerUrl()))
+        << log;
+    EXPECT_NE(std::string::npos, log.find(c.logged)) << log;
+    EXPECT_EQ(c.versionLogged, log.find("FE-I-103B Version Info: ") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, VersionCheckTest,
+    ::testing::Values(
+        VersionCase{
+            "Equal", {"--offer-version", "1.2.0"}, 0, "", "Version Info: <tavrinel> 1.2.0", true},
+        VersionCase{"Older",
+                    {"--offer-version", "0.99.99"},
+                    0,
+                    "",
+                    "Version Info: <tavrinel> 0.99.99",
+                    true},
+        VersionCase{"NewerDeclined",
+                    {"--offer-version", "1.2.1"},
+                    wxID_NO,
+                    "1.2.1",
+                    "Version Info: <tavrinel> 1.2.1",
+                    true},
+        // (1 x 100 + 1) x 10000 + 50000 is above 1020000 despite the lower minor.
+        VersionCase{"NewerByRevisionCancelled",
+                    {"--offer-version", "1.1.50000"},
+                    wxID_CANCEL,
+                    "1.1.50000",
+                    "Version Info: <tavrinel> 1.1.50000",
+                    true},
+        VersionCase{"Refused",
+                    {"--offer-code", "17", "--offer-version", "9.0.0"},
+                    0,
+                    "",
+                    "FE-I-1015 Installer Version 0.0.0",
+                    false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
+
+TEST_F(LobbyStartTest, SilentServiceOpensTheLobbyAfterTheTimeOut)
+{
+    StartServices({"--offer-silent"});
+    RunProgram(Args());
+    EXPECT_EQ(std::vector<wxString>{kLobby}, Titles());
+    EXPECT_GE(m_lobbyAtMs, 6900);
+    EXPECT_LT(m_lobbyAtMs, 12000);
+    EXPECT_EQ(std::string::npos, Log().find("Version Info"));
+}
+
+TEST_F(LobbyStartTest, NoBrokerEndsTheProgramWithCannotConnect)
+{
+    std::vector<std::string> args = Args();
+    args.back() = "tcp://127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    RunProgram(args);
+    ASSERT_EQ(std::vector<wxString>{"Tavrinel Virtual Table Top"}, Titles());
+    EXPECT_EQ(
+        "Cannot Connect!\r\n\r\nPossibly you are not connected to the Internet, or the "
+        "servers are not responding.",
+        m_shown[0].message);
+    EXPECT_TRUE(m_shown[0].style & wxICON_ERROR);
+    EXPECT_EQ(nullptr, wxGetApp().GetLobbyConnection());
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find("-E-020C Exception ")) << log;
+    EXPECT_EQ(std::string::npos, log.find("connection made"));
+    wxGetApp().OnExit();
+}
+
+TEST_F(LobbyStartTest, ShutdownLeavesNoConnectionAndNoThreadBehind)
+{
+    StartServices({"--offer-version", "1.2.0"});
+    const int before = BrokerConnections();
+    const int threadsBefore = UnnamedThreads();
+    int inLobby = -1;
+    int threadsInLobby = -1;
+    m_whileLobby = [&] {
+        inLobby = BrokerConnections();
+        threadsInLobby = UnnamedThreads();
+    };
+    RunProgram(Args());
+    ASSERT_EQ(std::vector<wxString>{kLobby}, Titles());
+    EXPECT_EQ(before + 1, inLobby) << "the lobby connection";
+    EXPECT_GT(threadsInLobby, threadsBefore) << "the broker client's threads";
+    ASSERT_NE(nullptr, wxGetApp().GetLobbyConnection());
+
+    wxGetApp().OnExit();
+    EXPECT_EQ(nullptr, wxGetApp().GetLobbyConnection());
+    EXPECT_EQ(0u, wxGetApp().GetLobbyServer().GetSenderEvtCount());
+    EXPECT_EQ(before, BrokerConnections());
+    EXPECT_EQ(threadsBefore, UnnamedThreads());
+    m_services->Stop();
+    EXPECT_EQ(before - 1, BrokerConnections());
+}
+
+namespace {
+
+// An update on offer: the FTP server, the signing key, the install folder with
+// a stand-in for the program, and the signed package.
+class UpdateTest : public LobbyStartTest
+{
+  protected:
+    void SetUp() override
+    {
+        LobbyStartTest::SetUp();
+        ASSERT_TRUE(m_ftp.Start());
+        m_key = m_runFrom + "/pinned-key.pem";
+        ASSERT_TRUE(m_publisher.WritePublicKey(m_key));
+        AppConfig& config = wxGetApp().GetConfig();
+        config.Write(kUpdateServerKey, ttFromUtf8(m_ftp.Host()));
+        config.Write(kUpdatePublicKeyKey, ttFromUtf8(m_key));
+        // The restarted "program" writes its folder and its arguments.
+        ASSERT_TRUE(WriteTextFile(m_runFrom + "/tavrinel",
+                                  "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                                  "done; } > restarted.tmp && mv restarted.tmp restarted\n",
+                                  0700));
+        // The package leaves a marker in the folder it is given; a long
+        // comment makes it big enough to come in many blocks.
+        m_package = "#!/bin/sh\necho \"installed into $1\" > \"$1/installed\"\nexit 0\n";
+        for (int i = 0; i < 40000; ++i)
+            m_package += "# padding line of the test package, number " + std::to_string(i) + "\n";
+        StartServices({"--offer-version", "1.3.7", "--offer-description", "Test release"});
+        m_answers.push_back({kOffer, wxID_YES});
+    }
+
+    void Serve(const std::string& package, const std::string* signature)
+    {
+        m_ftp.Put("tavrstall-1-3-7.run", package);
+        if (signature)
+            m_ftp.Put("tavrstall-1-3-7.run.sig", *signature);
+    }
+
+    FtpTestServer m_ftp;
+    TestSigningKey m_publisher = TestSigningKey::Ed25519();
+    std::string m_key;
+    std::string m_package;
+};
+
+}  // namespace
+
+TEST_F(UpdateTest, AcceptedUpdateIsDownloadedCheckedStartedAndTheProgramEnds)
+{
+    const std::string signature = m_publisher.Sign(m_package);
+    Serve(m_package, &signature);
+    ProgressSeen progress;
+    wxEvtHandler::AddFilter(&progress);
+    std::vector<std::string> args = Args();
+    for (const char* a : {"--turn-server", "turn.example:3478", "--turn-password", "s3cret"})
+        args.push_back(a);
+    RunProgram(args);
+    wxEvtHandler::RemoveFilter(&progress);
+
+    EXPECT_EQ(std::vector<wxString>{kOffer}, Titles()) << "no lobby, no failure";
+    EXPECT_TRUE(progress.seen);
+    EXPECT_EQ("DOWNLOADING", progress.title);
+    EXPECT_EQ("Latest Tavrinel-KQX Installer", progress.message);
+    EXPECT_EQ(static_cast<int>(m_package.size()), progress.range);
+    EXPECT_EQ(progress.range, progress.highest);
+
+    const std::string package = m_runFrom + "/tavrstall-1-3-7.run";
+    EXPECT_TRUE(ReadTextFile(package) == m_package);
+    EXPECT_EQ(0700u, Mode(package));
+    EXPECT_EQ(0700u, Mode(m_runFrom + "/kqxupd.sh"));
+    ASSERT_TRUE(WaitForFile(m_runFrom + "/restarted", 10000));
+    EXPECT_EQ("installed into " + m_runFrom + "\n", ReadTextFile(m_runFrom + "/installed"));
+    std::string expected = m_runFrom + "\n";
+    for (const std::string& a : Args())
+        expected += a + "\n";
+    expected += "--turn-server\nturn.example:3478\n";
+    EXPECT_EQ(expected, ReadTextFile(m_runFrom + "/restarted")) << "the arguments but the secret";
+    EXPECT_EQ(std::string::npos, ReadTextFile(m_runFrom + "/kqxupd.sh").find("s3cret"));
+    wxGetApp().OnExit();
+}
+
+namespace {
+
+struct FailureCase
+{
+    const char* name;
+    enum Package
+    {
+        kServed,
+        kMissing,
+        kEmpty
+    } package;
+    enum Signature
+    {
+        kGood,
+        kForeign,
+        kNone
+    } signature;
+    bool blockScript;
+    bool pinnedKey;
+    const char* message;  // the start of the box's text
+    const char* logged;   // null: no error record
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UpdateFailureTest : public UpdateTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+}  // namespace
+
+TEST_P(UpdateFailureTest, ShowsTheReasonThenTheLobby)
+{
+    const FailureCase& c = GetParam();
+    const std::string good = m_publisher.Sign(m_package);
+    const std::string foreign = TestSigningKey::Ed25519().Sign(m_package);
+    const std::string* signature = c.signature == FailureCase::kGood      ? &good
+                                   : c.signature == FailureCase::kForeign ? &foreign
+                                                                          : nullptr;
+    if (c.package != FailureCase::kMissing)
+        Serve(c.package == FailureCase::kEmpty ? std::string() : m_package, signature);
+    if (c.blockScript) {
+        ASSERT_EQ(0, mkdir((m_runFrom + "/kqxupd.sh").c_str(), 0700));
+    }
+    if (!c.pinnedKey)
+        wxGetApp().GetConfig().DeleteEntry(kUpdatePublicKeyKey);
+    RunProgram(Args());
+
+    ASSERT_EQ((std::vector<wxString>{kOffer, kFailed, kLobby}), Titles());
+    EXPECT_TRUE(m_shown[1].message.StartsWith(c.message)) << m_shown[1].message.utf8_string();
+    EXPECT_TRUE(m_shown[1].style & wxICON_ERROR);
+    const std::string log = Log();
+    if (c.logged) {
+        EXPECT_NE(std::string::npos, log.find(std::string("FE-E-1023 ") + c.logged)) << log;
+    } else {
+        EXPECT_EQ(std::string::npos, log.find("FE-E-1023")) << log;
+    }
+    EXPECT_FALSE(Exists(m_runFrom + "/installed")) << "nothing ran";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Exists(m_runFrom + "/restarted"));
+    wxGetApp().OnExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, UpdateFailureTest,
+    ::testing::Values(
+        FailureCase{"MissingPackage", FailureCase::kMissing, FailureCase::kGood, false, true,
+                    "Could not retrieve file (78) 0x1F", "Unable to get file size ftp://"},
+        FailureCase{"EmptyPackage", FailureCase::kEmpty, FailureCase::kGood, false, true,
+                    "Could not retrieve file (0) 0x1F", "Unable to get file size ftp://"},
+        FailureCase{"ForeignSignature", FailureCase::kServed, FailureCase::kForeign, false, true,
+                    "The signature of the update tavrstall-1-3-7.run is not valid", nullptr},
+        FailureCase{"NoSignature", FailureCase::kServed, FailureCase::kNone, false, true,
+                    "The update tavrstall-1-3-7.run is not signed", nullptr},
+        // Without the setting the key shipped in the install folder is used,
+        // and the test's folder ships none.
+        FailureCase{"NoShippedKey", FailureCase::kServed, FailureCase::kGood, false, false,
+                    "The update tavrstall-1-3-7.run cannot be checked", nullptr},
+        FailureCase{"ScriptCannotBeCreated", FailureCase::kServed, FailureCase::kGood, true, true,
+                    "The update script ", nullptr}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
