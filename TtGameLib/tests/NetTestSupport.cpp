@@ -221,3 +221,36 @@ void TestService::OnMessage(const NetMsg& message)
     if (m_handle)
         m_handle(*this, message);
 }
+
+std::vector<std::string> ListEventTexts(const EventRecorder& recorder)
+{
+    std::vector<std::string> out;
+    auto id = [](const NetMsg* m) {
+        const char* text = "?";
+        if (m)
+            m->getString("ITEM_ID", text);
+        return std::string(text);
+    };
+    for (const auto& e : recorder.list) {
+        switch (e->GetKind()) {
+            case NetListEventAdded:
+                out.push_back("added " + id(e->GetNewItem()));
+                break;
+            case NetListEventChanged:
+                out.push_back("changed " + id(e->GetNewItem()));
+                break;
+            case NetListEventDeleted:
+                out.push_back("deleted " + id(e->GetOldItem()));
+                break;
+            case NetListEventBatchBegin:
+                out.push_back("begin");
+                break;
+            case NetListEventBatchEnd:
+                out.push_back("end " + std::to_string(e->GetChanged()) + "/" +
+                              std::to_string(e->GetAdded()) + "/" +
+                              std::to_string(e->GetDeleted()));
+                break;
+        }
+    }
+    return out;
+}

@@ -36,6 +36,12 @@ std::unique_ptr<cms::Connection> ConnectToTestBroker();
 // "ActiveMQ.Advisory.TempTopic", counted until the replay falls quiet.
 int CountBrokerTempTopics(cms::Connection& connection);
 
+class EventRecorder;
+
+// The list events of a recorder as short texts, items named by "ITEM_ID":
+// "begin", "added A", "changed A", "deleted A", "end changed/added/deleted".
+std::vector<std::string> ListEventTexts(const EventRecorder& recorder);
+
 // A service on a queue (or topic) of the test's own process: every request
 // goes to handle, on the listener's delivery thread.
 class TestService : public NetListener

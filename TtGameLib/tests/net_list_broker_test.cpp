@@ -25,39 +25,6 @@ NetMsg Item(const std::string& id, int32_t value)
     return m;
 }
 
-std::vector<std::string> Texts(const EventRecorder& recorder)
-{
-    std::vector<std::string> out;
-    auto id = [](const NetMsg* m) {
-        const char* text = "?";
-        if (m)
-            m->getString("ITEM_ID", text);
-        return std::string(text);
-    };
-    for (const auto& e : recorder.list) {
-        switch (e->GetKind()) {
-            case NetListEventAdded:
-                out.push_back("added " + id(e->GetNewItem()));
-                break;
-            case NetListEventChanged:
-                out.push_back("changed " + id(e->GetNewItem()));
-                break;
-            case NetListEventDeleted:
-                out.push_back("deleted " + id(e->GetOldItem()));
-                break;
-            case NetListEventBatchBegin:
-                out.push_back("begin");
-                break;
-            case NetListEventBatchEnd:
-                out.push_back("end " + std::to_string(e->GetChanged()) + "/" +
-                              std::to_string(e->GetAdded()) + "/" +
-                              std::to_string(e->GetDeleted()));
-                break;
-        }
-    }
-    return out;
-}
-
 size_t Ends(const EventRecorder& recorder)
 {
     size_t n = 0;
@@ -107,7 +74,7 @@ TEST_F(NetListBrokerTest, ReceiverGetsTheSnapshotThenBatchesInOrder)
     EXPECT_EQ(name, list.GetName());
     ASSERT_TRUE(RunLoopUntil([&] { return Ends(recorder) == 1; }, 5000));
     EXPECT_EQ((std::vector<std::string>{"begin", "added A", "added B", "added C", "end 0/3/0"}),
-              Texts(recorder));
+              ListEventTexts(recorder));
     recorder.list.clear();
 
     owner.BeginBatch();
@@ -119,7 +86,7 @@ TEST_F(NetListBrokerTest, ReceiverGetsTheSnapshotThenBatchesInOrder)
     ASSERT_TRUE(RunLoopUntil([&] { return Ends(recorder) == 1; }, 5000));
     EXPECT_EQ((std::vector<std::string>{"begin", "changed B", "added D", "deleted A", "deleted C",
                                         "end 1/1/2"}),
-              Texts(recorder));
+              ListEventTexts(recorder));
     {
         std::lock_guard<NetList> lock(list);
         ASSERT_EQ(2u, list.size());
@@ -188,8 +155,8 @@ TEST_F(NetListBrokerTest, EachNewReceiverCausesASnapshotForAll)
     ASSERT_TRUE(list2.Start(connection.get(), name));
     ASSERT_TRUE(RunLoopUntil([&] { return Ends(second) == 1 && Ends(first) == 2; }, 5000));
     EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0", "begin", "end 0/0/0"}),
-              Texts(first));
-    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0"}), Texts(second));
+              ListEventTexts(first));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0"}), ListEventTexts(second));
 
     // The snapshots on the wire carry no CRC entries.
     std::unique_ptr<cms::Message> snapshot = watch->receive(5000);

@@ -98,41 +98,6 @@ std::unique_ptr<cms::MapMessage> Batch(const std::vector<Entry>& entries)
     return map;
 }
 
-// The events of the recorder as short texts: "begin", "added A", "changed A",
-// "deleted A", "end c/a/d".
-std::vector<std::string> Texts(const EventRecorder& recorder)
-{
-    std::vector<std::string> out;
-    auto id = [](const NetMsg* m) {
-        const char* text = "?";
-        if (m)
-            m->getString("ITEM_ID", text);
-        return std::string(text);
-    };
-    for (const auto& e : recorder.list) {
-        switch (e->GetKind()) {
-            case NetListEventAdded:
-                out.push_back("added " + id(e->GetNewItem()));
-                break;
-            case NetListEventChanged:
-                out.push_back("changed " + id(e->GetNewItem()));
-                break;
-            case NetListEventDeleted:
-                out.push_back("deleted " + id(e->GetOldItem()));
-                break;
-            case NetListEventBatchBegin:
-                out.push_back("begin");
-                break;
-            case NetListEventBatchEnd:
-                out.push_back("end " + std::to_string(e->GetChanged()) + "/" +
-                              std::to_string(e->GetAdded()) + "/" +
-                              std::to_string(e->GetDeleted()));
-                break;
-        }
-    }
-    return out;
-}
-
 std::vector<std::string> Keys(NetList& list)
 {
     std::lock_guard<NetList> lock(list);
@@ -254,7 +219,7 @@ TEST(NetListBatch, AppliesEntriesAsTheTableSays)
         const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(c.crcError ? "CRC Error!!" : "", out);
         ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= c.events.size(); }, 2000));
-        EXPECT_EQ(c.events, Texts(recorder));
+        EXPECT_EQ(c.events, ListEventTexts(recorder));
         EXPECT_EQ(c.keys, Keys(list));
         for (const auto& e : recorder.list) {
             EXPECT_EQ(list.GetEventId(), e->GetId());
@@ -323,7 +288,8 @@ TEST(NetListBatch, EntriesOfTheWrongKindArePassedOver)
     list.onMessage(&map);
     EXPECT_EQ("CRC Error!!", ::testing::internal::GetCapturedStdout());
     ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() == 3; }, 2000));
-    EXPECT_EQ((std::vector<std::string>{"begin", "added B", "end 0/1/0"}), Texts(recorder));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added B", "end 0/1/0"}),
+              ListEventTexts(recorder));
 }
 
 TEST(NetListKeyText, FormatsEachFieldType)

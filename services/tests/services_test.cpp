@@ -365,39 +365,6 @@ TEST_F(ServicesTest, PresenceFollowsTheServiceProcesses)
     EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}), sender.hooks);
 }
 
-std::vector<std::string> ListTexts(const EventRecorder& recorder)
-{
-    std::vector<std::string> out;
-    auto id = [](const NetMsg* m) {
-        const char* text = "?";
-        if (m)
-            m->getString("ITEM_ID", text);
-        return std::string(text);
-    };
-    for (const auto& e : recorder.list) {
-        switch (e->GetKind()) {
-            case NetListEventAdded:
-                out.push_back("added " + id(e->GetNewItem()));
-                break;
-            case NetListEventChanged:
-                out.push_back("changed " + id(e->GetNewItem()));
-                break;
-            case NetListEventDeleted:
-                out.push_back("deleted " + id(e->GetOldItem()));
-                break;
-            case NetListEventBatchBegin:
-                out.push_back("begin");
-                break;
-            case NetListEventBatchEnd:
-                out.push_back("end " + std::to_string(e->GetChanged()) + "/" +
-                              std::to_string(e->GetAdded()) + "/" +
-                              std::to_string(e->GetDeleted()));
-                break;
-        }
-    }
-    return out;
-}
-
 NetMsg Item(const std::string& id, int32_t value)
 {
     NetMsg m;
@@ -435,7 +402,7 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     };
     ASSERT_TRUE(RunLoopUntil([&] { return ends() == 1; }, 5000));
     EXPECT_EQ((std::vector<std::string>{"begin", "added A", "added B", "added C", "end 0/3/0"}),
-              ListTexts(recorder));
+              ListEventTexts(recorder));
     recorder.list.clear();
 
     NetMsg second;
@@ -448,7 +415,7 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     ASSERT_TRUE(RunLoopUntil([&] { return ends() == 1; }, 5000));
     // Additions come before deletions whatever the order of the request.
     EXPECT_EQ((std::vector<std::string>{"begin", "changed B", "added D", "deleted A", "end 1/1/1"}),
-              ListTexts(recorder));
+              ListEventTexts(recorder));
     {
         std::lock_guard<NetList> lock(list);
         EXPECT_EQ(3u, list.size());
