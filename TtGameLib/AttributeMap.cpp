@@ -1,8 +1,8 @@
-#include "AttributeMap.h"
+#include "TtGameLib/AttributeMap.h"
 
-#include "XmlHelpers.h"
-#include "ttScan.h"
-#include "ttText.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttScan.h"
+#include "TtGameLib/ttText.h"
 
 void AttributeMap::SetString(const wxString& key, const wxString& value)
 {

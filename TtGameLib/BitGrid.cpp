@@ -1,4 +1,4 @@
-#include "BitGrid.h"
+#include "TtGameLib/BitGrid.h"
 
 #include <stdexcept>
 

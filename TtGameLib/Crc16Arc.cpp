@@ -1,4 +1,4 @@
-#include "Crc16Arc.h"
+#include "TtGameLib/Crc16Arc.h"
 
 namespace {
 // Table of the reflected polynomial 0xA001: entry i is the remainder of the

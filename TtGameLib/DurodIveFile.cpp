@@ -1,4 +1,4 @@
-#include "DurodIveFile.h"
+#include "TtGameLib/DurodIveFile.h"
 
 #include <memory>
 
@@ -6,8 +6,8 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
-#include "XmlHelpers.h"
-#include "ttScan.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttScan.h"
 
 namespace {
 

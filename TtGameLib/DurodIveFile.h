@@ -9,8 +9,8 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
-#include "ttGeometry.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttGeometry.h"
 
 class wxXmlNode;
 

@@ -1,13 +1,13 @@
 // The endpoint base: ids, sessions and the presence lines of consumer advisories.
-#include "NetCommBase.h"
+#include "TtGameLib/NetCommBase.h"
 
 #include <atomic>
 
 #include <cms/cms.h>
 
-#include "NetServer.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 // Ids of every endpoint of the process, in either manager; never reused.

@@ -1,8 +1,8 @@
 // The broker events of listeners and senders, and the delayed send.
-#include "NetEvents.h"
+#include "TtGameLib/NetEvents.h"
 
-#include "NetCommBase.h"
-#include "NetSender.h"
+#include "TtGameLib/NetCommBase.h"
+#include "TtGameLib/NetSender.h"
 
 wxDEFINE_EVENT(EVT_NET_LISTENER_MESSAGE, NetServerListenerEvent);
 wxDEFINE_EVENT(EVT_NET_LISTENER_STATUS, NetServerListenerEvent);

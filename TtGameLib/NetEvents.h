@@ -27,7 +27,7 @@
 
 #include <wx/event.h>
 
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 class NetListenerEvt;
 class NetSenderEvt;

@@ -1,5 +1,5 @@
 // Replicated lists: key texts, the receiving side and its GUI events.
-#include "NetList.h"
+#include "TtGameLib/NetList.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -9,8 +9,8 @@
 
 #include <cms/cms.h>
 
-#include "Crc16Arc.h"
-#include "ttText.h"
+#include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
 wxDEFINE_EVENT(EVT_NET_LIST_BATCH, NetListEvent);

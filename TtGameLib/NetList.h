@@ -35,7 +35,7 @@
 #include <cms/Listeners.h>
 #include <wx/event.h>
 
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 class wxEvtHandler;
 

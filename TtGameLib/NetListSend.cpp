@@ -1,5 +1,5 @@
 // The publishing side of a replicated list: batches, snapshots and requests.
-#include "NetListSend.h"
+#include "TtGameLib/NetListSend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include <cms/cms.h>
 
-#include "Crc16Arc.h"
+#include "TtGameLib/Crc16Arc.h"
 
 namespace {
 

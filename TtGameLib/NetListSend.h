@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "NetList.h"
+#include "TtGameLib/NetList.h"
 
 namespace cms {
 class MapMessage;

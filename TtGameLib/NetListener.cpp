@@ -1,17 +1,17 @@
 // Listeners: consuming a topic or queue, presence of a queue's consumers, and
 // replies to the requests received.
-#include "NetListener.h"
+#include "TtGameLib/NetListener.h"
 
 #include <algorithm>
 #include <vector>
 
 #include <cms/cms.h>
 
-#include "NetEvents.h"
-#include "NetMsg.h"
-#include "NetServer.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";

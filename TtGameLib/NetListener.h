@@ -28,7 +28,7 @@
 
 #include <cms/Listeners.h>
 
-#include "NetCommBase.h"
+#include "TtGameLib/NetCommBase.h"
 
 class NetMsg;
 class wxEvtHandler;

@@ -1,4 +1,4 @@
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Text forms of messages and date-times, and whole-message comparison.
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <locale>
 #include <sstream>
 
-#include "ttText.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

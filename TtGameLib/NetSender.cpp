@@ -1,6 +1,6 @@
 // Request sender: requests with their own reply topics and deadlines, replies,
 // time-outs, late replies, send completions and delayed sends.
-#include "NetSender.h"
+#include "TtGameLib/NetSender.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +11,11 @@
 
 #include <cms/cms.h>
 
-#include "NetEvents.h"
-#include "NetMsg.h"
-#include "NetServer.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -28,7 +28,7 @@
 #include <cms/Listeners.h>
 #include <wx/timer.h>
 
-#include "NetCommBase.h"
+#include "TtGameLib/NetCommBase.h"
 
 class NetMsg;
 class wxEvtHandler;

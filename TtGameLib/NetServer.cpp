@@ -1,16 +1,16 @@
 // The endpoint manager, and the synchronous service-side calls.
-#include "NetServer.h"
+#include "TtGameLib/NetServer.h"
 
 #include <algorithm>
 #include <exception>
 
 #include <cms/cms.h>
 
-#include "NetListener.h"
-#include "NetMsg.h"
-#include "NetSender.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

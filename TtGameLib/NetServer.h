@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "NetCommBase.h"
+#include "TtGameLib/NetCommBase.h"
 
 class NetListener;
 class NetListenerEvt;

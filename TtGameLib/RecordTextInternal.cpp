@@ -1,4 +1,4 @@
-#include "RecordTextInternal.h"
+#include "TtGameLib/RecordTextInternal.h"
 
 namespace detail {
 

@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 namespace detail {
 

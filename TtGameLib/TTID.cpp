@@ -1,4 +1,4 @@
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 #include <cmath>
 #include <random>
@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "ttRandom.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 

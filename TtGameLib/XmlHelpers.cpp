@@ -1,8 +1,8 @@
-#include "XmlHelpers.h"
+#include "TtGameLib/XmlHelpers.h"
 
 #include <wx/xml/xml.h>
 
-#include "ttScan.h"
+#include "TtGameLib/ttScan.h"
 
 wxXmlNode* FindXmlNode(const wxString& name, wxXmlNode* first)
 {

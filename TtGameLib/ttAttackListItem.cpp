@@ -1,10 +1,10 @@
-#include "ttAttackListItem.h"
+#include "TtGameLib/ttAttackListItem.h"
 
 #include <wx/xml/xml.h>
 
-#include "RecordTextInternal.h"
-#include "XmlHelpers.h"
-#include "ttScan.h"
+#include "TtGameLib/RecordTextInternal.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttScan.h"
 
 const AreaOfEffectShapeInfo AreaOfEffectShape[AREA_OF_EFFECT_SHAPE_COUNT] = {
     {"", "", ""},

@@ -9,7 +9,7 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 class wxXmlNode;
 

@@ -1,8 +1,8 @@
-#include "ttEquipListItem.h"
+#include "TtGameLib/ttEquipListItem.h"
 
-#include "RecordTextInternal.h"
-#include "ttScan.h"
-#include "ttText.h"
+#include "TtGameLib/RecordTextInternal.h"
+#include "TtGameLib/ttScan.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 class ttEquipListItem
 {

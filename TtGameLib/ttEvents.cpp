@@ -1,4 +1,4 @@
-#include "ttEvents.h"
+#include "TtGameLib/ttEvents.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "ttLogger.h"
+#include "TtGameLib/ttLogger.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <wx/strconv.h>
 #include <wx/time.h>
 
-#include "NetMsg.h"
-#include "ttText.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ttRandom.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 // The portable generator of the C standard's example implementation.

@@ -1,4 +1,4 @@
-#include "ttScan.h"
+#include "TtGameLib/ttScan.h"
 
 #include <charconv>
 #include <cmath>

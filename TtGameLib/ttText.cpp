@@ -1,4 +1,4 @@
-#include "ttText.h"
+#include "TtGameLib/ttText.h"
 
 #include <charconv>
 #include <cmath>

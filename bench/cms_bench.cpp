@@ -26,7 +26,7 @@ std::string uniqueName(const char* prefix)
 
 class CountingListener : public cms::MessageListener
 {
-public:
+  public:
     void onMessage(const cms::Message*) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -41,7 +41,7 @@ public:
         m_cv.wait(lock, [&] { return m_count >= m_target; });
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     long m_count = 0;
@@ -96,17 +96,17 @@ BENCHMARK(BM_BytesThroughput)
 // Answers each request on its reply-to destination.
 class Responder : public cms::MessageListener
 {
-public:
+  public:
     Responder(cms::Session& session) : m_session(session), m_producer(session.createProducer()) {}
     void onMessage(const cms::Message* request) override
     {
         auto reply = m_session.createBytesMessage();
         reply->setIntProperty("CODE", 0);
-        m_producer->send(request->getCMSReplyTo(), reply.get(),
-                         cms::DeliveryMode::NON_PERSISTENT, 4, 0);
+        m_producer->send(request->getCMSReplyTo(), reply.get(), cms::DeliveryMode::NON_PERSISTENT,
+                         4, 0);
     }
 
-private:
+  private:
     cms::Session& m_session;
     std::unique_ptr<cms::MessageProducer> m_producer;
 };

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "CharParser.h"
-#include "Formula.h"
-#include "ttRandom.h"
+#include "DurodIve/rules/CharParser.h"
+#include "DurodIve/rules/Formula.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "NetEvents.h"
-#include "NetList.h"
-#include "NetSender.h"
-#include "NetServer.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 extern char** environ;
 

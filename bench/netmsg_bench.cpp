@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 namespace {
 

@@ -1,18 +1,27 @@
 # Test helpers shared by every directory.
 #
-#   tt_add_test(NAME name SOURCES ... [LIBS ...] [BROKER] [DISPLAY] [INPUT] [SANITIZE])
+#   tt_add_test(NAME name SOURCES ... [LIBS ...] [BROKER] [DISPLAY] [INPUT]
+#               [SANITIZE SANITIZE_LIBS ...] [LABELS ...] [TIMEOUT s] [ENV k=v ...]
+#               [FIXTURES ...] [RUN_SERIAL] [RESOURCE_LOCK ...] [PRIVATE_HEADERS_OF lib ...])
 #
-# builds a GoogleTest binary and registers its cases with ctest.
+# builds a GoogleTest binary and registers its cases with ctest. Every case is
+# labelled by what it needs: broker, display, input, and the LABELS given
+# (voice for the SIP registrar, ftp for the FTP server); a case that needs
+# none of them is labelled unit. asan marks the sanitized twins.
 #   BROKER   the cases need the test broker; they find its address in the
 #            file named by TT_TEST_BROKER_FILE (see tt_broker_url() in tests).
 #   DISPLAY  the cases need an X display: one Xvfb per ctest run (the fixture
 #            xdisplay, started by scripts/xvfb), whose name (":N") is in the
-#            file named by TT_TEST_DISPLAY_FILE. Each case gets a 60 s limit.
+#            file named by TT_TEST_DISPLAY_FILE. Each case gets a 60 s limit
+#            (other cases 120 s, unless TIMEOUT says otherwise).
 #   INPUT    with DISPLAY: the cases synthesise keyboard or mouse input, which
 #            goes to whatever window is on top, so they run alone.
 #   SANITIZE also build the binary with AddressSanitizer and
 #            UndefinedBehaviorSanitizer, with LIBS' sources compiled in the
 #            same way (give the sanitized libraries in SANITIZE_LIBS).
+#   ENV, FIXTURES, RESOURCE_LOCK, RUN_SERIAL
+#            further environment, fixtures, locks, and running alone.
+#   PRIVATE_HEADERS_OF  the tests see these libraries' private headers.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -37,53 +46,92 @@ set_tests_properties(xdisplay.stop PROPERTIES FIXTURES_CLEANUP xdisplay)
 set(TT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
 
-# Properties whose values are lists (ENVIRONMENT, FIXTURES_REQUIRED) do not
-# survive gtest_discover_tests' PROPERTIES: they are set by a script that ctest
-# runs after the discovered cases of target are known.
-function(_tt_list_properties target env fixtures)
-    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
-    set(fixture_property)
-    if(fixtures)
-        set(fixture_property "FIXTURES_REQUIRED \"${fixtures}\"")
+# Registers the discovered cases of a test binary with their properties.
+# Properties whose values are lists (ENVIRONMENT, FIXTURES_REQUIRED, LABELS,
+# RESOURCE_LOCK) do not survive gtest_discover_tests' PROPERTIES, so every
+# property is set by one generated script that ctest runs once the discovered
+# cases of the target are known.
+function(_tt_register_cases target suffix)
+    cmake_parse_arguments(P "RUN_SERIAL" "TIMEOUT" "ENV;FIXTURES;LABELS;RESOURCE_LOCK" ${ARGN})
+    gtest_discover_tests(${target} TEST_SUFFIX "${suffix}" DISCOVERY_TIMEOUT 60)
+    set(props "ENVIRONMENT \"${P_ENV}\" LABELS \"${P_LABELS}\" TIMEOUT ${P_TIMEOUT}")
+    if(P_FIXTURES)
+        string(APPEND props " FIXTURES_REQUIRED \"${P_FIXTURES}\"")
     endif()
+    if(P_RESOURCE_LOCK)
+        string(APPEND props " RESOURCE_LOCK \"${P_RESOURCE_LOCK}\"")
+    endif()
+    if(P_RUN_SERIAL)
+        string(APPEND props " RUN_SERIAL TRUE")
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
     file(GENERATE OUTPUT ${script} CONTENT
 "foreach(name IN LISTS ${target}_TESTS)
-    set_tests_properties(\"\${name}\" PROPERTIES ENVIRONMENT \"${env}\" ${fixture_property})
+    set_tests_properties(\"\${name}\" PROPERTIES ${props})
 endforeach()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 function(tt_add_test)
-    cmake_parse_arguments(T "BROKER;DISPLAY;INPUT;SANITIZE" "NAME" "SOURCES;LIBS;SANITIZE_LIBS" ${ARGN})
-    add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    cmake_parse_arguments(T "BROKER;DISPLAY;INPUT;SANITIZE;RUN_SERIAL" "NAME;TIMEOUT"
+                          "SOURCES;LIBS;SANITIZE_LIBS;LABELS;ENV;FIXTURES;RESOURCE_LOCK;PRIVATE_HEADERS_OF"
+                          ${ARGN})
     set(env "LC_ALL=C.UTF-8" "TT_TEST_BROKER_FILE=${TT_BROKER_FILE}"
-            "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}")
-    set(fixtures)
-    set(props)
+            "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}" ${T_ENV})
+    set(fixtures ${T_FIXTURES})
+    # The binary's name is a label too, so "ctest -L NAME" runs one binary.
+    set(labels ${T_NAME} ${T_LABELS})
+    set(locks ${T_RESOURCE_LOCK})
+    set(serial)
+    if(T_RUN_SERIAL)
+        set(serial RUN_SERIAL)
+    endif()
+    set(timeout 120)
     if(T_BROKER)
         list(APPEND fixtures broker)
+        list(APPEND labels broker)
     endif()
     if(T_DISPLAY)
         list(APPEND fixtures xdisplay)
-        list(APPEND props TIMEOUT 60)
+        list(APPEND labels display)
+        set(timeout 60)
         if(T_INPUT)
-            list(APPEND props RESOURCE_LOCK x_input RUN_SERIAL TRUE)
+            list(APPEND labels input)
+            list(APPEND locks x_input)
+            set(serial RUN_SERIAL)
         endif()
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
-    _tt_list_properties(${T_NAME} "${env}" "${fixtures}")
+    if(T_TIMEOUT)
+        set(timeout ${T_TIMEOUT})
+    endif()
+    # Cases that need no server of any kind (broker, display, registrar, FTP)
+    # are the unit tests: "ctest -L unit" runs them alone.
+    set(server_labels ${labels})
+    list(FILTER server_labels INCLUDE REGEX "^(broker|display|input|voice|ftp)$")
+    if(NOT server_labels)
+        list(APPEND labels unit)
+    endif()
+    set(args TIMEOUT ${timeout} ENV ${env} FIXTURES ${fixtures} RESOURCE_LOCK ${locks} ${serial})
+
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    _tt_register_cases(${T_NAME} "" ${args} LABELS ${labels})
+    set(targets ${T_NAME})
     if(T_SANITIZE)
         add_executable(${T_NAME}_asan ${T_SOURCES})
         target_compile_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS})
         target_link_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS})
         target_link_libraries(${T_NAME}_asan PRIVATE ${T_SANITIZE_LIBS}
                               GTest::gtest GTest::gmock GTest::gtest_main)
-        gtest_discover_tests(${T_NAME}_asan TEST_SUFFIX .asan DISCOVERY_TIMEOUT 60
-                             PROPERTIES ${props})
-        _tt_list_properties(${T_NAME}_asan "${env}" "${fixtures}")
+        _tt_register_cases(${T_NAME}_asan .asan ${args} LABELS ${labels} asan)
+        list(APPEND targets ${T_NAME}_asan)
     endif()
+    foreach(t ${targets})
+        foreach(lib ${T_PRIVATE_HEADERS_OF})
+            tt_use_private_headers(${t} ${lib})
+        endforeach()
+    endforeach()
 endfunction()
 
 # A sanitized twin of a library target, built from the same sources, for the
@@ -108,6 +156,10 @@ function(tt_sanitized_library name original)
             set_property(TARGET ${name} PROPERTY ${p} ${v})
         endif()
     endforeach()
+    get_target_property(root ${original} TT_PRIVATE_INCLUDE_ROOT)
+    if(root)
+        set_property(TARGET ${name} PROPERTY TT_PRIVATE_INCLUDE_ROOT ${root})
+    endif()
     foreach(p INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
               INTERFACE_LINK_LIBRARIES INTERFACE_COMPILE_OPTIONS)
         get_target_property(v ${original} ${p})

@@ -10,8 +10,8 @@
 #include <wx/strconv.h>
 #include <wx/string.h>
 
-#include "CharParser.h"
-#include "ttRandom.h"
+#include "DurodIve/rules/CharParser.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <wx/debug.h>
 
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 namespace {
 void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
@@ -22,10 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (consumed > size)
         std::abort();
-    const std::vector<uint8_t> buf = msg.newBuffer();
+    std::vector<uint8_t> buf = msg.newBuffer();
     uint32_t written = 0;
-    if (msg.writeMsg(const_cast<uint8_t*>(buf.data()), static_cast<uint32_t>(buf.size()),
-                     &written) != NETMSG_OK)
+    if (msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written) != NETMSG_OK)
         std::abort();
     NetMsg again;
     if (again.readMsg(buf.data(), written) != NETMSG_OK ||

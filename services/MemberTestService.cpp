@@ -1,16 +1,16 @@
 // The test member-update service: member rows kept in memory.
-#include "MemberTestService.h"
+#include "services/MemberTestService.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "NetMsg.h"
-#include "ServiceHost.h"
-#include "ServiceLog.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "services/ServiceHost.h"
+#include "services/ServiceLog.h"
 
 namespace {
 

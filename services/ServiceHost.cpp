@@ -1,11 +1,11 @@
 // The stand-in's connection, service listeners and published lists.
-#include "ServiceHost.h"
+#include "services/ServiceHost.h"
 
 #include <cms/cms.h>
 
-#include "ServiceLog.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "services/ServiceLog.h"
 
 ServiceListener::ServiceListener(NetServer& manager, const std::string& queue, Handler handler)
     : NetListener(manager, queue, false), m_handler(std::move(handler))

@@ -23,9 +23,9 @@
 
 #include <cms/Listeners.h>
 
-#include "NetListSend.h"
-#include "NetListener.h"
-#include "NetServer.h"
+#include "TtGameLib/NetListSend.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetServer.h"
 
 namespace cms {
 class Connection;

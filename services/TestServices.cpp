@@ -1,16 +1,16 @@
 // Echo, slow echo and list-update services for tests.
-#include "TestServices.h"
+#include "services/TestServices.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "NetMsg.h"
-#include "ServiceHost.h"
-#include "ServiceLog.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "services/ServiceHost.h"
+#include "services/ServiceLog.h"
 
 namespace {
 

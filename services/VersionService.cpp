@@ -1,12 +1,12 @@
 // The version service of the lobby.
-#include "VersionService.h"
+#include "services/VersionService.h"
 
 #include <charconv>
 
-#include "NetMsg.h"
-#include "ServiceHost.h"
-#include "ServiceLog.h"
-#include "ttLogger.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttLogger.h"
+#include "services/ServiceHost.h"
+#include "services/ServiceLog.h"
 
 namespace {
 

@@ -5,14 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "tt/Version.h"
+
 class NetMsg;
 class ServiceHost;
 
 struct VersionOffer
 {
-    int32_t major = 1;
-    int32_t minor = 2;
-    int32_t revision = 0;
+    // By default the release that this build is.
+    int32_t major = TT_VERSION_MAJOR;
+    int32_t minor = TT_VERSION_MINOR;
+    int32_t revision = TT_VERSION_PATCH;
     std::string description;
     std::string destinationDir;
     // Listen but never answer (a silent service).

@@ -3,7 +3,7 @@
 // then stops its listeners, closes the connection and exits with 0.
 //
 //   tavrinel-services --broker tcp://127.0.0.1:61616 [--prefix P] [--log-dir DIR]
-//                     [--log-level N] [--offer-version 1.2.0] [--offer-description T]
+//                     [--log-level N] [--offer-version M.N.B] [--offer-description T]
 //                     [--offer-directory D] [--offer-silent] [--offer-code N]
 //                     [--test-services]
 //
@@ -26,13 +26,14 @@
 #include <wx/cmdline.h>
 #include <wx/init.h>
 
-#include "MemberTestService.h"
-#include "ServiceHost.h"
-#include "ServiceLog.h"
-#include "TestServices.h"
-#include "VersionService.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "services/MemberTestService.h"
+#include "services/ServiceHost.h"
+#include "services/ServiceLog.h"
+#include "services/TestServices.h"
+#include "services/VersionService.h"
+#include "tt/Version.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_OPTION, nullptr, "log-dir", "directory of the log files", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "log-level", "toolkit log level, 0 to 8 (5)",
      wxCMD_LINE_VAL_NUMBER, 0},
-    {wxCMD_LINE_OPTION, nullptr, "offer-version", "version offered, MAJOR.MINOR.REVISION (1.2.0)",
-     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "offer-version",
+     "version offered, MAJOR.MINOR.REVISION (" TT_VERSION_TEXT ")", wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "offer-description", "description of the offered version",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "offer-directory", "download directory of the offered version",

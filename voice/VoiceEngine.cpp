@@ -1,8 +1,8 @@
 // The voice engine over liblinphone: one core per engine, owned and iterated by the engine's
 // voice thread; public calls are queued to that thread and waited for.
-#include "VoiceEngine.h"
+#include "voice/VoiceEngine.h"
 
-#include "SipHeaders.h"
+#include "voice/SipHeaders.h"
 
 #include <linphone/core.h>
 #include <linphone/logging.h>

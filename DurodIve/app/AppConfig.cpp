@@ -1,5 +1,5 @@
 // AppConfig: stored settings over the toolkit's file configuration.
-#include "AppConfig.h"
+#include "DurodIve/app/AppConfig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +8,8 @@
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
-#include "ttConstants.h"
-#include "ttText.h"
+#include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 
@@ -86,40 +86,53 @@ AppConfig::~AppConfig()
     DisableAutoSave();
 }
 
+namespace {
+
+// Each personal option once: its key and its member, for Load and for Save
+// (in this order in the file); the defaults are AppOptions' initialisers.
+struct OptionKey
+{
+    const char* key;
+    bool AppOptions::*flag;   // a bool option, or
+    int AppOptions::*number;  // an integer option
+};
+
+constexpr OptionKey kOptionKeys[] = {
+    {"chat-over-game-board", &AppOptions::chatOverGameBoard, nullptr},
+    {"chat-over-game-board-lines", nullptr, &AppOptions::chatOverGameBoardLines},
+    {"make-dice-sounds", &AppOptions::makeDiceSounds, nullptr},
+    {"gm-attack-dice-visibility", nullptr, &AppOptions::gmAttackDiceVisibility},
+    {"gm-damage-dice-visibility", nullptr, &AppOptions::gmDamageDiceVisibility},
+    {"rtp-port", nullptr, &AppOptions::rtpPort},
+    {"my-token-display-hps", nullptr, &AppOptions::myTokenDisplayHps},
+    {"token-hide-hps", &AppOptions::tokenHideHps, nullptr},
+    {"token-hide-name", &AppOptions::tokenHideName, nullptr},
+    {"token-hide-conditions", &AppOptions::tokenHideConditions, nullptr},
+};
+
+}  // namespace
+
 bool AppConfig::Load()
 {
-    AppOptions defaults;
-    AppOptions& o = m_options;
-    o.chatOverGameBoard = ReadBool("chat-over-game-board", defaults.chatOverGameBoard);
-    o.chatOverGameBoardLines =
-        ReadLong("chat-over-game-board-lines", defaults.chatOverGameBoardLines);
-    o.makeDiceSounds = ReadBool("make-dice-sounds", defaults.makeDiceSounds);
-    o.gmAttackDiceVisibility =
-        ReadLong("gm-attack-dice-visibility", defaults.gmAttackDiceVisibility);
-    o.gmDamageDiceVisibility =
-        ReadLong("gm-damage-dice-visibility", defaults.gmDamageDiceVisibility);
+    const AppOptions defaults;
+    for (const OptionKey& k : kOptionKeys) {
+        if (k.flag)
+            m_options.*k.flag = ReadBool(k.key, defaults.*k.flag);
+        else
+            m_options.*k.number = ReadLong(k.key, defaults.*k.number);
+    }
     m_stunServer = ReadString("stun-server", kDefaultStunServer);
-    o.rtpPort = ReadLong("rtp-port", defaults.rtpPort);
-    o.myTokenDisplayHps = ReadLong("my-token-display-hps", defaults.myTokenDisplayHps);
-    o.tokenHideHps = ReadBool("token-hide-hps", defaults.tokenHideHps);
-    o.tokenHideName = ReadBool("token-hide-name", defaults.tokenHideName);
-    o.tokenHideConditions = ReadBool("token-hide-conditions", defaults.tokenHideConditions);
     return true;
 }
 
 bool AppConfig::Save()
 {
-    const AppOptions& o = m_options;
-    Write("chat-over-game-board", o.chatOverGameBoard);
-    Write("chat-over-game-board-lines", o.chatOverGameBoardLines);
-    Write("make-dice-sounds", o.makeDiceSounds);
-    Write("gm-attack-dice-visibility", o.gmAttackDiceVisibility);
-    Write("gm-damage-dice-visibility", o.gmDamageDiceVisibility);
-    Write("rtp-port", o.rtpPort);
-    Write("my-token-display-hps", o.myTokenDisplayHps);
-    Write("token-hide-hps", o.tokenHideHps);
-    Write("token-hide-name", o.tokenHideName);
-    Write("token-hide-conditions", o.tokenHideConditions);
+    for (const OptionKey& k : kOptionKeys) {
+        if (k.flag)
+            Write(k.key, m_options.*k.flag);
+        else
+            Write(k.key, m_options.*k.number);
+    }
     return FlushToDisk();
 }
 

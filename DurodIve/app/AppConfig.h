@@ -16,10 +16,10 @@
 #include <wx/string.h>
 #include <wx/versioninfo.h>
 
-#include "AppSecretStore.h"
-#include "AppStartup.h"
-#include "TTID.h"
-#include "ttZipResource.h"
+#include "DurodIve/app/AppSecretStore.h"
+#include "DurodIve/app/AppStartup.h"
+#include "DurodIve/app/ttZipResource.h"
+#include "TtGameLib/TTID.h"
 
 // The personal options that Load reads and Save writes, with their defaults.
 struct AppOptions

@@ -1,5 +1,7 @@
 // AppDurodIve: start-up of the application object.
-#include "AppDurodIve.h"
+#include "DurodIve/app/AppDurodIve.h"
+
+#include <exception>
 
 #include <wx/cmdline.h>
 #include <wx/filename.h>
@@ -8,9 +10,11 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include "AppFrame.h"
-#include "AppPanelLog.h"
-#include "ttLogger.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppPanelLog.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "tt/Version.h"
 
 // The application icon, drawn at build time (XPM text, 2 characters a pixel).
 #include "tavrinel_icon.xpm"
@@ -33,7 +37,8 @@ std::optional<wxString> Env(const char* name)
 }  // namespace
 
 AppDurodIve::AppDurodIve()
-    : m_version("tavrinel", 1, 2, 0, 0, "The Virtual DurodIve!", "Copyright (C) Quillfen Software"),
+    : m_version("tavrinel", TT_VERSION_MAJOR, TT_VERSION_MINOR, TT_VERSION_PATCH, 0,
+                "The Virtual DurodIve!", "Copyright (C) Quillfen Software"),
       m_appName("tavrinel")
 {
     SetAppName(m_appName);
@@ -136,6 +141,41 @@ bool AppDurodIve::OnInit()
 
     wxQueueEvent(this, new wxCommandEvent(EVT_APP_POST_CREATE, 0));
     return true;
+}
+
+namespace {
+
+// The text of the exception being handled, for the last-resort handlers.
+wxString CurrentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return ttFromUtf8(e.what());
+    } catch (...) {
+        return "an exception of unknown type";
+    }
+}
+
+}  // namespace
+
+bool AppDurodIve::OnExceptionInMainLoop()
+{
+    TT_LOG(wxLOG_Error, 0xC0210, "Unhandled exception in an event handler: %s",
+           CurrentExceptionText());
+    return true;
+}
+
+void AppDurodIve::OnUnhandledException()
+{
+    TT_LOG(wxLOG_Error, 0xC0210, "Unhandled exception: %s", CurrentExceptionText());
+}
+
+void AppDurodIve::LogAssertFailure(const wxString& file, int line, const wxString& func,
+                                   const wxString& cond, const wxString& msg)
+{
+    TT_LOG(wxLOG_Error, 0xC0211, "Failed check %s in %s() at %s:%d: %s", cond, func, file, line,
+           msg);
 }
 
 void AppDurodIve::CreateDirectories()

@@ -20,9 +20,9 @@
 #include <wx/versioninfo.h>
 #include <wx/weakref.h>
 
-#include "AppConfig.h"
-#include "AppStartup.h"
-#include "NetServer.h"
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppStartup.h"
+#include "TtGameLib/NetServer.h"
 
 class AppFrame;
 class NetListEventDelayedSend;
@@ -103,6 +103,17 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     void OnNetDelayedSend(NetListEventDelayedSend& event);
     // Broker-client thread: logs the exception.
     void onException(const cms::CMSException& ex) override;
+
+    // Last resort for an exception that escaped an event handler: it is
+    // logged as an error and the event loop goes on (true).
+    bool OnExceptionInMainLoop() override;
+    // An exception that escaped outside the event loop: logged as an error.
+    void OnUnhandledException() override;
+    // The program's assertion handler (installed by main): a failed check is
+    // logged as an error with its place, never shown in a modal dialog, so
+    // that bad bytes from a peer cannot stop the program.
+    static void LogAssertFailure(const wxString& file, int line, const wxString& func,
+                                 const wxString& cond, const wxString& msg);
 
     // Downloads the release's package, checks its signature, writes and starts
     // the update script. True once the script runs (the program is to end);

@@ -5,14 +5,14 @@
 #include <cms/cms.h>
 #include <wx/msgdlg.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "DlgLobby.h"
-#include "NetEvents.h"
-#include "NetMsg.h"
-#include "NetSender.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/lobby/DlgLobby.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 

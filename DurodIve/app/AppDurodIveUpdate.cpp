@@ -6,11 +6,11 @@
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "AppUpdater.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppUpdater.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

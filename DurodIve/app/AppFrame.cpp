@@ -1,5 +1,5 @@
 // AppFrame: construction of the main window, the edit tools and the status bar.
-#include "AppFrame.h"
+#include "DurodIve/app/AppFrame.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
@@ -12,18 +12,18 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
-#include "AppDurodIve.h"
-#include "AppEvents.h"
-#include "AppPanelChat.h"
-#include "AppPanelDiceRoll.h"
-#include "AppPanelDungeonLayout.h"
-#include "AppPanelFileShare.h"
-#include "AppPanelLog.h"
-#include "AppPanelObjects.h"
-#include "AppPanelPlayers.h"
-#include "AppVoice.h"
-#include "DlgLayoutArea.h"
-#include "ttEvents.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppEvents.h"
+#include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/AppVoice.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/panels/AppPanelChat.h"
+#include "DurodIve/panels/AppPanelDiceRoll.h"
+#include "DurodIve/panels/AppPanelDungeonLayout.h"
+#include "DurodIve/panels/AppPanelFileShare.h"
+#include "DurodIve/panels/AppPanelObjects.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
+#include "TtGameLib/ttEvents.h"
 
 namespace {
 

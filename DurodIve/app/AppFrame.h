@@ -17,16 +17,16 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "AppAssetStore.h"
-#include "AppConditionIcons.h"
-#include "AppFrameTypes.h"
-#include "AppResourceStore.h"
-#include "NetMsg.h"
-#include "PickListStore.h"
-#include "RuleSet.h"
-#include "RuleSetHost.h"
-#include "TTID.h"
-#include "ttLogger.h"
+#include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/campaign/AppAssetStore.h"
+#include "DurodIve/campaign/AppConditionIcons.h"
+#include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/rules/PickListStore.h"
+#include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/rules/RuleSetHost.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttLogger.h"
 
 class AppPanelChat;
 class AppVoice;

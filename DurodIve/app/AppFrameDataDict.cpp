@@ -5,13 +5,13 @@
 
 #include <wx/log.h>
 
-#include "AppFrame.h"
-#include "NetList.h"
-#include "NetMsg.h"
-#include "NetSender.h"
-#include "ttLogger.h"
-#include "ttScan.h"
-#include "ttText.h"
+#include "DurodIve/app/AppFrame.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttScan.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // starts these timers or posts these events before a game has started, which
 // the game session, the file transfer and the character sheets bring; until
 // then each handler has nothing to do.
-#include "AppFrame.h"
+#include "DurodIve/app/AppFrame.h"
 
 void AppFrame::OnHeartBeatTimer(wxTimerEvent&) {}
 

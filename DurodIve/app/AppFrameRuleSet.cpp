@@ -1,8 +1,8 @@
 // The main frame as the host of the ruleset loader.
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "RuleSetLoader.h"
-#include "ttLogger.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/rules/RuleSetLoader.h"
+#include "TtGameLib/ttLogger.h"
 
 bool AppFrame::LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName)
 {

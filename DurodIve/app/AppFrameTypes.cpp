@@ -1,5 +1,5 @@
 // Value types of the game session.
-#include "AppFrameTypes.h"
+#include "DurodIve/app/AppFrameTypes.h"
 
 #include <cmath>
 

@@ -12,8 +12,8 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include "NetMsg.h"
-#include "TTID.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/TTID.h"
 
 // Content codes of a chat row.
 enum ChatContent : int32_t

@@ -3,14 +3,14 @@
 // announcement of the registered voice address and the settings dialog.
 #include <wx/log.h>
 
-#include "AppFrame.h"
-#include "AppPanelPlayers.h"
-#include "AppVoice.h"
-#include "DlgSetup.h"
-#include "NetMsg.h"
-#include "NetSender.h"
-#include "PlayerEntry.h"
-#include "ttText.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoice.h"
+#include "DurodIve/app/DlgSetup.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/PlayerEntry.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttText.h"
 
 void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee)
 {

@@ -1,5 +1,5 @@
 // AppPanel: kind, object id and title, and the routing of size and show events.
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 AppPanel::AppPanel(wxWindow* parent, int32_t kind, const char* title, wxWindowID id,
                    const wxPoint& pos, const wxSize& size, long style, const wxString& name)

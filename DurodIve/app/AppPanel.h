@@ -9,7 +9,7 @@
 #include <wx/panel.h>
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 // Panel kinds; the main frame finds panels by kind.
 enum AppPanelKind : int32_t

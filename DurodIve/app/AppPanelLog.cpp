@@ -1,5 +1,5 @@
 // AppPanelLog and PanelLogger: the on-screen log.
-#include "AppPanelLog.h"
+#include "DurodIve/app/AppPanelLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <wx/app.h>
 #include <wx/listbox.h>
 
-#include "ttLogger.h"
+#include "TtGameLib/ttLogger.h"
 
 namespace {
 

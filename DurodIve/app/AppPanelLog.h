@@ -7,7 +7,7 @@
 
 #include <wx/log.h>
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class wxListBox;
 

@@ -1,5 +1,5 @@
 // AppSecretStore: AES-256-GCM through OpenSSL, key in a 0600 file.
-#include "AppSecretStore.h"
+#include "DurodIve/app/AppSecretStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The participant id inside a SIP address.
-#include "AppSipAddress.h"
+#include "DurodIve/app/AppSipAddress.h"
 
 #include <algorithm>
 #include <string>

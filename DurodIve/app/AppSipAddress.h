@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 // The characters after the first "sip:" up to the following "@" or the end of
 // the text, of which the first 20 form the id (a shorter run gives a shorter

@@ -1,5 +1,5 @@
 // Start-up resolution of options, environment and directories.
-#include "AppStartup.h"
+#include "DurodIve/app/AppStartup.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // The self-updater's transfers, signature check and update script.
-#include "AppUpdater.h"
+#include "DurodIve/app/AppUpdater.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,8 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "TTID.h"
-#include "ttText.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // AppVoice: the voice engine of a running game and its four callbacks.
-#include "AppVoice.h"
+#include "DurodIve/app/AppVoice.h"
 
 #include <wx/event.h>
 #include <wx/log.h>
 
-#include "AppEvents.h"
-#include "AppFrame.h"
-#include "PlayerEntry.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "DurodIve/app/AppEvents.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/panels/PlayerEntry.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

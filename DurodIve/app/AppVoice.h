@@ -25,9 +25,9 @@
 #include <string>
 #include <string_view>
 
-#include "AppSipAddress.h"
-#include "TTID.h"
-#include "VoiceEngine.h"
+#include "DurodIve/app/AppSipAddress.h"
+#include "TtGameLib/TTID.h"
+#include "voice/VoiceEngine.h"
 
 class AppFrame;
 

@@ -1,5 +1,5 @@
 // DlgSetup: the settings dialog.
-#include "DlgSetup.h"
+#include "DurodIve/app/DlgSetup.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,11 +12,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "AppVoice.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoice.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

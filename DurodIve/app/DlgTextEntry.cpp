@@ -1,5 +1,5 @@
 // DlgTextEntry, SearchPopup and PopupChatCtrl.
-#include "DlgTextEntry.h"
+#include "DurodIve/app/DlgTextEntry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // ttZipResource: index of the image archive and decoding of its entries.
-#include "ttZipResource.h"
+#include "DurodIve/app/ttZipResource.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "AppConditionIcons.h"
+#include "DurodIve/campaign/AppConditionIcons.h"
 
 #include <algorithm>
 
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 // One registered condition; owned by the catalogue.
 class ConditionIcon

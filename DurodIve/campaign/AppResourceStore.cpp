@@ -1,5 +1,5 @@
 // AppResourceStore: the shared resources of a game and their cache folder.
-#include "AppResourceStore.h"
+#include "DurodIve/campaign/AppResourceStore.h"
 
 #include <wx/filename.h>
 

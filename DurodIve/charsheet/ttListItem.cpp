@@ -1,4 +1,4 @@
-#include "ttListItem.h"
+#include "DurodIve/charsheet/ttListItem.h"
 
 #include <string>
 
@@ -6,8 +6,8 @@
 #include <wx/defs.h>
 #include <wx/xml/xml.h>
 
-#include "ttScan.h"
-#include "ttText.h"
+#include "TtGameLib/ttScan.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

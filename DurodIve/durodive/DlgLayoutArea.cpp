@@ -1,5 +1,5 @@
 // DlgLayoutArea: the map layout area editor.
-#include "DlgLayoutArea.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
 
 DlgLayoutArea::DlgLayoutArea(wxWindow* parent, const wxString& title)
     : wxDialog(parent, wxID_ANY, title)

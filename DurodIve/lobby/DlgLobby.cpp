@@ -1,9 +1,9 @@
 // DlgLobby: the lobby dialog.
-#include "DlgLobby.h"
+#include "DurodIve/lobby/DlgLobby.h"
 
 #include <wx/panel.h>
 
-#include "AppDurodIve.h"
+#include "DurodIve/app/AppDurodIve.h"
 
 DlgLobby::DlgLobby(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                    long style)

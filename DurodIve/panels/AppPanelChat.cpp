@@ -1,5 +1,5 @@
 // AppPanelChat: the docked panel of the game's chat.
-#include "AppPanelChat.h"
+#include "DurodIve/panels/AppPanelChat.h"
 
 AppPanelChat::AppPanelChat(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style, const wxString& name)

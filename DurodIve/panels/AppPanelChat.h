@@ -1,7 +1,7 @@
 // AppPanelChat: the docked panel of the game's chat. GUI thread.
 #pragma once
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class AppPanelChat : public AppPanel
 {

@@ -1,5 +1,5 @@
 // AppPanelDiceRoll: the docked panel of the dice roller.
-#include "AppPanelDiceRoll.h"
+#include "DurodIve/panels/AppPanelDiceRoll.h"
 
 AppPanelDiceRoll::AppPanelDiceRoll(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style, const wxString& name)

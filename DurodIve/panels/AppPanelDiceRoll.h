@@ -1,7 +1,7 @@
 // AppPanelDiceRoll: the docked panel of the dice roller. GUI thread.
 #pragma once
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class AppPanelDiceRoll : public AppPanel
 {

@@ -1,5 +1,5 @@
 // AppPanelDungeonLayout: the docked panel of the map layout areas of the current durodive.
-#include "AppPanelDungeonLayout.h"
+#include "DurodIve/panels/AppPanelDungeonLayout.h"
 
 AppPanelDungeonLayout::AppPanelDungeonLayout(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                              const wxSize& size, long style, const wxString& name)

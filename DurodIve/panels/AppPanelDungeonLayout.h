@@ -2,7 +2,7 @@
 // thread.
 #pragma once
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class AppPanelDungeonLayout : public AppPanel
 {

@@ -1,5 +1,5 @@
 // AppPanelFileShare: the docked panel of the shared resources of the game.
-#include "AppPanelFileShare.h"
+#include "DurodIve/panels/AppPanelFileShare.h"
 
 AppPanelFileShare::AppPanelFileShare(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                      const wxSize& size, long style, const wxString& name)

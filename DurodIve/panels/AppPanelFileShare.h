@@ -1,7 +1,7 @@
 // AppPanelFileShare: the docked panel of the shared resources of the game. GUI thread.
 #pragma once
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class AppPanelFileShare : public AppPanel
 {

@@ -1,5 +1,5 @@
 // AppPanelObjects: the docked panel of the tree of the game's tokens.
-#include "AppPanelObjects.h"
+#include "DurodIve/panels/AppPanelObjects.h"
 
 AppPanelObjects::AppPanelObjects(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style, const wxString& name)

@@ -1,7 +1,7 @@
 // AppPanelObjects: the docked panel of the tree of the game's tokens. GUI thread.
 #pragma once
 
-#include "AppPanel.h"
+#include "DurodIve/app/AppPanel.h"
 
 class AppPanelObjects : public AppPanel
 {

@@ -1,5 +1,5 @@
 // AppPanelPlayers: the docked panel of the player list with its initiative order and voice state.
-#include "AppPanelPlayers.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
 
 #include <algorithm>
 

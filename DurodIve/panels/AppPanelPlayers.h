@@ -11,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "AppPanel.h"
-#include "PlayerEntry.h"
+#include "DurodIve/app/AppPanel.h"
+#include "DurodIve/panels/PlayerEntry.h"
 
 class AppPanelPlayers : public AppPanel
 {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 struct PlayerEntry
 {

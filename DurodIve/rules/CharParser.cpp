@@ -1,4 +1,4 @@
-#include "CharParser.h"
+#include "DurodIve/rules/CharParser.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "ttText.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <wx/string.h>
 
-#include "Formula.h"
-#include "TTID.h"
+#include "DurodIve/rules/Formula.h"
+#include "TtGameLib/TTID.h"
 
 class wxXmlNode;
 

@@ -1,12 +1,12 @@
-#include "Formula.h"
+#include "DurodIve/rules/Formula.h"
 
 #include <climits>
 #include <cmath>
 
+#include "DurodIve/rules/FormulaScanner.h"
 #include "FormulaGrammar.hpp"
-#include "FormulaScanner.h"
-#include "ttRandom.h"
-#include "ttText.h"
+#include "TtGameLib/ttRandom.h"
+#include "TtGameLib/ttText.h"
 
 const char* const FORMULA_ERROR_TOO_MANY_DICE = "Too many dice.";
 const char* const FORMULA_ERROR_CALLS_TOO_DEEP = "Functions nested too deeply.";

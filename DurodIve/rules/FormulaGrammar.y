@@ -5,7 +5,7 @@
 }
 
 %code requires {
-#include "Formula.h"
+#include "DurodIve/rules/Formula.h"
 
 // Every grammar symbol carries a FormulaValue. It is not trivially copyable,
 // so the parse stack is never moved: it is full at 200 entries.
@@ -29,7 +29,7 @@ int FormulaGrammarParse(yyscan_t scanner, FormulaState& state);
 #include <cmath>
 #include <cstdint>
 
-#include "FormulaScanner.h"
+#include "DurodIve/rules/FormulaScanner.h"
 
 #define fglex FormulaNextToken
 

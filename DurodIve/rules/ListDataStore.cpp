@@ -1,10 +1,10 @@
-#include "ListDataStore.h"
+#include "DurodIve/rules/ListDataStore.h"
 
 #include <utility>
 
 #include <wx/xml/xml.h>
 
-#include "ttListItem.h"
+#include "DurodIve/charsheet/ttListItem.h"
 
 ListDataField::ListDataField(const wxXmlNode& element)
 {

@@ -1,8 +1,8 @@
-#include "PickListStore.h"
+#include "DurodIve/rules/PickListStore.h"
 
 #include <wx/xml/xml.h>
 
-#include "XmlHelpers.h"
+#include "TtGameLib/XmlHelpers.h"
 
 namespace {
 

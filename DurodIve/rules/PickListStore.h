@@ -10,7 +10,7 @@
 
 #include <wx/string.h>
 
-#include "CharParser.h"
+#include "DurodIve/rules/CharParser.h"
 
 class wxXmlNode;
 

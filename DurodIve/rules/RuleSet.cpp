@@ -1,10 +1,10 @@
-#include "RuleSet.h"
+#include "DurodIve/rules/RuleSet.h"
 
 #include <algorithm>
 
-#include "PickListStore.h"
-#include "ttConstants.h"
-#include "ttText.h"
+#include "DurodIve/rules/PickListStore.h"
+#include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include <wx/string.h>
 
-#include "ListDataStore.h"
-#include "RuleSetEntry.h"
-#include "TTID.h"
-#include "ttListItem.h"
+#include "DurodIve/charsheet/ttListItem.h"
+#include "DurodIve/rules/ListDataStore.h"
+#include "DurodIve/rules/RuleSetEntry.h"
+#include "TtGameLib/TTID.h"
 
 class PickListStore;
 class wxXmlNode;

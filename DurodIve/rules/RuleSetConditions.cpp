@@ -6,10 +6,10 @@
 #include <wx/menu.h>
 #include <wx/xml/xml.h>
 
-#include "RuleSetLoader.h"
-#include "XmlHelpers.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "DurodIve/rules/RuleSetLoader.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RuleSetEntry.h"
+#include "DurodIve/rules/RuleSetEntry.h"
 
 #include <wx/convauto.h>
 #include <wx/ffile.h>
@@ -6,9 +6,9 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "XmlHelpers.h"
-#include "ttConstants.h"
-#include "ttScan.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttScan.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include <wx/string.h>
 
-#include "AttributeMap.h"
-#include "TTID.h"
-#include "ttAttackListItem.h"
-#include "ttEquipListItem.h"
+#include "TtGameLib/AttributeMap.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttAttackListItem.h"
+#include "TtGameLib/ttEquipListItem.h"
 
 class wxXmlNode;
 

@@ -13,7 +13,7 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
 
 class PickListStore;
 class RuleSet;

@@ -1,4 +1,4 @@
-#include "RuleSetLoader.h"
+#include "DurodIve/rules/RuleSetLoader.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -6,12 +6,12 @@
 #include <wx/settings.h>
 #include <wx/xml/xml.h>
 
-#include "ListDataStore.h"
-#include "PickListStore.h"
-#include "XmlHelpers.h"
-#include "ttListItem.h"
-#include "ttLogger.h"
-#include "ttScan.h"
+#include "DurodIve/charsheet/ttListItem.h"
+#include "DurodIve/rules/ListDataStore.h"
+#include "DurodIve/rules/PickListStore.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttScan.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
-#include "RuleSet.h"
-#include "RuleSetHost.h"
+#include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/rules/RuleSetHost.h"
 
 class wxMenu;
 class wxXmlNode;

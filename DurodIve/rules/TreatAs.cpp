@@ -1,4 +1,4 @@
-#include "TreatAs.h"
+#include "DurodIve/rules/TreatAs.h"
 
 TreatAs TreatAsFromName(const wxString& name)
 {

@@ -1,5 +1,5 @@
 // Attack record: text form, XML form, area-of-effect table.
-#include "ttAttackListItem.h"
+#include "TtGameLib/ttAttackListItem.h"
 
 #include <string>
 

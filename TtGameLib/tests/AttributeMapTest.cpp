@@ -1,5 +1,5 @@
 // Attribute map: insert-only setters, typed getters, list keys.
-#include "AttributeMap.h"
+#include "TtGameLib/AttributeMap.h"
 
 #include <gtest/gtest.h>
 

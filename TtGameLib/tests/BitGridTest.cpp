@@ -1,5 +1,5 @@
 // Bit grid: stride, packed form and bit order, bounds.
-#include "BitGrid.h"
+#include "TtGameLib/BitGrid.h"
 
 #include <functional>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // Durodive record: save and load, image folders, defaults for missing or bad
 // elements, failed writes, the object hooks, area look-ups and copying.
-#include "DurodIveFile.h"
+#include "TtGameLib/DurodIveFile.h"
 
 #include <filesystem>
 #include <string>
@@ -13,7 +13,7 @@
 
 #include "RecordsTestSupport.h"
 #include "TestSupport.h"
-#include "XmlHelpers.h"
+#include "TtGameLib/XmlHelpers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Equipment and spellbook records: text forms.
-#include "ttEquipListItem.h"
+#include "TtGameLib/ttEquipListItem.h"
 
 #include <string>
 

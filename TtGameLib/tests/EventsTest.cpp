@@ -1,12 +1,12 @@
 // Shared event types and constants.
-#include "ttEvents.h"
+#include "TtGameLib/ttEvents.h"
 
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "ttConstants.h"
+#include "TtGameLib/ttConstants.h"
 
 namespace {
 

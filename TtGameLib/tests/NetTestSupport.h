@@ -17,9 +17,9 @@
 #include <wx/event.h>
 #include <wx/log.h>
 
-#include "NetEvents.h"
-#include "NetList.h"
-#include "NetListener.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetListener.h"
 
 namespace cms {
 class Connection;

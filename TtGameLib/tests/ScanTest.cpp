@@ -1,5 +1,5 @@
 // Locale-independent number reading (atoi, atof and "%d,%d" rules).
-#include "ttScan.h"
+#include "TtGameLib/ttScan.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,6 +1,6 @@
 // XML helpers: element search, markup and plain text, booleans, pairs, text
 // children, walking and deleting, id texts.
-#include "XmlHelpers.h"
+#include "TtGameLib/XmlHelpers.h"
 
 #include <string>
 #include <vector>

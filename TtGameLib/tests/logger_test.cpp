@@ -18,10 +18,10 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include "Crc16Arc.h"
-#include "NetMsg.h"
-#include "ttLogger.h"
-#include "ttText.h"
+#include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace fs = std::filesystem;
 

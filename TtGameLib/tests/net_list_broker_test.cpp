@@ -4,10 +4,10 @@
 
 #include <cms/cms.h>
 
-#include "Crc16Arc.h"
-#include "NetList.h"
-#include "NetListSend.h"
 #include "NetTestSupport.h"
+#include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetListSend.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <cms/cms.h>
 
-#include "Crc16Arc.h"
-#include "NetEvents.h"
-#include "NetList.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
+#include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <cms/cms.h>
 
-#include "NetEvents.h"
-#include "NetListener.h"
-#include "NetSender.h"
-#include "NetServer.h"
 #include "NetTestSupport.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include <cms/cms.h>
 
-#include "NetListener.h"
-#include "NetSender.h"
-#include "NetServer.h"
 #include "NetTestSupport.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace {
 

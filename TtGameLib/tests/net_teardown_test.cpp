@@ -8,11 +8,11 @@
 
 #include <cms/cms.h>
 
-#include "NetListSend.h"
-#include "NetListener.h"
-#include "NetSender.h"
-#include "NetServer.h"
 #include "NetTestSupport.h"
+#include "TtGameLib/NetListSend.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace {
 

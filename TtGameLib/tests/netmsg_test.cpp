@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "NetMsg.h"
 #include "TestSupport.h"
+#include "TtGameLib/NetMsg.h"
 
 namespace {
 

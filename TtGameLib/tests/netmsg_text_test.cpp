@@ -3,7 +3,7 @@
 #include <clocale>
 #include <sstream>
 
-#include "NetMsg.h"
+#include "TtGameLib/NetMsg.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <wx/string.h>
 
-#include "TTID.h"
-#include "ttRandom.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 

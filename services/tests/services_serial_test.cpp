@@ -7,10 +7,10 @@
 
 #include <cms/cms.h>
 
-#include "NetSender.h"
-#include "NetServer.h"
 #include "NetTestSupport.h"
 #include "StandIn.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace {
 

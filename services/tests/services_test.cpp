@@ -11,11 +11,11 @@
 #include <cms/cms.h>
 #include <wx/app.h>
 
-#include "NetList.h"
-#include "NetSender.h"
-#include "NetServer.h"
 #include "NetTestSupport.h"
 #include "StandIn.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace {
 

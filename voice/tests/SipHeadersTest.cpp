@@ -1,5 +1,5 @@
 // Parsing of SIP addresses and Via headers, and the caller check that rests on them.
-#include "SipHeaders.h"
+#include "voice/SipHeaders.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // their measurement with sox, and a phone that records the engine's events.
 #pragma once
 
-#include "VoiceEngine.h"
+#include "voice/VoiceEngine.h"
 
 #include <sys/types.h>
 #include <chrono>

@@ -1,5 +1,5 @@
 // ArtCanvas: anti-aliased shapes and block text on a wxImage with alpha.
-#include "ArtCanvas.h"
+#include "DurodIve/app/art/ArtCanvas.h"
 
 #include <algorithm>
 #include <cmath>

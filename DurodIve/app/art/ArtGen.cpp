@@ -19,7 +19,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-#include "ArtCanvas.h"
+#include "DurodIve/app/art/ArtCanvas.h"
+#include "tt/Version.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ ArtCanvas Splash()
     c.DrawText(213, 96, "TAVRINEL", 6, WithAlpha(kBlack, 160));
     c.DrawText(210, 93, "TAVRINEL", 6, kGold);
     c.DrawText(212, 160, "VIRTUAL TABLE TOP", 2, kWhite);
-    c.DrawText(212, 250, "VERSION 1.2.0", 1, WithAlpha(kWhite, 190));
+    c.DrawText(212, 250, "VERSION " TT_VERSION_TEXT, 1, WithAlpha(kWhite, 190));
     return c;
 }
 

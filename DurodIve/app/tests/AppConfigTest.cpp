@@ -16,7 +16,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
-#include "AppConfig.h"
+#include "DurodIve/app/AppConfig.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/rules/PickListStore.h"
+#include "DurodIve/rules/RuleSet.h"
 #include "GuiTestSupport.h"
-#include "PickListStore.h"
-#include "RuleSet.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
 
-#include "AppDurodIve.h"
-#include "AppEvents.h"
-#include "AppFrame.h"
-#include "AppPanelChat.h"
-#include "AppPanelDiceRoll.h"
-#include "AppPanelDungeonLayout.h"
-#include "AppPanelFileShare.h"
-#include "AppPanelLog.h"
-#include "AppPanelObjects.h"
-#include "AppPanelPlayers.h"
-#include "DlgLayoutArea.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppEvents.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/panels/AppPanelChat.h"
+#include "DurodIve/panels/AppPanelDiceRoll.h"
+#include "DurodIve/panels/AppPanelDungeonLayout.h"
+#include "DurodIve/panels/AppPanelFileShare.h"
+#include "DurodIve/panels/AppPanelObjects.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
 #include "GuiTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <wx/cmdline.h>
 #include <wx/log.h>
 
-#include "AppStartup.h"
+#include "DurodIve/app/AppStartup.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include "DurodIve/app/ttZipResource.h"
 #include "GuiTestSupport.h"
-#include "ttZipResource.h"
 
 namespace {
 

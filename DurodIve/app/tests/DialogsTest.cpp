@@ -8,8 +8,8 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
-#include "AppFrameTypes.h"
-#include "DlgTextEntry.h"
+#include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/app/DlgTextEntry.h"
 #include "GuiTestSupport.h"
 
 namespace {

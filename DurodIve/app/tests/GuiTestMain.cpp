@@ -19,7 +19,7 @@
 #include <wx/stopwatch.h>
 #include <wx/window.h>
 
-#include "AppDurodIve.h"
+#include "DurodIve/app/AppDurodIve.h"
 #include "GuiTestSupport.h"
 #include "ScreenCaptureX11.h"
 

@@ -31,14 +31,14 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "AppUpdater.h"
-#include "DlgLobby.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppUpdater.h"
+#include "DurodIve/lobby/DlgLobby.h"
 #include "FtpTestServer.h"
 #include "GuiTestSupport.h"
+#include "TtGameLib/ttText.h"
 #include "UpdateTestKeys.h"
-#include "ttText.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <wx/listbox.h>
 #include <wx/log.h>
 
-#include "AppPanelLog.h"
+#include "DurodIve/app/AppPanelLog.h"
 #include "GuiTestSupport.h"
-#include "ttLogger.h"
+#include "TtGameLib/ttLogger.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
-#include "AppVoice.h"
-#include "DlgSetup.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoice.h"
+#include "DurodIve/app/DlgSetup.h"
 #include "GuiTestSupport.h"
-#include "NetList.h"
-#include "NetMsg.h"
-#include "ttText.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

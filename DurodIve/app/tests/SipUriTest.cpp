@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AppSipAddress.h"
+#include "DurodIve/app/AppSipAddress.h"
 
 namespace {
 

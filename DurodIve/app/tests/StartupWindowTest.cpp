@@ -16,10 +16,10 @@
 #include <wx/splash.h>
 #include <wx/statusbr.h>
 
-#include "AppDurodIve.h"
-#include "AppFrame.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
 #include "GuiTestSupport.h"
-#include "ttLogger.h"
+#include "TtGameLib/ttLogger.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 #include <wx/init.h>
 
-#include "AppUpdater.h"
+#include "DurodIve/app/AppUpdater.h"
 #include "FtpTestServer.h"
-#include "TTID.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/ttText.h"
 #include "UpdateTestKeys.h"
-#include "ttText.h"
 
 namespace {
 

@@ -5,7 +5,8 @@ set(updater_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 tt_add_test(NAME app_updater_test
     SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/FtpTestServer.cpp
             ${updater_tests}/UpdateTestKeys.cpp
-    LIBS DurodIveUpdater OpenSSL::Crypto)
+    LIBS DurodIveUpdater OpenSSL::Crypto
+    LABELS ftp)
 
 # The start-up road to the lobby under the test display, against a broker of
 # its own (the version queue has no prefix, so nothing else may serve it), the
@@ -21,7 +22,11 @@ tt_add_test(NAME app_lobby_test DISPLAY
     SOURCES ${updater_tests}/GuiTestMain.cpp ${updater_tests}/ScreenCaptureX11.cpp
             ${updater_tests}/LobbyStartTest.cpp
             ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
-    LIBS DurodIveApp OpenSSL::Crypto)
+    LIBS DurodIveApp OpenSSL::Crypto
+    LABELS broker ftp
+    ENV "TT_TEST_LOBBY_BROKER_FILE=${lobby_broker_dir}/url"
+    FIXTURES lobby_broker
+    RESOURCE_LOCK lobby_broker)
 target_include_directories(app_lobby_test PRIVATE ${updater_tests})
 find_package(X11 REQUIRED)
 target_link_libraries(app_lobby_test PRIVATE X11::X11)
@@ -29,13 +34,3 @@ target_compile_definitions(app_lobby_test PRIVATE
     TT_TEST_RUNTIME_DIR="${CMAKE_BINARY_DIR}/DurodIve"
     TAVRINEL_SERVICES="$<TARGET_FILE:tavrinel-services>")
 add_dependencies(app_lobby_test tavrinel tavrinel-services)
-set(lobby_env "LC_ALL=C.UTF-8" "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}"
-              "TT_TEST_LOBBY_BROKER_FILE=${lobby_broker_dir}/url")
-file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/app_lobby_test_lobby.cmake CONTENT
-"foreach(name IN LISTS app_lobby_test_TESTS)
-    set_tests_properties(\"\${name}\" PROPERTIES ENVIRONMENT \"${lobby_env}\"
-                         FIXTURES_REQUIRED \"xdisplay;lobby_broker\" RESOURCE_LOCK lobby_broker)
-endforeach()
-")
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
-             ${CMAKE_CURRENT_BINARY_DIR}/app_lobby_test_lobby.cmake)

@@ -24,16 +24,16 @@
 #include <wx/log.h>
 #include <wx/thread.h>
 
-#include "AppDurodIve.h"
-#include "AppEvents.h"
-#include "AppFrame.h"
-#include "AppPanelPlayers.h"
-#include "AppVoice.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppEvents.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoice.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/PlayerEntry.h"
 #include "GuiTestSupport.h"
-#include "NetEvents.h"
-#include "NetSender.h"
-#include "NetServer.h"
-#include "PlayerEntry.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 #include "VoiceTestSupport.h"
 
 extern char** environ;

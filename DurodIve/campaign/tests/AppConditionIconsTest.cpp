@@ -1,6 +1,6 @@
 // The condition icon store: indexes with first-wins keys, icons loaded once,
 // scaled once per size, and the placeholder for icons that cannot be read.
-#include "AppConditionIcons.h"
+#include "DurodIve/campaign/AppConditionIcons.h"
 
 #include <string>
 #include <vector>

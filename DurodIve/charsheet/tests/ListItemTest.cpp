@@ -1,6 +1,6 @@
 // List rows and columns: column type words, "header" elements, sort texts,
 // text form and row order.
-#include "ttListItem.h"
+#include "DurodIve/charsheet/ttListItem.h"
 
 #include <algorithm>
 #include <memory>

@@ -13,7 +13,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "RuleSetLoader.h"
+#include "DurodIve/rules/RuleSetLoader.h"
 #include "RuleSetTestHost.h"
 #include "RuleSetTestSupport.h"
 #include "ScreenCapture.h"

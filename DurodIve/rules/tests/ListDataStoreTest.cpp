@@ -1,5 +1,5 @@
 // Value kinds and the list data store.
-#include "ListDataStore.h"
+#include "DurodIve/rules/ListDataStore.h"
 
 #include <memory>
 #include <string>
@@ -10,7 +10,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "TreatAs.h"
+#include "DurodIve/rules/TreatAs.h"
 
 namespace {
 

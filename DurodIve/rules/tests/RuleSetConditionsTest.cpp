@@ -7,7 +7,7 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
-#include "RuleSetLoader.h"
+#include "DurodIve/rules/RuleSetLoader.h"
 #include "RuleSetTestHost.h"
 #include "RuleSetTestSupport.h"
 

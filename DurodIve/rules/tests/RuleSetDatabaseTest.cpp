@@ -1,13 +1,13 @@
 // The ruleset database: filing entries by key, id and filter values, sort
 // keys, table rows, entry pages, and the pick and lookup lists.
-#include "RuleSet.h"
+#include "DurodIve/rules/RuleSet.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
-#include "PickListStore.h"
+#include "DurodIve/rules/PickListStore.h"
 #include "RuleSetTestSupport.h"
 
 using rstest::Parse;

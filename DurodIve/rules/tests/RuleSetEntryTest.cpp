@@ -1,6 +1,6 @@
 // Ruleset entries: reading an entry element, the conversions to attack,
 // equipment and spellbook records, and the equipment search match.
-#include "RuleSetEntry.h"
+#include "DurodIve/rules/RuleSetEntry.h"
 
 #include <set>
 

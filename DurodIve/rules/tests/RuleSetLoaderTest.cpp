@@ -1,7 +1,7 @@
 // Ruleset loading: the fixture ruleset for the referee and for a player,
 // menus and menu ids, the page map and its dispatch, the inventory log
 // lines, and rulesets that cannot be read.
-#include "RuleSetLoader.h"
+#include "DurodIve/rules/RuleSetLoader.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>

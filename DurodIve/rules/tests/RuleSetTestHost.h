@@ -8,10 +8,10 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 
-#include "AppConditionIcons.h"
-#include "PickListStore.h"
-#include "RuleSet.h"
-#include "RuleSetHost.h"
+#include "DurodIve/campaign/AppConditionIcons.h"
+#include "DurodIve/rules/PickListStore.h"
+#include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/rules/RuleSetHost.h"
 
 namespace rstest {
 

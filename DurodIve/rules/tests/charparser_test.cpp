@@ -13,9 +13,9 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "CharParser.h"
-#include "ttRandom.h"
-#include "ttText.h"
+#include "DurodIve/rules/CharParser.h"
+#include "TtGameLib/ttRandom.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Formula.h"
-#include "ttRandom.h"
+#include "DurodIve/rules/Formula.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 

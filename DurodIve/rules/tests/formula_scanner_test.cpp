@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Formula.h"
+#include "DurodIve/rules/Formula.h"
+#include "DurodIve/rules/FormulaScanner.h"
 #include "FormulaGrammar.hpp"
-#include "FormulaScanner.h"
 
 namespace {
 
