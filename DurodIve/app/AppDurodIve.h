@@ -22,6 +22,7 @@
 
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppStartup.h"
+#include "DurodIve/app/AppUpdater.h"
 #include "TtGameLib/NetServer.h"
 
 class AppFrame;
@@ -67,9 +68,11 @@ wxDECLARE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServer
 {
   public:
-    // Gives the toolkit the application name and creates the settings object
-    // (its per-user and machine-wide files at their default places, the image
-    // archive "tavrinel.zip" of the working directory).
+    // Sets up the transfer library's process-wide state (released last, by
+    // the destructor), gives the toolkit the application name and creates
+    // the settings object (its per-user and machine-wide files at their
+    // default places, the image archive "tavrinel.zip" of the working
+    // directory).
     AppDurodIve();
     // Deletes the settings object first.
     ~AppDurodIve() override;
@@ -121,8 +124,14 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     // not used.
     bool InstallUpdate(const wxString& product, int major, int minor, int build);
     // Downloads the package with a progress dialog into the user directory;
-    // on success fileName is the package's name (not its path).
+    // on success fileName is the package's name (not its path). The dialog
+    // is kept alive while the transfer waits; a transfer that stalls ends in
+    // a failure box.
     bool DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName);
+    // When the updater's transfers give up; the defaults of
+    // UpdateTransferLimits until set.
+    const UpdateTransferLimits& GetUpdateTransferLimits() const { return m_updateLimits; }
+    void SetUpdateTransferLimits(const UpdateTransferLimits& limits) { m_updateLimits = limits; }
 
     // The lobby's endpoints and connection (null before the post-create step
     // connected and after OnExit).
@@ -167,6 +176,10 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     void RegisterFonts();
     void ShowSplash();
 
+    // The transfer library's process-wide state, for the whole life of the
+    // application object: set up before anything else, released last.
+    UpdateTransferLibrary m_transferLibrary;
+    UpdateTransferLimits m_updateLimits;
     wxVersionInfo m_version;
     std::string m_lobbyAddress;
     // Declared before the lobby's endpoint manager, so that its endpoints go

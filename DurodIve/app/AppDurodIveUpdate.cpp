@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -54,6 +55,10 @@ bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxStr
     request.onProgress = [&progress](int value) {
         progress.Update(std::min(value, progress.GetRange()));
     };
+    // Also while no data comes: the dialog repaints and takes its input; a
+    // dialog that its user cancelled ends the transfer.
+    request.transfer.limits = m_updateLimits;
+    request.transfer.onTick = [&progress] { return progress.Update(progress.GetValue()); };
     const UpdateStatus status = DownloadUpdatePackage(request, fileName);
     if (!status) {
         ShowUpdateFailure(status);
@@ -75,13 +80,19 @@ bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build
     const wxString package = dirs.user + Sep() + fileName;
     const wxString script = dirs.user + Sep() + kUpdateScriptFile;
 
-    // Nothing downloaded is run unless the publisher's key signed it.
-    std::string signature;
-    UpdateStatus status = FetchUpdateSignature(
-        server, UpdateCredentials(m_mainFrame ? m_mainFrame->GetPlayerId() : TTID()), fileName,
-        signature);
-    if (status)
-        status = VerifyUpdatePackage(package, signature, keyFile);
+    // Nothing downloaded is run unless the publisher's key signed it. The
+    // signature's transfer keeps the windows painted; no input is taken, as
+    // no dialog holds the others off meanwhile.
+    UpdateTransferOptions transfer;
+    transfer.limits = m_updateLimits;
+    transfer.onTick = [] {
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+        return true;
+    };
+    UpdateStatus status = CheckUpdatePackage(
+        server, UpdateCredentials(m_mainFrame ? m_mainFrame->GetPlayerId() : TTID()), package,
+        keyFile, transfer);
     if (status)
         status = MakePackageExecutable(package);
     if (status) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 #include "TtGameLib/TTID.h"
@@ -36,34 +38,93 @@ wxString ErrorText(int error)
     return ttFromUtf8(std::strerror(error));
 }
 
-// The transfer library's global state and one handle, released together.
-class CurlSession
+struct EasyHandleFree
 {
-  public:
-    CurlSession()
-    {
-        curl_global_init(CURL_GLOBAL_ALL);
-        m_handle = curl_easy_init();
-    }
-    ~CurlSession()
-    {
-        if (m_handle)
-            curl_easy_cleanup(m_handle);
-        curl_global_cleanup();
-    }
-    CurlSession(const CurlSession&) = delete;
-    CurlSession& operator=(const CurlSession&) = delete;
-
-    CURL* get() const { return m_handle; }
-
-  private:
-    CURL* m_handle = nullptr;
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
 };
+// One transfer handle; null when it cannot be created.
+using EasyHandle = std::unique_ptr<CURL, EasyHandleFree>;
 
 UpdateStatus NoTransferHandle()
 {
     return UpdateStatus::Failure("Could not connect to update server!",
                                  "Could initialize libcurl!");
+}
+
+// The transfer library's progress function: the caller's tick.
+int TransferTick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& options = *static_cast<const UpdateTransferOptions*>(user);
+    return options.onTick() ? 0 : 1;  // non-zero aborts
+}
+
+// A protocol line as the log shows it: printable ASCII, the argument of a
+// command that carries a secret replaced.
+std::string TraceLine(std::string line, bool sent)
+{
+    if (sent && line.size() >= 5 && line[4] == ' ') {
+        std::string command = line.substr(0, 4);
+        for (char& c : command)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (command == "USER" || command == "PASS" || command == "ACCT")
+            line = command + " ****";
+    }
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            c = '?';
+    return line;
+}
+
+// The transfer library's trace function: its notes ("*"), the commands sent
+// (">") and the replies received ("<") go to the log at trace level, one
+// record a line; the file data does not.
+int TraceTransfer(CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    const char* mark = type == CURLINFO_TEXT         ? "*"
+                       : type == CURLINFO_HEADER_OUT ? ">"
+                       : type == CURLINFO_HEADER_IN  ? "<"
+                                                     : nullptr;
+    if (!mark)
+        return 0;
+    const std::string text(data, size);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty()) {
+            wxLogGeneric(wxLOG_Trace, "Update transfer %s %s", mark,
+                         ttFromUtf8(TraceLine(line, type == CURLINFO_HEADER_OUT)));
+        }
+        start = end + 1;
+    }
+    return 0;
+}
+
+// What every transfer sets besides its address and data: the limits, the
+// tick, and the trace, which is on only while the log takes trace records
+// and never goes to standard error. options must outlive the transfer.
+void SetTransferOptions(CURL* handle, const UpdateTransferOptions& options)
+{
+    const UpdateTransferLimits& limits = options.limits;
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT,
+                     static_cast<long>(limits.connectTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                     static_cast<long>(limits.responseTimeout.count()));
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedLimit);
+    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(limits.lowSpeedTime.count()));
+    if (options.onTick) {
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &TransferTick);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &options);
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    }
+    const bool trace = wxLog::IsLevelEnabled(wxLOG_Trace, wxASCII_STR(wxLOG_COMPONENT));
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &TraceTransfer);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, trace ? 1L : 0L);
 }
 
 // The size request's body (the size as text) is not wanted.
@@ -150,9 +211,19 @@ size_t UpdateHeaderCallback(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
+UpdateTransferLibrary::UpdateTransferLibrary()
+{
+    curl_global_init(CURL_GLOBAL_ALL);
+}
+
+UpdateTransferLibrary::~UpdateTransferLibrary()
+{
+    curl_global_cleanup();
+}
+
 UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName)
 {
-    CurlSession curl;
+    const EasyHandle curl(curl_easy_init());
     CURL* handle = curl.get();
     if (!handle)
         return NoTransferHandle();
@@ -170,6 +241,7 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &UpdateHeaderCallback);
     curl_easy_setopt(handle, CURLOPT_HEADER, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DiscardBody);
+    SetTransferOptions(handle, request.transfer);
     CURLcode result = curl_easy_perform(handle);
     curl_off_t length = 0;
     if (result == CURLE_OK)
@@ -188,8 +260,8 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     curl_easy_setopt(handle, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &UpdateWriteCallback);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &context);
-    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    SetTransferOptions(handle, request.transfer);
     if (request.onStart)
         request.onStart(length);
     context.progress = request.onProgress;
@@ -197,6 +269,7 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     context.targetPath = ttToUtf8(location);
     context.announcedSize = length;
     result = curl_easy_perform(handle);
+    const bool fileOpened = static_cast<bool>(context.file);
 
     // A file that cannot be completed on disk fails like a failed write.
     if (result == CURLE_OK && context.file) {
@@ -208,6 +281,10 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     }
     context.file.reset();
     if (result != CURLE_OK) {
+        // No partial package stays behind. The file was created or
+        // truncated by this download, so it is ours to remove.
+        if (fileOpened)
+            ::unlink(context.targetPath.c_str());
         return UpdateStatus::Failure(
             wxString::Format("Could not retrieve file (%d) 0x0A", static_cast<int>(result)),
             wxString::Format("Could not retrieve file %s (libcurl=%d)", address,
@@ -218,9 +295,10 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
 }
 
 UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& credentials,
-                                  const wxString& fileName, std::string& signature)
+                                  const wxString& fileName, std::string& signature,
+                                  const UpdateTransferOptions& options)
 {
-    CurlSession curl;
+    const EasyHandle curl(curl_easy_init());
     CURL* handle = curl.get();
     if (!handle)
         return NoTransferHandle();
@@ -231,6 +309,7 @@ UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& cre
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendSignature);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
+    SetTransferOptions(handle, options);
     const CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
         return UpdateStatus::Failure(wxString::Format(
@@ -280,6 +359,20 @@ UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string&
             name));
     }
     return UpdateStatus::Success();
+}
+
+UpdateStatus CheckUpdatePackage(const wxString& server, const std::string& credentials,
+                                const wxString& packagePath, const wxString& keyFile,
+                                const UpdateTransferOptions& options)
+{
+    std::string signature;
+    UpdateStatus status = FetchUpdateSignature(
+        server, credentials, wxFileName(packagePath).GetFullName(), signature, options);
+    if (status)
+        status = VerifyUpdatePackage(packagePath, signature, keyFile);
+    if (!status)
+        ::unlink(ttToUtf8(packagePath).c_str());
+    return status;
 }
 
 std::string ShellQuote(const std::string& text)

@@ -4,7 +4,11 @@
 // pinned public key, and the update script that runs the package and starts
 // the program again. The application object adds the progress dialog and the
 // message boxes (AppDurodIve::InstallUpdate). GUI thread: every call blocks
-// for its whole transfer.
+// for its whole transfer, which calls back often enough (UpdateTransferOptions)
+// for the caller to keep its windows alive, and which fails once it stalls.
+// While the toolkit's log takes trace records, each transfer's protocol
+// exchange is logged at trace level, the arguments of USER, PASS and ACCT as
+// "****"; the transfer library never writes to standard error.
 //
 // The update server offers, for release M.N.B,
 //   tavrstall-M-N-B.run       an executable installer that takes the install
@@ -12,6 +16,7 @@
 //   tavrstall-M-N-B.run.sig   the 64-byte Ed25519 signature of that file
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -36,6 +41,44 @@ inline constexpr char kProgramFile[] = "tavrinel";
 inline constexpr char kUpdateScriptFile[] = "kqxupd.sh";
 // "Code" of the updater's error records.
 inline constexpr uint32_t kUpdateLogCode = 0xFE0C1023;
+
+// The transfer library's process-wide state: set up by the constructor,
+// released by the destructor. The application object holds the one of the
+// process from its start to its end, before any other thread runs; every
+// transfer below REQUIRES it alive. Not copyable.
+class UpdateTransferLibrary
+{
+  public:
+    UpdateTransferLibrary();
+    ~UpdateTransferLibrary();
+    UpdateTransferLibrary(const UpdateTransferLibrary&) = delete;
+    UpdateTransferLibrary& operator=(const UpdateTransferLibrary&) = delete;
+};
+
+// When a transfer gives up (whole seconds, each above 0; every one fails with
+// the transfer library's time-out, code 28): no connection, login included,
+// within connectTimeout; a command of the server left unanswered for
+// responseTimeout; fewer than lowSpeedLimit bytes a second (the library's
+// rate over the last few seconds) for lowSpeedTime while data is due. A slow
+// transfer that keeps moving has no end time.
+struct UpdateTransferLimits
+{
+    std::chrono::seconds connectTimeout{15};
+    std::chrono::seconds responseTimeout{15};
+    long lowSpeedLimit = 1;  // bytes per second
+    std::chrono::seconds lowSpeedTime{30};
+};
+
+// What every transfer of the updater works with besides its address.
+struct UpdateTransferOptions
+{
+    UpdateTransferLimits limits;
+    // Called from inside the transfer whenever the transfer library reports
+    // on it: about once a second while nothing arrives, more often while
+    // data flows. The caller keeps its windows alive here; false aborts the
+    // transfer (code 42). Null: nothing is called.
+    std::function<bool()> onTick;
+};
 
 // "tavrstall-%d-%d-%d.run".
 wxString UpdatePackageName(int major, int minor, int build);
@@ -98,20 +141,34 @@ struct UpdateDownloadRequest
     // Called for every block with the value announced size minus bytes still
     // expected.
     std::function<void(int)> onProgress;
+    // The limits and the tick of both transfers, the size request's and the
+    // download's.
+    UpdateTransferOptions transfer;
 };
 
 // Asks the server for the package's size (anonymous login), then downloads it
 // with the request's credentials to userDir + sep + package name. On success
-// fileName is the package name (not the path). Failures: the size request
-// failed or announced no size ("Could not retrieve file (%d) 0x1F"), the
-// download or the file failed ("Could not retrieve file (%d) 0x0A"); a partly
-// written file stays.
+// fileName is the package name (not the path). Failures, also a time-out or
+// an abort (request.transfer): the size request failed or announced no size
+// ("Could not retrieve file (%d) 0x1F"), the download or the file failed
+// ("Could not retrieve file (%d) 0x0A"); a file that the failed download
+// created or truncated is deleted.
 UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName);
 
 // Downloads fileName + ".sig" from the server into signature (at most 4096
-// bytes). A missing signature is a failure that names it.
+// bytes). A missing signature, or one whose transfer fails or times out, is a
+// failure that names it.
 UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& credentials,
-                                  const wxString& fileName, std::string& signature);
+                                  const wxString& fileName, std::string& signature,
+                                  const UpdateTransferOptions& options = UpdateTransferOptions());
+
+// The check between download and start: fetches the signature of the package
+// at packagePath from the server (FetchUpdateSignature) and verifies the
+// package with it against keyFile (VerifyUpdatePackage). On any failure the
+// package is deleted, so that nothing unverified stays in the user folder.
+UpdateStatus CheckUpdatePackage(const wxString& server, const std::string& credentials,
+                                const wxString& packagePath, const wxString& keyFile,
+                                const UpdateTransferOptions& options = UpdateTransferOptions());
 
 // Checks the detached Ed25519 signature of the file at packagePath against
 // the public key in the PEM file keyFile (an Ed25519 key; any other kind is

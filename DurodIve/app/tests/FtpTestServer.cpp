@@ -184,6 +184,9 @@ bool FtpTestServer::Start()
             "xferlog_enable=YES\n"
             "dual_log_enable=NO\n"
          << "vsftpd_log_file=" << m_work << "/vsftpd.log\n";
+    if (m_maxRate > 0)
+        conf << "anon_max_rate=" << m_maxRate << "\n"
+             << "trans_chunk_size=4096\n";
     // Without root there is no chroot and no user switch: vsftpd then runs
     // as the user of the test.
     if (geteuid() != 0)
@@ -239,4 +242,30 @@ void FtpTestServer::Stop()
     int status = 0;
     waitpid(m_pid, &status, 0);
     m_pid = -1;
+}
+
+SilentTcpListener::SilentTcpListener()
+{
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0)
+        return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(m_fd, 16) == 0 &&
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        m_port = ntohs(addr.sin_port);
+}
+
+SilentTcpListener::~SilentTcpListener()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+std::string SilentTcpListener::Host() const
+{
+    return "127.0.0.1:" + std::to_string(m_port);
 }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -215,6 +216,7 @@ struct Shown
     wxString title;
     wxString message;
     long style = 0;
+    long atMs = 0;  // since the main loop began
 };
 
 class LobbyStartTest : public ::testing::Test
@@ -269,7 +271,8 @@ class LobbyStartTest : public ::testing::Test
     {
         if (auto* lobby = dynamic_cast<DlgLobby*>(dialog)) {
             m_lobbyAtMs = m_clock.Time();
-            m_shown.push_back({lobby->GetTitle(), wxString(), lobby->GetWindowStyleFlag()});
+            m_shown.push_back(
+                {lobby->GetTitle(), wxString(), lobby->GetWindowStyleFlag(), m_clock.Time()});
             m_lobbySize = lobby->GetSize();
             m_lobbyParent = lobby->GetParent();
             m_lobbyIcon = lobby->GetIcon().IsOk() && lobby->GetIcon().GetWidth() == 32;
@@ -294,7 +297,8 @@ class LobbyStartTest : public ::testing::Test
             ADD_FAILURE() << "unexpected dialog " << dialog->GetTitle().utf8_string();
             return wxID_CANCEL;
         }
-        m_shown.push_back({box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle()});
+        m_shown.push_back(
+            {box->GetCaption(), box->GetMessage(), box->GetMessageDialogStyle(), m_clock.Time()});
         for (const auto& [title, id] : m_answers)
             if (title == box->GetCaption())
                 return id;
@@ -616,6 +620,9 @@ TEST_P(UpdateFailureTest, ShowsTheReasonThenTheLobby)
         EXPECT_EQ(std::string::npos, log.find("FE-E-1023")) << log;
     }
     EXPECT_FALSE(Exists(m_runFrom + "/installed")) << "nothing ran";
+    // Of these, only the update whose script failed had a verified package.
+    EXPECT_EQ(c.blockScript, Exists(m_runFrom + "/tavrstall-1-3-7.run"))
+        << "an unverified package does not stay";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Exists(m_runFrom + "/restarted"));
     wxGetApp().OnExit();
@@ -639,3 +646,94 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ScriptCannotBeCreated", FailureCase::kServed, FailureCase::kGood, true, true,
                     "The update script ", nullptr}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+namespace {
+
+struct StallCase
+{
+    const char* name;
+    bool silent;  // a server that never greets; else one that stalls mid-download
+    const char* message;
+    const char* logged;
+    long withinMs;  // below the default limits
+};
+
+void PrintTo(const StallCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UpdateStallTest : public UpdateTest, public ::testing::WithParamInterface<StallCase>
+{
+};
+
+}  // namespace
+
+TEST_P(UpdateStallTest, FailsWithinTheLimitWhileTheProgramStaysResponsive)
+{
+    const StallCase& c = GetParam();
+    SilentTcpListener silent;
+    FtpTestServer stalled;
+    std::string server = silent.Host();
+    if (c.silent) {
+        ASSERT_TRUE(silent.Listening());
+    } else {
+        // The first 4096 bytes, then about one a second.
+        stalled.SetMaxRate(1);
+        ASSERT_TRUE(stalled.Start());
+        stalled.Put("tavrstall-1-3-7.run", m_package);
+        stalled.Put("tavrstall-1-3-7.run.sig", m_publisher.Sign(m_package));
+        server = stalled.Host();
+    }
+    wxGetApp().GetConfig().Write(kUpdateServerKey, ttFromUtf8(server));
+    UpdateTransferLimits limits;
+    limits.connectTimeout = std::chrono::seconds(3);
+    limits.responseTimeout = std::chrono::seconds(3);
+    limits.lowSpeedTime = std::chrono::seconds(3);
+    wxGetApp().SetUpdateTransferLimits(limits);
+
+    // A timer of the program's own loop: it ticks only while the loop runs.
+    std::vector<long> ticks;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ticks.push_back(m_clock.Time()); });
+    timer.Start(100);
+    ProgressSeen progress;
+    wxEvtHandler::AddFilter(&progress);
+    RunProgram(Args());
+    wxEvtHandler::RemoveFilter(&progress);
+    timer.Stop();
+
+    ASSERT_EQ((std::vector<wxString>{kOffer, kFailed, kLobby}), Titles());
+    EXPECT_EQ(c.message, m_shown[1].message);
+    EXPECT_TRUE(m_shown[1].style & wxICON_ERROR);
+    const long from = m_shown[0].atMs;
+    const long to = m_shown[1].atMs;
+    EXPECT_GE(to - from, 3000) << "the limit ends it";
+    EXPECT_LT(to - from, c.withinMs) << "the limits set, not the defaults";
+
+    // The timer kept ticking all the while the transfer waited.
+    std::vector<long> during = {from};
+    for (long t : ticks)
+        if (t > from && t < to)
+            during.push_back(t);
+    during.push_back(to);
+    long longestGap = 0;
+    for (size_t i = 1; i < during.size(); ++i)
+        longestGap = std::max(longestGap, during[i] - during[i - 1]);
+    EXPECT_LT(longestGap, 1500) << during.size() - 2 << " ticks";
+    EXPECT_TRUE(progress.seen) << "the progress dialog was painted";
+    EXPECT_EQ(!c.silent, progress.highest > 0) << "the download had begun";
+
+    EXPECT_FALSE(Exists(m_runFrom + "/tavrstall-1-3-7.run")) << "no partial package stays";
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos, log.find(std::string("FE-E-1023 ") + c.logged)) << log;
+    wxGetApp().OnExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, UpdateStallTest,
+    ::testing::Values(StallCase{"SilentServer", true, "Could not retrieve file (28) 0x1F",
+                                "Unable to get file size ftp://", 10000},
+                      StallCase{"StalledDownload", false, "Could not retrieve file (28) 0x0A",
+                                "Could not retrieve file ftp://", 20000}),
+    [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.name; });

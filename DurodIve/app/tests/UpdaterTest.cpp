@@ -1,10 +1,13 @@
 // The self-updater's work without windows against a real FTP server (vsftpd
 // on loopback): names, the download and its failures, the signature check,
 // the update script and its start.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "DurodIve/app/AppUpdater.h"
 #include "FtpTestServer.h"
@@ -23,15 +27,27 @@
 
 namespace {
 
-// wxExecute needs the toolkit's base initialised.
+// wxExecute needs the toolkit's base initialised, the transfers the transfer
+// library's state; the log takes no trace records, as in the program by
+// default.
 class WxBase : public ::testing::Environment
 {
   public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
+    void SetUp() override
+    {
+        m_init = std::make_unique<wxInitializer>();
+        m_transfers = std::make_unique<UpdateTransferLibrary>();
+        wxLog::SetLogLevel(wxLOG_Info);
+    }
+    void TearDown() override
+    {
+        m_transfers.reset();
+        m_init.reset();
+    }
 
   private:
     std::unique_ptr<wxInitializer> m_init;
+    std::unique_ptr<UpdateTransferLibrary> m_transfers;
 };
 const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxBase);
 
@@ -73,6 +89,68 @@ bool WaitForFile(const std::string& path, int ms)
     }
     return true;
 }
+
+// While alive, the log's records (text by level) are kept here, at the given
+// log level.
+class ScopedLogCapture : public wxLog
+{
+  public:
+    explicit ScopedLogCapture(wxLogLevel level) : m_oldLevel(wxLog::GetLogLevel())
+    {
+        m_old = wxLog::SetActiveTarget(this);
+        wxLog::SetLogLevel(level);
+    }
+    ~ScopedLogCapture() override
+    {
+        wxLog::SetActiveTarget(m_old);
+        wxLog::SetLogLevel(m_oldLevel);
+    }
+
+    std::vector<std::pair<wxLogLevel, std::string>> records;
+
+  protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        records.emplace_back(level, msg.utf8_string());
+    }
+
+  private:
+    wxLog* m_old = nullptr;
+    wxLogLevel m_oldLevel;
+};
+
+// While alive, what this process writes to its standard error goes to a file.
+class ScopedStderrCapture
+{
+  public:
+    explicit ScopedStderrCapture(const std::string& file) : m_file(file)
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            dup2(fd, STDERR_FILENO);
+            close(fd);
+        }
+    }
+    ~ScopedStderrCapture() { Stop(); }
+
+    // Restores standard error; what was written meanwhile.
+    std::string Stop()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            close(m_saved);
+            m_saved = -1;
+        }
+        return ReadTextFile(m_file);
+    }
+
+  private:
+    std::string m_file;
+    int m_saved = -1;
+};
 
 class UpdaterFtpTest : public ::testing::Test
 {
@@ -355,18 +433,142 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
             m_server.Put("tavrstall-2-0-0.run.sig", c.sigContent);
         wxString name;
         ASSERT_TRUE(DownloadUpdatePackage(Request(2, 0, 0), name));
-        const wxString path = ttFromUtf8(m_userDir) + "/" + name;
-        std::string signature;
-        UpdateStatus status = FetchUpdateSignature(ttFromUtf8(m_server.Host()),
-                                                   UpdateCredentials(TTID()), name, signature);
-        if (status)
-            status = VerifyUpdatePackage(path, signature, ttFromUtf8(c.keyFile));
+        const std::string path = m_userDir + "/" + ttToUtf8(name);
+        ASSERT_TRUE(Exists(path));
+        const UpdateStatus status =
+            CheckUpdatePackage(ttFromUtf8(m_server.Host()), UpdateCredentials(TTID()),
+                               ttFromUtf8(path), ttFromUtf8(c.keyFile));
         if (!c.reason) {
             EXPECT_TRUE(status) << status.message.utf8_string();
+            EXPECT_TRUE(ReadTextFile(path) == package) << "the checked package stays";
         } else {
             EXPECT_FALSE(status);
             EXPECT_NE(wxNOT_FOUND, status.message.Find(c.reason)) << status.message.utf8_string();
             EXPECT_TRUE(status.log.empty()) << "signature failures are not logged";
+            EXPECT_FALSE(Exists(path)) << "an unverified package is deleted";
+        }
+    }
+}
+
+TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsWithoutAPartialPackage)
+{
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::seconds;
+    const SilentTcpListener silent;
+    ASSERT_TRUE(silent.Listening());
+    // Sends the first 4096 bytes, then about a byte a second.
+    FtpTestServer stalled;
+    stalled.SetMaxRate(1);
+    ASSERT_TRUE(stalled.Start());
+    stalled.Put("tavrstall-1-2-3.run", RandomBytes(64 * 1024));
+
+    const seconds kLong(60);
+    const struct
+    {
+        const char* what;
+        std::string server;
+        UpdateTransferLimits limits;
+        bool abortOnData;  // the tick aborts once the package file is begun
+        const char* message;
+        seconds atLeast;  // the limit that ends it
+    } cases[] = {
+        {"silent server, connect time-out",
+         silent.Host(),
+         {seconds(1), kLong, 1, kLong},
+         false,
+         "Could not retrieve file (28) 0x1F",
+         seconds(1)},
+        {"silent server, response time-out",
+         silent.Host(),
+         {kLong, seconds(1), 1, kLong},
+         false,
+         "Could not retrieve file (28) 0x1F",
+         seconds(1)},
+        {"stalled download, low speed",
+         stalled.Host(),
+         {kLong, kLong, 1, seconds(2)},
+         false,
+         "Could not retrieve file (28) 0x0A",
+         seconds(2)},
+        {"stalled download, aborted by the tick",
+         stalled.Host(),
+         {kLong, kLong, 1, kLong},
+         true,
+         "Could not retrieve file (42) 0x0A",
+         seconds(0)},
+    };
+    const std::string path = m_userDir + "/tavrstall-1-2-3.run";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdateDownloadRequest request = Request(1, 2, 3);
+        request.server = ttFromUtf8(c.server);
+        request.transfer.limits = c.limits;
+        std::vector<Clock::time_point> ticks;
+        bool begun = false;
+        request.transfer.onTick = [&] {
+            ticks.push_back(Clock::now());
+            begun = begun || Exists(path);
+            return !(c.abortOnData && begun);
+        };
+        wxString name;
+        const Clock::time_point start = Clock::now();
+        const UpdateStatus status = DownloadUpdatePackage(request, name);
+        const Clock::time_point end = Clock::now();
+
+        EXPECT_FALSE(status);
+        EXPECT_EQ(c.message, status.message.utf8_string());
+        EXPECT_GE(end - start, c.atLeast);
+        EXPECT_LT(end - start, seconds(12)) << "the limits given, not the defaults";
+        // The caller is called back all along, also while nothing comes.
+        ticks.insert(ticks.begin(), start);
+        ticks.push_back(end);
+        Clock::duration longestGap{0};
+        for (size_t i = 1; i < ticks.size(); ++i)
+            longestGap = std::max(longestGap, ticks[i] - ticks[i - 1]);
+        EXPECT_LT(longestGap, std::chrono::milliseconds(1500));
+        EXPECT_EQ(c.server == stalled.Host(), begun) << "the download had begun";
+        EXPECT_FALSE(Exists(path)) << "no partial package stays";
+    }
+}
+
+TEST_F(UpdaterFtpTest, ProtocolTraceGoesToTheLogWithoutSecretsAndNeverToStandardError)
+{
+    m_server.Put("tavrstall-1-2-3.run", RandomBytes(20000));
+    m_server.Put("tavrstall-1-2-3.run.sig", std::string(64, 's'));
+    const std::string password = "Abcdefghij0123456789";
+    for (const wxLogLevel level : {wxLOG_Trace, wxLOG_Info}) {
+        SCOPED_TRACE(level == wxLOG_Trace ? "trace" : "info");
+        ScopedLogCapture log(level);
+        ScopedStderrCapture err(m_userDir + "/stderr.txt");
+        UpdateDownloadRequest request = Request(1, 2, 3);
+        request.credentials = UpdateCredentials(TTID(password));
+        wxString name;
+        EXPECT_TRUE(DownloadUpdatePackage(request, name));
+        std::string signature;
+        EXPECT_TRUE(FetchUpdateSignature(request.server, request.credentials, name, signature));
+        EXPECT_EQ("", err.Stop());
+
+        int passLines = 0;
+        int userLines = 0;
+        for (const auto& [recordLevel, text] : log.records) {
+            EXPECT_EQ(wxLOG_Trace, recordLevel) << text;
+            EXPECT_EQ(std::string::npos, text.find(password)) << text;
+            EXPECT_EQ(std::string::npos, text.find("ftp@example.com")) << "the default password";
+            if (text.find("> PASS") != std::string::npos) {
+                EXPECT_EQ("Update transfer > PASS ****", text);
+                ++passLines;
+            }
+            if (text.find("> USER") != std::string::npos) {
+                EXPECT_EQ("Update transfer > USER ****", text);
+                ++userLines;
+            }
+        }
+        if (level == wxLOG_Trace) {
+            // The size request, the download and the signature each log in.
+            EXPECT_EQ(3, passLines);
+            EXPECT_EQ(3, userLines);
+        } else {
+            EXPECT_TRUE(log.records.empty());
         }
     }
 }
