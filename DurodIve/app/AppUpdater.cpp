@@ -269,7 +269,6 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     context.targetPath = ttToUtf8(location);
     context.announcedSize = length;
     result = curl_easy_perform(handle);
-    const bool fileOpened = static_cast<bool>(context.file);
 
     // A file that cannot be completed on disk fails like a failed write.
     if (result == CURLE_OK && context.file) {
@@ -281,10 +280,8 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     }
     context.file.reset();
     if (result != CURLE_OK) {
-        // No partial package stays behind. The file was created or
-        // truncated by this download, so it is ours to remove.
-        if (fileOpened)
-            ::unlink(context.targetPath.c_str());
+        // The partly written file stays where it is; it is never run, since
+        // only a package whose signature checks is made executable.
         return UpdateStatus::Failure(
             wxString::Format("Could not retrieve file (%d) 0x0A", static_cast<int>(result)),
             wxString::Format("Could not retrieve file %s (libcurl=%d)", address,

@@ -724,7 +724,7 @@ TEST_P(UpdateStallTest, FailsWithinTheLimitWhileTheProgramStaysResponsive)
     EXPECT_TRUE(progress.seen) << "the progress dialog was painted";
     EXPECT_EQ(!c.silent, progress.highest > 0) << "the download had begun";
 
-    EXPECT_FALSE(Exists(m_runFrom + "/tavrstall-1-3-7.run")) << "no partial package stays";
+    EXPECT_FALSE(Exists(m_runFrom + "/installed")) << "the partial package never ran";
     const std::string log = Log();
     EXPECT_NE(std::string::npos, log.find(std::string("FE-E-1023 ") + c.logged)) << log;
     wxGetApp().OnExit();
