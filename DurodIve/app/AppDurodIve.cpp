@@ -9,7 +9,6 @@
 #include <wx/utils.h>
 
 #include "AppFrame.h"
-#include "AppPanelLog.h"
 #include "ttLogger.h"
 
 // The application icon, drawn at build time (XPM text, 2 characters a pixel).
@@ -212,8 +211,7 @@ int AppDurodIve::OnExit()
 {
     ShutDownLobby();
     if (m_mainFrame)
-        if (AppPanelLog* panel = m_mainFrame->GetLogPanel())
-            panel->ReleaseLogChain();
+        m_mainFrame->ReleaseLogChain();
     wxLog::DontCreateOnDemand();
     if (m_logger) {
         m_logger->SetStatusWindow(nullptr);

@@ -6,7 +6,6 @@
 #include <wx/msgdlg.h>
 
 #include "AppDurodIve.h"
-#include "AppFrame.h"
 #include "DlgLobby.h"
 #include "NetEvents.h"
 #include "NetMsg.h"
@@ -176,7 +175,7 @@ void AppDurodIve::OnShowLobby(wxCommandEvent&)
     if (dialog.ShowModal() == wxID_OK) {
         // A game was activated: the main frame plays it.
         if (m_mainFrame)
-            m_mainFrame->Show();
+            m_mainFrame->ShowMainWindow();
     } else {
         ExitMainLoop();
     }
