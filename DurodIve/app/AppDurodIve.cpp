@@ -11,8 +11,8 @@
 #include <wx/utils.h>
 
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppPanelLog.h"
 #include "TtGameLib/ttLogger.h"
+#include "DurodIve/app/AppPanelLog.h"
 #include "TtGameLib/ttText.h"
 #include "tt/Version.h"
 
@@ -252,8 +252,7 @@ int AppDurodIve::OnExit()
 {
     ShutDownLobby();
     if (m_mainFrame)
-        if (AppPanelLog* panel = m_mainFrame->GetLogPanel())
-            panel->ReleaseLogChain();
+        m_mainFrame->ReleaseLogChain();
     wxLog::DontCreateOnDemand();
     if (m_logger) {
         m_logger->SetStatusWindow(nullptr);

@@ -21,11 +21,11 @@
 #include <wx/weakref.h>
 
 #include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppMainWindow.h"
 #include "DurodIve/app/AppStartup.h"
-#include "DurodIve/app/AppUpdater.h"
 #include "TtGameLib/NetServer.h"
+#include "DurodIve/app/AppUpdater.h"
 
-class AppFrame;
 class NetListEventDelayedSend;
 class NetSenderEvt;
 class NetServerSenderEvent;
@@ -139,9 +139,10 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     cms::Connection* GetLobbyConnection() const { return m_lobbyConnection.get(); }
 
     AppConfig& GetConfig() { return *m_config; }
-    // The main frame; null before OnInit made it and after it was destroyed.
-    AppFrame* GetMainFrame() const { return m_mainFrame; }
-    void SetMainFrame(AppFrame* frame) { m_mainFrame = frame; }
+    // The main frame, seen as what the application needs of it; null before
+    // OnInit made it and after it was destroyed.
+    AppMainWindow* GetMainFrame() const { return m_mainFrame; }
+    void SetMainFrame(AppMainWindow* frame) { m_mainFrame = frame; }
     // The file logger; null when the log setting removed it.
     ttLogger* GetFileLogger() const { return m_logger; }
     wxSplashScreen* GetSplash() const { return m_splash.get(); }
@@ -191,7 +192,7 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     int m_logSetting = 0;
     wxString m_currentRuleSetName;
     wxIcon m_icon;
-    AppFrame* m_mainFrame = nullptr;
+    AppMainWindow* m_mainFrame = nullptr;
     wxWeakRef<wxSplashScreen> m_splash;
     wxString m_appName;
     std::unique_ptr<AppConfig> m_config;

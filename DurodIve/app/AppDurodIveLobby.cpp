@@ -6,13 +6,13 @@
 #include <wx/msgdlg.h>
 
 #include "DurodIve/app/AppDurodIve.h"
-#include "DurodIve/app/AppFrame.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "DurodIve/app/AppFrame.h"
 
 wxDEFINE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
@@ -176,7 +176,7 @@ void AppDurodIve::OnShowLobby(wxCommandEvent&)
     if (dialog.ShowModal() == wxID_OK) {
         // A game was activated: the main frame plays it.
         if (m_mainFrame)
-            m_mainFrame->Show();
+            m_mainFrame->ShowMainWindow();
     } else {
         ExitMainLoop();
     }

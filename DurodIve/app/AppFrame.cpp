@@ -1,4 +1,5 @@
-// AppFrame: construction of the main window, the edit tools and the status bar.
+// AppFrame: construction of the main window, the edit tools, the status bar
+// and what the application object asks of its main window.
 #include "DurodIve/app/AppFrame.h"
 
 #include <wx/accel.h>
@@ -297,6 +298,17 @@ void AppFrame::LoadLobbyIcons()
 void AppFrame::ShowLogStatus(const wxString& line)
 {
     SetStatusText(line, 0);
+}
+
+void AppFrame::ReleaseLogChain()
+{
+    if (m_panelLog)
+        m_panelLog->ReleaseLogChain();
+}
+
+void AppFrame::ShowMainWindow()
+{
+    Show();
 }
 
 void AppFrame::UpdateEditMenu()

@@ -10,21 +10,25 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
+#include "DurodIve/app/AppDataDictBatch.h"
+#include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/app/AppMainWindow.h"
 #include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/app/AppSetupHost.h"
+#include "DurodIve/app/AppVoiceCalls.h"
+#include "DurodIve/app/AppVoiceHost.h"
+#include "TtGameLib/NetMsg.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/rules/RuleSetHost.h"
-#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -115,7 +119,17 @@ enum AppFrameCommand : int
     ID_ADD_SPELL_EFFECT = 6667,
 };
 
-class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
+// Besides the toolkit's frame, the main frame is the file logger's status
+// window and the host of its neighbours, each of which sees it through its own
+// interface: the application object (AppMainWindow), the ruleset loader
+// (RuleSetHost), the voice chat's callbacks (AppVoiceHost) and the settings
+// dialog (AppSetupHost).
+class AppFrame : public wxFrame,
+                 public ttLogStatusSink,
+                 public RuleSetHost,
+                 public AppMainWindow,
+                 public AppVoiceHost,
+                 public AppSetupHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -166,25 +180,29 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     // Voice chat of the running game; null when none runs. SetVoice stops the
     // one running before (null only stops it).
     void SetVoice(std::unique_ptr<AppVoice> voice);
-    AppVoice* GetVoice() const { return m_voice.get(); }
+    // The running voice chat's engine; null when none runs.
+    voice::Engine* GetVoiceEngine() override;
     // Mute the microphone (nothing is sent to the calls) or the speaker
     // (nothing is heard) of the voice chat, present and later calls; nothing
     // without a voice chat.
-    void MuteAudio(bool muted);
-    void MuteSpeaker(bool muted);
+    void MuteAudio(bool muted) override;
+    void MuteSpeaker(bool muted) override;
 
     // The players-panel row of a participant (TTID_NONE: the own player), or
     // null. REQUIRES: LockPlayers() is held, on any thread; the row is valid
     // while it stays held. Never call into the voice engine while holding it.
-    PlayerEntry* FindPlayer(const TTID& playerId);
-    std::unique_lock<std::mutex> LockPlayers();
+    PlayerEntry* FindPlayer(const TTID& playerId) override;
+    std::unique_lock<std::mutex> LockPlayers() override;
 
-    // The voice call of each participant. Any thread (own lock). Adding an id
-    // already present keeps its first call id and answers false.
-    bool AddVoiceCall(const TTID& participant, int32_t callId);
-    std::optional<int32_t> FindVoiceCall(const TTID& participant) const;
-    bool RemoveVoiceCall(const TTID& participant);
-    std::map<TTID, int32_t> GetVoiceCalls() const;
+    // The voice call of each participant. Any thread (own lock).
+    AppVoiceCalls& GetVoiceCalls() override { return m_voiceCalls; }
+    // Queues the event to this frame. Any thread.
+    void QueueVoiceEvent(std::unique_ptr<wxEvent> event) override;
+
+    // Shows the frame; the lobby activated a game.
+    void ShowMainWindow() override;
+    // Hands the log page's chain back (AppPanelLog::ReleaseLogChain).
+    void ReleaseLogChain() override;
 
     // Data dictionary. DataDictSet: "character_name" is also sent as the
     // member's "CHARACTER_NAME" on the member-update sender, "initiative" goes
@@ -195,36 +213,13 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     // (0 for a row without a value), or def when there is no such row.
     void DataDictSet(const TTID& owner, const wxString& name, const wxString& value,
                      int32_t treatAs, const TTID& source);
-    void DataDictSetInt(const TTID& owner, const wxString& name, int32_t value, const TTID& source);
-    int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def);
-    // The batch waiting for the flush timer; null when none.
-    const NetMsg* GetPendingDataDict() const { return m_pendingDataDict.get(); }
-
-    wxAuiManager& GetPaneManager() { return m_mgr; }
-    wxAuiNotebook* GetNotebook() const { return m_notebook; }
-    wxAuiToolBar* GetMainToolBar() const { return m_toolBar; }
-    AppPanelLog* GetLogPanel() const { return m_panelLog; }
-    AppPanelPlayers* GetPlayersPanel() const { return m_panelPlayers; }
-    AppPanelObjects* GetObjectsPanel() const { return m_panelObjects; }
-    AppPanelFileShare* GetFileSharePanel() const { return m_panelFileShare; }
-    AppPanelChat* GetChatPanel() const { return m_panelChat; }
-    AppPanelDiceRoll* GetDiceRollPanel() const { return m_panelDiceRoll; }
-    AppPanelDungeonLayout* GetDungeonLayoutPanel() const { return m_panelDungeonLayout; }
-    DlgLayoutArea* GetLayoutAreaDialog() const { return m_dlgLayoutArea; }
-    wxGauge* GetStatusGauge() const { return m_gauge; }
-    wxButton* GetEndTurnButton() const { return m_endTurnButton; }
+    void DataDictSetInt(const TTID& owner, const wxString& name, int32_t value,
+                        const TTID& source) override;
+    int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override;
 
     // The menus; those of a running game are attached by the game session.
-    wxMenu* GetFileMenu() const { return m_menuFile; }
-    wxMenu* GetCampaignMenu() const { return m_menuCampaign; }
-    wxMenu* GetPlayersMenu() const { return m_menuPlayers; }
-    wxMenu* GetDurodIvesMenu() const { return m_menuDurodIves; }
-    wxMenu* GetRecentDurodIvesMenu() const { return m_menuRecentDurodIves; }
-    wxMenu* GetHandoutsMenu() const { return m_menuHandouts; }
-    wxMenu* GetRefereeMenu() const { return m_menuReferee; }
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
     wxMenu* GetGameResourcesMenu() override { return m_menuGameResources; }
-    wxMenu* GetWindowMenu() const { return m_menuWindow; }
     wxMenu* GetConditionsMenu() const { return m_menuConditions.get(); }
 
     // Images the durodive window and the dialogs draw.
@@ -233,18 +228,12 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     const wxImage& GetTargetImage() const { return *m_imageTarget; }
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
 
-    const TTID& GetGameId() const { return m_gameId; }
-    const TTID& GetPlayerId() const { return m_playerId; }
+    const TTID& GetGameId() const override { return m_gameId; }
+    const TTID& GetPlayerId() const override { return m_playerId; }
     const TTID& GetRefereeId() const { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
     int GetExpectedGameListCount() const { return m_expectedGameLists; }
-
-    wxTimer& GetHeartBeatTimer() { return m_heartBeatTimer; }
-    wxTimer& GetSpareTimer() { return m_spareTimer; }
-    wxTimer& GetUploadTimer() { return m_uploadTimer; }
-    wxTimer& GetDownloadTimer() { return m_downloadTimer; }
-    wxTimer* GetDataDictTimer() const { return m_dataDictTimer.get(); }
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
@@ -274,6 +263,9 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     size_t GetConditionCount() const override;
 
   private:
+    // Lets the window tests look at the frame's windows, menus and timers.
+    friend struct AppFrameTestAccess;
+
     void BuildStatusBar();
     void BuildToolBar(const wxBitmap tools[4]);
     void BuildMenus();
@@ -292,8 +284,7 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     // of an id keeps the first), the token image cache, the chat rows, the
     // pick and lookup lists of the ruleset and sheets, and the pages of the
     // "&Game Resources" menu.
-    mutable std::mutex m_voiceCallsLock;
-    std::map<TTID, int32_t> m_voiceCalls;  // guarded by m_voiceCallsLock
+    AppVoiceCalls m_voiceCalls;
     std::map<TTID, std::unique_ptr<TokenImageEntry>> m_tokenImages;
     std::vector<ChatEntry> m_chatEntries;
     PickListStore m_pickLists;
@@ -332,7 +323,7 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     wxTimer m_downloadTimer;
     std::unique_ptr<wxTimer> m_shutdownTimer;  // made when the frame first closes
     std::unique_ptr<wxTimer> m_dataDictTimer;
-    std::unique_ptr<NetMsg> m_pendingDataDict;  // the batch the flush timer sends
+    AppDataDictBatch m_dataDict;  // the batch the flush timer sends
 
     bool m_isReferee = false;
     TTID m_playerId;

@@ -2,6 +2,8 @@
 // to the game service (batched, or on their own road for two names); reads
 // come from the local replica of the data-dictionary list.
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include <wx/log.h>
 
@@ -57,40 +59,29 @@ void AppFrame::DataDictSet(const TTID& owner, const wxString& name, const wxStri
 void AppFrame::DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
                              const wxString& value, int32_t treatAs, const TTID& source)
 {
-    if (!m_pendingDataDict)
-        m_pendingDataDict = std::make_unique<NetMsg>();
-    NetMsg update;
-    update.addString("PLAYER_ID", owner.str());
-    update.addString("VARIABLE", ttToUtf8(name));
-    update.addString("INDEX", ttToUtf8(index));
-    update.addString("VALUE", ttToUtf8(value));
-    update.addI32("TREAT_AS", treatAs);
-    if (!source.IsEmpty())
-        update.addString("UPDATE_SOURCE_ID", source.str());
+    std::optional<std::string> token;
     if (NetList* members = m_gameLinks.members) {
         std::lock_guard<NetList> lock(*members);
         auto row = members->find(owner.ToText());
-        const char* token = nullptr;
-        if (row != members->end() && row->second.getString("TOKEN_ID", token) == NETMSG_OK)
-            update.addString("TOKEN_ID", token);
+        const char* text = nullptr;
+        if (row != members->end() && row->second.getString("TOKEN_ID", text) == NETMSG_OK)
+            token = text;
     }
-    const std::string field =
-        wxString::Format("UPDATE%05u", m_pendingDataDict->getFieldCount()).ToStdString();
-    m_pendingDataDict->addMsg(field.c_str(), update);
+    m_dataDict.Add(owner, name, index, value, treatAs, source, token);
     if (!m_dataDictTimer->IsRunning())
         m_dataDictTimer->StartOnce(kFlushDelayMs);
 }
 
 void AppFrame::OnDataDictTimer(wxTimerEvent&)
 {
-    std::unique_ptr<NetMsg> batch = std::move(m_pendingDataDict);
-    if (!batch || batch->getFieldCount() == 0)
+    if (m_dataDict.Count() == 0)
         return;
+    const NetMsg batch = m_dataDict.Take();
     if (NetSenderEvt* sender = m_gameLinks.dataDictionarySet)
-        sender->Send(*batch, kRequestTimeoutMs);
+        sender->Send(batch, kRequestTimeoutMs);
     else
         TT_LOG(wxLOG_Info, kDataDictLogCode, "No game to send %u data dictionary change(s) to",
-               batch->getFieldCount());
+               batch.getFieldCount());
 }
 
 int32_t AppFrame::DataDictGetInt(const TTID& owner, const wxString& name, int32_t def)

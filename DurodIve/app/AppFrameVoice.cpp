@@ -1,5 +1,5 @@
 // AppFrame: the game's identity, the voice chat and its mute switches, the
-// players-panel rows seen from the voice thread, the call map, the
+// players-panel rows seen from the voice thread, the voice chat's events, the
 // announcement of the registered voice address and the settings dialog.
 #include <wx/log.h>
 
@@ -26,6 +26,11 @@ void AppFrame::SetVoice(std::unique_ptr<AppVoice> voice)
     m_voice = std::move(voice);
 }
 
+voice::Engine* AppFrame::GetVoiceEngine()
+{
+    return m_voice ? &m_voice->GetEngine() : nullptr;
+}
+
 void AppFrame::MuteAudio(bool muted)
 {
     if (m_voice)
@@ -48,31 +53,9 @@ PlayerEntry* AppFrame::FindPlayer(const TTID& playerId)
     return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_playerId : playerId);
 }
 
-bool AppFrame::AddVoiceCall(const TTID& participant, int32_t callId)
+void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)
 {
-    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
-    return m_voiceCalls.emplace(participant, callId).second;
-}
-
-std::optional<int32_t> AppFrame::FindVoiceCall(const TTID& participant) const
-{
-    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
-    auto call = m_voiceCalls.find(participant);
-    if (call == m_voiceCalls.end())
-        return std::nullopt;
-    return call->second;
-}
-
-bool AppFrame::RemoveVoiceCall(const TTID& participant)
-{
-    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
-    return m_voiceCalls.erase(participant) > 0;
-}
-
-std::map<TTID, int32_t> AppFrame::GetVoiceCalls() const
-{
-    std::lock_guard<std::mutex> lock(m_voiceCallsLock);
-    return m_voiceCalls;
+    wxQueueEvent(this, event.release());
 }
 
 void AppFrame::OnSipRegistration(wxCommandEvent& event)
@@ -92,6 +75,6 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
 
 void AppFrame::OnMenuSetup(wxCommandEvent&)
 {
-    DlgSetup dialog(this, "Game Settings");
+    DlgSetup dialog(this, "Game Settings", *this);
     dialog.ShowModal();
 }

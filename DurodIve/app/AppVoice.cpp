@@ -1,14 +1,19 @@
 // AppVoice: the voice engine of a running game and its four callbacks.
 #include "DurodIve/app/AppVoice.h"
 
+#include <memory>
+#include <utility>
+
 #include <wx/event.h>
 #include <wx/log.h>
 
 #include "DurodIve/app/AppEvents.h"
-#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoiceCalls.h"
+#include "DurodIve/app/AppVoiceHost.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "DurodIve/app/AppFrame.h"
 
 namespace {
 
@@ -38,7 +43,7 @@ wxString Text(const std::string& utf8)
 
 }  // namespace
 
-AppVoice::AppVoice(AppFrame& frame, voice::EngineConfig config) : m_frame(frame)
+AppVoice::AppVoice(AppVoiceHost& host, voice::EngineConfig config) : m_host(host)
 {
     config.logLevel = 0;
     voice::Callbacks callbacks;
@@ -75,8 +80,8 @@ void AppVoice::on_call_media_state(int callId)
         party = call->callerIdentity;
     const TTID participant = IdFromSipUri(party);
     if (!participant.IsEmpty()) {
-        std::unique_lock<std::mutex> lock = m_frame.LockPlayers();
-        if (PlayerEntry* row = m_frame.FindPlayer(participant))
+        std::unique_lock<std::mutex> lock = m_host.LockPlayers();
+        if (PlayerEntry* row = m_host.FindPlayer(participant))
             row->conferenceSlot = call->confSlot;
     }
 
@@ -118,8 +123,8 @@ std::string AppVoice::RefusalOf(const voice::CallInfo& call, TTID& participant)
         return "caller belongs to another voice domain";
     if (user == ownUser)
         return "caller uses our own account";
-    std::unique_lock<std::mutex> lock = m_frame.LockPlayers();
-    const PlayerEntry* row = m_frame.FindPlayer(participant);
+    std::unique_lock<std::mutex> lock = m_host.LockPlayers();
+    const PlayerEntry* row = m_host.FindPlayer(participant);
     if (!row)
         return "caller is no participant of this game";
     if (!row->active || row->npc)
@@ -144,7 +149,7 @@ void AppVoice::on_incoming_call(int, int callId)
     }
     if (m_raw->answer(callId, 200) != voice::VoiceStatus::Ok)
         return;
-    m_frame.AddVoiceCall(participant, callId);
+    m_host.GetVoiceCalls().Add(participant, callId);
 }
 
 void AppVoice::on_registration_state(int accountId)
@@ -153,9 +158,9 @@ void AppVoice::on_registration_state(int accountId)
     if (!account)
         return;
     if (account->state == voice::RegistrationState::Registered && account->statusCode == 200) {
-        auto* event = new wxCommandEvent(EVT_SIP_REGISTERED, 0);
+        auto event = std::make_unique<wxCommandEvent>(EVT_SIP_REGISTERED, 0);
         event->SetString(Text(account->uri));
-        wxQueueEvent(&m_frame, event);
+        m_host.QueueVoiceEvent(std::move(event));
     }
     TT_LOG(wxLOG_Info, kVoiceLogCode, "SIP ACC INFO: %d %s %d %s", accountId, Text(account->uri),
            account->statusCode, Text(account->statusText));

@@ -16,9 +16,10 @@
 //
 // Threads: construction and destruction on the GUI thread. The callbacks run
 // on the engine's voice thread; there they touch data of the main frame only
-// through its locks (the players panel's rows lock for a row's presence and
-// conference slot, the call map's lock) or by queueing an event. The
-// destructor stops the engine; after it no callback runs.
+// through its host interface (AppVoiceHost): under its locks (the players
+// panel's rows lock for a row's presence and conference slot, the call map's
+// lock) or by queueing an event. The destructor stops the engine; after it no
+// callback runs.
 #pragma once
 
 #include <memory>
@@ -29,7 +30,7 @@
 #include "TtGameLib/TTID.h"
 #include "voice/VoiceEngine.h"
 
-class AppFrame;
+class AppVoiceHost;
 
 // The SIP status with which calls from anyone but a present participant are
 // declined.
@@ -41,10 +42,10 @@ class AppVoice
 {
   public:
     // Starts the engine with config (its log settings are replaced: the
-    // stack's log is dropped) and the callbacks of this object. frame must
-    // outlive this object. Throws std::runtime_error when the engine cannot
+    // stack's log is dropped) and the callbacks of this object. host (the main
+    // frame) must outlive this object. Throws std::runtime_error when the engine cannot
     // start. The transport and the account are the game session's to add.
-    AppVoice(AppFrame& frame, voice::EngineConfig config);
+    AppVoice(AppVoiceHost& host, voice::EngineConfig config);
     // Stops the engine: hangs up, unregisters; no callback runs afterwards.
     ~AppVoice();
     AppVoice(const AppVoice&) = delete;
@@ -63,7 +64,7 @@ class AppVoice
     // participant whom the registrar authenticated.
     std::string RefusalOf(const voice::CallInfo& call, TTID& participant);
 
-    AppFrame& m_frame;
+    AppVoiceHost& m_host;
     std::unique_ptr<voice::Engine> m_engine;
     voice::Engine* m_raw = nullptr;  // the callbacks' view; valid while the engine shuts down
 };

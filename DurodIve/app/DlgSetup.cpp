@@ -13,10 +13,12 @@
 #include <wx/stattext.h>
 
 #include "DurodIve/app/AppDurodIve.h"
-#include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppVoice.h"
+#include "DurodIve/app/AppSetupHost.h"
+#include "voice/VoiceEngine.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppVoice.h"
 
 namespace {
 
@@ -37,12 +39,6 @@ void SaveConfig()
     AppConfig& config = Config();
     if (!config.Save())
         wxLogError("Cannot save the settings to %s.", config.GetLocalFile());
-}
-
-voice::Engine* EngineOf(AppFrame* frame)
-{
-    AppVoice* voice = frame ? frame->GetVoice() : nullptr;
-    return voice ? &voice->GetEngine() : nullptr;
 }
 
 wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& label, bool value)
@@ -91,15 +87,15 @@ wxCheckBox* CheckOf(wxCommandEvent& event)
 
 }  // namespace
 
-DlgSetup::DlgSetup(AppFrame* parent, const wxString& title)
+DlgSetup::DlgSetup(wxWindow* parent, const wxString& title, AppSetupHost& host)
     : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
-      m_frame(parent)
+      m_host(host)
 {
     m_notebook = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
     BuildMainPage();
     BuildMediaPage();
-    if (m_frame && m_frame->IsReferee())
+    if (m_host.IsReferee())
         BuildGameMasterPage();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -164,7 +160,7 @@ void DlgSetup::BuildMainPage()
 
 void DlgSetup::BuildMediaPage()
 {
-    voice::Engine* engine = EngineOf(m_frame);
+    voice::Engine* engine = m_host.GetVoiceEngine();
     wxWindow* page = NewPage("Media");
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->AddSpacer(10);
@@ -228,17 +224,17 @@ void DlgSetup::BuildGameMasterPage()
     box = hps->GetStaticBox();
     hps->Add(LabelledRow(box, "NPCs and Monsters",
                          NewChoice(box, ID_SETUP_NPC_HP_MODE, kHpModes,
-                                   m_frame->DataDictGetInt(TTID_GAME, "gm_token_npc_hp_mode", 1))));
+                                   m_host.DataDictGetInt(TTID_GAME, "gm_token_npc_hp_mode", 1))));
     hps->Add(LabelledRow(box, "Other Player Characters",
                          NewChoice(box, ID_SETUP_PC_HP_MODE, kHpModes,
-                                   m_frame->DataDictGetInt(TTID_GAME, "gm_token_pc_hp_mode", 3))));
+                                   m_host.DataDictGetInt(TTID_GAME, "gm_token_pc_hp_mode", 3))));
     column->Add(hps, 0, wxEXPAND | wxLEFT | wxRIGHT, kGroupBorder);
     page->SetSizer(column);
 }
 
 void DlgSetup::RefreshMediaDevices()
 {
-    voice::Engine* engine = EngineOf(m_frame);
+    voice::Engine* engine = m_host.GetVoiceEngine();
     if (engine && engine->refreshSoundDevices() == voice::VoiceStatus::Ok) {
         const std::vector<voice::SoundDevice> devices = engine->soundDevices();
         const voice::SoundDeviceSelection current = engine->currentSoundDevices();
@@ -342,13 +338,13 @@ void DlgSetup::OnRefreshMedia(wxCommandEvent&)
 void DlgSetup::OnMuteMicrophone(wxCommandEvent& event)
 {
     if (wxCheckBox* box = CheckOf(event))
-        m_frame->MuteAudio(box->GetValue());
+        m_host.MuteAudio(box->GetValue());
 }
 
 void DlgSetup::OnMuteSpeaker(wxCommandEvent& event)
 {
     if (wxCheckBox* box = CheckOf(event))
-        m_frame->MuteSpeaker(box->GetValue());
+        m_host.MuteSpeaker(box->GetValue());
 }
 
 void DlgSetup::OnMediaApplyChanges(wxCommandEvent&)
@@ -361,7 +357,7 @@ void DlgSetup::OnMediaApplyChanges(wxCommandEvent&)
     const int playback = speaker >= 0 && speaker < static_cast<int>(m_playbackIds.size())
                              ? m_playbackIds[speaker]
                              : voice::kDefaultPlaybackDevice;
-    voice::Engine* engine = EngineOf(m_frame);
+    voice::Engine* engine = m_host.GetVoiceEngine();
     const voice::VoiceStatus status =
         engine ? engine->setSoundDevices(capture, playback) : voice::VoiceStatus::NotRunning;
     if (status != voice::VoiceStatus::Ok)
@@ -392,7 +388,7 @@ void DlgSetup::OnNpcHpMode(wxCommandEvent& event)
     wxChoice* choice = ChoiceOf(event);
     if (!choice || choice->GetSelection() == wxNOT_FOUND)
         return;
-    m_frame->DataDictSetInt(TTID_GAME, "gm_token_npc_hp_mode", choice->GetSelection(), TTID());
+    m_host.DataDictSetInt(TTID_GAME, "gm_token_npc_hp_mode", choice->GetSelection(), TTID());
 }
 
 void DlgSetup::OnPcHpMode(wxCommandEvent& event)
@@ -400,7 +396,7 @@ void DlgSetup::OnPcHpMode(wxCommandEvent& event)
     wxChoice* choice = ChoiceOf(event);
     if (!choice || choice->GetSelection() == wxNOT_FOUND)
         return;
-    m_frame->DataDictSetInt(TTID_GAME, "gm_token_pc_hp_mode", choice->GetSelection(), TTID());
+    m_host.DataDictSetInt(TTID_GAME, "gm_token_pc_hp_mode", choice->GetSelection(), TTID());
 }
 
 // clang-format off

@@ -9,7 +9,7 @@
 
 #include <wx/dialog.h>
 
-class AppFrame;
+class AppSetupHost;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -39,9 +39,10 @@ enum DlgSetupId : int
 class DlgSetup : public wxDialog
 {
   public:
-    // parent: the main frame, whose referee flag decides the pages and whose
-    // voice chat gives the sound devices.
-    DlgSetup(AppFrame* parent, const wxString& title);
+    // parent: the main frame's window; host: the main frame, whose referee
+    // flag decides the pages, whose voice chat gives the sound devices and
+    // which holds the game variables. host must outlive the dialog.
+    DlgSetup(wxWindow* parent, const wxString& title, AppSetupHost& host);
     ~DlgSetup() override;
 
     void OnChatOverlay(wxCommandEvent& event);
@@ -77,7 +78,7 @@ class DlgSetup : public wxDialog
     void BuildGameMasterPage();
     wxWindow* NewPage(const wxString& name);
 
-    AppFrame* m_frame;
+    AppSetupHost& m_host;
     std::vector<int> m_playbackIds;
     std::vector<int> m_captureIds;
     wxNotebook* m_notebook = nullptr;

@@ -16,17 +16,20 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppPanelLog.h"
-#include "DurodIve/durodive/DlgLayoutArea.h"
+#include "AppFrameTestAccess.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
+#include "DurodIve/app/AppPanelLog.h"
 #include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
 #include "GuiTestSupport.h"
 
 namespace {
+
+using Access = AppFrameTestAccess;
 
 constexpr int kSeparator = -1;
 
@@ -119,67 +122,67 @@ TEST_F(AppFrameTest, MenuBarHoldsTheFourMenusOfConstruction)
     EXPECT_EQ("&DurodIves", bar->GetMenuLabel(1));
     EXPECT_EQ("&Handouts", bar->GetMenuLabel(2));
     EXPECT_EQ("&Players", bar->GetMenuLabel(3));
-    EXPECT_EQ(m_frame->GetFileMenu(), bar->GetMenu(0));
+    EXPECT_EQ(Access::FileMenu(*m_frame), bar->GetMenu(0));
 
-    ExpectMenu(m_frame->GetFileMenu(), {{6000, "Setup", N, true},
-                                        {kSeparator, "", N, true},
-                                        {6010, "Import Token", N, true},
-                                        {6011, "Export Character", N, true},
-                                        {kSeparator, "", N, true},
-                                        {6009, "Generate Several TTID's", N, true},
-                                        {5006, "&Quit", N, true}});
+    ExpectMenu(Access::FileMenu(*m_frame), {{6000, "Setup", N, true},
+                                            {kSeparator, "", N, true},
+                                            {6010, "Import Token", N, true},
+                                            {6011, "Export Character", N, true},
+                                            {kSeparator, "", N, true},
+                                            {6009, "Generate Several TTID's", N, true},
+                                            {5006, "&Quit", N, true}});
     EXPECT_EQ(wxGetStockLabel(wxID_EXIT, wxSTOCK_WITH_MNEMONIC),
-              m_frame->GetFileMenu()->FindItem(wxID_EXIT)->GetItemLabel());
-    ExpectMenu(m_frame->GetDurodIvesMenu(), {{6005, "Load Instant Durodive!", N, false},
-                                             {6004, "Recent Durodives", wxITEM_NORMAL, false},
-                                             {kSeparator, "", N, true},
-                                             {6006, "Unload Durodive", N, false},
-                                             {kSeparator, "", N, true}});
-    EXPECT_EQ(m_frame->GetRecentDurodIvesMenu(),
-              m_frame->GetDurodIvesMenu()->FindItem(6004)->GetSubMenu());
-    EXPECT_EQ(0u, m_frame->GetRecentDurodIvesMenu()->GetMenuItemCount());
-    EXPECT_EQ(0u, m_frame->GetHandoutsMenu()->GetMenuItemCount());
-    ExpectMenu(m_frame->GetPlayersMenu(), {{6018, "End My Round\t<F9>", N, true},
-                                           {6019, "Next Token\t<Tab>", N, true},
-                                           {kSeparator, "", N, true},
-                                           {6666, "Add Pet", N, true},
-                                           {6667, "Add Spell Effect", N, true},
-                                           {kSeparator, "", N, true}});
+              Access::FileMenu(*m_frame)->FindItem(wxID_EXIT)->GetItemLabel());
+    ExpectMenu(Access::DurodIvesMenu(*m_frame), {{6005, "Load Instant Durodive!", N, false},
+                                                 {6004, "Recent Durodives", wxITEM_NORMAL, false},
+                                                 {kSeparator, "", N, true},
+                                                 {6006, "Unload Durodive", N, false},
+                                                 {kSeparator, "", N, true}});
+    EXPECT_EQ(Access::RecentDurodIvesMenu(*m_frame),
+              Access::DurodIvesMenu(*m_frame)->FindItem(6004)->GetSubMenu());
+    EXPECT_EQ(0u, Access::RecentDurodIvesMenu(*m_frame)->GetMenuItemCount());
+    EXPECT_EQ(0u, Access::HandoutsMenu(*m_frame)->GetMenuItemCount());
+    ExpectMenu(Access::PlayersMenu(*m_frame), {{6018, "End My Round\t<F9>", N, true},
+                                               {6019, "Next Token\t<Tab>", N, true},
+                                               {kSeparator, "", N, true},
+                                               {6666, "Add Pet", N, true},
+                                               {6667, "Add Spell Effect", N, true},
+                                               {kSeparator, "", N, true}});
 }
 
 TEST_F(AppFrameTest, MenusOfARunningGameAreBuiltButNotAttached)
 {
-    ExpectMenu(m_frame->GetCampaignMenu(), {{6002, "Create &Dynamic Table Top", N, false},
-                                            {6001, "Create Table Top from &File", N, true},
-                                            {kSeparator, "", N, true},
-                                            {6008, "Create Handout", N, false},
-                                            {6007, "Import Handout", N, true},
-                                            {kSeparator, "", N, true},
-                                            {6012, "Manage Campaign", N, true}});
-    ExpectMenu(m_frame->GetRefereeMenu(), {{6014, "Begin Combat\t<F5>", N, true},
-                                           {6016, "Previous Player (Oops!)\t<F6>", N, true},
-                                           {6015, "Next Player\t<F7>", N, true},
-                                           {6017, "End Combat\t<F8>", N, true}});
-    ExpectMenu(m_frame->GetWindowMenu(), {{6020, "Full Screen Mode\t<F11>", C, true},
-                                          {kSeparator, "", N, true},
-                                          {6021, "Dice Roller", C, true},
-                                          {6022, "Players", C, true},
-                                          {6023, "Popup Chat", C, true},
-                                          {6024, "Shared Game Objects", C, true},
-                                          {6025, "Token Browser", C, true},
-                                          {6027, "Map Layout", C, false},
-                                          {kSeparator, "", N, true},
-                                          {6026, "Toolbar", C, true}});
+    ExpectMenu(Access::CampaignMenu(*m_frame), {{6002, "Create &Dynamic Table Top", N, false},
+                                                {6001, "Create Table Top from &File", N, true},
+                                                {kSeparator, "", N, true},
+                                                {6008, "Create Handout", N, false},
+                                                {6007, "Import Handout", N, true},
+                                                {kSeparator, "", N, true},
+                                                {6012, "Manage Campaign", N, true}});
+    ExpectMenu(Access::RefereeMenu(*m_frame), {{6014, "Begin Combat\t<F5>", N, true},
+                                               {6016, "Previous Player (Oops!)\t<F6>", N, true},
+                                               {6015, "Next Player\t<F7>", N, true},
+                                               {6017, "End Combat\t<F8>", N, true}});
+    ExpectMenu(Access::WindowMenu(*m_frame), {{6020, "Full Screen Mode\t<F11>", C, true},
+                                              {kSeparator, "", N, true},
+                                              {6021, "Dice Roller", C, true},
+                                              {6022, "Players", C, true},
+                                              {6023, "Popup Chat", C, true},
+                                              {6024, "Shared Game Objects", C, true},
+                                              {6025, "Token Browser", C, true},
+                                              {6027, "Map Layout", C, false},
+                                              {kSeparator, "", N, true},
+                                              {6026, "Toolbar", C, true}});
     EXPECT_EQ(0u, m_frame->GetGameResourcesMenu()->GetMenuItemCount());
     EXPECT_EQ(nullptr, m_frame->GetConditionsMenu());
-    for (wxMenu* menu : {m_frame->GetCampaignMenu(), m_frame->GetRefereeMenu(),
-                         m_frame->GetGameResourcesMenu(), m_frame->GetWindowMenu()})
+    for (wxMenu* menu : {Access::CampaignMenu(*m_frame), Access::RefereeMenu(*m_frame),
+                         m_frame->GetGameResourcesMenu(), Access::WindowMenu(*m_frame)})
         EXPECT_EQ(nullptr, menu->GetMenuBar());
 }
 
 TEST_F(AppFrameTest, ToolBarHoldsTheDurodIveToolsWithUndoAndRedoDisabled)
 {
-    wxAuiToolBar* bar = m_frame->GetMainToolBar();
+    wxAuiToolBar* bar = Access::ToolBar(*m_frame);
     ASSERT_EQ(6u, bar->GetToolCount());
     const struct
     {
@@ -220,7 +223,7 @@ TEST_F(AppFrameTest, ToolBarHoldsTheDurodIveToolsWithUndoAndRedoDisabled)
 
 TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
 {
-    wxAuiManager& mgr = m_frame->GetPaneManager();
+    wxAuiManager& mgr = Access::PaneManager(*m_frame);
     const struct
     {
         const char* name;
@@ -229,14 +232,15 @@ TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
         int dock;
         bool shown;
     } panes[] = {
-        {"tbMain", m_frame->GetMainToolBar(), "Tools", wxAUI_DOCK_TOP, true},
-        {"main", m_frame->GetNotebook(), "", wxAUI_DOCK_CENTER, true},
-        {"DiceRolls", m_frame->GetDiceRollPanel(), "Roll Dice", wxAUI_DOCK_RIGHT, true},
-        {"Players", m_frame->GetPlayersPanel(), "Players", wxAUI_DOCK_RIGHT, true},
-        {"FileShare", m_frame->GetFileSharePanel(), "Shareables", wxAUI_DOCK_RIGHT, false},
-        {"Objects", m_frame->GetObjectsPanel(), "Objects", wxAUI_DOCK_RIGHT, false},
-        {"dungeon_layout", m_frame->GetDungeonLayoutPanel(), "Map Layout", wxAUI_DOCK_RIGHT, false},
-        {"Chat", m_frame->GetChatPanel(), "Chat", wxAUI_DOCK_RIGHT, true},
+        {"tbMain", Access::ToolBar(*m_frame), "Tools", wxAUI_DOCK_TOP, true},
+        {"main", Access::Notebook(*m_frame), "", wxAUI_DOCK_CENTER, true},
+        {"DiceRolls", Access::DiceRollPanel(*m_frame), "Roll Dice", wxAUI_DOCK_RIGHT, true},
+        {"Players", Access::PlayersPanel(*m_frame), "Players", wxAUI_DOCK_RIGHT, true},
+        {"FileShare", Access::FileSharePanel(*m_frame), "Shareables", wxAUI_DOCK_RIGHT, false},
+        {"Objects", Access::ObjectsPanel(*m_frame), "Objects", wxAUI_DOCK_RIGHT, false},
+        {"dungeon_layout", Access::DungeonLayoutPanel(*m_frame), "Map Layout", wxAUI_DOCK_RIGHT,
+         false},
+        {"Chat", Access::ChatPanel(*m_frame), "Chat", wxAUI_DOCK_RIGHT, true},
     };
     ASSERT_EQ(WXSIZEOF(panes), mgr.GetAllPanes().GetCount());
     for (size_t i = 0; i < WXSIZEOF(panes); ++i) {
@@ -275,12 +279,12 @@ TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
         int32_t kind;
         const char* title;
     } panels[] = {
-        {m_frame->GetPlayersPanel(), 6030, 4, ""},
-        {m_frame->GetFileSharePanel(), 6032, 6, "Resources"},
-        {m_frame->GetObjectsPanel(), 6029, 5, ""},
-        {m_frame->GetChatPanel(), 6031, 2, ""},
-        {m_frame->GetDiceRollPanel(), 6037, 12, "Roll Dice"},
-        {m_frame->GetDungeonLayoutPanel(), -1, 14, "Map Layout"},
+        {Access::PlayersPanel(*m_frame), 6030, 4, ""},
+        {Access::FileSharePanel(*m_frame), 6032, 6, "Resources"},
+        {Access::ObjectsPanel(*m_frame), 6029, 5, ""},
+        {Access::ChatPanel(*m_frame), 6031, 2, ""},
+        {Access::DiceRollPanel(*m_frame), 6037, 12, "Roll Dice"},
+        {Access::DungeonLayoutPanel(*m_frame), -1, 14, "Map Layout"},
     };
     for (const auto& p : panels) {
         SCOPED_TRACE(p.title);
@@ -296,13 +300,13 @@ TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
         EXPECT_TRUE(p.panel->GetObjectId().IsEmpty());
     }
 
-    wxAuiNotebook* book = m_frame->GetNotebook();
+    wxAuiNotebook* book = Access::Notebook(*m_frame);
     ASSERT_EQ(1u, book->GetPageCount());
     EXPECT_EQ("Log", book->GetPageText(0));
-    EXPECT_EQ(m_frame->GetLogPanel(), book->GetPage(0));
-    EXPECT_EQ(APP_PANEL_LOG, m_frame->GetLogPanel()->GetKind());
+    EXPECT_EQ(Access::LogPanel(*m_frame), book->GetPage(0));
+    EXPECT_EQ(APP_PANEL_LOG, Access::LogPanel(*m_frame)->GetKind());
 
-    DlgLayoutArea* areas = m_frame->GetLayoutAreaDialog();
+    DlgLayoutArea* areas = Access::LayoutAreaDialog(*m_frame);
     ASSERT_NE(nullptr, areas);
     EXPECT_EQ("Map Encounters Editor", areas->GetTitle());
     EXPECT_EQ(m_frame, areas->GetParent());
@@ -312,8 +316,8 @@ TEST_F(AppFrameTest, PanesAndPanelsAsBuilt)
 TEST_F(AppFrameTest, ClosingAPaneHidesItsPanelAndTheWindowStays)
 {
     ShowAndSettle();
-    wxAuiManager& mgr = m_frame->GetPaneManager();
-    AppPanelPlayers* players = m_frame->GetPlayersPanel();
+    wxAuiManager& mgr = Access::PaneManager(*m_frame);
+    AppPanelPlayers* players = Access::PlayersPanel(*m_frame);
     players->SetObjectId(TTID("PlayersPanelStateXYZ"));
     mgr.ClosePane(mgr.GetPane("Players"));
     mgr.Update();
@@ -322,7 +326,7 @@ TEST_F(AppFrameTest, ClosingAPaneHidesItsPanelAndTheWindowStays)
     mgr.GetPane("Players").Show();
     mgr.Update();
     EXPECT_TRUE(players->IsShown());
-    EXPECT_EQ(players, m_frame->GetPlayersPanel());
+    EXPECT_EQ(players, Access::PlayersPanel(*m_frame));
     EXPECT_EQ(TTID("PlayersPanelStateXYZ"), players->GetObjectId());
 }
 
@@ -340,8 +344,8 @@ TEST_F(AppFrameTest, StatusBarHasFourFieldsWithGaugeAndButtonInPlace)
     EXPECT_EQ(75, bar->GetStatusWidth(3));
     EXPECT_EQ(wxSize(400, 300), m_frame->GetMinSize());
 
-    wxGauge* gauge = m_frame->GetStatusGauge();
-    wxButton* button = m_frame->GetEndTurnButton();
+    wxGauge* gauge = Access::StatusGauge(*m_frame);
+    wxButton* button = Access::EndTurnButton(*m_frame);
     EXPECT_EQ(bar, gauge->GetParent());
     EXPECT_EQ(0, gauge->GetRange());
     EXPECT_EQ("gauge", gauge->GetName());
@@ -371,8 +375,8 @@ TEST_F(AppFrameTest, FileLoggerStatusLinesGoToFieldZero)
 
 TEST_F(AppFrameTest, EditToolsFollowTheCurrentDurodIvePage)
 {
-    wxAuiToolBar* bar = m_frame->GetMainToolBar();
-    wxAuiNotebook* book = m_frame->GetNotebook();
+    wxAuiToolBar* bar = Access::ToolBar(*m_frame);
+    wxAuiNotebook* book = Access::Notebook(*m_frame);
     auto* page = new FakeDurodIvePage(book, true, false);
     book->AddPage(page, "Cellar", true);
     wxQueueEvent(m_frame, new wxCommandEvent(EVT_WORK_QUEUE_CHANGED, 0));
@@ -402,9 +406,9 @@ TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
     EXPECT_EQ(6, m_frame->GetExpectedGameListCount());
 
     std::vector<int> ids;
-    for (wxTimer* timer :
-         {&m_frame->GetHeartBeatTimer(), &m_frame->GetSpareTimer(), &m_frame->GetUploadTimer(),
-          &m_frame->GetDownloadTimer(), m_frame->GetDataDictTimer()}) {
+    for (wxTimer* timer : {&Access::HeartBeatTimer(*m_frame), &Access::SpareTimer(*m_frame),
+                           &Access::UploadTimer(*m_frame), &Access::DownloadTimer(*m_frame),
+                           Access::DataDictTimer(*m_frame)}) {
         ASSERT_NE(nullptr, timer);
         EXPECT_FALSE(timer->IsRunning());
         EXPECT_EQ(m_frame, timer->GetOwner());
@@ -422,9 +426,9 @@ TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
     EXPECT_TRUE(m_frame->GetResourceStore().GetCacheDirectory().empty());
 
     // The spare timer's handler does nothing, whatever the period.
-    m_frame->GetSpareTimer().Start(5);
+    Access::SpareTimer(*m_frame).Start(5);
     guitest::PumpFor(30);
-    m_frame->GetSpareTimer().Stop();
+    Access::SpareTimer(*m_frame).Stop();
 
     m_frame->Destroy();
     m_frame = nullptr;
@@ -437,7 +441,7 @@ TEST_F(AppFrameTest, CommandsOfTheButtonReachTheFrame)
     int commands = 0;
     m_frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { commands += e.GetId() == 6018; });
     wxCommandEvent click(wxEVT_BUTTON, 6018);
-    click.SetEventObject(m_frame->GetEndTurnButton());
-    m_frame->GetEndTurnButton()->ProcessWindowEvent(click);
+    click.SetEventObject(Access::EndTurnButton(*m_frame));
+    Access::EndTurnButton(*m_frame)->ProcessWindowEvent(click);
     EXPECT_EQ(1, commands);
 }

@@ -12,10 +12,13 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppPanelLog.h"
 #include "GuiTestSupport.h"
 
 namespace {
+
+using Access = AppFrameTestAccess;
 
 class InputTest : public ::testing::Test
 {
@@ -34,7 +37,7 @@ class InputTest : public ::testing::Test
                 wxRect field;
                 return m_frame->IsShownOnScreen() &&
                        m_frame->GetStatusBar()->GetFieldRect(1, field) &&
-                       m_frame->GetEndTurnButton()->GetRect() == field;
+                       Access::EndTurnButton(*m_frame)->GetRect() == field;
             },
             2000);
         guitest::PumpFor(150);
@@ -75,7 +78,7 @@ TEST_F(InputTest, FunctionKeysSendTheirCommands)
 
 TEST_F(InputTest, StatusBarButtonSendsEndMyRound)
 {
-    wxButton* button = m_frame->GetEndTurnButton();
+    wxButton* button = Access::EndTurnButton(*m_frame);
     const wxRect rect = button->GetScreenRect();
     ASSERT_GT(rect.width, 10);
     wxUIActionSimulator sim;
@@ -88,7 +91,7 @@ TEST_F(InputTest, StatusBarButtonSendsEndMyRound)
 
 TEST_F(InputTest, LogPanelPassesTheFocusToItsList)
 {
-    AppPanelLog* panel = m_frame->GetLogPanel();
+    AppPanelLog* panel = Access::LogPanel(*m_frame);
     EXPECT_TRUE(panel->AcceptsFocus());
     panel->SetFocus();
     EXPECT_TRUE(guitest::WaitUntil([&] { return panel->HasFocus(); }, 1000));
@@ -121,7 +124,7 @@ TEST(ScreenTest, SplashShowsTheArchivePictureThenTheMainFrame)
     guitest::SaveScreenshot(splash, "splash");
 
     app.CloseSplash();
-    AppFrame* frame = app.GetMainFrame();
+    AppFrame* frame = Access::MainFrame();
     frame->Show();
     frame->Raise();
     guitest::WaitUntil([&] { return frame->IsShownOnScreen(); }, 2000);

@@ -34,6 +34,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "FtpTestServer.h"
@@ -276,7 +277,7 @@ class LobbyStartTest : public ::testing::Test
             m_lobbySize = lobby->GetSize();
             m_lobbyParent = lobby->GetParent();
             m_lobbyIcon = lobby->GetIcon().IsOk() && lobby->GetIcon().GetWidth() == 32;
-            m_lobbyFrameShown = wxGetApp().GetMainFrame()->IsShown();
+            m_lobbyFrameShown = AppFrameTestAccess::MainFrame()->IsShown();
             if (m_whileLobby)
                 m_whileLobby();
             // Once its modal loop runs and it has been drawn: capture and close.
@@ -385,7 +386,7 @@ TEST_P(VersionCheckTest, LeadsToTheLobby)
     EXPECT_FALSE(m_lobbyFrameShown) << "the main frame waits for a game";
     EXPECT_LT(m_lobbyAtMs, 5000) << "an answered check does not wait for the time-out";
     // Closed without a game, the program ended.
-    EXPECT_FALSE(wxGetApp().GetMainFrame()->IsShown());
+    EXPECT_FALSE(AppFrameTestAccess::MainFrame()->IsShown());
     const std::string log = Log();
     EXPECT_NE(std::string::npos,
               log.find("FE-I-1015 ActiveMQ connection made to lobby " + LobbyBrokerUrl()))

@@ -18,6 +18,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/DlgSetup.h"
 #include "GuiTestSupport.h"
@@ -26,6 +27,8 @@
 #include "TtGameLib/ttText.h"
 
 namespace {
+
+using Access = AppFrameTestAccess;
 
 const TTID kGame("GGGGGGGGGGGGGGGGGGG9");
 const TTID kPlayer("ppppppppppppppppppp1");
@@ -148,7 +151,7 @@ class SetupDialogTest : public ::testing::Test
         if (dialog_)
             dialog_->Destroy();
         frame_->SetGameIdentity(kGame, kPlayer, referee ? kPlayer : kReferee);
-        dialog_ = new DlgSetup(frame_, "Game Settings");
+        dialog_ = new DlgSetup(frame_, "Game Settings", *frame_);
         dialog_->Show();
         guitest::PumpFor(50);
         return dialog_;
@@ -159,7 +162,7 @@ class SetupDialogTest : public ::testing::Test
         voice::EngineConfig config;
         config.bindAddress = "127.0.0.1";
         frame_->SetVoice(std::make_unique<AppVoice>(*frame_, config));
-        return frame_->GetVoice()->GetEngine();
+        return *frame_->GetVoiceEngine();
     }
 
     // What the settings file on disk holds now.
@@ -303,7 +306,7 @@ TEST_F(SetupDialogTest, RefereesHitPointViewsAreGameVariables)
 
     Choose(npc, 0);
     Choose(pc, 1);
-    const NetMsg* batch = frame_->GetPendingDataDict();
+    const NetMsg* batch = &Access::DataDictBatch(*frame_).Pending();
     ASSERT_NE(nullptr, batch);
     ASSERT_EQ(2u, batch->getFieldCount());
     const char* names[] = {"gm_token_npc_hp_mode", "gm_token_pc_hp_mode"};
@@ -321,7 +324,7 @@ TEST_F(SetupDialogTest, RefereesHitPointViewsAreGameVariables)
         EXPECT_EQ(1, kind);
         EXPECT_FALSE(set->hasField("UPDATE_SOURCE_ID"));
     }
-    EXPECT_TRUE(frame_->GetDataDictTimer()->IsRunning()) << "flushed 250 ms after the first";
+    EXPECT_TRUE(Access::DataDictTimer(*frame_)->IsRunning()) << "flushed 250 ms after the first";
     EXPECT_FALSE(Stored()->HasEntry("gm_token_npc_hp_mode")) << "nothing is stored locally";
     EXPECT_EQ(2, frame_->DataDictGetInt(TTID_GAME, "gm_token_npc_hp_mode", 1))
         << "the replica changes only through the list";

@@ -18,6 +18,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "AppFrameTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -82,7 +83,7 @@ TEST(StartupWindowTest, StartUpShowsTheSplashThenTheMainFrame)
     ASSERT_NE(nullptr, splash);
     EXPECT_TRUE(splash->IsShown());
     EXPECT_EQ(nullptr, splash->GetParent());
-    AppFrame* frame = app.GetMainFrame();
+    AppFrame* frame = AppFrameTestAccess::MainFrame();
     ASSERT_NE(nullptr, frame);
     EXPECT_FALSE(frame->IsShown()) << "the frame waits for the post-create step";
     EXPECT_EQ(frame, app.GetTopWindow());
@@ -164,8 +165,8 @@ TEST(StartupWindowTest, LogSettingSetsTheLevelAndOneRemovesTheTarget)
 
     // Status lines reach the main frame's status bar.
     wxLogGeneric(wxLOG_Status, "status for the bar");
-    EXPECT_NE(wxNOT_FOUND,
-              app.GetMainFrame()->GetStatusBar()->GetStatusText(0).Find("status for the bar"));
+    EXPECT_NE(wxNOT_FOUND, AppFrameTestAccess::MainFrame()->GetStatusBar()->GetStatusText(0).Find(
+                               "status for the bar"));
 }
 
 TEST(StartupWindowTest, LogOptionOneLeavesNoLogFile)
@@ -177,7 +178,7 @@ TEST(StartupWindowTest, LogOptionOneLeavesNoLogFile)
     wxLogGeneric(wxLOG_Status, "nowhere");
     guitest::PumpFor(50);
     EXPECT_EQ("", LogText(RunFrom() + "/log"));
-    EXPECT_EQ("Ready", app.GetMainFrame()->GetStatusBar()->GetStatusText(0));
+    EXPECT_EQ("Ready", AppFrameTestAccess::MainFrame()->GetStatusBar()->GetStatusText(0));
 }
 
 TEST(StartupWindowTest, LogOptionEightIsDebug)

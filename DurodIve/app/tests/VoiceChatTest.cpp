@@ -27,8 +27,9 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppVoice.h"
+#include "AppFrameTestAccess.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/app/AppVoice.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
@@ -214,7 +215,7 @@ class VoiceChatTest : public ::testing::Test
             PlayerEntry row;
             row.playerId = TTID(member->id);
             row.active = true;
-            frame_->GetPlayersPanel()->AddPlayer(row);
+            AppFrameTestAccess::PlayersPanel(*frame_)->AddPlayer(row);
         }
     }
     void TearDown() override
@@ -236,7 +237,7 @@ class VoiceChatTest : public ::testing::Test
             MakeTone(config.playFile, 1000, 8.0);
         }
         frame_->SetVoice(std::make_unique<AppVoice>(*frame_, config));
-        voice::Engine& engine = frame_->GetVoice()->GetEngine();
+        voice::Engine& engine = *frame_->GetVoiceEngine();
         EXPECT_EQ(VoiceStatus::Ok, engine.addUdpTransport(0));
         voice::AccountConfig account;
         account.uri = registrar_->addressOf(kAlice.id);
@@ -250,7 +251,7 @@ class VoiceChatTest : public ::testing::Test
     bool WaitForRegistration(RegistrationState state)
     {
         return Wait([&] {
-            auto info = frame_->GetVoice()->GetEngine().accountInfo(0);
+            auto info = frame_->GetVoiceEngine()->accountInfo(0);
             return info && info->state == state;
         });
     }
@@ -360,7 +361,7 @@ TEST_F(VoiceChatTest, RefusedRegistrationIsOnlyLogged)
     ASSERT_TRUE(WaitForRegistration(RegistrationState::Failed));
     guitest::PumpFor(300);
     EXPECT_EQ(0, registered);
-    EXPECT_EQ(401, frame_->GetVoice()->GetEngine().accountInfo(0)->statusCode);
+    EXPECT_EQ(401, frame_->GetVoiceEngine()->accountInfo(0)->statusCode);
 }
 
 TEST_F(VoiceChatTest, ParticipantsCallIsAnsweredAndCarriesAudio)
@@ -375,7 +376,8 @@ TEST_F(VoiceChatTest, ParticipantsCallIsAnsweredAndCarriesAudio)
     ASSERT_TRUE(bob->waitForMedia(call, MediaStatus::Active));
     ASSERT_TRUE(Wait([&] { return engine.callIds().size() == 1; }));
     const int answered = engine.callIds().front();
-    EXPECT_EQ((std::map<TTID, int32_t>{{TTID(kBob.id), answered}}), frame_->GetVoiceCalls());
+    EXPECT_EQ((std::map<TTID, int32_t>{{TTID(kBob.id), answered}}),
+              frame_->GetVoiceCalls().GetAll());
     ASSERT_TRUE(Wait([&] {
         auto info = engine.callInfo(answered);
         return info && info->media == MediaStatus::Active && SlotOf(kBob) == info->confSlot;
@@ -397,7 +399,8 @@ TEST_F(VoiceChatTest, ParticipantsCallIsAnsweredAndCarriesAudio)
     EXPECT_TRUE(Wait([&] { return SlotOf(kBob) == -1; })) << "no call, no slot";
     EXPECT_GT(RmsAmplitude(received), 0.1);
     EXPECT_GT(RmsAmplitude(sent), 0.1);
-    EXPECT_EQ(1u, frame_->GetVoiceCalls().size()) << "the map keeps calls the far side ended";
+    EXPECT_EQ(1u, frame_->GetVoiceCalls().GetAll().size())
+        << "the map keeps calls the far side ended";
 }
 
 // The stack itself turns away a second call from an address it is in a call
@@ -411,8 +414,8 @@ TEST_F(VoiceChatTest, NextCallOfAParticipantKeepsTheFirstCallId)
     int first = -1;
     ASSERT_EQ(VoiceStatus::Ok, bob->engine().makeCall(registrar_->addressOf(kAlice.id), first));
     ASSERT_TRUE(bob->waitForMedia(first, MediaStatus::Active));
-    ASSERT_TRUE(Wait([&] { return frame_->FindVoiceCall(TTID(kBob.id)).has_value(); }));
-    const int32_t firstId = *frame_->FindVoiceCall(TTID(kBob.id));
+    ASSERT_TRUE(Wait([&] { return frame_->GetVoiceCalls().Find(TTID(kBob.id)).has_value(); }));
+    const int32_t firstId = *frame_->GetVoiceCalls().Find(TTID(kBob.id));
     ASSERT_EQ(VoiceStatus::Ok, bob->engine().hangup(first));
     ASSERT_TRUE(Wait([&] { return engine.callIds().empty(); }));
 
@@ -421,7 +424,8 @@ TEST_F(VoiceChatTest, NextCallOfAParticipantKeepsTheFirstCallId)
     ASSERT_TRUE(bob->waitForMedia(second, MediaStatus::Active)) << "answered as well";
     ASSERT_TRUE(Wait([&] { return engine.callIds().size() == 1; }));
     EXPECT_NE(firstId, engine.callIds().front());
-    EXPECT_EQ((std::map<TTID, int32_t>{{TTID(kBob.id), firstId}}), frame_->GetVoiceCalls());
+    EXPECT_EQ((std::map<TTID, int32_t>{{TTID(kBob.id), firstId}}),
+              frame_->GetVoiceCalls().GetAll());
     ASSERT_TRUE(Wait([&] {
         auto info = engine.callInfo(engine.callIds().front());
         return info && SlotOf(kBob) == info->confSlot;
@@ -505,7 +509,7 @@ TEST_F(VoiceChatTest, StrangersAndForgersAreDeclined)
         EXPECT_TRUE(declined(c.from, "caller not authenticated by the registrar"));
     }
 
-    EXPECT_TRUE(frame_->GetVoiceCalls().empty());
+    EXPECT_TRUE(frame_->GetVoiceCalls().GetAll().empty());
     EXPECT_TRUE(engine.callIds().empty());
     EXPECT_EQ(-1, SlotOf(kBob));
 }
