@@ -450,7 +450,7 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
     }
 }
 
-TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsWithoutAPartialPackage)
+TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsAndLeaveNothingToRun)
 {
     using Clock = std::chrono::steady_clock;
     using std::chrono::seconds;
@@ -528,8 +528,9 @@ TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsWithoutAPartialPackage)
         EXPECT_LT(longestGap, std::chrono::milliseconds(1500));
         EXPECT_EQ(c.server == stalled.Host(), begun) << "the download had begun";
         // The partly written package stays, never executable.
-        if (Exists(path))
+        if (Exists(path)) {
             EXPECT_NE(0, access(path.c_str(), X_OK)) << "never made executable";
+        }
     }
 }
 
