@@ -25,7 +25,7 @@ class ListDataField
 {
   public:
     wxString Node;           // the entry attribute the field shows
-    int32_t ColumnType = 1;  // ttHeaderItem::ParseColumnType of "type"
+    int32_t ColumnType = 1;  // ListColumn::ParseType of "type"
     wxString Name;           // defaults to Node
     int32_t StoreKind = LIST_STORE_REMOTE;
 
@@ -39,7 +39,7 @@ class ListDataField
 
 class ListDataStore
 {
-public:
+  public:
     // Appends the field and indexes its name unless the name is indexed
     // already (the later field is then reachable only by position).
     void Add(ListDataField field);
@@ -52,7 +52,7 @@ public:
     bool IsEmpty() const { return m_fields.empty(); }
     size_t Count() const { return m_fields.size(); }
 
-private:
+  private:
     std::vector<ListDataField> m_fields;
     std::map<wxString, int> m_index;  // name -> position; the first field of a name
 };

@@ -7,9 +7,9 @@
 #include <wx/xml/xml.h>
 
 #include "ListDataStore.h"
+#include "ListTable.h"
 #include "PickListStore.h"
 #include "XmlHelpers.h"
-#include "ttListItem.h"
 #include "ttLogger.h"
 #include "ttScan.h"
 
@@ -181,7 +181,7 @@ bool RuleSetLoader::LoadRuleSetList(const wxXmlNode* first, const wxString& node
                     list->ChoosingEnabled = ParseBool(c->GetAttribute("enable-choose", "false"));
                     for (const wxXmlNode* h = c->GetChildren(); h; h = h->GetNext()) {
                         if (h->GetType() != wxXML_COMMENT_NODE)
-                            list->Headers.push_back(ttHeaderItem::FromXml(h));
+                            list->Headers.push_back(ListColumn::FromXml(h));
                     }
                 } else if (IsElement(c, "filter")) {
                     RuleSetFilter filter;

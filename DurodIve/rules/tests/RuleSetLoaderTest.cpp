@@ -131,7 +131,7 @@ TEST_F(RuleSetLoaderTest, FixtureForTheReferee)
 
     // Table row and entry page.
     ASSERT_EQ(weapons->DataStore.Count(), 5u);
-    const ttListItem row = weapons->MakeListItem(*dagger);
+    const ListRow row = weapons->MakeListItem(*dagger);
     EXPECT_EQ(Texts(std::vector<wxString>(row.begin(), row.end())),
               (std::vector<std::string>{"Dagger", "1d4", "1", "WeapDagger", ""}));
     ASSERT_EQ(weapons->PageItems.size(), 3u);
