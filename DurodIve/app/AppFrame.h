@@ -21,10 +21,10 @@
 #include "AppConditionIcons.h"
 #include "AppFrameTypes.h"
 #include "AppResourceStore.h"
+#include "AppRuleSetMenus.h"
 #include "NetMsg.h"
 #include "PickListStore.h"
 #include "RuleSet.h"
-#include "RuleSetHost.h"
 #include "TTID.h"
 #include "ttLogger.h"
 
@@ -115,7 +115,7 @@ enum AppFrameCommand : int
     ID_ADD_SPELL_EFFECT = 6667,
 };
 
-class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
+class AppFrame : public wxFrame, public ttLogStatusSink, public AppRuleSetMenus
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -249,29 +249,25 @@ class AppFrame : public wxFrame, public ttLogStatusSink, public RuleSetHost
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
     RuleSet& GetRuleSet() override { return m_ruleSet; }
-    AppConditionIcons& GetConditionIcons() { return m_conditionIcons; }
+    AppConditionIcons& GetConditionIcons() override { return m_conditionIcons; }
     PickListStore& GetPickLists() override { return m_pickLists; }
     RuleSetPageMap& GetPageMap() override { return m_pageMap; }
 
     // The ruleset of a game: loads the file of that name from the rules
-    // directory into the frame's ruleset database, game resources menu, page
-    // map, pick and lookup lists and conditions (see RuleSetLoader).
+    // directory into the frame's ruleset database, page map, pick and lookup
+    // lists and conditions (see RuleSetLoader), and makes the game resources
+    // menu items and the conditions menu of it (see AppRuleSetMenus).
     static bool LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName);
     // Commands 6050 to 6300 of the game resources menu: finds the list or
     // page the command stands for.
     void OnMenuRuleSetList(wxCommandEvent& event);
 
-    // What the ruleset loader needs besides the members above.
+    // What the ruleset loader and its menus need besides the members above.
     wxString GetRulesDirectory() const override;
     wxString GetUserDirectory() const override;
     wxString GetCurrentRuleSetName() const override;
     void SetCurrentRuleSetName(const wxString& name) override;
     void SetConditionsMenu(std::unique_ptr<wxMenu> menu) override;
-    void AddCondition(const TTID& id, int32_t menuId, const wxString& label,
-                      const wxString& iconPath, bool stackLeft, bool alwaysFirst,
-                      const wxString& replaces) override;
-    const wxImage* GetConditionIcon(const TTID& id, int width, int height) override;
-    size_t GetConditionCount() const override;
 
   private:
     void BuildStatusBar();
