@@ -12,7 +12,6 @@
 
 #include "DurodIve/app/AppFrame.h"
 #include "TtGameLib/ttLogger.h"
-#include "DurodIve/app/AppPanelLog.h"
 #include "TtGameLib/ttText.h"
 #include "tt/Version.h"
 

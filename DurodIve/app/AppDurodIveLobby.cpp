@@ -12,7 +12,6 @@
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
-#include "DurodIve/app/AppFrame.h"
 
 wxDEFINE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
@@ -171,7 +170,7 @@ void AppDurodIve::OnTriggerUpdate(TriggerUpdateEvent& event)
 void AppDurodIve::OnShowLobby(wxCommandEvent&)
 {
     DlgLobby dialog(nullptr, wxID_ANY, wxDefaultPosition, wxSize(800, 600),
-                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
+                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, GetIcon());
     CloseSplash();
     if (dialog.ShowModal() == wxID_OK) {
         // A game was activated: the main frame plays it.

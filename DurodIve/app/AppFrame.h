@@ -16,19 +16,19 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "DurodIve/campaign/AppAssetStore.h"
-#include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/app/AppDataDictBatch.h"
 #include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/app/AppMainWindow.h"
-#include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/app/AppRuleSetMenus.h"
 #include "DurodIve/app/AppSetupHost.h"
 #include "DurodIve/app/AppVoiceCalls.h"
 #include "DurodIve/app/AppVoiceHost.h"
-#include "TtGameLib/NetMsg.h"
+#include "DurodIve/campaign/AppAssetStore.h"
+#include "DurodIve/campaign/AppConditionIcons.h"
+#include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
-#include "DurodIve/rules/RuleSetHost.h"
+#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -122,11 +122,11 @@ enum AppFrameCommand : int
 // Besides the toolkit's frame, the main frame is the file logger's status
 // window and the host of its neighbours, each of which sees it through its own
 // interface: the application object (AppMainWindow), the ruleset loader
-// (RuleSetHost), the voice chat's callbacks (AppVoiceHost) and the settings
-// dialog (AppSetupHost).
+// (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
+// chat's callbacks (AppVoiceHost) and the settings dialog (AppSetupHost).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
-                 public RuleSetHost,
+                 public AppRuleSetMenus,
                  public AppMainWindow,
                  public AppVoiceHost,
                  public AppSetupHost
@@ -238,29 +238,25 @@ class AppFrame : public wxFrame,
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
     RuleSet& GetRuleSet() override { return m_ruleSet; }
-    AppConditionIcons& GetConditionIcons() { return m_conditionIcons; }
+    AppConditionIcons& GetConditionIcons() override { return m_conditionIcons; }
     PickListStore& GetPickLists() override { return m_pickLists; }
     RuleSetPageMap& GetPageMap() override { return m_pageMap; }
 
     // The ruleset of a game: loads the file of that name from the rules
-    // directory into the frame's ruleset database, game resources menu, page
-    // map, pick and lookup lists and conditions (see RuleSetLoader).
+    // directory into the frame's ruleset database, page map, pick and lookup
+    // lists and conditions (see RuleSetLoader), and makes the game resources
+    // menu items and the conditions menu of it (see AppRuleSetMenus).
     static bool LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName);
     // Commands 6050 to 6300 of the game resources menu: finds the list or
     // page the command stands for.
     void OnMenuRuleSetList(wxCommandEvent& event);
 
-    // What the ruleset loader needs besides the members above.
+    // What the ruleset loader and its menus need besides the members above.
     wxString GetRulesDirectory() const override;
     wxString GetUserDirectory() const override;
     wxString GetCurrentRuleSetName() const override;
     void SetCurrentRuleSetName(const wxString& name) override;
     void SetConditionsMenu(std::unique_ptr<wxMenu> menu) override;
-    void AddCondition(const TTID& id, int32_t menuId, const wxString& label,
-                      const wxString& iconPath, bool stackLeft, bool alwaysFirst,
-                      const wxString& replaces) override;
-    const wxImage* GetConditionIcon(const TTID& id, int width, int height) override;
-    size_t GetConditionCount() const override;
 
   private:
     // Lets the window tests look at the frame's windows, menus and timers.

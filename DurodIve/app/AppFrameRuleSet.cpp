@@ -1,4 +1,5 @@
-// The main frame as the host of the ruleset loader.
+// The main frame as the host of the ruleset loader; its menus are made by
+// AppRuleSetMenus.
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/rules/RuleSetLoader.h"
@@ -45,21 +46,4 @@ void AppFrame::SetCurrentRuleSetName(const wxString& name)
 void AppFrame::SetConditionsMenu(std::unique_ptr<wxMenu> menu)
 {
     m_menuConditions = std::move(menu);
-}
-
-void AppFrame::AddCondition(const TTID& id, int32_t menuId, const wxString& label,
-                            const wxString& iconPath, bool stackLeft, bool alwaysFirst,
-                            const wxString& replaces)
-{
-    m_conditionIcons.AddCondition(id, menuId, label, iconPath, stackLeft, alwaysFirst, replaces);
-}
-
-const wxImage* AppFrame::GetConditionIcon(const TTID& id, int width, int height)
-{
-    return m_conditionIcons.GetIconImage(id, width, height);
-}
-
-size_t AppFrame::GetConditionCount() const
-{
-    return m_conditionIcons.GetCount();
 }

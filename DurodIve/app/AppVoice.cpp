@@ -13,7 +13,6 @@
 #include "DurodIve/panels/PlayerEntry.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
-#include "DurodIve/app/AppFrame.h"
 
 namespace {
 

@@ -14,11 +14,9 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppSetupHost.h"
-#include "voice/VoiceEngine.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
-#include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppVoice.h"
+#include "voice/VoiceEngine.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
+// List rows and columns of the sheets' list control.
 #include "DurodIve/charsheet/ttListItem.h"
 
 #include <string>
 
 #include <wx/bitmap.h>
 #include <wx/defs.h>
-#include <wx/xml/xml.h>
 
 #include "TtGameLib/ttScan.h"
 #include "TtGameLib/ttText.h"
@@ -56,40 +56,12 @@ wxString rowSortText(const ttListItem& row, int column, const std::vector<ttHead
 
 ttHeaderItem ttHeaderItem::FromXml(const wxXmlNode* element)
 {
-    ttHeaderItem h;
-    if (!element || element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != "header")
-        return h;
-    const wxString align = element->GetAttribute("align", "left");
-    if (align == "right")
-        h.Alignment = wxALIGN_RIGHT;
-    else if (align == "center" || align == "centre")
-        h.Alignment = wxALIGN_CENTER;
-    h.Title = element->GetAttribute("name");
-    h.Node = element->GetAttribute("node");
-    h.Extra = ttScanInt(element->GetAttribute("extra", "0"));
-    h.Width = ttScanInt(element->GetAttribute("width", "-1"));
-    h.Pad = ttScanInt(element->GetAttribute("pad", "0"));
-    h.WidthGuide = element->GetAttribute("width-guide");
-    h.Type = ParseColumnType(element->GetAttribute("type"));
-    return h;
+    return ttHeaderItem(ListColumn::FromXml(element));
 }
 
 int ttHeaderItem::ParseColumnType(const wxString& word)
 {
-    const wxString w = ttAsciiLower(word);
-    if (w == "boolean" || w == "bool" || w == "checkbox")
-        return TT_COLUMN_BOOL;
-    if (w == "integer" || w == "int")
-        return TT_COLUMN_INT;
-    if (w == "float" || w == "real")
-        return TT_COLUMN_REAL;
-    if (w == "ttid" || w == "key")
-        return TT_COLUMN_TTID;
-    if (w == "yoink" || w == "pickme")
-        return TT_COLUMN_PICK;
-    if (w == "link")
-        return TT_COLUMN_LINK;
-    return TT_COLUMN_TEXT;
+    return ListColumn::ParseType(word);
 }
 
 wxBitmap ttHeaderItem::GetBitmap() const
@@ -99,7 +71,7 @@ wxBitmap ttHeaderItem::GetBitmap() const
 
 ttListItem::ttListItem(const wxArrayString& cells, const wxString& id, const wxString& key,
                        void* data)
-    : wxArrayString(cells), Id(id), Key(key), Data(data)
+    : ListRow(cells, id, key), Data(data)
 {
 }
 

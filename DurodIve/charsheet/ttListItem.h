@@ -1,52 +1,32 @@
-// ttListItem (one row of the sheets' list control: cell texts, id, sort key)
-// and ttHeaderItem (one column: title, data-store node, width, type, ...),
-// with the column types, the reading of a "header" element and the row order.
-// Value types; GUI thread, like the list control that holds them.
+// ttListItem (one row of the sheets' list control: cell texts, id, sort key,
+// data and check flag) and ttHeaderItem (one column: title, data-store node,
+// width, type, ... and what the toolkit's header control asks of it), built
+// on the rules' table records (ListRow, ListColumn, the column types), with
+// the reading of a "header" element and the row order. Value types; GUI
+// thread, like the list control that holds them.
 #pragma once
 
 #include <vector>
 
-#include <wx/arrstr.h>
 #include <wx/headercol.h>
 #include <wx/string.h>
 
+#include "DurodIve/rules/ListTable.h"
+
 class wxXmlNode;
 
-// Column type codes, shared with the fields of a ruleset list's data store.
-enum : int
-{
-    TT_COLUMN_TEXT = 1,  // any other word
-    TT_COLUMN_BOOL = 2,  // "boolean", "bool", "checkbox"
-    TT_COLUMN_LINK = 3,  // "link"
-    TT_COLUMN_INT = 4,   // "integer", "int"
-    TT_COLUMN_REAL = 5,  // "float", "real"
-    TT_COLUMN_TTID = 6,  // "ttid", "key": a hidden id column
-    TT_COLUMN_PICK = 7,  // "yoink", "pickme"
-};
-
-class ttHeaderItem : public wxHeaderColumn
+class ttHeaderItem : public wxHeaderColumn, public ListColumn
 {
   public:
-    wxString Title;
-    wxString Node;        // the data-store field whose value the column shows
-    int Width = -1;       // pixels; -1: computed by the list
-    int Pad = 0;          // pixels kept free at the right of every cell
-    wxString WidthGuide;  // sample text whose width is used when Width is -1
-    int Type = TT_COLUMN_TEXT;
-    int Alignment = 0;  // 0 left, wxALIGN_RIGHT or wxALIGN_CENTER
-    int Extra = 0;
-    bool SortKey = false;  // the rows are sorted by this column
-    bool Ascending = false;
-
     ttHeaderItem() = default;
+    // The column of a ruleset list's chart.
+    explicit ttHeaderItem(const ListColumn& column) : ListColumn(column) {}
 
-    // A column from a sheet definition's "header" element: attributes
-    // "name", "node", "extra", "width", "pad", "width-guide", "type" and
-    // "align". Any other node, or none, gives the defaults.
+    // A column from a sheet definition's "header" element (see
+    // ListColumn::FromXml).
     static ttHeaderItem FromXml(const wxXmlNode* element);
 
-    // The column type of a type word, compared whole after lower-casing;
-    // TT_COLUMN_TEXT for any other word, the empty one included.
+    // The column type of a type word (see ListColumn::ParseType).
     static int ParseColumnType(const wxString& word);
 
     // What the toolkit's header control asks of a column.
@@ -61,17 +41,16 @@ class ttHeaderItem : public wxHeaderColumn
     bool IsSortOrderAscending() const override { return Ascending; }
 };
 
-class ttListItem : public wxArrayString
+class ttListItem : public ListRow
 {
   public:
-    wxString Id;           // names the row within its list; may be empty or repeated
-    wxString Key;          // sort key when rows are sorted by key
     void* Data = nullptr;  // the record the row stands for; not owned
     bool Checked = false;  // drawn in bold, with a check mark in check mode
 
     ttListItem() = default;
     ttListItem(const wxArrayString& cells, const wxString& id, const wxString& key, void* data);
-
+    // The row of a ruleset list's entry, with its cells, id and key.
+    explicit ttListItem(const ListRow& row, void* data = nullptr) : ListRow(row), Data(data) {}
     // The cell at index.
     // REQUIRES: 0 <= index < GetCount(); otherwise an assertion "Index must
     // be within bounds" is reported and the empty text returned.

@@ -5,13 +5,16 @@
 
 #include <wx/dialog.h>
 
+class wxIcon;
 class wxPanel;
 
 class DlgLobby : public wxDialog
 {
   public:
-    // Titled "Game Lobby", with the application's icon.
-    DlgLobby(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+    // Titled "Game Lobby", with the application's icon, which the caller
+    // passes in.
+    DlgLobby(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+             const wxIcon& icon);
     ~DlgLobby() override;
 
     wxPanel* GetPage() const { return m_page; }

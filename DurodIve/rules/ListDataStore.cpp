@@ -1,10 +1,11 @@
+// The fields of a ruleset list's data store.
 #include "DurodIve/rules/ListDataStore.h"
 
 #include <utility>
 
 #include <wx/xml/xml.h>
 
-#include "DurodIve/charsheet/ttListItem.h"
+#include "DurodIve/rules/ListTable.h"
 
 ListDataField::ListDataField(const wxXmlNode& element)
 {
@@ -18,7 +19,7 @@ ListDataField::ListDataField(const wxXmlNode& element)
     else
         StoreKind = LIST_STORE_NONE;
     Node = element.GetAttribute("node");
-    ColumnType = ttHeaderItem::ParseColumnType(element.GetAttribute("type", "string"));
+    ColumnType = ListColumn::ParseType(element.GetAttribute("type", "string"));
     Name = element.GetAttribute("name", Node);
 }
 

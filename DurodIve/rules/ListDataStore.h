@@ -25,7 +25,7 @@ class ListDataField
 {
   public:
     wxString Node;           // the entry attribute the field shows
-    int32_t ColumnType = 1;  // ttHeaderItem::ParseColumnType of "type"
+    int32_t ColumnType = 1;  // ListColumn::ParseType of "type"
     wxString Name;           // defaults to Node
     int32_t StoreKind = LIST_STORE_REMOTE;
 

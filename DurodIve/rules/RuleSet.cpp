@@ -90,9 +90,9 @@ wxString RuleSetList::MakeKey(const std::vector<RuleSetKeySegment>& segments,
     return key;
 }
 
-ttListItem RuleSetList::MakeListItem(const RuleSetEntry& entry) const
+ListRow RuleSetList::MakeListItem(const RuleSetEntry& entry) const
 {
-    ttListItem row;
+    ListRow row;
     for (const ListDataField& field : DataStore.Fields()) {
         if (field.StoreKind != LIST_STORE_REMOTE) {
             row.Add(wxString());

@@ -14,8 +14,8 @@
 
 #include <wx/string.h>
 
-#include "DurodIve/charsheet/ttListItem.h"
 #include "DurodIve/rules/ListDataStore.h"
+#include "DurodIve/rules/ListTable.h"
 #include "DurodIve/rules/RuleSetEntry.h"
 #include "TtGameLib/TTID.h"
 
@@ -63,9 +63,9 @@ class RuleSetList
     // In key order (case-sensitive character order); equal keys keep the
     // order they were added in. Not owned.
     Entries EntriesByKey;
-    wxString Name;             // display name, the menu text
-    wxString DefaultVariable;  // the list's "defvar"
-    std::vector<ttHeaderItem> Headers;
+    wxString Name;                    // display name, the menu text
+    wxString DefaultVariable;         // the list's "defvar"
+    std::vector<ListColumn> Headers;  // the chart columns in document order
     bool ChoosingEnabled = false;
     // One filter per node; the first filter of a node wins.
     std::map<wxString, RuleSetFilter> Filters;
@@ -89,9 +89,9 @@ class RuleSetList
     // The table row of an entry: one cell per data-store field, in order.
     // Remote fields show "1"/"0" for true/false columns, the id text for id
     // columns and the attribute named by the field's node otherwise; local
-    // and external fields give empty cells. The row's other fields stay
-    // empty; the caller sets the key.
-    ttListItem MakeListItem(const RuleSetEntry& entry) const;
+    // and external fields give empty cells. The row's id and key stay
+    // empty; the caller sets the key (and makes the list control's row of it).
+    ListRow MakeListItem(const RuleSetEntry& entry) const;
 
     // Copies the data-store field whose node equals name; false when none.
     bool FindDataField(const wxString& name, ListDataField& field) const;

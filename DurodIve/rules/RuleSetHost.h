@@ -1,31 +1,24 @@
 // RuleSetHost: what the ruleset loader needs of the main frame, which
-// implements it: its directories, the referee flag, the game resources menu,
-// the conditions menu, the ruleset database, the pick and lookup lists, the
-// page map and the condition icon store. RuleSetPage is one page of the game
-// resources menu; FindRuleSetMenuChoice is what the frame's handler of that
-// menu's commands (6050 to 6300) shows. GUI thread only.
+// implements it: its directories, the current ruleset name, the referee flag,
+// the ruleset database, the pick and lookup lists and the page map, and where
+// the read menu items and conditions go (the frame makes its menus of them).
+// RuleSetPage is one page of the game resources menu; FindRuleSetMenuChoice
+// is what the frame's handler of that menu's commands (6050 to 6300) shows.
+// GUI thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
-#include "TtGameLib/TTID.h"
+#include "DurodIve/rules/RuleSetMenus.h"
 
 class PickListStore;
 class RuleSet;
 class RuleSetList;
-class wxImage;
-class wxMenu;
-
-// Command ids of the game resources menu (lists and leaf pages share them)
-// and of the conditions menu.
-constexpr int32_t kRuleSetMenuFirstId = 6050;
-constexpr int32_t kRuleSetMenuLastId = 6300;
-constexpr int32_t kConditionMenuFirstId = 6464;
 
 // One leaf page of the game resources menu.
 struct RuleSetPage
@@ -57,29 +50,20 @@ class RuleSetHost
     // True when the local participant is the game's referee.
     virtual bool IsReferee() const = 0;
 
-    // The "&Game Resources" menu made with the frame; the loader appends a
-    // list item per loaded list and a page item per page. Owned by the frame.
-    virtual wxMenu* GetGameResourcesMenu() = 0;
-    // Replaces the frame's conditions menu (the one the durodive pops up on
-    // a token) by a new one; the frame owns it from then on.
-    virtual void SetConditionsMenu(std::unique_ptr<wxMenu> menu) = 0;
-
     virtual RuleSet& GetRuleSet() = 0;
     virtual PickListStore& GetPickLists() = 0;
     virtual RuleSetPageMap& GetPageMap() = 0;
 
-    // The condition icon store (AppConditionIcons): registers a condition,
-    // gives its icon at a size (null for an unknown id) and counts the
-    // conditions held by id.
-    virtual void AddCondition(const TTID& id, int32_t menuId, const wxString& label,
-                              const wxString& iconPath, bool stackLeft, bool alwaysFirst,
-                              const wxString& replaces) = 0;
-    virtual const wxImage* GetConditionIcon(const TTID& id, int width, int height) = 0;
-    virtual size_t GetConditionCount() const = 0;
+    // The items of the game resources menu of a ruleset file that was read,
+    // in document order, once its last element has been read; the frame
+    // appends them to its "&Game Resources" menu.
+    virtual void AddGameResourcesItems(const std::vector<RuleSetMenuItem>& items) = 0;
 
-    // The system's menu-bar height in pixels; condition icons are squares of
-    // this height plus 4. Where the toolkit does not know it (GTK), 20.
-    virtual int GetMenuBarHeight() const;
+    // The conditions of one "conditions" element, as soon as it has been
+    // read: the frame registers them in its condition icon store and makes
+    // its new conditions menu of them. Answers the number of conditions the
+    // icon store holds by id, which the loader logs.
+    virtual size_t AddConditions(const RuleSetConditions& conditions) = 0;
 };
 
 // What a command of the game resources menu stands for: a list (its node,

@@ -1,13 +1,14 @@
+// The ruleset loader: "ruleset.xml", its lists, pages and keys.
 #include "DurodIve/rules/RuleSetLoader.h"
+
+#include <utility>
 
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/menu.h>
-#include <wx/settings.h>
 #include <wx/xml/xml.h>
 
-#include "DurodIve/charsheet/ttListItem.h"
 #include "DurodIve/rules/ListDataStore.h"
+#include "DurodIve/rules/ListTable.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
@@ -20,8 +21,6 @@ constexpr uint32_t LOG_INVENTORY_FAILED = 0xFE0C101F;
 constexpr uint32_t LOG_RULESET_NAME_REFUSED = 0xFE0C1020;
 constexpr uint32_t LOG_RULESET_FOLDER_MISSING = 0xFE0C1021;
 constexpr uint32_t LOG_MENU_IDS_EXHAUSTED = 0xFE0B1022;
-
-constexpr int kFallbackMenuBarHeight = 20;
 
 bool IsElement(const wxXmlNode* node, const char* name)
 {
@@ -44,12 +43,6 @@ bool CheckRuleSetName(const wxString& name)
 }
 
 }  // namespace
-
-int RuleSetHost::GetMenuBarHeight() const
-{
-    const int height = wxSystemSettings::GetMetric(wxSYS_MENU_Y);
-    return height > 0 ? height : kFallbackMenuBarHeight;
-}
 
 RuleSetMenuChoice FindRuleSetMenuChoice(const RuleSet& ruleSet, const RuleSetPageMap& pages,
                                         int32_t commandId)
@@ -121,7 +114,7 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
         return false;
 
     m_host.SetCurrentRuleSetName(ruleSetName);
-    wxMenu* menu = m_host.GetGameResourcesMenu();
+    std::vector<RuleSetMenuItem> menu;
     RuleSet& ruleSet = m_host.GetRuleSet();
     int32_t nextId = kRuleSetMenuFirstId;
     for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
@@ -145,14 +138,17 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
                        m_host.GetCurrentRuleSetName());
                 continue;
             }
-            if (menu)
-                menu->Append(nextId, RuleSetMenuText(name, "Unnamed List"));
+            RuleSetMenuItem item;
+            item.Text = RuleSetMenuText(name, "Unnamed List");
+            item.MenuId = nextId;
+            menu.push_back(std::move(item));
             ruleSet.AddListMenuId(nextId, node);
             ++nextId;
         } else if (IsElement(child, "page")) {
             nextId = LoadRuleSetPage(child, menu, nextId);
         }
     }
+    m_host.AddGameResourcesItems(menu);
     return true;
 }
 
@@ -181,7 +177,7 @@ bool RuleSetLoader::LoadRuleSetList(const wxXmlNode* first, const wxString& node
                     list->ChoosingEnabled = ParseBool(c->GetAttribute("enable-choose", "false"));
                     for (const wxXmlNode* h = c->GetChildren(); h; h = h->GetNext()) {
                         if (h->GetType() != wxXML_COMMENT_NODE)
-                            list->Headers.push_back(ttHeaderItem::FromXml(h));
+                            list->Headers.push_back(ListColumn::FromXml(h));
                     }
                 } else if (IsElement(c, "filter")) {
                     RuleSetFilter filter;
@@ -241,19 +237,19 @@ bool RuleSetLoader::LoadRuleSetList(const wxXmlNode* first, const wxString& node
     return true;
 }
 
-int32_t RuleSetLoader::LoadRuleSetPage(const wxXmlNode* page, wxMenu* menu, int32_t nextId)
+int32_t RuleSetLoader::LoadRuleSetPage(const wxXmlNode* page, std::vector<RuleSetMenuItem>& menu,
+                                       int32_t nextId)
 {
     const wxString name = page->GetAttribute("name", "Unnamed Page");
     if (FindXmlNode("page", page->GetChildren())) {
-        wxMenu* submenu = new wxMenu;
-        if (menu)
-            menu->Append(wxID_ANY, RuleSetMenuText(name, "Unnamed Page"), submenu);
+        RuleSetMenuItem group;
+        group.Text = RuleSetMenuText(name, "Unnamed Page");
+        group.Group = true;
         for (const wxXmlNode* child = page->GetChildren(); child; child = child->GetNext()) {
             if (IsElement(child, "page"))
-                nextId = LoadRuleSetPage(child, submenu, nextId);
+                nextId = LoadRuleSetPage(child, group.Items, nextId);
         }
-        if (!menu)
-            delete submenu;
+        menu.push_back(std::move(group));
         return nextId;
     }
 
@@ -263,8 +259,10 @@ int32_t RuleSetLoader::LoadRuleSetPage(const wxXmlNode* page, wxMenu* menu, int3
                m_host.GetCurrentRuleSetName());
         return nextId;
     }
-    if (menu)
-        menu->Append(nextId, RuleSetMenuText(name, "Unnamed Page"));
+    RuleSetMenuItem item;
+    item.Text = RuleSetMenuText(name, "Unnamed Page");
+    item.MenuId = nextId;
+    menu.push_back(std::move(item));
     RuleSetPage record;
     record.MenuId = nextId;
     record.Name = name;

@@ -1,8 +1,9 @@
 // RuleSetLoader: reads a game's ruleset ("ruleset.xml" in the rules
 // directory and the files it names) into the main frame through its
-// RuleSetHost: the ruleset database, the game resources menu and the page
-// map, the pick and lookup lists, the conditions with their icon store and
-// the conditions menu. Runs once per game start, on the GUI thread.
+// RuleSetHost: the ruleset database, the page map, the pick and lookup lists,
+// the items of the game resources menu and the conditions, the last two as
+// plain records of which the frame makes its menus. Reads files only: no
+// window, menu or picture. Runs once per game start, on the GUI thread.
 //
 // A ruleset is one folder under the install directory's "Rules"; its name
 // comes with the game from the lobby and is accepted only as one plain folder
@@ -10,23 +11,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include <wx/bitmap.h>
-#include <wx/image.h>
 #include <wx/string.h>
 
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/rules/RuleSetHost.h"
+#include "DurodIve/rules/RuleSetMenus.h"
 
-class wxMenu;
 class wxXmlNode;
-
-// Slots of the condition icon strip; conditions past them show a placeholder.
-constexpr int kConditionStripCells = 100;
-// Conditions per submenu when the conditions menu is laid out in groups.
-constexpr int kConditionMenuGroup = 20;
 
 // True for one plain folder name: not empty, no path separator ("/" or "\"),
 // no drive colon, no control character, not made of dots only ("." and ".."),
@@ -47,19 +40,6 @@ wxString RuleSetFullPath(const wxString& directory, const wxString& name);
 // named by its "dir" attribute. Empty for a null element.
 wxString RuleSetPath(const wxString& baseDirectory, const wxXmlNode* element);
 
-// The text of a menu item: the label, or the fallback when the label is
-// empty (the toolkit takes an empty text for a stock item and complains).
-inline wxString RuleSetMenuText(const wxString& label, const wxString& fallback)
-{
-    return label.empty() ? fallback : label;
-}
-
-// Side of the square condition icons for a menu-bar height.
-inline int ConditionIconSize(int menuBarHeight)
-{
-    return menuBarHeight + 4;
-}
-
 class RuleSetLoader
 {
   public:
@@ -70,9 +50,10 @@ class RuleSetLoader
     // name is refused, the directory does not exist or the file has no root
     // element (missing, unreadable, not well-formed). Otherwise sets the
     // current ruleset name and reads, in document order, "conditions",
-    // "picklist", "lookup-list", "list" and "page" children of the root.
-    // Lists and leaf pages take menu ids from 6050 on; past 6300 a list is
-    // still loaded but gets no menu item, which is logged.
+    // "picklist", "lookup-list", "list" and "page" children of the root, then
+    // hands the host the items of the game resources menu. Lists and leaf
+    // pages take menu ids from 6050 on; past 6300 a list is still loaded but
+    // gets no menu item, which is logged.
     bool LoadRuleSet(const wxString& fileName, const wxString& ruleSetName);
 
     // Fills the list registered under node (registering it with name and
@@ -83,41 +64,31 @@ class RuleSetLoader
     bool LoadRuleSetList(const wxXmlNode* first, const wxString& node, const wxString& name,
                          const wxString& defaultVariable);
 
-    // Appends a page (a leaf with its files, taking id nextId) or a group
-    // (a submenu of its "page" children, taking no id) to the menu. Returns
-    // the next free id.
-    int32_t LoadRuleSetPage(const wxXmlNode* page, wxMenu* menu, int32_t nextId);
+    // Appends to menu a page (a leaf with its files, taking id nextId, also
+    // entered in the host's page map) or a group (with the items of its
+    // "page" children, taking no id). Returns the next free id.
+    int32_t LoadRuleSetPage(const wxXmlNode* page, std::vector<RuleSetMenuItem>& menu,
+                            int32_t nextId);
 
     // Appends one segment per "segment" child of a "key" element. False,
     // adding nothing, for an element of another name.
     static bool LoadRuleSetKey(const wxXmlNode* key, std::vector<RuleSetKeySegment>& segments);
 
     // Reads the conditions below one "conditions" element of "ruleset.xml"
-    // (first: its first child) into the icon store and makes the new
-    // conditions menu: item ids 6464 + index, labels with "*" for stack-left
-    // conditions, pictures cut from the icon strip cached as PNG at
-    // cachePath (redrawn and saved when missing, unreadable or of another
-    // icon size). Up to 20 conditions make plain items; more are laid out in
-    // submenus of 20. True.
+    // (first: its first child): "file" children name conditions files (icons
+    // relative to the file's folder; a file that cannot be read is skipped
+    // silently), "conditions" children hold declarations (icons relative to
+    // the rules directory). Hands them with the icon strip cache path to the
+    // host and logs the number of conditions the host then knows. True.
     bool LoadRuleSetConditions(const wxXmlNode* first, const wxString& cachePath);
 
-    // Reads the declarations of the sequence starting at first ("condition"
-    // and nested "conditions"), icons relative to iconFolder; returns the
-    // index after the last condition read.
-    int ParseRuleSetConditions(const wxXmlNode* first, int index, bool redraw, wxImage& strip,
-                               const wxString& iconFolder);
+    // Appends the declarations of the sequence starting at first ("condition"
+    // and, depth first, nested "conditions") to conditions, menu ids 6464 +
+    // index, labels with "*" for stack-left conditions, icons relative to
+    // iconFolder; returns the index after the last condition read.
+    static int ParseRuleSetConditions(const wxXmlNode* first, int index, const wxString& iconFolder,
+                                      std::vector<RuleSetCondition>& conditions);
 
   private:
-    struct ConditionItem
-    {
-        int32_t MenuId;
-        wxString Label;
-        wxImage Picture;
-    };
-
-    std::unique_ptr<wxMenu> MakeConditionsMenu() const;
-
     RuleSetHost& m_host;
-    int m_iconSize = 0;
-    std::vector<ConditionItem> m_conditionItems;
 };

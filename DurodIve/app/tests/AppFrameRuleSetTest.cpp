@@ -48,7 +48,7 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
     EXPECT_EQ("fixture", wxGetApp().GetCurrentRuleSetName());
     EXPECT_FALSE(m_frame->GetRuleSet().GetLists().empty());
     EXPECT_GT(m_frame->GetGameResourcesMenu()->GetMenuItemCount(), 0u);
-    EXPECT_GT(m_frame->GetConditionCount(), 0u);
+    EXPECT_GT(m_frame->GetConditionIcons().GetCount(), 0u);
     ASSERT_NE(nullptr, m_frame->GetConditionsMenu());
     EXPECT_GT(m_frame->GetConditionsMenu()->GetMenuItemCount(), 0u);
 
@@ -74,7 +74,7 @@ TEST_F(AppFrameRuleSetTest, ARefusedOrMissingRulesetLoadsNothing)
     EXPECT_FALSE(AppFrame::LoadRuleSet(m_frame, "missing.xml", "fixture"));
     EXPECT_FALSE(AppFrame::LoadRuleSet(nullptr, "ruleset.xml", "fixture"));
     EXPECT_TRUE(m_frame->GetRuleSet().GetLists().empty());
-    EXPECT_EQ(0u, m_frame->GetConditionCount());
+    EXPECT_EQ(0u, m_frame->GetConditionIcons().GetCount());
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ void MakeScratch()
     const std::string system = std::string(dir) + "/system";
     mkdir(config.c_str(), 0700);
     mkdir(system.c_str(), 0700);
+    // GTK hides menu pictures unless its settings ask for them; these ask,
+    // so that the pictures of the conditions menu are on the screen.
+    const std::string gtk = config + "/gtk-3.0";
+    mkdir(gtk.c_str(), 0700);
+    std::ofstream(gtk + "/settings.ini") << "[Settings]\ngtk-menu-images=1\n";
     setenv("HOME", dir, 1);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_CONFIG_DIRS", system.c_str(), 1);

@@ -1,8 +1,9 @@
 // Support of the window tests: one X display per ctest run (the file named by
-// TT_TEST_DISPLAY_FILE), an isolated home and settings folder per process, the
-// application object initialised once per process (not its OnInit), toolkit
-// assertions and error logs as test failures, and a modal dialog hook that
-// answers dialogs for a test or fails and cancels unexpected ones. GUI thread.
+// TT_TEST_DISPLAY_FILE), an isolated home and settings folder per process
+// (whose GTK settings show menu pictures), the application object initialised
+// once per process (not its OnInit), toolkit assertions and error logs as
+// test failures, and a modal dialog hook that answers dialogs for a test or
+// fails and cancels unexpected ones. GUI thread.
 #pragma once
 
 #include <functional>

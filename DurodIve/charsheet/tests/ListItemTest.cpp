@@ -169,6 +169,39 @@ TEST(ListItemTest, RowBasics)
     EXPECT_EQ(copy.Data, &record);
 }
 
+// The rules read a list's chart columns and make its rows as plain records;
+// the list control's column and row are made of them unchanged.
+TEST(ListItemTest, RulesRecordsBecomeColumnsAndRows)
+{
+    auto doc = parse("<header name='Cost' node='cost' width='40' type='int' align='center'/>");
+    ASSERT_TRUE(doc);
+    ListColumn read = ListColumn::FromXml(doc->GetRoot());
+    read.SortKey = true;
+    const ttHeaderItem h(read);
+    EXPECT_EQ(u8(h.Title), "Cost");
+    EXPECT_EQ(u8(h.Node), "cost");
+    EXPECT_EQ(h.Type, TT_COLUMN_INT);
+    EXPECT_EQ(h.Alignment, wxALIGN_CENTER);
+    const wxHeaderColumn& c = h;
+    EXPECT_EQ(u8(c.GetTitle()), "Cost");
+    EXPECT_EQ(c.GetWidth(), 40);
+    EXPECT_TRUE(c.IsSortKey());
+
+    wxArrayString cells;
+    cells.Add("Rope");
+    cells.Add("1");
+    ListRow made(cells, "", "");
+    made.Key = "Rope";
+    made.Id = "ThingRope";
+    int record = 0;
+    const ttListItem r(made, &record);
+    EXPECT_EQ(u8(r.ToText()), "Rope|1|");
+    EXPECT_EQ(u8(r.GetKey()), "Rope");
+    EXPECT_EQ(u8(r.Id), "ThingRope");
+    EXPECT_EQ(r.Data, &record);
+    EXPECT_FALSE(r.Checked);
+}
+
 TEST(ListItemTest, OutOfRangeCellsAndEmptyKeysAreReported)
 {
     AssertCatcher asserts;

@@ -1,11 +1,11 @@
-// Ruleset conditions: the condition records, the conditions menu with its
-// ids, labels and pictures, and the icon strip cache.
-#include <cstdlib>
-
+// Ruleset conditions, without a display: the condition records the loader
+// hands to the frame (ids 6464 + index, labels with "*", icon paths, flags,
+// reading order across nested elements and files), one set per conditions
+// element, and the icon strip cache path.
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/menu.h>
+#include <wx/init.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
 #include "RuleSetTestHost.h"
@@ -19,80 +19,22 @@ using rstest::u8;
 
 namespace {
 
-struct Rgb
+class WxEnvironment : public ::testing::Environment
 {
-    int r, g, b;
-    // Equal up to 2 in each channel: scaling may round a channel either way.
-    bool operator==(const Rgb& o) const
-    {
-        return std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 && std::abs(b - o.b) <= 2;
-    }
+  public:
+    void SetUp() override { wxInitialize(); }
+    void TearDown() override { wxUninitialize(); }
 };
 
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
+const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
-// The colour in the middle of an image.
-Rgb Centre(const wxImage& image)
+TEST(RuleSetConditionsTest, FixtureRecords)
 {
-    const int x = image.GetWidth() / 2;
-    const int y = image.GetHeight() / 2;
-    return {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
-}
-
-Rgb CentreOf(const wxMenuItem* item)
-{
-    return Centre(item->GetBitmap().ConvertToImage());
-}
-
-const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0},
-    kMagenta{255, 0, 255}, kGrey{128, 128, 128}, kCyan{0, 255, 255},
-    kPlaceholderCell{160, 160, 160};
-
-std::vector<const wxMenuItem*> Items(const wxMenu* menu)
-{
-    std::vector<const wxMenuItem*> out;
-    for (const wxMenuItem* item : menu->GetMenuItems())
-        out.push_back(item);
-    return out;
-}
-
-wxString CachePath(const TestHost& host)
-{
-    return host.userDirectory + "/fixture-icons.png";
-}
-
-wxImage Solid(int width, int height, const Rgb& c)
-{
-    wxImage image(width, height);
-    image.SetRGB(wxRect(0, 0, width, height), c.r, c.g, c.b);
-    return image;
-}
-
-class RuleSetConditionsTest : public ::testing::Test
-{
-  protected:
     TempDir user;
-
-    // Loads the fixture ruleset into a new host on the test's user folder.
-    std::unique_ptr<TestHost> Load(int menuBarHeight = 20)
-    {
-        auto host = std::make_unique<TestHost>();
-        host->userDirectory = user.path();
-        host->menuBarHeight = menuBarHeight;
-        EXPECT_TRUE(RuleSetLoader(*host).LoadRuleSet("ruleset.xml", "fixture"));
-        return host;
-    }
-};
-
-TEST_F(RuleSetConditionsTest, RecordsAndMenu)
-{
+    TestHost host;
+    host.userDirectory = user.path();
     LogCapture log;
-    auto host = Load();
-    const AppConditionIcons& icons = host->icons;
-    EXPECT_EQ(icons.GetCount(), 7u);
+    ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "fixture"));
 
     struct Expected
     {
@@ -101,142 +43,65 @@ TEST_F(RuleSetConditionsTest, RecordsAndMenu)
         const char* id;
         const char* icon;  // relative to the fixture folder
         bool stackLeft;
-        Rgb colour;
+        bool alwaysFirst;
+        const char* replaces;
     };
     const Expected expected[] = {
-        {6464, "Blinded", "CondBlinded", "icons/blinded.png", false, kRed},
-        {6465, "Prone*", "CondProne", "icons/prone.png", true, kGreen},
-        {6466, "Nested*", "CondNested", "icons/nested.png", true, kBlue},
-        {6467, "Extra", "CondExtra", "conditions/extra.png", false, kYellow},
-        {6468, "Broken", "CondBroken", "conditions/../icons/broken.png", false, kMagenta},
-        {6469, "No file", "CondNoFile", "conditions/", false, kMagenta},
-        // a second record of an id takes the icon of the first
-        {6470, "Blinded again", "CondBlinded", "conditions/extra.png", false, kRed},
-        {6471, "Ghost", "CondGhost", "icons/ghost.png", false, kGrey},
+        {6464, "Blinded", "CondBlinded", "icons/blinded.png", false, false, ""},
+        {6465, "Prone*", "CondProne", "icons/prone.png", true, true, "CondStanding"},
+        {6466, "Nested*", "CondNested", "icons/nested.png", true, false, ""},
+        {6467, "Extra", "CondExtra", "conditions/extra.png", false, false, ""},
+        {6468, "Broken", "CondBroken", "conditions/../icons/broken.png", false, false, ""},
+        {6469, "No file", "CondNoFile", "conditions/", false, false, ""},
+        {6470, "Blinded again", "CondBlinded", "conditions/extra.png", false, false, ""},
+        {6471, "Ghost", "CondGhost", "icons/ghost.png", false, false, ""},
     };
-    ASSERT_NE(host->conditionsMenu, nullptr);
-    EXPECT_EQ(host->conditionsMenusSet, 1);
-    const std::vector<const wxMenuItem*> items = Items(host->conditionsMenu.get());
-    ASSERT_EQ(items.size(), 8u);
-    for (size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(host.conditionSets.size(), 1u);
+    const RuleSetConditions& set = host.conditionSets[0];
+    EXPECT_EQ(u8(set.CachePath), u8(user.path() + "/fixture-icons.png"));
+    ASSERT_EQ(set.Items.size(), 8u);
+    for (size_t i = 0; i < set.Items.size(); ++i) {
         const Expected& e = expected[i];
+        const RuleSetCondition& c = set.Items[i];
         SCOPED_TRACE(e.label);
-        const ConditionIcon* record = icons.FindByMenuId(e.menuId);
-        ASSERT_NE(record, nullptr);
-        EXPECT_EQ(u8(record->Name), e.label);
-        EXPECT_EQ(record->Id.str(), e.id);
-        EXPECT_EQ(record->StackLeft, e.stackLeft);
-        EXPECT_EQ(u8(record->IconPath), u8(RuleSetFullPath(FixtureDirectory(), e.icon)));
-        EXPECT_EQ(items[i]->GetId(), e.menuId);
-        EXPECT_EQ(u8(items[i]->GetItemLabel()), e.label);
-        EXPECT_TRUE(items[i]->GetHelp().empty());
-        EXPECT_EQ(items[i]->GetKind(), wxITEM_NORMAL);
-        ASSERT_TRUE(items[i]->GetBitmap().IsOk());
-        EXPECT_EQ(items[i]->GetBitmap().GetWidth(), 24);
-        EXPECT_EQ(items[i]->GetBitmap().GetHeight(), 24);
-        EXPECT_EQ(CentreOf(items[i]), e.colour);
+        EXPECT_EQ(c.MenuId, e.menuId);
+        EXPECT_EQ(u8(c.Label), e.label);
+        EXPECT_EQ(u8(c.MenuText()), e.label);
+        EXPECT_EQ(c.Id.str(), e.id);
+        EXPECT_EQ(u8(c.IconPath), u8(RuleSetFullPath(FixtureDirectory(), e.icon)));
+        EXPECT_EQ(c.StackLeft, e.stackLeft);
+        EXPECT_EQ(c.AlwaysFirst, e.alwaysFirst);
+        EXPECT_EQ(u8(c.Replaces), e.replaces);
     }
-    const ConditionIcon* prone = icons.FindById(TTID("CondProne"));
-    ASSERT_NE(prone, nullptr);
-    EXPECT_TRUE(prone->AlwaysFirst);
-    EXPECT_EQ(u8(prone->Replaces), "CondStanding");
-    EXPECT_FALSE(icons.FindByMenuId(6464)->AlwaysFirst);
-    EXPECT_EQ(u8(icons.FindById(TTID("CondBlinded"))->Name), "Blinded");
-    // Declarations directly under the ruleset's conditions element, and
-    // elements that are no conditions, add nothing.
-    EXPECT_EQ(icons.FindByName("Ignored"), nullptr);
-    EXPECT_EQ(icons.FindByName("Not one"), nullptr);
-    EXPECT_EQ(icons.FindById(TTID("x")), nullptr);  // from the broken conditions file
-
-    // The strip was drawn and cached: 100 cells of 24 pixels, cell i holding
-    // the icon of menu id 6464 + i, the rest black.
-    wxImage strip;
-    ASSERT_TRUE(strip.LoadFile(CachePath(*host), wxBITMAP_TYPE_PNG));
-    EXPECT_EQ(strip.GetWidth(), 2400);
-    EXPECT_EQ(strip.GetHeight(), 24);
-    for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ(Centre(strip.GetSubImage(wxRect(24 * i, 0, 24, 24))), expected[i].colour);
-    EXPECT_EQ(Centre(strip.GetSubImage(wxRect(24 * 8, 0, 24, 24))), (Rgb{0, 0, 0}));
-
-    // The conditions files that cannot be read are skipped without a word.
+    // Declarations directly under the ruleset's conditions element, elements
+    // that are no conditions and the broken conditions file add nothing,
+    // without a word about the files that cannot be read.
+    for (const RuleSetCondition& c : set.Items) {
+        EXPECT_NE(u8(c.Label), "Ignored");
+        EXPECT_NE(u8(c.Label), "Not one");
+        EXPECT_NE(c.Id.str(), "x");
+    }
     for (const std::string& text : log.Texts(wxLOG_Warning))
         EXPECT_EQ(text.find("conditions.xml"), std::string::npos) << text;
-}
-
-TEST_F(RuleSetConditionsTest, CachedStripIsReusedUntilStale)
-{
-    const wxString cache = user.path() + "/fixture-icons.png";
-    Load();
-    ASSERT_TRUE(wxFileName::FileExists(cache));
-
-    // A cache of the right height is used as it is: no icon is drawn, and
-    // its cells become the menu pictures even when they show other icons.
-    ASSERT_TRUE(Solid(2400, 24, kCyan).SaveFile(cache, wxBITMAP_TYPE_PNG));
-    const wxDateTime written = wxFileName(cache).GetModificationTime();
-    {
-        LogCapture log;
-        auto host = Load();
-        EXPECT_EQ(host->iconRequests, 0);
-        for (const wxMenuItem* item : Items(host->conditionsMenu.get()))
-            EXPECT_EQ(CentreOf(item), kCyan);
-        for (const std::string& text : log.Texts(wxLOG_Error))  // no icon file was opened
-            EXPECT_EQ(text.find("condition icon"), std::string::npos) << text;
-        wxImage kept;
-        ASSERT_TRUE(kept.LoadFile(cache, wxBITMAP_TYPE_PNG));
-        EXPECT_EQ(Centre(kept), kCyan);
-        EXPECT_EQ(wxFileName(cache).GetModificationTime(), written);
-    }
-
-    // Deleting the cache forces a redraw.
-    ASSERT_TRUE(wxRemoveFile(cache));
-    {
-        auto host = Load();
-        EXPECT_EQ(host->iconRequests, 8);
-        EXPECT_EQ(CentreOf(Items(host->conditionsMenu.get())[0]), kRed);
-        EXPECT_TRUE(wxFileName::FileExists(cache));
-    }
-
-    // Another menu height makes the cache stale: redrawn and saved anew.
-    {
-        auto host = Load(24);
-        EXPECT_EQ(host->iconRequests, 8);
-        const wxMenuItem* first = Items(host->conditionsMenu.get())[0];
-        EXPECT_EQ(first->GetBitmap().GetHeight(), 28);
-        EXPECT_EQ(CentreOf(first), kRed);
-        wxImage strip;
-        ASSERT_TRUE(strip.LoadFile(cache, wxBITMAP_TYPE_PNG));
-        EXPECT_EQ(strip.GetHeight(), 28);
-        EXPECT_EQ(strip.GetWidth(), 2800);
-    }
-
-    // An unreadable cache, or one too narrow for 100 cells, is redrawn.
-    {
-        wxFFile garbage(cache, "wb");
-        garbage.Write("not a picture", 13);
-    }
-    {
-        LogCapture log;
-        auto host = Load(24);
-        EXPECT_EQ(host->iconRequests, 8);
-        EXPECT_EQ(CentreOf(Items(host->conditionsMenu.get())[1]), kGreen);
-    }
-    ASSERT_TRUE(Solid(24 * 5, 24, kCyan).SaveFile(cache, wxBITMAP_TYPE_PNG));
-    {
-        auto host = Load();
-        EXPECT_EQ(host->iconRequests, 8);
-        EXPECT_EQ(CentreOf(Items(host->conditionsMenu.get())[2]), kBlue);
+    // The host knows 7 conditions by id; the line reports its answer.
+    ASSERT_FALSE(log.Texts(wxLOG_Status).empty());
+    EXPECT_EQ(log.Texts(wxLOG_Status).front(), "Loaded 7 condition(s) for fixture");
+    for (const auto& r : log.records) {
+        if (r.text.rfind("Loaded", 0) == 0) {
+            EXPECT_EQ(r.level, wxLOG_Status);
+            EXPECT_EQ(r.code, 0xFE08101Eu);
+        }
     }
 }
 
-// A ruleset of count conditions, nested two deep, all with the red icon.
-void WriteConditions(const wxString& dir, const std::vector<int>& counts)
+// A ruleset of one conditions element per count, nested two deep.
+void WriteConditions(const wxString& dir, const std::vector<int>& counts,
+                     const char* cacheAttribute)
 {
-    wxFileName::Mkdir(dir + "/icons", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxCopyFile(FixtureDirectory() + "/icons/blinded.png", dir + "/icons/red.png");
     wxString xml = "<ruleset>";
     int n = 0;
     for (int count : counts) {
-        xml += "<conditions menu-cache='strip.png'><conditions>";
+        xml += wxString::Format("<conditions%s><conditions>", cacheAttribute);
         for (int i = 0; i < count; ++i, ++n) {
             if (i == count / 2)
                 xml += "<conditions>";
@@ -252,87 +117,34 @@ void WriteConditions(const wxString& dir, const std::vector<int>& counts)
     f.Write(xml);
 }
 
-std::unique_ptr<TestHost> LoadConditions(const wxString& rules, const wxString& user)
-{
-    auto host = std::make_unique<TestHost>();
-    host->rulesDirectory = rules;
-    host->userDirectory = user;
-    EXPECT_TRUE(RuleSetLoader(*host).LoadRuleSet("ruleset.xml", "conds"));
-    return host;
-}
-
-TEST_F(RuleSetConditionsTest, TwentyConditionsMakeAPlainMenu)
+TEST(RuleSetConditionsTest, EachConditionsElementStartsAgainAt6464)
 {
     TempDir rules;
-    WriteConditions(rules.path(), {20});
-    auto host = LoadConditions(rules.path(), user.path());
-    const std::vector<const wxMenuItem*> items = Items(host->conditionsMenu.get());
-    ASSERT_EQ(items.size(), 20u);
-    for (size_t i = 0; i < items.size(); ++i) {
-        EXPECT_FALSE(items[i]->IsSubMenu());
-        EXPECT_EQ(items[i]->GetId(), 6464 + static_cast<int>(i));
-    }
-}
-
-TEST_F(RuleSetConditionsTest, LongMenusGoIntoSubmenusOfTwenty)
-{
-    TempDir rules;
-    WriteConditions(rules.path(), {105});
+    TempDir user;
+    WriteConditions(rules.path(), {3, 2}, " menu-cache='strip.png'");
+    TestHost host;
+    host.rulesDirectory = rules.path();
+    host.userDirectory = user.path();
     LogCapture log;
-    auto host = LoadConditions(rules.path(), user.path());
-    EXPECT_EQ(host->icons.GetCount(), 105u);
-    const std::vector<const wxMenuItem*> groups = Items(host->conditionsMenu.get());
-    ASSERT_EQ(groups.size(), 6u);
-    int id = 6464;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        SCOPED_TRACE(g);
-        ASSERT_TRUE(groups[g]->IsSubMenu());
-        const std::vector<const wxMenuItem*> items = Items(groups[g]->GetSubMenu());
-        ASSERT_EQ(items.size(), g < 5 ? 20u : 5u);
-        EXPECT_EQ(u8(groups[g]->GetItemLabel()),
-                  wxString::Format("C%d - C%d", id - 6464, id - 6464 + int(items.size()) - 1)
-                      .utf8_string());
-        for (const wxMenuItem* item : items) {
-            EXPECT_EQ(item->GetId(), id);
-            EXPECT_EQ(u8(item->GetItemLabel()), wxString::Format("C%d", id - 6464).utf8_string());
-            // The strip has 100 cells; later conditions show a placeholder.
-            EXPECT_EQ(CentreOf(item), id - 6464 < 100 ? kRed : kPlaceholderCell) << id;
-            ++id;
-        }
-    }
-    // Every id reaches its item through the top menu.
-    for (int i = 6464; i < 6464 + 105; ++i)
-        EXPECT_NE(host->conditionsMenu->FindItem(i), nullptr) << i;
-    EXPECT_EQ(host->iconRequests, 100);
-    wxImage strip;
-    ASSERT_TRUE(strip.LoadFile(user.path() + "/strip.png", wxBITMAP_TYPE_PNG));
-    EXPECT_EQ(strip.GetWidth(), 2400);
-    EXPECT_EQ(u8(log.Texts(wxLOG_Status).back()), "Loaded 105 condition(s) for conds");
+    ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "conds"));
+    ASSERT_EQ(host.conditionSets.size(), 2u);
+    std::vector<std::pair<int, std::string>> first, second;
+    for (const RuleSetCondition& c : host.conditionSets[0].Items)
+        first.emplace_back(c.MenuId, u8(c.Label));
+    for (const RuleSetCondition& c : host.conditionSets[1].Items)
+        second.emplace_back(c.MenuId, u8(c.Label));
+    // Nested declarations are read depth first, in reading order.
+    EXPECT_EQ(first,
+              (std::vector<std::pair<int, std::string>>{{6464, "C0"}, {6465, "C1"}, {6466, "C2"}}));
+    EXPECT_EQ(second, (std::vector<std::pair<int, std::string>>{{6464, "C3"}, {6465, "C4"}}));
+    EXPECT_EQ(u8(host.conditionSets[1].CachePath), u8(user.path() + "/strip.png"));
+    EXPECT_EQ(u8(host.conditionSets[1].Items[0].IconPath), u8(rules.path() + "/icons/red.png"));
+    EXPECT_EQ(log.Texts(wxLOG_Status),
+              (std::vector<std::string>{"Loaded 3 condition(s) for conds",
+                                        "Loaded 5 condition(s) for conds"}));
 }
 
-TEST_F(RuleSetConditionsTest, EachConditionsElementMakesANewMenu)
-{
-    TempDir rules;
-    WriteConditions(rules.path(), {3, 2});
-    auto host = LoadConditions(rules.path(), user.path());
-    EXPECT_EQ(host->conditionsMenusSet, 2);
-    const std::vector<const wxMenuItem*> items = Items(host->conditionsMenu.get());
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]->GetId(), 6464);
-    EXPECT_EQ(u8(items[0]->GetItemLabel()), "C3");
-    EXPECT_EQ(items[1]->GetId(), 6465);
-    // The store keeps the first record of each menu id.
-    EXPECT_EQ(u8(host->icons.FindByMenuId(6464)->Name), "C0");
-    EXPECT_EQ(u8(host->icons.FindByMenuId(6466)->Name), "C2");
-    EXPECT_EQ(u8(host->icons.FindByName("C4")->Name), "C4");
-    EXPECT_EQ(host->icons.GetCount(), 5u);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(RuleSetConditionsEmpty, ConditionWithoutTextOrId)
+TEST(RuleSetConditionsTest, DefaultCacheNameAndConditionsWithoutTextOrId)
 {
     TempDir rules;
     TempDir user;
@@ -342,15 +154,20 @@ TEST(RuleSetConditionsEmpty, ConditionWithoutTextOrId)
             "<ruleset><conditions><conditions><condition/><condition id='Quiet'/>"
             "</conditions></conditions></ruleset>");
     }
-    auto host = LoadConditions(rules.path(), user.path());
-    const std::vector<const wxMenuItem*> items = Items(host->conditionsMenu.get());
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0]->GetId(), 6464);
-    EXPECT_EQ(items[1]->GetId(), 6465);
-    EXPECT_EQ(u8(host->icons.FindByMenuId(6464)->Name), "");
+    TestHost host;
+    host.rulesDirectory = rules.path();
+    host.userDirectory = user.path();
+    ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "quiet"));
+    ASSERT_EQ(host.conditionSets.size(), 1u);
+    const RuleSetConditions& set = host.conditionSets[0];
+    EXPECT_EQ(u8(set.CachePath), u8(user.path() + "/menu-icons.png"));
+    ASSERT_EQ(set.Items.size(), 2u);
+    EXPECT_EQ(set.Items[0].MenuId, 6464);
+    EXPECT_EQ(set.Items[1].MenuId, 6465);
+    EXPECT_EQ(u8(set.Items[0].Label), "");
     // The menu shows the id of a condition without text.
-    EXPECT_EQ(u8(items[0]->GetItemLabel()), "(invalid)");
-    EXPECT_EQ(u8(items[1]->GetItemLabel()), "Quiet");
+    EXPECT_EQ(u8(set.Items[0].MenuText()), "(invalid)");
+    EXPECT_EQ(u8(set.Items[1].MenuText()), "Quiet");
 }
 
 }  // namespace

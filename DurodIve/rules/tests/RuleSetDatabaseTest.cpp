@@ -216,7 +216,7 @@ TEST(RuleSetDatabaseTest, MakeListItem)
     RuleSetEntry e =
         EntryWith({{"name", "Rapier"}, {"notes", "n"}, {"finesse", "yes?1"}, {"cost", "25"}});
     e.Attributes.SetString("finesse", "ignored");
-    ttListItem row = list.MakeListItem(e);
+    ListRow row = list.MakeListItem(e);
     ASSERT_EQ(row.GetCount(), 7u);
     EXPECT_EQ(u8(row[0]), "Rapier");
     EXPECT_EQ(u8(row[1]), "");

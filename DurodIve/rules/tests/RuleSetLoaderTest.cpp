@@ -1,10 +1,11 @@
-// Ruleset loading: the fixture ruleset for the referee and for a player,
-// menus and menu ids, the page map and its dispatch, the inventory log
-// lines, and rulesets that cannot be read.
+// Ruleset loading, without a display: the fixture ruleset for the referee
+// and for a player, the game resources items and their menu ids, the page map
+// and its dispatch, the inventory log lines, and rulesets that cannot be read.
 #include "DurodIve/rules/RuleSetLoader.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
+#include <wx/init.h>
 
 #include "RuleSetTestHost.h"
 #include "RuleSetTestSupport.h"
@@ -17,27 +18,51 @@ using rstest::u8;
 
 namespace {
 
+class WxEnvironment : public ::testing::Environment
+{
+  public:
+    void SetUp() override { wxInitialize(); }
+    void TearDown() override { wxUninitialize(); }
+};
+
+const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+
 struct MenuLine
 {
-    int id;  // -1 for a submenu
+    int id;  // -1 for a group
     std::string label;
     int depth;
 };
 
-void Flatten(const wxMenu* menu, int depth, std::vector<MenuLine>& out)
+void Flatten(const std::vector<RuleSetMenuItem>& items, int depth, std::vector<MenuLine>& out)
 {
-    for (const wxMenuItem* item : menu->GetMenuItems()) {
-        out.push_back({item->IsSubMenu() ? -1 : item->GetId(), u8(item->GetItemLabel()), depth});
-        if (item->IsSubMenu())
-            Flatten(item->GetSubMenu(), depth + 1, out);
+    for (const RuleSetMenuItem& item : items) {
+        EXPECT_EQ(item.MenuId == 0, item.Group) << item.Text;
+        out.push_back({item.Group ? -1 : item.MenuId, u8(item.Text), depth});
+        if (item.Group)
+            Flatten(item.Items, depth + 1, out);
+        else
+            EXPECT_TRUE(item.Items.empty()) << item.Text;
     }
 }
 
-std::vector<MenuLine> MenuTree(const wxMenu* menu)
+std::vector<MenuLine> MenuTree(const std::vector<RuleSetMenuItem>& items)
 {
     std::vector<MenuLine> out;
-    Flatten(menu, 0, out);
+    Flatten(items, 0, out);
     return out;
+}
+
+// The item of that id anywhere in the items, or null.
+const RuleSetMenuItem* FindItem(const std::vector<RuleSetMenuItem>& items, int id)
+{
+    for (const RuleSetMenuItem& item : items) {
+        if (!item.Group && item.MenuId == id)
+            return &item;
+        if (const RuleSetMenuItem* inner = FindItem(item.Items, id))
+            return inner;
+    }
+    return nullptr;
 }
 
 std::vector<std::string> Keys(const RuleSetList::Entries& entries)
@@ -131,7 +156,7 @@ TEST_F(RuleSetLoaderTest, FixtureForTheReferee)
 
     // Table row and entry page.
     ASSERT_EQ(weapons->DataStore.Count(), 5u);
-    const ttListItem row = weapons->MakeListItem(*dagger);
+    const ListRow row = weapons->MakeListItem(*dagger);
     EXPECT_EQ(Texts(std::vector<wxString>(row.begin(), row.end())),
               (std::vector<std::string>{"Dagger", "1d4", "1", "WeapDagger", ""}));
     ASSERT_EQ(weapons->PageItems.size(), 3u);
@@ -164,8 +189,10 @@ TEST_F(RuleSetLoaderTest, FixtureForTheReferee)
     EXPECT_EQ(u8(host.pickLists.GetLookupValue("schools", "evo")), "Evocation");
     EXPECT_EQ(u8(host.pickLists.GetLookupValue("schools", "abj")), "Abjuration");
 
-    // The game resources menu: lists and leaf pages share one counter.
-    const std::vector<MenuLine> menu = MenuTree(host.gameMenu.get());
+    // The game resources items: lists and leaf pages share one counter;
+    // handed over once, after the last element.
+    EXPECT_EQ(host.gameMenusAdded, 1);
+    const std::vector<MenuLine> menu = MenuTree(host.gameMenu);
     const std::vector<MenuLine> expected = {
         {6050, "Weapons", 0}, {6051, "Spells", 0},       {6052, "Monsters", 0}, {6053, "Arms", 0},
         {6054, "Things", 0},  {-1, "Rules", 0},          {6055, "Combat", 1},   {6056, "Magic", 1},
@@ -199,10 +226,10 @@ TEST_F(RuleSetLoaderTest, FixtureForTheReferee)
     EXPECT_EQ(u8(host.pages.at(6058).Name), "Unnamed Page");
     EXPECT_TRUE(host.pages.at(6058).Files.empty());
 
-    // The inventory and condition lines, in order (error and status levels).
+    // The inventory and condition lines, in order (error and status levels);
+    // the number of conditions is the host's answer (icon lines come from
+    // the frame's icon store).
     EXPECT_EQ(log.Texts(wxLOG_Status), (std::vector<std::string>{
-                                           "Cannot load condition icon: CondBroken/Broken",
-                                           "Cannot load condition icon: CondNoFile/No file",
                                            "Loaded 7 condition(s) for fixture",
                                            "Loading Weapons inventory for fixture",
                                            "...Loaded 3 item(s)",
@@ -230,7 +257,7 @@ TEST_F(RuleSetLoaderTest, FixtureForAPlayer)
     EXPECT_EQ(host.ruleSet.FindEntry(TTID("MonGoblin")), nullptr);
     EXPECT_NE(host.ruleSet.FindList("weapon"), nullptr);
     // The skipped list takes no number.
-    const std::vector<MenuLine> menu = MenuTree(host.gameMenu.get());
+    const std::vector<MenuLine> menu = MenuTree(host.gameMenu);
     const std::vector<std::pair<int, std::string>> expected = {
         {6050, "Weapons"}, {6051, "Spells"},  {6052, "Arms"},
         {6053, "Things"},  {-1, "Rules"},     {6054, "Combat"},
@@ -243,7 +270,9 @@ TEST_F(RuleSetLoaderTest, FixtureForAPlayer)
     }
     EXPECT_EQ(u8(*host.ruleSet.FindListMenuId(6052)), "weapon");
     EXPECT_EQ(u8(host.pages.at(6054).Name), "Combat");
-    EXPECT_EQ(host.icons.GetCount(), 7u);  // conditions are for everyone
+    // Conditions are for everyone.
+    ASSERT_EQ(host.conditionSets.size(), 1u);
+    EXPECT_EQ(host.conditionSets[0].Items.size(), 8u);
 }
 
 TEST_F(RuleSetLoaderTest, MenuDispatchFindsTheListOrThePage)
@@ -279,11 +308,11 @@ void ExpectNothingLoaded(const TestHost& host)
     EXPECT_TRUE(host.ruleSet.GetLists().empty());
     EXPECT_EQ(host.ruleSet.GetEntryCount(), 0u);
     EXPECT_TRUE(host.ruleSet.GetListMenuIds().empty());
-    EXPECT_EQ(host.gameMenu->GetMenuItemCount(), 0u);
+    EXPECT_TRUE(host.gameMenu.empty());
+    EXPECT_EQ(host.gameMenusAdded, 0);
     EXPECT_TRUE(host.pages.empty());
     EXPECT_TRUE(host.pickLists.GetPickLists().empty());
-    EXPECT_EQ(host.icons.GetCount(), 0u);
-    EXPECT_EQ(host.conditionsMenusSet, 0);
+    EXPECT_TRUE(host.conditionSets.empty());
     EXPECT_EQ(u8(host.currentName), "before");
 }
 
@@ -387,11 +416,12 @@ TEST_F(RuleSetLoaderTest, MenuIdsStopAt6300)
     // Every list is loaded; 251 get menu items, 6050 to 6300.
     EXPECT_EQ(host.ruleSet.GetLists().size(), 260u);
     EXPECT_NE(host.ruleSet.FindEntry(TTID("E259")), nullptr);
-    EXPECT_EQ(host.gameMenu->GetMenuItemCount(), 251u);
+    EXPECT_EQ(host.gameMenu.size(), 251u);
     EXPECT_EQ(host.ruleSet.GetListMenuIds().size(), 251u);
     EXPECT_EQ(host.ruleSet.GetListMenuIds().rbegin()->first, 6300);
     EXPECT_EQ(u8(*host.ruleSet.FindListMenuId(6300)), "n250");
-    EXPECT_EQ(host.gameMenu->FindItem(6301), nullptr);
+    EXPECT_EQ(FindItem(host.gameMenu, 6300)->Text, "List 250");
+    EXPECT_EQ(FindItem(host.gameMenu, 6301), nullptr);
     EXPECT_TRUE(host.pages.empty());
 
     const std::vector<std::string> warnings = log.Texts(wxLOG_Warning);
@@ -468,7 +498,7 @@ TEST_F(RuleSetLoaderTest, EmptyNamesGetDefaultMenuTexts)
     ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "empty-names"));
     EXPECT_EQ(u8(host.ruleSet.FindList("a")->Name), "");
     EXPECT_EQ(u8(host.pages.at(6051).Name), "");
-    const std::vector<MenuLine> menu = MenuTree(host.gameMenu.get());
+    const std::vector<MenuLine> menu = MenuTree(host.gameMenu);
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[0].label, "Unnamed List");
     EXPECT_EQ(menu[1].label, "Unnamed Page");

@@ -1,16 +1,47 @@
-// Helpers shared by the ruleset tests: XML from text, UTF-8 views of texts
-// and a capture of the log records made while it lives.
+// Helpers shared by the ruleset tests (also those of the frame's ruleset
+// menus): the fixture ruleset folder, temporary folders, XML from text, UTF-8
+// views of texts and a capture of the log records made while it lives.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 namespace rstest {
+
+#ifdef TT_RULES_TEST_DATA
+// The fixture ruleset folder of the tests' data (TT_RULES_TEST_DATA names
+// the data folder).
+inline wxString FixtureDirectory()
+{
+    return wxString::FromUTF8(TT_RULES_TEST_DATA) + "/Rules/fixture";
+}
+#endif
+
+// A fresh folder, removed with its content at the end.
+class TempDir
+{
+  public:
+    TempDir()
+    {
+        m_path = wxFileName::CreateTempFileName("tt-rules");
+        wxRemoveFile(m_path);
+        wxFileName::Mkdir(m_path, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    }
+    ~TempDir() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const wxString& path() const { return m_path; }
+
+  private:
+    wxString m_path;
+};
 
 inline std::string u8(const wxString& s)
 {

@@ -2,34 +2,40 @@
 // the test display into PNG files beside the test binary
 // (conditions-menu.png, conditions-menu-long.png) for a look by eye, and
 // checked for the icons it must show.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
-#include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
-#include "RuleSetTestHost.h"
+#include "GuiTestSupport.h"
+#include "RuleSetMenusTestHost.h"
 #include "RuleSetTestSupport.h"
-#include "ScreenCapture.h"
+#include "ScreenCaptureX11.h"
 
+using guitest::PumpFor;
 using rstest::TempDir;
-using rstest::TestHost;
+using TestHost = rstest::MenusTestHost;
 
 namespace {
 
-void PumpFor(int ms)
+// What the screen shows in the rectangle; an invalid image when it cannot
+// be read.
+wxImage CaptureScreen(const wxRect& rect)
 {
-    wxStopWatch sw;
-    do {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    } while (sw.Time() < ms);
+    std::vector<unsigned char> rgb;
+    if (!CaptureScreenRgb(rect.x, rect.y, rect.width, rect.height, rgb))
+        return wxImage();
+    wxImage image(rect.width, rect.height);
+    std::copy(rgb.begin(), rgb.end(), image.GetData());
+    return image;
 }
 
 int CountColour(const wxImage& image, int r, int g, int b)
@@ -72,6 +78,7 @@ const wxRect kShot(0, 0, 640, 720);
 
 TEST(ConditionsMenuScreenshot, FixtureConditions)
 {
+    guitest::ScopedExpectLogErrors errors;  // the fixture's unreadable icons
     TempDir user;
     TestHost host;
     host.userDirectory = user.path();
@@ -96,6 +103,7 @@ TEST(ConditionsMenuScreenshot, FixtureConditions)
 
 TEST(ConditionsMenuScreenshot, LongMenuInSubmenus)
 {
+    guitest::ScopedExpectLogErrors errors;
     TempDir user;
     TempDir rules;
     wxFileName::Mkdir(rules.path() + "/icons", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
