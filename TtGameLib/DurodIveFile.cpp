@@ -7,6 +7,7 @@
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttScan.h"
 
 namespace {
@@ -30,7 +31,7 @@ wxString joinPath(const wxString& folder, const wxString& name)
         return name;
     if (wxFileName::IsPathSeparator(folder.Last()))
         return folder + name;
-    return folder + wxFileName::GetPathSeparator() + name;
+    return ttJoinPath(folder, name);
 }
 
 // The folder that the "directory" attribute of an image element names: the

@@ -12,6 +12,7 @@
 #include <wx/time.h>
 
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -302,7 +303,7 @@ void ttLogger::OpenLogFile(time_t stamp)
     const std::string suffix = ".log";
     std::string dirPrefix;
     if (!m_logDirectory.empty()) {
-        const char sep = static_cast<char>(wxFileName::GetPathSeparator());
+        const char sep = static_cast<char>(ttPathSeparator());
         dirPrefix = m_logDirectory;
         if (dirPrefix.back() != sep)
             dirPrefix += sep;

@@ -9,11 +9,10 @@
 #include <wx/wfstream.h>
 
 #include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
-
-const wxString kSep = wxString(wxFileName::GetPathSeparator());
 
 // Silences the toolkit's logging until the end of the full-expression it is
 // created in: reading a broken settings file is not an error worth a message.
@@ -30,7 +29,7 @@ wxString EnvOr(const char* name, const wxString& fallback)
 
 wxString KeyFileBeside(const wxString& settingsFile)
 {
-    return wxFileName(settingsFile).GetPath() + kSep + "tavrinel.key";
+    return ttJoinPath(wxFileName(settingsFile).GetPath(), "tavrinel.key");
 }
 
 }  // namespace
@@ -231,7 +230,7 @@ bool AppConfig::WriteGameSettings(const TTID& game, const wxString& directory)
     if (group.empty())
         return false;
     const bool written = Write(group + "/directory", directory) &&
-                         Write(group + "/assets", directory + kSep + "assets") &&
+                         Write(group + "/assets", ttJoinPath(directory, "assets")) &&
                          Write(group + "/source", wxString(kCampaignFileName));
     return written && FlushToDisk();
 }

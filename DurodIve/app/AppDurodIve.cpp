@@ -16,14 +16,13 @@
 #include "tt/Version.h"
 
 // The application icon, drawn at build time (XPM text, 2 characters a pixel).
+#include "TtGameLib/ttPath.h"
 #include "tavrinel_icon.xpm"
 
 wxDEFINE_EVENT(EVT_APP_POST_CREATE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_APP_SHOW_LOBBY, wxCommandEvent);
 
 namespace {
-
-const wxString kSep = wxString(wxFileName::GetPathSeparator());
 
 std::optional<wxString> Env(const char* name)
 {
@@ -64,7 +63,7 @@ StartupInputs AppDurodIve::GatherStartupInputs() const
     in.homeDir = wxFileName::GetHomeDir();
     in.workingDir = wxFileName::GetCwd();
     in.documentsDir = wxStandardPaths::Get().GetDocumentsDir();
-    in.documentsAppDirExists = wxFileName::DirExists(in.documentsDir + kSep + m_appName);
+    in.documentsAppDirExists = wxFileName::DirExists(ttJoinPath(in.documentsDir, m_appName));
     in.envLog = Env("TAVRINEL_LOG");
     in.envMq = Env("TAVRINEL_MQ");
     in.envTurnPassword = Env("TAVRINEL_TURN_PASSWORD");

@@ -11,14 +11,10 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppUpdater.h"
 #include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
-
-wxString Sep()
-{
-    return wxString(wxFileName::GetPathSeparator());
-}
 
 void ShowUpdateFailure(const UpdateStatus& status)
 {
@@ -76,9 +72,9 @@ bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build
     const AppDirectories& dirs = m_config->Directories();
     const wxString server = m_config->ReadString(kUpdateServerKey, kDefaultUpdateServer);
     const wxString keyFile =
-        m_config->ReadString(kUpdatePublicKeyKey, dirs.install + Sep() + kUpdatePublicKeyFile);
-    const wxString package = dirs.user + Sep() + fileName;
-    const wxString script = dirs.user + Sep() + kUpdateScriptFile;
+        m_config->ReadString(kUpdatePublicKeyKey, ttJoinPath(dirs.install, kUpdatePublicKeyFile));
+    const wxString package = ttJoinPath(dirs.user, fileName);
+    const wxString script = ttJoinPath(dirs.user, kUpdateScriptFile);
 
     // Nothing downloaded is run unless the publisher's key signed it. The
     // signature's transfer keeps the windows painted; no input is taken, as

@@ -25,10 +25,9 @@
 #include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "TtGameLib/ttEvents.h"
+#include "TtGameLib/ttPath.h"
 
 namespace {
-
-const wxString kSep = wxString(wxFileName::GetPathSeparator());
 
 wxBitmap ToolPicture(const wxString& name)
 {
@@ -289,7 +288,7 @@ void AppFrame::BindGameEvents()
 void AppFrame::LoadLobbyIcons()
 {
     const wxString directory =
-        wxGetApp().GetConfig().Directories().install + kSep + "Rules" + kSep + "Icons";
+        ttJoinPath(wxGetApp().GetConfig().Directories().install, "Rules", "Icons");
     TT_LOG(wxLOG_Info, 0xFE061015, "Attempting to load lobby images from %s", directory);
     // The asset catalogue scans this folder (OnNewAsset for each asset) once
     // it reads asset descriptions; a missing folder leaves the store empty.

@@ -10,13 +10,13 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-namespace {
+#include "TtGameLib/ttPath.h"
 
-const wxString kSep = wxString(wxFileName::GetPathSeparator());
+namespace {
 
 wxString Join(const wxString& a, const wxString& b)
 {
-    return a + kSep + b;
+    return ttJoinPath(a, b);
 }
 
 std::optional<wxString> Find(const std::map<wxString, wxString>& map, const char* key)

@@ -21,17 +21,13 @@
 #include <wx/utils.h>
 
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
 constexpr size_t kMaxSignatureBytes = 4096;
 constexpr size_t kEd25519SignatureBytes = 64;
-
-wxString Sep()
-{
-    return wxString(wxFileName::GetPathSeparator());
-}
 
 wxString ErrorText(int error)
 {
@@ -232,7 +228,7 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     const wxString name = UpdatePackageName(request.major, request.minor, request.build);
     const wxString address = UpdateAddress(request.server, name);
     const std::string url = ttToUtf8(address);
-    const wxString location = request.userDir + Sep() + name;
+    const wxString location = ttJoinPath(request.userDir, name);
 
     // The size: no body, headers to a callback that drops them, the library's
     // own anonymous login.

@@ -12,6 +12,7 @@
 #include "DurodIve/rules/PickListStore.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttScan.h"
 
 namespace {
@@ -76,7 +77,7 @@ wxString RuleSetDirectory(const wxString& installDirectory, const wxString& name
 {
     if (!CheckRuleSetName(name))
         return wxString();
-    return installDirectory + wxFILE_SEP_PATH + "Rules" + wxFILE_SEP_PATH + name;
+    return ttJoinPath(installDirectory, "Rules", name);
 }
 
 wxString RuleSetFullPath(const wxString& directory, const wxString& name)
@@ -93,7 +94,7 @@ wxString RuleSetPath(const wxString& baseDirectory, const wxXmlNode* element)
     wxString directory = baseDirectory;
     wxString sub;
     if (element->GetAttribute("dir", &sub))
-        directory += wxFILE_SEP_PATH + sub;
+        directory = ttJoinPath(directory, sub);
     return RuleSetFullPath(directory, element->GetNodeContent());
 }
 
@@ -120,8 +121,8 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
     for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (IsElement(child, "conditions")) {
             LoadRuleSetConditions(child->GetChildren(),
-                                  m_host.GetUserDirectory() + wxFILE_SEP_PATH +
-                                      child->GetAttribute("menu-cache", "menu-icons.png"));
+                                  ttJoinPath(m_host.GetUserDirectory(),
+                                             child->GetAttribute("menu-cache", "menu-icons.png")));
         } else if (IsElement(child, "picklist")) {
             m_host.GetPickLists().ProcessPickList(child);
         } else if (IsElement(child, "lookup-list")) {
