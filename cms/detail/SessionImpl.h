@@ -124,7 +124,24 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     friend class ConsumerImpl;
     friend class ProducerImpl;
 
-    void run();
+    // The next message for a listener, taken off the queues by the delivery thread.
+    struct NextDelivery
+    {
+        std::shared_ptr<ConsumerImpl> consumer;  // null: the entry was dropped
+        Delivery delivery;
+        MessageListener* listener = nullptr;
+    };
+
+    // The delivery thread and the phases of one delivery, in order.
+    void run() noexcept;
+    bool deliverNext();
+    // Waits for a message a listener may take and marks it in progress; false once closed.
+    bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
+    void callListener(NextDelivery& next);
+    void acknowledge(ConsumerImpl& consumer) EXCLUDES(m_mutex);
+    // Nothing is in progress any more; wakes those waiting for the listener call to end.
+    void endDelivery() EXCLUDES(m_mutex);
+
     bool isDeliveryThread() const;
     // Waits until no listener call of the consumer (any consumer when null) is running,
     // unless on the delivery thread.
