@@ -69,7 +69,7 @@ class CollectingListener : public MessageListener
     std::vector<std::thread::id> m_threads;
 };
 
-// Records exception reports.
+// Records exception reports: their messages and error codes.
 class RecordingExceptionListener : public ExceptionListener
 {
   public:
@@ -77,17 +77,24 @@ class RecordingExceptionListener : public ExceptionListener
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages.push_back(ex.getMessage());
+        m_codes.push_back(ex.getErrorCode());
     }
     std::vector<std::string> messages()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_messages;
     }
+    std::vector<ErrorCode> codes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_codes;
+    }
     std::size_t count() { return messages().size(); }
 
   private:
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<ErrorCode> m_codes;
 };
 
 inline std::unique_ptr<BytesMessage> textMessage(Session& session, const std::string& text)
