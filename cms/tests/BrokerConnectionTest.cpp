@@ -29,14 +29,19 @@ int unusedPort()
     return ntohs(addr.sin_port);
 }
 
-std::string errorOf(const std::function<void()>& f)
+CMSException exceptionOf(const std::function<void()>& f)
 {
     try {
         f();
     } catch (const CMSException& e) {
-        return e.getMessage();
+        return e;
     }
-    return "(no exception)";
+    return CMSException("(no exception)");
+}
+
+std::string errorOf(const std::function<void()>& f)
+{
+    return exceptionOf(f).getMessage();
 }
 
 std::vector<unsigned char> brokerGreeting()
@@ -207,12 +212,13 @@ TEST_F(CmsConnectionTest, AnUnansweredRequestFailsWithinTheTimeout)
 {
     FakePeer peer({{brokerGreeting(), false, false}});  // then silence
     auto start = std::chrono::steady_clock::now();
-    std::string error = errorOf([&] {
+    CMSException error = exceptionOf([&] {
         ConnectionFactory("tcp://127.0.0.1:" + std::to_string(peer.port()) +
                           "?connection.requestTimeout=300&connection.connectTimeout=300")
             .createConnection();
     });
-    EXPECT_NE(error.find("no answer"), std::string::npos) << error;
+    EXPECT_NE(error.getMessage().find("no answer"), std::string::npos) << error.getMessage();
+    EXPECT_EQ(error.getErrorCode(), ErrorCode::Timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
@@ -224,16 +230,18 @@ TEST_F(CmsConnectionTest, BrokerControlCommandsAreHonoured)
         std::vector<unsigned char> frame;
         bool fatal;
         const char* text;
+        ErrorCode code;
     };
     const Case cases[] = {
         {"connection error",
          fromHex("00000028 10 00000000 00 01 01 0016 6a617661782e6a6d732e4a4d53457863657074696f6e"
                  "01 0004 6e6f7065 00"),
-         false, "the broker reported: javax.jms.JMSException: nope"},
-        {"shutdown", fromHex("00000006 0b 00000000 00"), true, "shut the connection down"},
+         false, "the broker reported: javax.jms.JMSException: nope", ErrorCode::BrokerRefused},
+        {"shutdown", fromHex("00000006 0b 00000000 00"), true, "shut the connection down",
+         ErrorCode::ConnectionFailed},
         {"close request", fromHex("0000000e 12 00000000 00 01 00 00 00 00 00 00 00"), true,
-         "asked to close"},
-        {"end of stream", {}, true, "closed the connection"},
+         "asked to close", ErrorCode::ConnectionFailed},
+        {"end of stream", {}, true, "closed the connection", ErrorCode::BrokerClosedConnection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,5 +266,6 @@ TEST_F(CmsConnectionTest, BrokerControlCommandsAreHonoured)
         auto messages = errors.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.text), std::string::npos) << messages[0];
+        EXPECT_EQ(errors.codes(), std::vector<ErrorCode>{c.code});
     }
 }
