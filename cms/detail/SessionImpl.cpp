@@ -2,6 +2,7 @@
 #include "cms/detail/SessionImpl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 
 #include "cms/CMSException.h"
@@ -70,6 +71,7 @@ void SessionImpl::checkOpen() const
 
 bool SessionImpl::deliverable(const ConsumerImpl& c) const
 {
+    c.assertGuardedBy(*this);
     return !c.m_closed && c.m_started && c.m_listener != nullptr;
 }
 
@@ -119,6 +121,7 @@ bool SessionImpl::takeNext(NextDelivery& next)
     }
     std::shared_ptr<ConsumerImpl> consumer = std::move(m_ready.front());
     m_ready.pop_front();
+    consumer->assertGuardedBy(*this);
     // An entry whose consumer cannot take its message now is dropped (see m_ready).
     if (!deliverable(*consumer) || consumer->m_pending.empty()) {
         return true;
@@ -169,6 +172,7 @@ void SessionImpl::endDelivery()
 
 void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
 {
+    c.assertGuardedBy(*this);
     if (c.m_unacked == 0) {
         c.m_firstUnacked = d.id;
     }
@@ -179,6 +183,7 @@ void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
 
 openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
 {
+    c.assertGuardedBy(*this);
     openwire::Bytes frame;
     if (c.m_unacked == 0) {
         return frame;
@@ -199,6 +204,7 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
 
 void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& acks)
 {
+    c.assertGuardedBy(*this);
     if (c.m_closed) {
         return;
     }
@@ -211,6 +217,7 @@ void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& ack
     bool idle = m_ready.empty();
     if (idle) {
         for (auto& [value, other] : m_consumers) {
+            other->assertGuardedBy(*this);
             if (other->m_unacked > 0 && !other->m_closed) {
                 acks.push_back(takeAck(*other));
             }
@@ -273,6 +280,7 @@ void SessionImpl::enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Deliver
 {
     {
         MutexLock lock(m_mutex);
+        consumer->assertGuardedBy(*this);
         if (m_closed || consumer->m_closed) {
             return;
         }
@@ -314,6 +322,7 @@ void SessionImpl::close(bool connectionClosing)
         m_closed = true;
         waitIdle(lock, nullptr);
         for (auto& [value, c] : m_consumers) {
+            c->assertGuardedBy(*this);
             c->m_closed = true;
             acks.push_back(takeAck(*c));
             c->m_pending.clear();
@@ -380,6 +389,7 @@ std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* des
     } catch (const CMSException&) {
         m_connection->unregisterConsumer(id.value);
         MutexLock lock(m_mutex);
+        consumer->assertGuardedBy(*this);
         consumer->m_closed = true;
         consumer->m_pending.clear();
         m_consumers.erase(id.value);
@@ -448,20 +458,30 @@ ConsumerImpl::ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::Consu
 
 void ConsumerImpl::setListener(MessageListener* listener)
 {
-    SessionImpl& s = *m_session;
     {
-        MutexLock lock(s.m_mutex);
+        MutexLock lock(m_session->m_mutex);
         if (m_closed) {
             throw CMSException(ErrorCode::Closed, "the consumer is closed");
         }
         m_listener = listener;
         if (listener && m_started) {
-            for (std::size_t k = 0; k < m_pending.size(); ++k) {
-                s.m_ready.push_back(shared_from_this());
-            }
+            offerPending();
         }
     }
-    s.m_cv.notify_all();
+    m_session->m_cv.notify_all();
+}
+
+void ConsumerImpl::offerPending()
+{
+    for (std::size_t k = 0; k < m_pending.size(); ++k) {
+        m_session->m_ready.push_back(shared_from_this());
+    }
+}
+
+void ConsumerImpl::assertGuardedBy(const SessionImpl& session) const
+{
+    assert(m_session.get() == &session);
+    (void)session;
 }
 
 MessageListener* ConsumerImpl::listener() const
@@ -472,44 +492,44 @@ MessageListener* ConsumerImpl::listener() const
 
 std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
 {
-    SessionImpl& s = *m_session;
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         std::vector<openwire::Bytes> acks;
         Delivery delivery;
         bool failed = false;
         {
-            MutexLock lock(s.m_mutex);
+            MutexLock lock(m_session->m_mutex);
             if (m_listener) {
                 throw CMSException("receive() on a consumer that has a message listener");
             }
-            auto ready = [&]() REQUIRES(s.m_mutex) {
-                return m_closed || s.m_closed || s.m_failed ||
-                       (s.m_connectionStarted && !s.m_stopped && m_started && !m_pending.empty());
+            auto ready = [&]() REQUIRES(m_session->m_mutex) {
+                return m_closed || m_session->m_closed || m_session->m_failed ||
+                       (m_session->m_connectionStarted && !m_session->m_stopped && m_started &&
+                        !m_pending.empty());
             };
-            lock.waitUntil(s.m_cv, deadline, ready);
-            if (m_closed || s.m_closed) {
+            lock.waitUntil(m_session->m_cv, deadline, ready);
+            if (m_closed || m_session->m_closed) {
                 throw CMSException(ErrorCode::Closed, "the consumer is closed");
             }
-            failed = s.m_failed;
+            failed = m_session->m_failed;
             if (!failed) {
                 if (!ready()) {
                     return nullptr;
                 }
                 delivery = std::move(m_pending.front());
                 m_pending.pop_front();
-                s.markDelivered(*this, delivery);
-                if (s.m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
+                m_session->markDelivered(*this, delivery);
+                if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
                     m_unacked >= std::max(1, m_prefetch / 2)) {
-                    acks.push_back(s.takeAck(*this));
+                    acks.push_back(m_session->takeAck(*this));
                 }
             }
         }
         if (failed) {
-            s.m_connection->checkUsable();
+            m_session->m_connection->checkUsable();
             throw CMSException(ErrorCode::ConnectionFailed, "the connection has failed");
         }
-        s.sendAcks(acks);
+        m_session->sendAcks(acks);
         bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
         if (delivery.message && !expired) {
             return std::move(delivery.message);
@@ -519,30 +539,26 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
 
 void ConsumerImpl::start()
 {
-    SessionImpl& s = *m_session;
     {
-        MutexLock lock(s.m_mutex);
+        MutexLock lock(m_session->m_mutex);
         if (m_closed) {
             throw CMSException(ErrorCode::Closed, "the consumer is closed");
         }
         if (!m_started) {
             m_started = true;
             if (m_listener) {
-                for (std::size_t k = 0; k < m_pending.size(); ++k) {
-                    s.m_ready.push_back(shared_from_this());
-                }
+                offerPending();
             }
         }
     }
-    s.m_cv.notify_all();
+    m_session->m_cv.notify_all();
 }
 
 void ConsumerImpl::stop()
 {
-    SessionImpl& s = *m_session;
-    MutexLock lock(s.m_mutex);
+    MutexLock lock(m_session->m_mutex);
     m_started = false;
-    s.waitIdle(lock, this);
+    m_session->waitIdle(lock, this);
 }
 
 void ConsumerImpl::close()
@@ -557,6 +573,7 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
     std::int64_t lastDelivered = -1;
     {
         MutexLock lock(m_mutex);
+        c.assertGuardedBy(*this);
         if (c.m_closed) {
             return;
         }
