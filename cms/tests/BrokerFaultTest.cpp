@@ -71,15 +71,6 @@ class ThrowingCallback : public AsyncCallback
     Throw m_kind;
 };
 
-class CountingCallback : public AsyncCallback
-{
-  public:
-    void onSuccess() override { ++successes; }
-    void onException(const CMSException&) override { ++failures; }
-    std::atomic<int> successes{0};
-    std::atomic<int> failures{0};
-};
-
 // Records like RecordingExceptionListener, then throws itself.
 class ThrowingExceptionListener : public RecordingExceptionListener
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +68,16 @@ class CollectingListener : public MessageListener
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Message>> m_messages;
     std::vector<std::thread::id> m_threads;
+};
+
+// Counts the outcomes of sends.
+class CountingCallback : public AsyncCallback
+{
+  public:
+    void onSuccess() override { ++successes; }
+    void onException(const CMSException&) override { ++failures; }
+    std::atomic<int> successes{0};
+    std::atomic<int> failures{0};
 };
 
 // Records exception reports: their messages and error codes.
