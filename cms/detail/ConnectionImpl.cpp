@@ -121,7 +121,10 @@ void ConnectionImpl::connect()
             "cannot open connection to " + m_config.address + ": " + std::strerror(errno));
     }
     m_wakeRead = fds[0];
-    m_wakeWrite = fds[1];
+    {
+        MutexLock lock(m_outMutex);
+        m_wakeWrite = fds[1];
+    }
 
     openwire::WireFormatOptions wf;
     wf.maxInactivityDurationMs = m_config.maxInactivityDurationMs;
@@ -274,8 +277,8 @@ void ConnectionImpl::drainOutput()
     {
         MutexLock lock(m_outMutex);
         m_drain = true;
+        wakeIo();
     }
-    wakeIo();
     MutexLock lock(m_mutex);
     lock.waitUntil(m_cv, Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs),
                    [&] { return m_ioStop.load(); });
@@ -286,7 +289,10 @@ void ConnectionImpl::drainOutput()
 void ConnectionImpl::stopIoThread()
 {
     m_ioStop = true;
-    wakeIo();
+    {
+        MutexLock lock(m_outMutex);
+        wakeIo();
+    }
     if (m_ioThread.joinable()) {
         m_ioThread.join();
     }
@@ -313,10 +319,15 @@ void ConnectionImpl::release()
     consumers.clear();
     closeOutput(
         CMSException(ErrorCode::Closed, "the connection to " + m_config.address + " is closed"));
-    if (m_wakeRead >= 0) {
-        ::close(m_wakeRead);
-        ::close(m_wakeWrite);
-        m_wakeRead = m_wakeWrite = -1;
+    {
+        // Under the output lock: a sender that queued a frame just before may be waking the
+        // (ended) I/O thread right now.
+        MutexLock lock(m_outMutex);
+        if (m_wakeRead >= 0) {
+            ::close(m_wakeRead);
+            ::close(m_wakeWrite);
+            m_wakeRead = m_wakeWrite = -1;
+        }
     }
     {
         MutexLock lock(m_mutex);
@@ -507,8 +518,8 @@ void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait)
         }
         m_outBytes += frame.size();
         m_outQueue.push_back(std::move(frame));
+        wakeIo();
     }
-    wakeIo();
 }
 
 void ConnectionImpl::closeOutput(const CMSException& reason)

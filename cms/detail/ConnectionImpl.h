@@ -195,7 +195,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     void fail(ErrorCode code, const std::string& reason) EXCLUDES(m_mutex);
     void enqueue(openwire::Bytes frame, bool mayWait) EXCLUDES(m_outMutex);
     void closeOutput(const CMSException& reason) EXCLUDES(m_outMutex);
-    void wakeIo();
+    // Makes the I/O thread's wait phase return (one byte on the wake-up pipe at a time).
+    void wakeIo() REQUIRES(m_outMutex);
     void callExceptionListener(const CMSException& ex) EXCLUDES(m_mutex);
     // Why the connection cannot be used now (state other than Open).
     CMSException unusableError() const REQUIRES(m_mutex);
@@ -234,8 +235,11 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     bool m_drain GUARDED_BY(m_outMutex) = false;  // write what is queued, then stop
 
     std::unique_ptr<Stream> m_stream;  // I/O thread only (created and destroyed there)
+    // The wake-up pipe. Its read end is the I/O thread's (opened before the thread starts and
+    // closed after it ended); its write end is used by any thread that queues output or
+    // closes, and closed while they may still be queueing.
     int m_wakeRead = -1;
-    int m_wakeWrite = -1;
+    int m_wakeWrite GUARDED_BY(m_outMutex) = -1;
     std::atomic<bool> m_wakePending{false};
     std::atomic<bool> m_ioStop{false};
     std::thread m_ioThread;

@@ -127,6 +127,49 @@ TEST_F(CmsConnectionTest, ClosingEverythingLeavesNoThreadBehind)
         << threadCount() << " vs " << before;
 }
 
+TEST_F(CmsConnectionTest, ClosingWhileOtherThreadsSendAndReceiveIsSafe)
+{
+    // Asynchronous sends and the acknowledgements of receive() queue frames from the
+    // application's threads right up to the moment close() tears the connection down.
+    auto connection = connect("connection.useAsyncSend=true");
+    auto session = connection->createSession(Session::AUTO_ACKNOWLEDGE);
+    auto queue = session->createQueue(uniqueName("cms.closerace"));
+    auto consumer = session->createConsumer(queue.get());
+    auto producer = session->createProducer(queue.get());
+    connection->start();
+    std::atomic<int> received{0};
+    std::atomic<int> stoppedByException{0};
+    auto untilClosed = [&](const std::function<void()>& step) {
+        return std::thread([&, step] {
+            try {
+                for (;;) {
+                    step();
+                }
+            } catch (const CMSException&) {
+                ++stoppedByException;
+            }
+        });
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.push_back(untilClosed([&] {
+            auto m = textMessage(*session, "x");
+            producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+        }));
+    }
+    threads.push_back(untilClosed([&] {
+        if (consumer->receive(10)) {
+            ++received;
+        }
+    }));
+    EXPECT_TRUE(waitFor([&] { return received.load() >= 50; }));
+    connection->close();
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(stoppedByException.load(), 3);
+}
+
 TEST_F(CmsConnectionTest, KeepAliveHoldsAnIdleConnection)
 {
     // With a 600 ms limit the broker drops a silent client within 1.8 s.
