@@ -147,12 +147,12 @@ void ConnectionImpl::connect()
         throw CMSException("cannot open connection to " + m_config.address +
                            ": user name or password is not UTF-8 text of at most 65535 bytes");
     }
-    m_ioThread = std::thread(&ConnectionImpl::ioMain, this);
-
+    // The I/O thread starts once both first frames are queued, so that they go out together.
     auto deadline = Clock::now() + std::chrono::milliseconds(m_config.connectTimeoutMs) +
                     std::chrono::milliseconds(m_config.requestTimeoutMs);
     std::optional<CMSException> error =
-        exchange(State::Connecting, commandId, std::move(frame), deadline, false);
+        exchange(State::Connecting, commandId, std::move(frame), deadline, false,
+                 [this] { m_ioThread = std::thread(&ConnectionImpl::ioMain, this); });
     if (!error) {
         MutexLock lock(m_mutex);
         if (m_state == State::Connecting) {
@@ -416,13 +416,17 @@ bool ConnectionImpl::isStarted() const
 
 std::optional<CMSException> ConnectionImpl::exchange(State required, std::int32_t commandId,
                                                      openwire::Bytes frame,
-                                                     Clock::time_point deadline, bool mayWait)
+                                                     Clock::time_point deadline, bool mayWait,
+                                                     const std::function<void()>& afterQueued)
 {
     auto pending = std::make_shared<Pending>();
     if (std::optional<CMSException> refused = registerPending(required, commandId, pending)) {
         return refused;
     }
     queueForAnswer(commandId, std::move(frame), mayWait);
+    if (afterQueued) {
+        afterQueued();
+    }
     MutexLock lock(m_mutex);
     bool answered =
         lock.waitUntil(m_cv, deadline, [&]() REQUIRES(m_mutex) { return pending->done; });

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -147,10 +148,13 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // the connection is in state `required` and has not failed), queues the frame, waits for
     // the answer until the deadline and removes the entry. Returns the error when refused,
     // failed or unanswered (ErrorCode::Timeout), nothing when the broker accepted it. Throws
-    // CMSException when the frame cannot be queued.
+    // CMSException when the frame cannot be queued. afterQueued, when given, runs between
+    // queueing and waiting (connect() starts the I/O thread there).
     std::optional<CMSException> exchange(State required, std::int32_t commandId,
                                          openwire::Bytes frame, Clock::time_point deadline,
-                                         bool mayWait) EXCLUDES(m_mutex);
+                                         bool mayWait,
+                                         const std::function<void()>& afterQueued = {})
+        EXCLUDES(m_mutex);
     // Enters a command in the table of waiting ones; the error when not in state `required`.
     std::optional<CMSException> registerPending(State required, std::int32_t commandId,
                                                 std::shared_ptr<Pending> pending) EXCLUDES(m_mutex);
