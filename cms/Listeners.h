@@ -9,8 +9,10 @@ namespace cms {
 
 // Receives the messages of a consumer, on the delivery thread of the consumer's session: one
 // session's listeners are called one at a time, in arrival order; different sessions deliver
-// in parallel. The message (never null) is valid only during the call. Exceptions thrown by
-// onMessage are caught and ignored; the message counts as delivered.
+// in parallel. The message (never null) is valid only during the call. Whatever onMessage
+// throws is caught: the message counts as delivered, delivery goes on, and the connection's
+// ExceptionListener is told (ErrorCode::CallbackFailed) the first time this happens on the
+// connection.
 class MessageListener
 {
   public:
@@ -21,8 +23,10 @@ class MessageListener
 // Told about connection problems, on the connection's callback thread: once when the
 // connection is lost (socket error, end of stream, broker shutdown, silence beyond the
 // inactivity limit), after which every operation throws; and for each error the broker
-// reports without closing the connection (a refused one-way command) and each received
-// message that could not be decoded (it is acknowledged and dropped).
+// reports without closing the connection (a refused one-way command), each received message
+// that could not be decoded (it is acknowledged and dropped), and the first time a listener or
+// send callback of the application throws (later ones are not reported again). Whatever
+// onException itself throws is caught and dropped.
 class ExceptionListener
 {
   public:
@@ -33,7 +37,8 @@ class ExceptionListener
 // Completion of one asynchronous send, on the connection's callback thread (never on the
 // sending thread, never on a delivery thread). Exactly one of the two is called for every
 // send that did not throw: onSuccess once the broker accepted the message, onException when
-// the broker refused it or the connection ended first.
+// the broker refused it or the connection ended first. Whatever they throw is caught and, the
+// first time on the connection, reported to its ExceptionListener.
 class AsyncCallback
 {
   public:

@@ -10,7 +10,7 @@
 //
 // Threads: every public method may be called from any thread. Listeners run on the session's
 // delivery thread; send callbacks and the exception listener on the connection's callback
-// thread. Failures throw cms::CMSException.
+// thread. Failures throw cms::CMSException, whose ErrorCode says what kind of failure it is.
 #pragma once
 
 #include "cms/CMSException.h"

@@ -1,5 +1,5 @@
-// Broker connection: handshake, I/O thread, command/response correlation, keep-alive and
-// failure handling.
+// Broker connection: handshake, I/O thread, command/response correlation, keep-alive, failure
+// handling and close.
 #include "cms/detail/ConnectionImpl.h"
 
 #include <fcntl.h>
@@ -14,16 +14,14 @@
 #include <random>
 
 #include "cms/CMSException.h"
+#include "cms/detail/LastResort.h"
 #include "cms/detail/MessageData.h"
 #include "cms/detail/SessionImpl.h"
 #include "cms/detail/Transport.h"
-#include "cms/openwire/FrameReader.h"
 
 namespace cms::detail {
 
 namespace {
-
-const char* const kBrokerClosed = "the broker closed the connection";
 
 // Output waiting for the socket beyond which senders wait.
 constexpr std::size_t kMaxQueuedOutput = 8u << 20;
@@ -104,6 +102,12 @@ ConnectionImpl::~ConnectionImpl()
 std::shared_ptr<ConnectionImpl> ConnectionImpl::open(const ConnectionConfig& config)
 {
     std::shared_ptr<ConnectionImpl> c(new ConnectionImpl(config));
+    std::weak_ptr<ConnectionImpl> weak = c;
+    c->m_callbacks.setFaultHandler([weak](const std::string& description) {
+        if (auto self = weak.lock()) {
+            self->reportFault(FaultSource::CallbackThread, description);
+        }
+    });
     c->connect();
     return c;
 }
@@ -112,11 +116,15 @@ void ConnectionImpl::connect()
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw CMSException("cannot open connection to " + m_config.address + ": " +
-                           std::strerror(errno));
+        throw CMSException(
+            ErrorCode::ConnectionFailed,
+            "cannot open connection to " + m_config.address + ": " + std::strerror(errno));
     }
     m_wakeRead = fds[0];
-    m_wakeWrite = fds[1];
+    {
+        MutexLock lock(m_outMutex);
+        m_wakeWrite = fds[1];
+    }
 
     openwire::WireFormatOptions wf;
     wf.maxInactivityDurationMs = m_config.maxInactivityDurationMs;
@@ -139,41 +147,31 @@ void ConnectionImpl::connect()
         throw CMSException("cannot open connection to " + m_config.address +
                            ": user name or password is not UTF-8 text of at most 65535 bytes");
     }
-    auto pending = std::make_shared<Pending>();
-    {
+    // The I/O thread starts once both first frames are queued, so that they go out together.
+    auto deadline = Clock::now() + std::chrono::milliseconds(m_config.connectTimeoutMs) +
+                    std::chrono::milliseconds(m_config.requestTimeoutMs);
+    std::optional<CMSException> error =
+        exchange(State::Connecting, commandId, std::move(frame), deadline, false,
+                 [this] { m_ioThread = std::thread(&ConnectionImpl::ioMain, this); });
+    if (!error) {
         MutexLock lock(m_mutex);
-        m_pending[commandId] = pending;
-    }
-    enqueue(std::move(frame), false);
-    m_ioThread = std::thread(&ConnectionImpl::ioMain, this);
-
-    std::string error;
-    {
-        MutexLock lock(m_mutex);
-        auto deadline = Clock::now() + std::chrono::milliseconds(m_config.connectTimeoutMs) +
-                        std::chrono::milliseconds(m_config.requestTimeoutMs);
-        bool answered = lock.waitUntil(m_cv, deadline,
-                                       [&]() NO_THREAD_SAFETY_ANALYSIS { return pending->done; });
-        if (!answered) {
-            m_pending.erase(commandId);
-            error = "no answer from the broker";
-        } else if (pending->error) {
-            error = *pending->error;
-        } else if (m_state == State::Connecting) {
+        if (m_state == State::Connecting) {
             m_state = State::Open;
         } else {
             error = m_failure;
         }
     }
-    if (!error.empty()) {
+    if (error) {
         close();
-        if (error == kBrokerClosed) {
+        std::string reason = error->getMessage();
+        if (error->getErrorCode() == ErrorCode::BrokerClosedConnection) {
             // The broker may drop a refused registration before its answer goes out.
-            error =
+            reason =
                 "the broker closed the connection before accepting it (check the user "
                 "name and password)";
         }
-        throw CMSException("cannot open connection to " + m_config.address + ": " + error);
+        throw CMSException(error->getErrorCode(),
+                           "cannot open connection to " + m_config.address + ": " + reason);
     }
 }
 
@@ -181,7 +179,7 @@ void ConnectionImpl::start()
 {
     MutexLock lock(m_mutex);
     if (m_state != State::Open) {
-        throw CMSException(failureText());
+        throw unusableError();
     }
     m_started = true;
     for (auto& [id, s] : m_sessions) {
@@ -205,104 +203,135 @@ void ConnectionImpl::stop()
     }
 }
 
+// close() is a sequence of phases; each one may rely on what the ones before it guarantee.
 void ConnectionImpl::close()
 {
-    std::vector<std::shared_ptr<SessionImpl>> sessions;
     bool orderly = false;
-    {
-        MutexLock lock(m_mutex);
-        // A second close while one runs returns at once: the first may be waiting for the
-        // very listener call that makes the second.
-        if (m_state == State::Closing || m_state == State::Closed) {
-            return;
-        }
-        orderly = m_state == State::Open && m_failure.empty();
-        m_state = State::Closing;
-        for (auto& [id, s] : m_sessions) {
-            sessions.push_back(s);
-        }
-        m_sessions.clear();
+    std::vector<std::shared_ptr<SessionImpl>> sessions;
+    if (!beginClose(orderly, sessions)) {
+        return;
     }
+    closeSessions(sessions);
+    if (orderly && m_ioThread.joinable()) {
+        removeConnectionAtBroker();
+        drainOutput();
+    }
+    stopIoThread();
+    failLeftoverWaiters();
+    m_callbacks.stop();
+    release();
+}
+
+// Marks the connection as closing and takes its sessions; no new session or request is
+// accepted from here on. False when a close ran or runs already: a second close returns at
+// once, as the first may be waiting for the very listener call that makes the second.
+// orderly: the connection is open and healthy, so the broker is told goodbye.
+bool ConnectionImpl::beginClose(bool& orderly, std::vector<std::shared_ptr<SessionImpl>>& sessions)
+{
+    MutexLock lock(m_mutex);
+    if (m_state == State::Closing || m_state == State::Closed) {
+        return false;
+    }
+    orderly = m_state == State::Open && !m_failure;
+    m_state = State::Closing;
+    for (auto& [id, s] : m_sessions) {
+        sessions.push_back(s);
+    }
+    m_sessions.clear();
+    return true;
+}
+
+// Stops the consumers and producers of every session and ends the delivery threads; the
+// broker is not told (removing the connection covers them). After it no listener runs.
+void ConnectionImpl::closeSessions(std::vector<std::shared_ptr<SessionImpl>>& sessions)
+{
     for (auto& s : sessions) {
         s->close(true);
     }
     sessions.clear();
+}
 
-    if (orderly && m_ioThread.joinable()) {
-        try {
-            std::int32_t commandId = nextCommandId();
-            openwire::Bytes frame;
-            if (openwire::encodeRemoveInfo(frame, commandId, true, m_connectionId, -1)) {
-                auto pending = std::make_shared<Pending>();
-                {
-                    MutexLock lock(m_mutex);
-                    m_pending[commandId] = pending;
-                }
-                enqueue(std::move(frame), false);
-                MutexLock lock(m_mutex);
-                lock.waitUntil(m_cv,
-                               Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs),
-                               [&]() NO_THREAD_SAFETY_ANALYSIS { return pending->done; });
-                m_pending.erase(commandId);
-            }
-            openwire::Bytes shutdown;
-            openwire::encodeShutdownInfo(shutdown, nextCommandId());
-            enqueue(std::move(shutdown), false);
-        } catch (const CMSException&) {
-            // The connection failed meanwhile; nothing left to tell the broker.
+// Removes the connection at the broker (which drops its temporary topics), waiting for the
+// answer within the request time-out, then queues the ShutdownInfo. A failure meanwhile
+// leaves nothing to tell the broker.
+void ConnectionImpl::removeConnectionAtBroker()
+{
+    try {
+        std::int32_t commandId = nextCommandId();
+        openwire::Bytes frame;
+        if (openwire::encodeRemoveInfo(frame, commandId, true, m_connectionId, -1)) {
+            exchange(State::Closing, commandId, std::move(frame),
+                     Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs), false);
         }
-        {
-            MutexLock lock(m_outMutex);
-            m_drain = true;
-        }
-        wakeIo();
-        // The I/O thread ends by itself once the output is written; bound the wait.
-        MutexLock lock(m_mutex);
-        lock.waitUntil(m_cv, Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs),
-                       [&]() NO_THREAD_SAFETY_ANALYSIS { return m_ioStop.load(); });
+        openwire::Bytes shutdown;
+        openwire::encodeShutdownInfo(shutdown, nextCommandId());
+        enqueue(std::move(shutdown), false);
+    } catch (const CMSException&) {
     }
+}
+
+// Lets the I/O thread write what is queued and end the stream by itself; waits for that at
+// most the request time-out.
+void ConnectionImpl::drainOutput()
+{
+    {
+        MutexLock lock(m_outMutex);
+        m_drain = true;
+        wakeIo();
+    }
+    MutexLock lock(m_mutex);
+    lock.waitUntil(m_cv, Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs),
+                   [&] { return m_ioStop.load(); });
+}
+
+// Ends the I/O thread (at once when it did not end by itself) and joins it. After it no
+// frame is read or written and no answer arrives.
+void ConnectionImpl::stopIoThread()
+{
     m_ioStop = true;
-    wakeIo();
+    {
+        MutexLock lock(m_outMutex);
+        wakeIo();
+    }
     if (m_ioThread.joinable()) {
         m_ioThread.join();
     }
+}
 
-    std::vector<AsyncCallback*> callbacks;
+// Commands still waiting will never be answered: their callers wake with an error, their
+// send callbacks are told so on the callback thread (which runs them before it stops).
+void ConnectionImpl::failLeftoverWaiters()
+{
+    failWaiters(CMSException(ErrorCode::Closed, "the connection was closed"),
+                CMSException(ErrorCode::Closed,
+                             "the connection was closed before the broker answered the send"));
+}
+
+// Lets go of the consumers' routing, refuses further output and closes the wake-up pipe; the
+// connection is Closed from here on.
+void ConnectionImpl::release()
+{
+    std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> consumers;  // released unlocked
     {
         MutexLock lock(m_mutex);
-        for (auto& [id, p] : m_pending) {
-            if (p->callback) {
-                callbacks.push_back(p->callback);
-            } else {
-                p->done = true;
-                p->error = "the connection was closed";
-            }
+        consumers.swap(m_consumers);
+    }
+    consumers.clear();
+    closeOutput(
+        CMSException(ErrorCode::Closed, "the connection to " + m_config.address + " is closed"));
+    {
+        // Under the output lock: a sender that queued a frame just before may be waking the
+        // (ended) I/O thread right now.
+        MutexLock lock(m_outMutex);
+        if (m_wakeRead >= 0) {
+            ::close(m_wakeRead);
+            ::close(m_wakeWrite);
+            m_wakeRead = m_wakeWrite = -1;
         }
-        m_pending.clear();
-        m_consumers.clear();
-    }
-    m_cv.notify_all();
-    for (AsyncCallback* cb : callbacks) {
-        m_callbacks.post([cb]() {
-            try {
-                cb->onException(
-                    CMSException("the connection was closed before the broker "
-                                 "answered the send"));
-            } catch (...) {
-            }
-        });
-    }
-    m_callbacks.stop();
-    closeOutput("the connection to " + m_config.address + " is closed");
-    if (m_wakeRead >= 0) {
-        ::close(m_wakeRead);
-        ::close(m_wakeWrite);
-        m_wakeRead = m_wakeWrite = -1;
     }
     {
         MutexLock lock(m_mutex);
         m_state = State::Closed;
-        m_closeDone = true;
     }
     m_cv.notify_all();
 }
@@ -327,7 +356,7 @@ std::shared_ptr<SessionImpl> ConnectionImpl::createSession(Session::AcknowledgeM
     }
     session->close(true);
     checkUsable();
-    throw CMSException("the connection is closed");
+    throw CMSException(ErrorCode::Closed, "the connection is closed");
 }
 
 void ConnectionImpl::setExceptionListener(ExceptionListener* listener)
@@ -335,7 +364,7 @@ void ConnectionImpl::setExceptionListener(ExceptionListener* listener)
     MutexLock lock(m_mutex);
     m_exceptionListener = listener;
     if (!m_callbacks.isCurrentThread()) {
-        lock.wait(m_cv, [&]() NO_THREAD_SAFETY_ANALYSIS { return !m_listenerBusy; });
+        lock.wait(m_cv, [&]() REQUIRES(m_mutex) { return !m_listenerBusy; });
     }
 }
 
@@ -345,27 +374,31 @@ ExceptionListener* ConnectionImpl::exceptionListener() const
     return m_exceptionListener;
 }
 
-std::string ConnectionImpl::failureText() const
+CMSException ConnectionImpl::unusableError() const
 {
     switch (m_state) {
         case State::Open:
-            return std::string();
+            return CMSException(std::string());
         case State::Failed:
-            return m_failure;
+            if (m_failure) {
+                return *m_failure;
+            }
+            return CMSException(ErrorCode::ConnectionFailed, std::string());
         case State::Connecting:
-            return "the connection to " + m_config.address + " is not open yet";
+            return CMSException(ErrorCode::ConnectionFailed,
+                                "the connection to " + m_config.address + " is not open yet");
         case State::Closing:
         case State::Closed:
             break;
     }
-    return "the connection to " + m_config.address + " is closed";
+    return CMSException(ErrorCode::Closed, "the connection to " + m_config.address + " is closed");
 }
 
 void ConnectionImpl::checkUsable() const
 {
     MutexLock lock(m_mutex);
     if (m_state != State::Open) {
-        throw CMSException(failureText());
+        throw unusableError();
     }
 }
 
@@ -381,37 +414,65 @@ bool ConnectionImpl::isStarted() const
     return m_started;
 }
 
-void ConnectionImpl::request(std::int32_t commandId, openwire::Bytes frame, const std::string& what)
+std::optional<CMSException> ConnectionImpl::exchange(State required, std::int32_t commandId,
+                                                     openwire::Bytes frame,
+                                                     Clock::time_point deadline, bool mayWait,
+                                                     const std::function<void()>& afterQueued)
 {
     auto pending = std::make_shared<Pending>();
-    {
-        MutexLock lock(m_mutex);
-        if (m_state != State::Open) {
-            throw CMSException(what + " failed: " + failureText());
-        }
-        m_pending[commandId] = pending;
+    if (std::optional<CMSException> refused = registerPending(required, commandId, pending)) {
+        return refused;
     }
+    queueForAnswer(commandId, std::move(frame), mayWait);
+    if (afterQueued) {
+        afterQueued();
+    }
+    MutexLock lock(m_mutex);
+    bool answered =
+        lock.waitUntil(m_cv, deadline, [&]() REQUIRES(m_mutex) { return pending->done; });
+    m_pending.erase(commandId);
+    if (!answered) {
+        return CMSException(ErrorCode::Timeout, "no answer from the broker");
+    }
+    return pending->error;
+}
+
+std::optional<CMSException> ConnectionImpl::registerPending(State required, std::int32_t commandId,
+                                                            std::shared_ptr<Pending> pending)
+{
+    MutexLock lock(m_mutex);
+    if (m_state != required || m_failure) {
+        return unusableError();
+    }
+    m_pending[commandId] = std::move(pending);
+    return std::nullopt;
+}
+
+void ConnectionImpl::queueForAnswer(std::int32_t commandId, openwire::Bytes frame, bool mayWait)
+{
     try {
-        enqueue(std::move(frame), true);
+        enqueue(std::move(frame), mayWait);
     } catch (const CMSException&) {
-        // fail() may already have answered the entry; the wait below reports it then.
         MutexLock lock(m_mutex);
         if (m_pending.erase(commandId) != 0) {
             throw;
         }
     }
-    MutexLock lock(m_mutex);
-    bool answered =
-        lock.waitUntil(m_cv, Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs),
-                       [&]() NO_THREAD_SAFETY_ANALYSIS { return pending->done; });
-    if (!answered) {
-        m_pending.erase(commandId);
-        throw CMSException(what + " failed: no answer from the broker within " +
-                           std::to_string(m_config.requestTimeoutMs) + " ms");
+}
+
+void ConnectionImpl::request(std::int32_t commandId, openwire::Bytes frame, const std::string& what)
+{
+    std::optional<CMSException> error =
+        exchange(State::Open, commandId, std::move(frame),
+                 Clock::now() + std::chrono::milliseconds(m_config.requestTimeoutMs), true);
+    if (!error) {
+        return;
     }
-    if (pending->error) {
-        throw CMSException(what + " failed: " + *pending->error);
+    std::string reason = error->getMessage();
+    if (error->getErrorCode() == ErrorCode::Timeout) {
+        reason += " within " + std::to_string(m_config.requestTimeoutMs) + " ms";
     }
+    throw CMSException(error->getErrorCode(), what + " failed: " + reason);
 }
 
 void ConnectionImpl::requestAsync(std::int32_t commandId, openwire::Bytes frame,
@@ -419,22 +480,11 @@ void ConnectionImpl::requestAsync(std::int32_t commandId, openwire::Bytes frame,
 {
     auto pending = std::make_shared<Pending>();
     pending->callback = callback;
-    {
-        MutexLock lock(m_mutex);
-        if (m_state != State::Open) {
-            throw CMSException("sending failed: " + failureText());
-        }
-        m_pending[commandId] = pending;
+    if (std::optional<CMSException> refused =
+            registerPending(State::Open, commandId, std::move(pending))) {
+        throw CMSException(refused->getErrorCode(), "sending failed: " + refused->getMessage());
     }
-    try {
-        enqueue(std::move(frame), true);
-    } catch (const CMSException&) {
-        // When fail() took the entry, it has reported to the callback already.
-        MutexLock lock(m_mutex);
-        if (m_pending.erase(commandId) != 0) {
-            throw;
-        }
-    }
+    queueForAnswer(commandId, std::move(frame), true);
 }
 
 void ConnectionImpl::sendOneway(openwire::Bytes frame, bool mayWait)
@@ -442,31 +492,46 @@ void ConnectionImpl::sendOneway(openwire::Bytes frame, bool mayWait)
     enqueue(std::move(frame), mayWait);
 }
 
+void ConnectionImpl::removeAtBroker(const openwire::RemoveTarget& target,
+                                    std::int64_t lastDeliveredSequence, const std::string& what)
+{
+    if (!isUsable()) {
+        return;
+    }
+    std::int32_t commandId = nextCommandId();
+    openwire::Bytes frame;
+    if (openwire::encodeRemoveInfo(frame, commandId, true, target, lastDeliveredSequence)) {
+        try {
+            request(commandId, std::move(frame), what);
+        } catch (const CMSException&) {
+        }
+    }
+}
+
 void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait)
 {
     {
         MutexLock lock(m_outMutex);
         if (mayWait) {
-            lock.wait(m_outCv, [&]() NO_THREAD_SAFETY_ANALYSIS {
+            lock.wait(m_outCv, [&]() REQUIRES(m_outMutex) {
                 return m_outClosed || m_outBytes < kMaxQueuedOutput;
             });
         }
         if (m_outClosed) {
-            throw CMSException(m_outClosedReason);
+            throw *m_outClosed;
         }
         m_outBytes += frame.size();
         m_outQueue.push_back(std::move(frame));
+        wakeIo();
     }
-    wakeIo();
 }
 
-void ConnectionImpl::closeOutput(const std::string& reason)
+void ConnectionImpl::closeOutput(const CMSException& reason)
 {
     {
         MutexLock lock(m_outMutex);
         if (!m_outClosed) {
-            m_outClosed = true;
-            m_outClosedReason = reason;
+            m_outClosed = reason;
         }
         m_outQueue.clear();
         m_outBytes = 0;
@@ -517,13 +582,51 @@ void ConnectionImpl::postCallback(std::function<void()> task)
     m_callbacks.post(std::move(task));
 }
 
-void ConnectionImpl::reportError(const std::string& message)
+void ConnectionImpl::reportError(const CMSException& error)
 {
     std::weak_ptr<ConnectionImpl> weak = weak_from_this();
-    postCallback([weak, message]() {
+    if (m_callbacks.isCurrentThread()) {
+        // Already on the callback thread (a callback's fault): no need to queue.
         if (auto self = weak.lock()) {
-            self->callExceptionListener(CMSException(message));
+            callExceptionListener(error);
         }
+        return;
+    }
+    postCallback([weak, error]() {
+        if (auto self = weak.lock()) {
+            self->callExceptionListener(error);
+        }
+    });
+}
+
+void ConnectionImpl::reportFault(FaultSource source, const std::string& description) noexcept
+{
+    unsigned bit = 1u << static_cast<unsigned>(source);
+    if ((m_faultsReported.fetch_or(bit) & bit) != 0) {
+        return;
+    }
+    // A report that cannot be made (no memory left) is dropped: there is no one else to tell.
+    runCatching([&] {
+        const char* what = "";
+        ErrorCode code = ErrorCode::CallbackFailed;
+        switch (source) {
+            case FaultSource::MessageListener:
+                what = "a message listener threw: ";
+                break;
+            case FaultSource::SendCallback:
+                what = "a send callback threw: ";
+                break;
+            case FaultSource::CallbackThread:
+                what = "a task on the connection's callback thread failed: ";
+                code = ErrorCode::InternalError;
+                break;
+            case FaultSource::DeliveryThread:
+                what = "a session's delivery thread failed: ";
+                code = ErrorCode::InternalError;
+                break;
+        }
+        reportError(
+            CMSException(code, what + (description.empty() ? "unknown error" : description)));
     });
 }
 
@@ -538,10 +641,8 @@ void ConnectionImpl::callExceptionListener(const CMSException& ex)
         }
         m_listenerBusy = true;
     }
-    try {
-        listener->onException(ex);
-    } catch (...) {
-    }
+    // What the listener throws has no one else to go to; it is dropped.
+    runCatching([&] { listener->onException(ex); });
     {
         MutexLock lock(m_mutex);
         m_listenerBusy = false;
@@ -549,226 +650,304 @@ void ConnectionImpl::callExceptionListener(const CMSException& ex)
     m_cv.notify_all();
 }
 
-void ConnectionImpl::fail(const std::string& reason)
+void ConnectionImpl::postSendOutcome(AsyncCallback* callback, std::optional<CMSException> error)
 {
-    std::vector<AsyncCallback*> callbacks;
-    std::vector<std::shared_ptr<SessionImpl>> sessions;
-    bool tellListener = false;
-    std::string text;
-    {
-        MutexLock lock(m_mutex);
-        if (!m_failure.empty() || m_state == State::Closed) {
-            return;
-        }
-        if (m_state == State::Open) {
-            text = "connection to " + m_config.address + " lost: " + reason;
-            m_state = State::Failed;
-            tellListener = true;
-        } else {
-            text = reason;
-            if (m_state == State::Connecting) {
-                m_state = State::Failed;
+    std::weak_ptr<ConnectionImpl> weak = weak_from_this();
+    m_callbacks.post([weak, callback, error]() {
+        std::optional<std::string> fault = runCatching([&] {
+            if (error) {
+                callback->onException(*error);
+            } else {
+                callback->onSuccess();
+            }
+        });
+        if (fault) {
+            if (auto self = weak.lock()) {
+                self->reportFault(FaultSource::SendCallback, *fault);
             }
         }
-        m_failure = text;
+    });
+}
+
+void ConnectionImpl::failWaiters(const CMSException& waiterError, const CMSException& callbackError)
+{
+    std::vector<AsyncCallback*> callbacks;
+    {
+        MutexLock lock(m_mutex);
         for (auto& [id, p] : m_pending) {
             if (p->callback) {
                 callbacks.push_back(p->callback);
             } else {
                 p->done = true;
-                p->error = text;
+                p->error = waiterError;
             }
         }
         m_pending.clear();
+    }
+    m_cv.notify_all();
+    for (AsyncCallback* cb : callbacks) {
+        postSendOutcome(cb, callbackError);
+    }
+}
+
+void ConnectionImpl::fail(ErrorCode code, const std::string& reason)
+{
+    std::optional<CMSException> failure;
+    std::vector<std::shared_ptr<SessionImpl>> sessions;
+    bool wasOpen = false;
+    {
+        MutexLock lock(m_mutex);
+        if (m_failure || m_state == State::Closed) {
+            return;
+        }
+        wasOpen = m_state == State::Open;
+        m_failure = CMSException(
+            code, wasOpen ? "connection to " + m_config.address + " lost: " + reason : reason);
+        if (m_state == State::Open || m_state == State::Connecting) {
+            m_state = State::Failed;
+        }
+        failure = m_failure;
         for (auto& [id, s] : m_sessions) {
             sessions.push_back(s);
         }
     }
-    m_cv.notify_all();
-    closeOutput(text);
+    failWaiters(*failure, *failure);
+    closeOutput(*failure);
     for (auto& s : sessions) {
         s->connectionFailed();
     }
-    for (AsyncCallback* cb : callbacks) {
-        m_callbacks.post([cb, text]() {
-            try {
-                cb->onException(CMSException(text));
-            } catch (...) {
-            }
-        });
-    }
-    if (tellListener) {
-        std::weak_ptr<ConnectionImpl> weak = weak_from_this();
-        m_callbacks.post([weak, text]() {
-            if (auto self = weak.lock()) {
-                self->callExceptionListener(CMSException(text));
-            }
-        });
+    if (wasOpen) {
+        reportError(*failure);
     }
 }
 
-void ConnectionImpl::ioMain()
+// The I/O thread: opens the stream and runs the loop. Whatever it throws fails the connection
+// (so no caller waits in vain) and ends the thread cleanly.
+void ConnectionImpl::ioMain() noexcept
 {
-    // TLS writes go through write(2); a peer that went away must not raise SIGPIPE.
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    std::optional<std::string> fault = runCatching([this] {
+        // TLS writes go through write(2); a peer that went away must not raise SIGPIPE.
+        sigset_t block;
+        sigemptyset(&block);
+        sigaddset(&block, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &block, nullptr);
 
-    std::string error;
-    m_stream = openStream(
-        m_config, Clock::now() + std::chrono::milliseconds(m_config.connectTimeoutMs), error);
-    if (!m_stream) {
-        fail(error);
-    } else {
-        ioLoop();
+        std::string error;
+        m_stream = openStream(
+            m_config, Clock::now() + std::chrono::milliseconds(m_config.connectTimeoutMs), error);
+        if (!m_stream) {
+            fail(ErrorCode::ConnectionFailed, error);
+        } else {
+            ioLoop();
+        }
+    });
+    if (fault) {
+        runCatching([&] {
+            fail(ErrorCode::InternalError, "internal error on the I/O thread: " +
+                                               (fault->empty() ? "unknown error" : *fault));
+        });
     }
+    endIo();
+}
+
+// Lets go of the stream and tells close() that the thread has ended.
+void ConnectionImpl::endIo() noexcept
+{
     m_stream.reset();
     m_ioStop = true;
-    {
+    runCatching([this] {
         // Pairs with close()'s wait on m_ioStop: no wake-up lost between its check and sleep.
         MutexLock lock(m_mutex);
-    }
+    });
     m_cv.notify_all();
 }
 
+// One turn of the loop: take the queued output, write, read and dispatch, keep-alive, wait.
+// Every phase that meets a failure records it through failIo() and ends the loop.
 void ConnectionImpl::ioLoop()
 {
-    openwire::FrameReader reader;
-    openwire::Bytes out;
-    std::size_t outPos = 0;
-    std::vector<unsigned char> buffer(64 * 1024);
-    Clock::time_point connectedAt = Clock::now();
-    Clock::time_point lastRead = connectedAt;
-    Clock::time_point lastWrite = connectedAt;
-
+    IoState io(Clock::now());
     while (!m_ioStop) {
-        bool drain = false;
-        {
-            MutexLock lock(m_outMutex);
-            for (auto& f : m_outQueue) {
-                out.insert(out.end(), f.begin(), f.end());
-            }
-            m_outQueue.clear();
-            drain = m_drain;
-        }
-        // Write what we can.
-        while (outPos < out.size()) {
-            std::size_t n = 0;
-            Stream::Io io = m_stream->write(out.data() + outPos, out.size() - outPos, n);
-            if (io == Stream::Io::Ok) {
-                outPos += n;
-                lastWrite = Clock::now();
-                {
-                    MutexLock lock(m_outMutex);
-                    m_outBytes -= std::min(m_outBytes, n);
-                }
-                m_outCv.notify_all();
-            } else if (io == Stream::Io::WouldBlock) {
-                break;
-            } else {
-                fail(io == Stream::Io::Closed ? kBrokerClosed
-                                              : "write failed: " + m_stream->error());
-                return;
-            }
-        }
-        if (outPos == out.size()) {
-            out.clear();
-            outPos = 0;
-            if (drain) {
-                m_stream->shutdown();
-                return;
-            }
-        }
-        // Read what has arrived; after many full reads, come back without waiting (TLS may
-        // hold decrypted bytes that poll() cannot see).
-        bool moreToRead = true;
-        for (int round = 0; round < 16 && moreToRead; ++round) {
-            std::size_t n = 0;
-            Stream::Io io = m_stream->read(buffer.data(), buffer.size(), n);
-            if (io == Stream::Io::WouldBlock) {
-                moreToRead = false;
-                break;
-            }
-            if (io != Stream::Io::Ok) {
-                fail(io == Stream::Io::Closed ? kBrokerClosed
-                                              : "read failed: " + m_stream->error());
-                return;
-            }
-            lastRead = Clock::now();
-            reader.feed(buffer.data(), n);
-            openwire::Inbound frame;
-            for (;;) {
-                openwire::FrameReader::Result r = reader.next(frame);
-                if (r == openwire::FrameReader::Result::NeedMore) {
-                    break;
-                }
-                if (r == openwire::FrameReader::Result::Malformed) {
-                    fail("protocol error: " + reader.error());
-                    return;
-                }
-                if (r == openwire::FrameReader::Result::Command) {
-                    m_framesReceived.fetch_add(1);
-                    if (!handleFrame(frame)) {
-                        return;
-                    }
-                }
-            }
-        }
-        // Keep-alive in both directions.
-        std::int64_t readTimeout = 0;
-        std::int64_t initialDelay = 0;
-        {
-            MutexLock lock(m_mutex);
-            readTimeout = m_readTimeoutMs;
-            initialDelay = m_initialDelayMs;
-        }
-        int waitMs = 1000;
-        Clock::time_point now = Clock::now();
-        if (readTimeout > 0) {
-            auto writeInterval =
-                std::chrono::milliseconds(std::max<std::int64_t>(readTimeout / 3, 1));
-            if (out.empty() && now - lastWrite >= writeInterval) {
-                openwire::encodeKeepAlive(out, nextCommandId(), false);
-                m_keepAlivesSent.fetch_add(1);
-                continue;
-            }
-            // An idle broker writes at least every two thirds of the limit; allow a margin.
-            auto limit = std::chrono::milliseconds(readTimeout +
-                                                   std::max<std::int64_t>(readTimeout / 6, 100));
-            auto armedAt = connectedAt + std::chrono::milliseconds(initialDelay);
-            if (now - lastRead > limit && now > armedAt + limit) {
-                fail("no data from the broker for " +
-                     std::to_string(
-                         std::chrono::duration_cast<std::chrono::milliseconds>(now - lastRead)
-                             .count()) +
-                     " ms");
-                return;
-            }
-            auto nextWrite = lastWrite + writeInterval;
-            auto nextCheck = std::max(lastRead, armedAt) + limit;
-            auto next = std::min(nextWrite, nextCheck);
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
-            waitMs = static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000));
-        }
-        if (moreToRead) {
-            waitMs = 0;
-        }
-        pollfd fds[2];
-        fds[0] = pollfd{m_stream->fd(), m_stream->pollEvents(outPos < out.size()), 0};
-        fds[1] = pollfd{m_wakeRead, POLLIN, 0};
-        int ready = ::poll(fds, 2, waitMs);
-        if (ready < 0 && errno != EINTR) {
-            fail("poll failed");
+        takeOutput(io);
+        if (writePhase(io) == IoStep::End || readPhase(io) == IoStep::End) {
             return;
         }
-        if (ready > 0 && (fds[1].revents & POLLIN)) {
-            char drainBuf[64];
-            while (::read(m_wakeRead, drainBuf, sizeof drainBuf) > 0) {
-            }
-            m_wakePending = false;
+        IoStep keepAlive = keepAlivePhase(io);
+        if (keepAlive == IoStep::End) {
+            return;
+        }
+        if (keepAlive == IoStep::Again) {
+            continue;
+        }
+        if (waitPhase(io) == IoStep::End) {
+            return;
         }
     }
+}
+
+// Moves the frames queued by other threads behind the output not yet written, in order, and
+// notes whether close() asked to drain.
+void ConnectionImpl::takeOutput(IoState& io)
+{
+    MutexLock lock(m_outMutex);
+    for (auto& f : m_outQueue) {
+        io.out.insert(io.out.end(), f.begin(), f.end());
+    }
+    m_outQueue.clear();
+    io.drain = m_drain;
+}
+
+// Writes as much of the output as the socket takes, freeing queue space for waiting senders.
+// When everything is written and close() asked to drain, ends the stream in order.
+ConnectionImpl::IoStep ConnectionImpl::writePhase(IoState& io)
+{
+    while (io.outPos < io.out.size()) {
+        std::size_t n = 0;
+        Stream::Io result =
+            m_stream->write(io.out.data() + io.outPos, io.out.size() - io.outPos, n);
+        if (result == Stream::Io::WouldBlock) {
+            break;
+        }
+        if (result != Stream::Io::Ok) {
+            if (result == Stream::Io::Closed) {
+                return failIo(ErrorCode::BrokerClosedConnection,
+                              "the broker closed the connection");
+            }
+            return failIo(ErrorCode::ConnectionFailed, "write failed: " + m_stream->error());
+        }
+        io.outPos += n;
+        io.lastWrite = Clock::now();
+        {
+            MutexLock lock(m_outMutex);
+            m_outBytes -= std::min(m_outBytes, n);
+        }
+        m_outCv.notify_all();
+    }
+    if (io.outPos == io.out.size()) {
+        io.out.clear();
+        io.outPos = 0;
+        if (io.drain) {
+            m_stream->shutdown();
+            return IoStep::End;
+        }
+    }
+    return IoStep::Next;
+}
+
+// Reads what has arrived and dispatches every complete frame. After many full reads it
+// leaves moreToRead set so the wait phase does not sleep (TLS may hold decrypted bytes that
+// poll() cannot see).
+ConnectionImpl::IoStep ConnectionImpl::readPhase(IoState& io)
+{
+    io.moreToRead = true;
+    for (int round = 0; round < 16; ++round) {
+        std::size_t n = 0;
+        Stream::Io result = m_stream->read(io.buffer.data(), io.buffer.size(), n);
+        if (result == Stream::Io::WouldBlock) {
+            io.moreToRead = false;
+            break;
+        }
+        if (result == Stream::Io::Closed) {
+            return failIo(ErrorCode::BrokerClosedConnection, "the broker closed the connection");
+        }
+        if (result != Stream::Io::Ok) {
+            return failIo(ErrorCode::ConnectionFailed, "read failed: " + m_stream->error());
+        }
+        io.lastRead = Clock::now();
+        io.reader.feed(io.buffer.data(), n);
+        if (dispatchFrames(io) == IoStep::End) {
+            return IoStep::End;
+        }
+    }
+    return IoStep::Next;
+}
+
+// Hands every complete frame read so far to handleFrame; a malformed one fails the connection.
+ConnectionImpl::IoStep ConnectionImpl::dispatchFrames(IoState& io)
+{
+    openwire::Inbound frame;
+    for (;;) {
+        openwire::FrameReader::Result r = io.reader.next(frame);
+        if (r == openwire::FrameReader::Result::NeedMore) {
+            return IoStep::Next;
+        }
+        if (r == openwire::FrameReader::Result::Malformed) {
+            return failIo(ErrorCode::ConnectionFailed, "protocol error: " + io.reader.error());
+        }
+        if (r == openwire::FrameReader::Result::Command) {
+            m_framesReceived.fetch_add(1);
+            if (!handleFrame(frame)) {
+                return IoStep::End;
+            }
+        }
+    }
+}
+
+// Keep-alive in both directions, once the limits are negotiated: queues a KeepAliveInfo when
+// this side was quiet for a third of the limit (and starts the next turn to write it), fails
+// the connection when the broker was silent beyond the limit, and sets how long the wait
+// phase may sleep so that neither is late.
+ConnectionImpl::IoStep ConnectionImpl::keepAlivePhase(IoState& io)
+{
+    std::int64_t readTimeout = 0;
+    std::int64_t initialDelay = 0;
+    {
+        MutexLock lock(m_mutex);
+        readTimeout = m_readTimeoutMs;
+        initialDelay = m_initialDelayMs;
+    }
+    io.waitMs = 1000;
+    if (readTimeout <= 0) {
+        return IoStep::Next;
+    }
+    Clock::time_point now = Clock::now();
+    auto writeInterval = std::chrono::milliseconds(std::max<std::int64_t>(readTimeout / 3, 1));
+    if (io.out.empty() && now - io.lastWrite >= writeInterval) {
+        openwire::encodeKeepAlive(io.out, nextCommandId(), false);
+        m_keepAlivesSent.fetch_add(1);
+        return IoStep::Again;
+    }
+    // An idle broker writes at least every two thirds of the limit; allow a margin.
+    auto limit =
+        std::chrono::milliseconds(readTimeout + std::max<std::int64_t>(readTimeout / 6, 100));
+    auto armedAt = io.connectedAt + std::chrono::milliseconds(initialDelay);
+    if (now - io.lastRead > limit && now > armedAt + limit) {
+        auto silentMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - io.lastRead).count();
+        return failIo(ErrorCode::ConnectionFailed,
+                      "no data from the broker for " + std::to_string(silentMs) + " ms");
+    }
+    auto next = std::min(io.lastWrite + writeInterval, std::max(io.lastRead, armedAt) + limit);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    io.waitMs = static_cast<int>(std::clamp<std::int64_t>(ms, 1, 1000));
+    return IoStep::Next;
+}
+
+// Sleeps until the socket is ready for what is waiting (input, or output left over), a
+// wake-up from another thread (new output, close) or the time the keep-alive phase allowed.
+ConnectionImpl::IoStep ConnectionImpl::waitPhase(IoState& io)
+{
+    pollfd fds[2];
+    fds[0] = pollfd{m_stream->fd(), m_stream->pollEvents(io.outPos < io.out.size()), 0};
+    fds[1] = pollfd{m_wakeRead, POLLIN, 0};
+    int ready = ::poll(fds, 2, io.moreToRead ? 0 : io.waitMs);
+    if (ready < 0 && errno != EINTR) {
+        return failIo(ErrorCode::ConnectionFailed, "poll failed");
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        char drainBuf[64];
+        while (::read(m_wakeRead, drainBuf, sizeof drainBuf) > 0) {
+        }
+        m_wakePending = false;
+    }
+    return IoStep::Next;
+}
+
+// The failure phase: records the failure (once; see fail()) and ends the loop.
+ConnectionImpl::IoStep ConnectionImpl::failIo(ErrorCode code, const std::string& reason)
+{
+    fail(code, reason);
+    return IoStep::End;
 }
 
 bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
@@ -777,8 +956,9 @@ bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
     if (frame.type == WIREFORMAT_INFO) {
         auto& wf = std::get<BrokerWireFormat>(frame.body);
         if (wf.version < kProtocolVersion) {
-            fail("the broker speaks OpenWire version " + std::to_string(wf.version) + "; version " +
-                 std::to_string(kProtocolVersion) + " or later is needed");
+            fail(ErrorCode::ConnectionFailed,
+                 "the broker speaks OpenWire version " + std::to_string(wf.version) + "; version " +
+                     std::to_string(kProtocolVersion) + " or later is needed");
             return false;
         }
         MutexLock lock(m_mutex);
@@ -798,7 +978,8 @@ bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
         seen = m_wireFormatSeen;
     }
     if (!seen) {
-        fail("protocol error: the broker sent a command before its wire format");
+        fail(ErrorCode::ConnectionFailed,
+             "protocol error: the broker sent a command before its wire format");
         return false;
     }
     switch (frame.type) {
@@ -820,20 +1001,22 @@ bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
             }
             break;
         case SHUTDOWN_INFO:
-            fail("the broker shut the connection down");
+            fail(ErrorCode::ConnectionFailed, "the broker shut the connection down");
             return false;
         case CONNECTION_CONTROL: {
             const auto& cc = std::get<ConnectionControl>(frame.body);
             if (cc.close || cc.exit) {
-                fail("the broker asked to close the connection");
+                fail(ErrorCode::ConnectionFailed, "the broker asked to close the connection");
                 return false;
             }
             break;
         }
         case CONNECTION_ERROR: {
             const auto& err = std::get<ConnectionError>(frame.body);
-            reportError("the broker reported: " +
-                        brokerErrorText(err.exceptionClass, err.exceptionMessage));
+            reportError(
+                CMSException(ErrorCode::BrokerRefused,
+                             "the broker reported: " +
+                                 brokerErrorText(err.exceptionClass, err.exceptionMessage)));
             break;
         }
         case CONSUMER_CONTROL: {
@@ -882,8 +1065,9 @@ void ConnectionImpl::handleDispatch(openwire::Dispatch& dispatch)
     delivery.id = wire.messageId;
     delivery.expiration = wire.expiration;
     if (wire.undecodable) {
-        reportError("a message on " + openwire::destinationText(dispatch.destination) +
-                    " could not be read and was dropped: " + *wire.undecodable);
+        reportError(CMSException(ErrorCode::UndecodableMessage,
+                                 "a message on " + openwire::destinationText(dispatch.destination) +
+                                     " could not be read and was dropped: " + *wire.undecodable));
     } else {
         delivery.message = MessageAccess::fromWire(std::move(wire));
     }
@@ -893,10 +1077,6 @@ void ConnectionImpl::handleDispatch(openwire::Dispatch& dispatch)
 void ConnectionImpl::completeResponse(const openwire::Response& response)
 {
     std::shared_ptr<Pending> pending;
-    std::optional<std::string> error;
-    if (response.isException) {
-        error = brokerErrorText(response.exceptionClass, response.exceptionMessage);
-    }
     {
         MutexLock lock(m_mutex);
         auto it = m_pending.find(response.correlationId);
@@ -907,24 +1087,25 @@ void ConnectionImpl::completeResponse(const openwire::Response& response)
         m_pending.erase(it);
         if (!pending->callback) {
             pending->done = true;
-            pending->error = error;
+            if (response.isException) {
+                pending->error = CMSException(
+                    ErrorCode::BrokerRefused,
+                    brokerErrorText(response.exceptionClass, response.exceptionMessage));
+            }
         }
     }
     if (!pending->callback) {
         m_cv.notify_all();
         return;
     }
-    AsyncCallback* cb = pending->callback;
-    m_callbacks.post([cb, error]() {
-        try {
-            if (error) {
-                cb->onException(CMSException("the broker refused the message: " + *error));
-            } else {
-                cb->onSuccess();
-            }
-        } catch (...) {
-        }
-    });
+    std::optional<CMSException> error;
+    if (response.isException) {
+        error =
+            CMSException(ErrorCode::BrokerRefused,
+                         "the broker refused the message: " +
+                             brokerErrorText(response.exceptionClass, response.exceptionMessage));
+    }
+    postSendOutcome(pending->callback, std::move(error));
 }
 
 }  // namespace cms::detail

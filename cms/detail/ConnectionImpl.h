@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "cms/CMSException.h"
 #include "cms/Connection.h"
 #include "cms/Listeners.h"
 #include "cms/Session.h"
@@ -20,6 +22,7 @@
 #include "cms/detail/ThreadAnnotations.h"
 #include "cms/detail/Worker.h"
 #include "cms/openwire/Commands.h"
+#include "cms/openwire/FrameReader.h"
 
 namespace cms::detail {
 
@@ -30,6 +33,16 @@ class Stream;
 class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
 {
   public:
+    // Where a fault that the client caught on one of its threads came from; each kind is
+    // reported to the exception listener at most once per connection.
+    enum class FaultSource
+    {
+        MessageListener,  // onMessage of the application threw
+        SendCallback,     // onSuccess or onException of a send callback threw
+        CallbackThread,   // a task of the callback thread failed
+        DeliveryThread,   // a session's delivery thread failed outside the listener
+    };
+
     // Connects and registers with the broker; throws CMSException on failure.
     static std::shared_ptr<ConnectionImpl> open(const ConnectionConfig& config);
     ~ConnectionImpl();
@@ -62,6 +75,11 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // Queues a frame without waiting for an answer; throws when the connection is unusable.
     // With mayWait the caller waits while the output queue is full.
     void sendOneway(openwire::Bytes frame, bool mayWait = true);
+    // Removes a session, consumer or producer at the broker and waits for the answer, when
+    // the connection is usable. Closing succeeds locally whatever the broker says: never
+    // throws CMSException.
+    void removeAtBroker(const openwire::RemoveTarget& target, std::int64_t lastDeliveredSequence,
+                        const std::string& what);
 
     // Dispatch routing for consumers (registered before their ConsumerInfo is sent).
     void registerConsumer(std::int64_t value, const std::shared_ptr<ConsumerImpl>& consumer);
@@ -70,8 +88,11 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
 
     // Runs a task on the callback thread.
     void postCallback(std::function<void()> task);
-    // Reports a non-fatal error to the exception listener.
-    void reportError(const std::string& message);
+    // Reports a non-fatal error to the exception listener, on the callback thread.
+    void reportError(const CMSException& error);
+    // Reports a fault caught on a thread of the client (description: what was thrown), once
+    // per source and connection; later ones of the same source are dropped.
+    void reportFault(FaultSource source, const std::string& description) noexcept;
 
     // Observations for tests of the keep-alive.
     std::int64_t TEST_keepAlivesSent() const { return m_keepAlivesSent.load(); }
@@ -86,27 +107,103 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
         Closed,
         Failed
     };
+    // A command waiting for the broker's answer: a synchronous caller waits for `done`, a
+    // send with a callback hears on the callback thread. Guarded by m_mutex.
     struct Pending
     {
         bool done = false;
-        std::optional<std::string> error;
+        std::optional<CMSException> error;
         AsyncCallback* callback = nullptr;
     };
     using Clock = std::chrono::steady_clock;
 
+    // The I/O thread's own state between the phases of one turn of its loop.
+    struct IoState
+    {
+        explicit IoState(Clock::time_point now) : connectedAt(now), lastRead(now), lastWrite(now) {}
+        openwire::FrameReader reader;
+        openwire::Bytes out;  // taken from the queue, written up to outPos
+        std::size_t outPos = 0;
+        std::vector<unsigned char> buffer = std::vector<unsigned char>(64 * 1024);
+        Clock::time_point connectedAt;
+        Clock::time_point lastRead;
+        Clock::time_point lastWrite;
+        bool drain = false;       // close() asked to end once the output is written
+        bool moreToRead = false;  // the read phase stopped while data may be left
+        int waitMs = 1000;        // how long the wait phase may sleep
+    };
+    // What the I/O loop does after a phase: go on to the next phase, start the next turn at
+    // once, or end (the stream is done with; a failure has been recorded).
+    enum class IoStep
+    {
+        Next,
+        Again,
+        End
+    };
+
     explicit ConnectionImpl(const ConnectionConfig& config);
     void connect();
-    void ioMain();
+
+    // One synchronous command: registers the wait for the answer to commandId (refused unless
+    // the connection is in state `required` and has not failed), queues the frame, waits for
+    // the answer until the deadline and removes the entry. Returns the error when refused,
+    // failed or unanswered (ErrorCode::Timeout), nothing when the broker accepted it. Throws
+    // CMSException when the frame cannot be queued. afterQueued, when given, runs between
+    // queueing and waiting (connect() starts the I/O thread there).
+    std::optional<CMSException> exchange(State required, std::int32_t commandId,
+                                         openwire::Bytes frame, Clock::time_point deadline,
+                                         bool mayWait,
+                                         const std::function<void()>& afterQueued = {})
+        EXCLUDES(m_mutex);
+    // Enters a command in the table of waiting ones; the error when not in state `required`.
+    std::optional<CMSException> registerPending(State required, std::int32_t commandId,
+                                                std::shared_ptr<Pending> pending) EXCLUDES(m_mutex);
+    // Queues a registered command's frame. When it cannot be queued the entry is removed and
+    // the error thrown, unless a failure answered the entry first (the waiter then hears that).
+    void queueForAnswer(std::int32_t commandId, openwire::Bytes frame, bool mayWait)
+        EXCLUDES(m_mutex);
+    // Answers every command still waiting: synchronous callers wake with waiterError, send
+    // callbacks hear callbackError on the callback thread.
+    void failWaiters(const CMSException& waiterError, const CMSException& callbackError)
+        EXCLUDES(m_mutex);
+    // Tells a send callback its outcome (success when no error) on the callback thread.
+    void postSendOutcome(AsyncCallback* callback, std::optional<CMSException> error);
+
+    // The phases of close(), in order.
+    bool beginClose(bool& orderly, std::vector<std::shared_ptr<SessionImpl>>& sessions)
+        EXCLUDES(m_mutex);
+    void closeSessions(std::vector<std::shared_ptr<SessionImpl>>& sessions);
+    void removeConnectionAtBroker();
+    void drainOutput() EXCLUDES(m_mutex);
+    void stopIoThread();
+    void failLeftoverWaiters();
+    void release() EXCLUDES(m_mutex);
+
+    // The I/O thread and the phases of one turn of its loop, in order.
+    void ioMain() noexcept;
     void ioLoop();
+    void takeOutput(IoState& io) EXCLUDES(m_outMutex);
+    IoStep writePhase(IoState& io);
+    IoStep readPhase(IoState& io);
+    IoStep dispatchFrames(IoState& io);
+    IoStep keepAlivePhase(IoState& io) EXCLUDES(m_mutex);
+    IoStep waitPhase(IoState& io);
+    IoStep failIo(ErrorCode code, const std::string& reason);
+    void endIo() noexcept;
+
     bool handleFrame(openwire::Inbound& frame);
     void handleDispatch(openwire::Dispatch& dispatch);
     void completeResponse(const openwire::Response& response);
-    void fail(const std::string& reason) EXCLUDES(m_mutex);
-    void enqueue(openwire::Bytes frame, bool mayWait);
-    void closeOutput(const std::string& reason);
-    void wakeIo();
-    void callExceptionListener(const CMSException& ex);
-    std::string failureText() const REQUIRES(m_mutex);
+    // Records the first failure and ends the connection: waiters, sessions and the output
+    // hear of it, and the exception listener when the connection was open.
+    void fail(ErrorCode code, const std::string& reason) EXCLUDES(m_mutex);
+    void enqueue(openwire::Bytes frame, bool mayWait) EXCLUDES(m_outMutex);
+    void closeOutput(const CMSException& reason) EXCLUDES(m_outMutex);
+    // Makes the I/O thread's wait phase return (one byte on the wake-up pipe at a time).
+    void wakeIo() REQUIRES(m_outMutex);
+    void callExceptionListener(const CMSException& ex) EXCLUDES(m_mutex);
+    // Why the connection cannot be used now (state other than Open).
+    CMSException unusableError() const REQUIRES(m_mutex);
 
     const ConnectionConfig m_config;
     const std::string m_connectionId;
@@ -119,9 +216,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     mutable Mutex m_mutex;
     std::condition_variable m_cv;  // answers, state changes, listener calls
     State m_state GUARDED_BY(m_mutex) = State::Connecting;
-    std::string m_failure GUARDED_BY(m_mutex);
+    std::optional<CMSException> m_failure GUARDED_BY(m_mutex);  // the first failure
     bool m_started GUARDED_BY(m_mutex) = false;
-    bool m_closeDone GUARDED_BY(m_mutex) = false;
     std::map<std::int32_t, std::shared_ptr<Pending>> m_pending GUARDED_BY(m_mutex);
     std::map<std::int64_t, std::shared_ptr<SessionImpl>> m_sessions GUARDED_BY(m_mutex);
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
@@ -131,19 +227,23 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     std::int64_t m_readTimeoutMs GUARDED_BY(m_mutex) = 0;
     std::int64_t m_initialDelayMs GUARDED_BY(m_mutex) = 0;
     bool m_wireFormatSeen GUARDED_BY(m_mutex) = false;
+    std::atomic<unsigned> m_faultsReported{0};  // one bit per FaultSource
 
     // Output queue, filled by any thread, emptied by the I/O thread.
     Mutex m_outMutex;
     std::condition_variable m_outCv;  // space in the queue
     std::vector<openwire::Bytes> m_outQueue GUARDED_BY(m_outMutex);
     std::size_t m_outBytes GUARDED_BY(m_outMutex) = 0;
-    bool m_outClosed GUARDED_BY(m_outMutex) = false;  // no more frames accepted
-    std::string m_outClosedReason GUARDED_BY(m_outMutex);
+    // Set once no more frames are accepted, with the reason senders are told.
+    std::optional<CMSException> m_outClosed GUARDED_BY(m_outMutex);
     bool m_drain GUARDED_BY(m_outMutex) = false;  // write what is queued, then stop
 
     std::unique_ptr<Stream> m_stream;  // I/O thread only (created and destroyed there)
+    // The wake-up pipe. Its read end is the I/O thread's (opened before the thread starts and
+    // closed after it ended); its write end is used by any thread that queues output or
+    // closes, and closed while they may still be queueing.
     int m_wakeRead = -1;
-    int m_wakeWrite = -1;
+    int m_wakeWrite GUARDED_BY(m_outMutex) = -1;
     std::atomic<bool> m_wakePending{false};
     std::atomic<bool> m_ioStop{false};
     std::thread m_ioThread;

@@ -2,10 +2,12 @@
 #include "cms/detail/SessionImpl.h"
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 
 #include "cms/CMSException.h"
 #include "cms/detail/ConnectionImpl.h"
+#include "cms/detail/LastResort.h"
 #include "cms/detail/MessageData.h"
 #include "cms/detail/Worker.h"
 
@@ -63,67 +65,114 @@ void SessionImpl::checkOpen() const
 {
     MutexLock lock(m_mutex);
     if (m_closed) {
-        throw CMSException("the session is closed");
+        throw CMSException(ErrorCode::Closed, "the session is closed");
     }
 }
 
 bool SessionImpl::deliverable(const ConsumerImpl& c) const
 {
+    c.assertGuardedBy(*this);
     return !c.m_closed && c.m_started && c.m_listener != nullptr;
 }
 
-void SessionImpl::run()
+// The delivery thread: one delivery after the other until the session closes. A listener
+// that throws is reported and delivery goes on; a fault of the delivery itself (for instance
+// no memory left) is reported likewise, the delivery in progress is given up and the thread
+// goes on. Each kind is reported once per connection.
+void SessionImpl::run() noexcept
 {
     m_threadId = std::this_thread::get_id();
     for (;;) {
-        std::shared_ptr<ConsumerImpl> consumer;
-        Delivery delivery;
-        MessageListener* listener = nullptr;
-        {
-            MutexLock lock(m_mutex);
-            lock.wait(m_cv, [&]() NO_THREAD_SAFETY_ANALYSIS {
-                return m_closed ||
-                       (m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty());
-            });
-            if (m_closed) {
-                return;
-            }
-            consumer = std::move(m_ready.front());
-            m_ready.pop_front();
-            if (!deliverable(*consumer) || consumer->m_pending.empty()) {
-                continue;
-            }
-            delivery = std::move(consumer->m_pending.front());
-            consumer->m_pending.pop_front();
-            markDelivered(*consumer, delivery);
-            listener = consumer->m_listener;
-            m_inProgress = consumer.get();
+        bool open = true;
+        if (std::optional<std::string> fault = runCatching([&] { open = deliverNext(); })) {
+            runCatching([&] { endDelivery(); });
+            m_connection->reportFault(ConnectionImpl::FaultSource::DeliveryThread, *fault);
         }
-        bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
-        if (delivery.message && !expired) {
-            try {
-                listener->onMessage(delivery.message.get());
-            } catch (...) {
-                // A listener's failure does not stop delivery.
-            }
+        if (!open) {
+            return;
         }
-        delivery.message.reset();
-        std::vector<openwire::Bytes> acks;
-        {
-            MutexLock lock(m_mutex);
-            collectAcks(*consumer, acks);
-        }
-        sendAcks(acks);
-        {
-            MutexLock lock(m_mutex);
-            m_inProgress = nullptr;
-        }
-        m_cv.notify_all();
     }
+}
+
+// One delivery: waits for the next message a listener may take, calls the listener,
+// acknowledges as the mode says and marks the delivery finished. False once closed.
+bool SessionImpl::deliverNext()
+{
+    NextDelivery next;
+    if (!takeNext(next)) {
+        return false;
+    }
+    if (next.consumer) {
+        callListener(next);
+        acknowledge(*next.consumer);
+        endDelivery();
+    }
+    return true;
+}
+
+bool SessionImpl::takeNext(NextDelivery& next)
+{
+    MutexLock lock(m_mutex);
+    lock.wait(m_cv, [&]() REQUIRES(m_mutex) {
+        return m_closed || (m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty());
+    });
+    if (m_closed) {
+        return false;
+    }
+    std::shared_ptr<ConsumerImpl> consumer = std::move(m_ready.front());
+    m_ready.pop_front();
+    consumer->assertGuardedBy(*this);
+    // An entry whose consumer cannot take its message now is dropped (see m_ready).
+    if (!deliverable(*consumer) || consumer->m_pending.empty()) {
+        return true;
+    }
+    next.delivery = std::move(consumer->m_pending.front());
+    consumer->m_pending.pop_front();
+    markDelivered(*consumer, next.delivery);
+    next.listener = consumer->m_listener;
+    m_inProgress = consumer.get();
+    next.consumer = std::move(consumer);
+    return true;
+}
+
+// Calls the listener unless the message is undecodable or expired; what the listener throws is
+// reported, and the message counts as delivered all the same.
+void SessionImpl::callListener(NextDelivery& next)
+{
+    const Delivery& delivery = next.delivery;
+    bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
+    if (delivery.message && !expired) {
+        MessageListener* listener = next.listener;
+        const Message* message = delivery.message.get();
+        if (std::optional<std::string> fault = runCatching([&] { listener->onMessage(message); })) {
+            m_connection->reportFault(ConnectionImpl::FaultSource::MessageListener, *fault);
+        }
+    }
+    next.delivery.message.reset();
+}
+
+void SessionImpl::acknowledge(ConsumerImpl& consumer)
+{
+    std::vector<openwire::Bytes> acks;
+    {
+        MutexLock lock(m_mutex);
+        collectAcks(consumer, acks);
+    }
+    sendAcks(acks);
+}
+
+void SessionImpl::endDelivery()
+{
+    {
+        MutexLock lock(m_mutex);
+        m_inProgress = nullptr;
+    }
+    m_cv.notify_all();
 }
 
 void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
 {
+    c.assertGuardedBy(*this);
     if (c.m_unacked == 0) {
         c.m_firstUnacked = d.id;
     }
@@ -134,6 +183,7 @@ void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
 
 openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
 {
+    c.assertGuardedBy(*this);
     openwire::Bytes frame;
     if (c.m_unacked == 0) {
         return frame;
@@ -154,6 +204,7 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
 
 void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& acks)
 {
+    c.assertGuardedBy(*this);
     if (c.m_closed) {
         return;
     }
@@ -166,6 +217,7 @@ void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& ack
     bool idle = m_ready.empty();
     if (idle) {
         for (auto& [value, other] : m_consumers) {
+            other->assertGuardedBy(*this);
             if (other->m_unacked > 0 && !other->m_closed) {
                 acks.push_back(takeAck(*other));
             }
@@ -195,7 +247,7 @@ void SessionImpl::waitIdle(MutexLock& lock, const ConsumerImpl* consumer)
     if (isDeliveryThread()) {
         return;
     }
-    lock.wait(m_cv, [&]() NO_THREAD_SAFETY_ANALYSIS {
+    lock.wait(m_cv, [&]() REQUIRES(m_mutex) {
         return m_inProgress == nullptr || (consumer && m_inProgress != consumer);
     });
 }
@@ -228,6 +280,7 @@ void SessionImpl::enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Deliver
 {
     {
         MutexLock lock(m_mutex);
+        consumer->assertGuardedBy(*this);
         if (m_closed || consumer->m_closed) {
             return;
         }
@@ -242,7 +295,7 @@ void SessionImpl::start()
     {
         MutexLock lock(m_mutex);
         if (m_closed) {
-            throw CMSException("the session is closed");
+            throw CMSException(ErrorCode::Closed, "the session is closed");
         }
         m_stopped = false;
     }
@@ -269,6 +322,7 @@ void SessionImpl::close(bool connectionClosing)
         m_closed = true;
         waitIdle(lock, nullptr);
         for (auto& [value, c] : m_consumers) {
+            c->assertGuardedBy(*this);
             c->m_closed = true;
             acks.push_back(takeAck(*c));
             c->m_pending.clear();
@@ -291,16 +345,8 @@ void SessionImpl::close(bool connectionClosing)
         p->m_closed = true;
     }
     sendAcks(acks);
-    if (!connectionClosing && m_connection->isUsable()) {
-        std::int32_t commandId = m_connection->nextCommandId();
-        openwire::Bytes frame;
-        if (openwire::encodeRemoveInfo(frame, commandId, true, m_id, -1)) {
-            try {
-                m_connection->request(commandId, std::move(frame), "closing a session");
-            } catch (const CMSException&) {
-                // Closing succeeds locally whatever the broker says.
-            }
-        }
+    if (!connectionClosing) {
+        m_connection->removeAtBroker(m_id, -1, "closing a session");
     }
     joinOrDetach(m_thread);
     if (!connectionClosing) {
@@ -331,7 +377,7 @@ std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* des
     {
         MutexLock lock(m_mutex);
         if (m_closed) {
-            throw CMSException("the session is closed");
+            throw CMSException(ErrorCode::Closed, "the session is closed");
         }
         m_consumers[id.value] = consumer;
     }
@@ -343,6 +389,7 @@ std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* des
     } catch (const CMSException&) {
         m_connection->unregisterConsumer(id.value);
         MutexLock lock(m_mutex);
+        consumer->assertGuardedBy(*this);
         consumer->m_closed = true;
         consumer->m_pending.clear();
         m_consumers.erase(id.value);
@@ -372,7 +419,7 @@ std::shared_ptr<ProducerImpl> SessionImpl::createProducer(const Destination* des
         MutexLock lock(m_mutex);
         if (m_closed) {
             producer->m_closed = true;
-            throw CMSException("the session is closed");
+            throw CMSException(ErrorCode::Closed, "the session is closed");
         }
         m_producers.erase(
             std::remove_if(m_producers.begin(), m_producers.end(),
@@ -411,20 +458,30 @@ ConsumerImpl::ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::Consu
 
 void ConsumerImpl::setListener(MessageListener* listener)
 {
-    SessionImpl& s = *m_session;
     {
-        MutexLock lock(s.m_mutex);
+        MutexLock lock(m_session->m_mutex);
         if (m_closed) {
-            throw CMSException("the consumer is closed");
+            throw CMSException(ErrorCode::Closed, "the consumer is closed");
         }
         m_listener = listener;
         if (listener && m_started) {
-            for (std::size_t k = 0; k < m_pending.size(); ++k) {
-                s.m_ready.push_back(shared_from_this());
-            }
+            offerPending();
         }
     }
-    s.m_cv.notify_all();
+    m_session->m_cv.notify_all();
+}
+
+void ConsumerImpl::offerPending()
+{
+    for (std::size_t k = 0; k < m_pending.size(); ++k) {
+        m_session->m_ready.push_back(shared_from_this());
+    }
+}
+
+void ConsumerImpl::assertGuardedBy(const SessionImpl& session) const
+{
+    assert(m_session.get() == &session);
+    (void)session;
 }
 
 MessageListener* ConsumerImpl::listener() const
@@ -435,44 +492,44 @@ MessageListener* ConsumerImpl::listener() const
 
 std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
 {
-    SessionImpl& s = *m_session;
     auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         std::vector<openwire::Bytes> acks;
         Delivery delivery;
         bool failed = false;
         {
-            MutexLock lock(s.m_mutex);
+            MutexLock lock(m_session->m_mutex);
             if (m_listener) {
                 throw CMSException("receive() on a consumer that has a message listener");
             }
-            auto ready = [&]() NO_THREAD_SAFETY_ANALYSIS {
-                return m_closed || s.m_closed || s.m_failed ||
-                       (s.m_connectionStarted && !s.m_stopped && m_started && !m_pending.empty());
+            auto ready = [&]() REQUIRES(m_session->m_mutex) {
+                return m_closed || m_session->m_closed || m_session->m_failed ||
+                       (m_session->m_connectionStarted && !m_session->m_stopped && m_started &&
+                        !m_pending.empty());
             };
-            lock.waitUntil(s.m_cv, deadline, ready);
-            if (m_closed || s.m_closed) {
-                throw CMSException("the consumer is closed");
+            lock.waitUntil(m_session->m_cv, deadline, ready);
+            if (m_closed || m_session->m_closed) {
+                throw CMSException(ErrorCode::Closed, "the consumer is closed");
             }
-            failed = s.m_failed;
+            failed = m_session->m_failed;
             if (!failed) {
                 if (!ready()) {
                     return nullptr;
                 }
                 delivery = std::move(m_pending.front());
                 m_pending.pop_front();
-                s.markDelivered(*this, delivery);
-                if (s.m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
+                m_session->markDelivered(*this, delivery);
+                if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
                     m_unacked >= std::max(1, m_prefetch / 2)) {
-                    acks.push_back(s.takeAck(*this));
+                    acks.push_back(m_session->takeAck(*this));
                 }
             }
         }
         if (failed) {
-            s.m_connection->checkUsable();
-            throw CMSException("the connection has failed");
+            m_session->m_connection->checkUsable();
+            throw CMSException(ErrorCode::ConnectionFailed, "the connection has failed");
         }
-        s.sendAcks(acks);
+        m_session->sendAcks(acks);
         bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
         if (delivery.message && !expired) {
             return std::move(delivery.message);
@@ -482,30 +539,26 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
 
 void ConsumerImpl::start()
 {
-    SessionImpl& s = *m_session;
     {
-        MutexLock lock(s.m_mutex);
+        MutexLock lock(m_session->m_mutex);
         if (m_closed) {
-            throw CMSException("the consumer is closed");
+            throw CMSException(ErrorCode::Closed, "the consumer is closed");
         }
         if (!m_started) {
             m_started = true;
             if (m_listener) {
-                for (std::size_t k = 0; k < m_pending.size(); ++k) {
-                    s.m_ready.push_back(shared_from_this());
-                }
+                offerPending();
             }
         }
     }
-    s.m_cv.notify_all();
+    m_session->m_cv.notify_all();
 }
 
 void ConsumerImpl::stop()
 {
-    SessionImpl& s = *m_session;
-    MutexLock lock(s.m_mutex);
+    MutexLock lock(m_session->m_mutex);
     m_started = false;
-    s.waitIdle(lock, this);
+    m_session->waitIdle(lock, this);
 }
 
 void ConsumerImpl::close()
@@ -520,6 +573,7 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
     std::int64_t lastDelivered = -1;
     {
         MutexLock lock(m_mutex);
+        c.assertGuardedBy(*this);
         if (c.m_closed) {
             return;
         }
@@ -534,16 +588,8 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
     m_cv.notify_all();
     m_connection->unregisterConsumer(c.m_id.value);
     sendAcks(acks);
-    if (tellBroker && m_connection->isUsable()) {
-        std::int32_t commandId = m_connection->nextCommandId();
-        openwire::Bytes frame;
-        if (openwire::encodeRemoveInfo(frame, commandId, true, c.m_id, lastDelivered)) {
-            try {
-                m_connection->request(commandId, std::move(frame), "closing a consumer");
-            } catch (const CMSException&) {
-                // Closing succeeds locally whatever the broker says.
-            }
-        }
+    if (tellBroker) {
+        m_connection->removeAtBroker(c.m_id, lastDelivered, "closing a consumer");
     }
 }
 
@@ -558,24 +604,13 @@ void ProducerImpl::close()
     if (m_closed.exchange(true)) {
         return;
     }
-    ConnectionImpl& conn = *m_session->m_connection;
     {
         MutexLock lock(m_session->m_mutex);
         if (m_session->m_closed) {
             return;  // the session's removal covers the producer
         }
     }
-    if (!conn.isUsable()) {
-        return;
-    }
-    std::int32_t commandId = conn.nextCommandId();
-    openwire::Bytes frame;
-    if (openwire::encodeRemoveInfo(frame, commandId, true, m_id, -1)) {
-        try {
-            conn.request(commandId, std::move(frame), "closing a producer");
-        } catch (const CMSException&) {
-        }
-    }
+    m_session->m_connection->removeAtBroker(m_id, -1, "closing a producer");
 }
 
 void ProducerImpl::send(const Destination* destination, Message* message, int deliveryMode,
@@ -585,7 +620,7 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
         throw CMSException("sending failed: no message given");
     }
     if (m_closed) {
-        throw CMSException("sending failed: the producer is closed");
+        throw CMSException(ErrorCode::Closed, "sending failed: the producer is closed");
     }
     if (deliveryMode != DeliveryMode::PERSISTENT && deliveryMode != DeliveryMode::NON_PERSISTENT) {
         throw CMSException("sending failed: delivery mode " + std::to_string(deliveryMode) +

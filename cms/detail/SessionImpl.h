@@ -20,7 +20,7 @@
 namespace cms::detail {
 
 class ConnectionImpl;
-class SessionImpl;
+class ConsumerImpl;
 class ProducerImpl;
 
 // A received message waiting for delivery.
@@ -29,65 +29,6 @@ struct Delivery
     std::unique_ptr<Message> message;  // null when undecodable
     openwire::MessageId id;
     std::int64_t expiration = 0;
-};
-
-class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
-{
-  public:
-    ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::ConsumerId id,
-                 openwire::DestinationRef destination, std::int32_t prefetch);
-
-    void setListener(MessageListener* listener);
-    MessageListener* listener() const;
-    std::unique_ptr<Message> receive(int timeoutMs);
-    void start();
-    void stop();
-    void close();
-
-    const openwire::ConsumerId& id() const { return m_id; }
-    const std::shared_ptr<SessionImpl>& session() const { return m_session; }
-
-  private:
-    friend class SessionImpl;
-    const std::shared_ptr<SessionImpl> m_session;
-    const openwire::ConsumerId m_id;
-    const openwire::DestinationRef m_destination;
-    const std::int32_t m_prefetch;
-
-    // Guarded by the session's mutex.
-    MessageListener* m_listener = nullptr;
-    bool m_started = true;
-    bool m_closed = false;
-    std::deque<Delivery> m_pending;
-    // Delivered but not yet acknowledged: first and last message and how many.
-    openwire::MessageId m_firstUnacked;
-    openwire::MessageId m_lastDelivered;
-    std::int32_t m_unacked = 0;
-    std::int64_t m_lastDeliveredSequence = -1;
-};
-
-class ProducerImpl
-{
-  public:
-    ProducerImpl(std::shared_ptr<SessionImpl> session, openwire::ProducerId id,
-                 openwire::DestinationRef destination);
-
-    void send(const Destination* destination, Message* message, int deliveryMode, int priority,
-              long long timeToLive, AsyncCallback* callback);
-    void close();
-    bool hasDestination() const { return !m_destination.empty(); }
-
-    std::atomic<int> m_deliveryMode{DeliveryMode::PERSISTENT};
-    std::atomic<int> m_priority{4};
-    std::atomic<long long> m_timeToLive{0};
-
-  private:
-    friend class SessionImpl;
-    const std::shared_ptr<SessionImpl> m_session;
-    const openwire::ProducerId m_id;
-    const openwire::DestinationRef m_destination;
-    std::atomic<std::int64_t> m_sequence{0};
-    std::atomic<bool> m_closed{false};
 };
 
 class SessionImpl : public std::enable_shared_from_this<SessionImpl>
@@ -124,7 +65,24 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     friend class ConsumerImpl;
     friend class ProducerImpl;
 
-    void run();
+    // The next message for a listener, taken off the queues by the delivery thread.
+    struct NextDelivery
+    {
+        std::shared_ptr<ConsumerImpl> consumer;  // null: the entry was dropped
+        Delivery delivery;
+        MessageListener* listener = nullptr;
+    };
+
+    // The delivery thread and the phases of one delivery, in order.
+    void run() noexcept;
+    bool deliverNext();
+    // Waits for a message a listener may take and marks it in progress; false once closed.
+    bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
+    void callListener(NextDelivery& next);
+    void acknowledge(ConsumerImpl& consumer) EXCLUDES(m_mutex);
+    // Nothing is in progress any more; wakes those waiting for the listener call to end.
+    void endDelivery() EXCLUDES(m_mutex);
+
     bool isDeliveryThread() const;
     // Waits until no listener call of the consumer (any consumer when null) is running,
     // unless on the delivery thread.
@@ -158,6 +116,73 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     bool m_failed GUARDED_BY(m_mutex) = false;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
+};
+
+class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
+{
+  public:
+    ConsumerImpl(std::shared_ptr<SessionImpl> session, openwire::ConsumerId id,
+                 openwire::DestinationRef destination, std::int32_t prefetch);
+
+    void setListener(MessageListener* listener);
+    MessageListener* listener() const;
+    std::unique_ptr<Message> receive(int timeoutMs);
+    void start();
+    void stop();
+    void close();
+
+    const openwire::ConsumerId& id() const { return m_id; }
+    const std::shared_ptr<SessionImpl>& session() const { return m_session; }
+
+  private:
+    friend class SessionImpl;
+    const std::shared_ptr<SessionImpl> m_session;
+    const openwire::ConsumerId m_id;
+    const openwire::DestinationRef m_destination;
+    const std::int32_t m_prefetch;
+
+    // Gives the session's delivery thread one entry per waiting message (the listener or the
+    // started state just changed so that they may be delivered).
+    void offerPending() REQUIRES(m_session->m_mutex);
+    // Tells the analysis that the consumer's state is guarded by the mutex the session holds:
+    // the consumer's session is that session (checked in debug builds).
+    void assertGuardedBy(const SessionImpl& session) const REQUIRES(session.m_mutex)
+        ASSERT_CAPABILITY(m_session->m_mutex);
+
+    // The state below is guarded by the session's mutex.
+    MessageListener* m_listener GUARDED_BY(m_session->m_mutex) = nullptr;
+    bool m_started GUARDED_BY(m_session->m_mutex) = true;
+    bool m_closed GUARDED_BY(m_session->m_mutex) = false;
+    std::deque<Delivery> m_pending GUARDED_BY(m_session->m_mutex);
+    // Delivered but not yet acknowledged: first and last message and how many.
+    openwire::MessageId m_firstUnacked GUARDED_BY(m_session->m_mutex);
+    openwire::MessageId m_lastDelivered GUARDED_BY(m_session->m_mutex);
+    std::int32_t m_unacked GUARDED_BY(m_session->m_mutex) = 0;
+    std::int64_t m_lastDeliveredSequence GUARDED_BY(m_session->m_mutex) = -1;
+};
+
+class ProducerImpl
+{
+  public:
+    ProducerImpl(std::shared_ptr<SessionImpl> session, openwire::ProducerId id,
+                 openwire::DestinationRef destination);
+
+    void send(const Destination* destination, Message* message, int deliveryMode, int priority,
+              long long timeToLive, AsyncCallback* callback);
+    void close();
+    bool hasDestination() const { return !m_destination.empty(); }
+
+    std::atomic<int> m_deliveryMode{DeliveryMode::PERSISTENT};
+    std::atomic<int> m_priority{4};
+    std::atomic<long long> m_timeToLive{0};
+
+  private:
+    friend class SessionImpl;
+    const std::shared_ptr<SessionImpl> m_session;
+    const openwire::ProducerId m_id;
+    const openwire::DestinationRef m_destination;
+    std::atomic<std::int64_t> m_sequence{0};
+    std::atomic<bool> m_closed{false};
 };
 
 }  // namespace cms::detail

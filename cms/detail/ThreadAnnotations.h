@@ -19,7 +19,7 @@
 #define EXCLUDES(...) CMS_THREAD_ANNOTATION(locks_excluded(__VA_ARGS__))
 #define ACQUIRE(...) CMS_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) CMS_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
-#define NO_THREAD_SAFETY_ANALYSIS CMS_THREAD_ANNOTATION(no_thread_safety_analysis)
+#define ASSERT_CAPABILITY(x) CMS_THREAD_ANNOTATION(assert_capability(x))
 
 namespace cms::detail {
 

@@ -29,14 +29,19 @@ int unusedPort()
     return ntohs(addr.sin_port);
 }
 
-std::string errorOf(const std::function<void()>& f)
+CMSException exceptionOf(const std::function<void()>& f)
 {
     try {
         f();
     } catch (const CMSException& e) {
-        return e.getMessage();
+        return e;
     }
-    return "(no exception)";
+    return CMSException("(no exception)");
+}
+
+std::string errorOf(const std::function<void()>& f)
+{
+    return exceptionOf(f).getMessage();
 }
 
 std::vector<unsigned char> brokerGreeting()
@@ -120,6 +125,49 @@ TEST_F(CmsConnectionTest, ClosingEverythingLeavesNoThreadBehind)
     }
     EXPECT_TRUE(waitFor([&] { return threadCount() == before; }))
         << threadCount() << " vs " << before;
+}
+
+TEST_F(CmsConnectionTest, ClosingWhileOtherThreadsSendAndReceiveIsSafe)
+{
+    // Asynchronous sends and the acknowledgements of receive() queue frames from the
+    // application's threads right up to the moment close() tears the connection down.
+    auto connection = connect("connection.useAsyncSend=true");
+    auto session = connection->createSession(Session::AUTO_ACKNOWLEDGE);
+    auto queue = session->createQueue(uniqueName("cms.closerace"));
+    auto consumer = session->createConsumer(queue.get());
+    auto producer = session->createProducer(queue.get());
+    connection->start();
+    std::atomic<int> received{0};
+    std::atomic<int> stoppedByException{0};
+    auto untilClosed = [&](const std::function<void()>& step) {
+        return std::thread([&, step] {
+            try {
+                for (;;) {
+                    step();
+                }
+            } catch (const CMSException&) {
+                ++stoppedByException;
+            }
+        });
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.push_back(untilClosed([&] {
+            auto m = textMessage(*session, "x");
+            producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+        }));
+    }
+    threads.push_back(untilClosed([&] {
+        if (consumer->receive(10)) {
+            ++received;
+        }
+    }));
+    EXPECT_TRUE(waitFor([&] { return received.load() >= 50; }));
+    connection->close();
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(stoppedByException.load(), 3);
 }
 
 TEST_F(CmsConnectionTest, KeepAliveHoldsAnIdleConnection)
@@ -207,12 +255,13 @@ TEST_F(CmsConnectionTest, AnUnansweredRequestFailsWithinTheTimeout)
 {
     FakePeer peer({{brokerGreeting(), false, false}});  // then silence
     auto start = std::chrono::steady_clock::now();
-    std::string error = errorOf([&] {
+    CMSException error = exceptionOf([&] {
         ConnectionFactory("tcp://127.0.0.1:" + std::to_string(peer.port()) +
                           "?connection.requestTimeout=300&connection.connectTimeout=300")
             .createConnection();
     });
-    EXPECT_NE(error.find("no answer"), std::string::npos) << error;
+    EXPECT_NE(error.getMessage().find("no answer"), std::string::npos) << error.getMessage();
+    EXPECT_EQ(error.getErrorCode(), ErrorCode::Timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
@@ -224,16 +273,18 @@ TEST_F(CmsConnectionTest, BrokerControlCommandsAreHonoured)
         std::vector<unsigned char> frame;
         bool fatal;
         const char* text;
+        ErrorCode code;
     };
     const Case cases[] = {
         {"connection error",
          fromHex("00000028 10 00000000 00 01 01 0016 6a617661782e6a6d732e4a4d53457863657074696f6e"
                  "01 0004 6e6f7065 00"),
-         false, "the broker reported: javax.jms.JMSException: nope"},
-        {"shutdown", fromHex("00000006 0b 00000000 00"), true, "shut the connection down"},
+         false, "the broker reported: javax.jms.JMSException: nope", ErrorCode::BrokerRefused},
+        {"shutdown", fromHex("00000006 0b 00000000 00"), true, "shut the connection down",
+         ErrorCode::ConnectionFailed},
         {"close request", fromHex("0000000e 12 00000000 00 01 00 00 00 00 00 00 00"), true,
-         "asked to close"},
-        {"end of stream", {}, true, "closed the connection"},
+         "asked to close", ErrorCode::ConnectionFailed},
+        {"end of stream", {}, true, "closed the connection", ErrorCode::BrokerClosedConnection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,5 +309,6 @@ TEST_F(CmsConnectionTest, BrokerControlCommandsAreHonoured)
         auto messages = errors.messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find(c.text), std::string::npos) << messages[0];
+        EXPECT_EQ(errors.codes(), std::vector<ErrorCode>{c.code});
     }
 }

@@ -63,15 +63,6 @@ class PrivateBroker
     bool m_ok = false;
 };
 
-class CountingCallback : public AsyncCallback
-{
-  public:
-    void onSuccess() override { ++successes; }
-    void onException(const CMSException&) override { ++failures; }
-    std::atomic<int> successes{0};
-    std::atomic<int> failures{0};
-};
-
 }  // namespace
 
 TEST_F(CmsFailureTest, BrokerShutdownRaisesTheExceptionListenerOnce)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,7 +70,17 @@ class CollectingListener : public MessageListener
     std::vector<std::thread::id> m_threads;
 };
 
-// Records exception reports.
+// Counts the outcomes of sends.
+class CountingCallback : public AsyncCallback
+{
+  public:
+    void onSuccess() override { ++successes; }
+    void onException(const CMSException&) override { ++failures; }
+    std::atomic<int> successes{0};
+    std::atomic<int> failures{0};
+};
+
+// Records exception reports: their messages and error codes.
 class RecordingExceptionListener : public ExceptionListener
 {
   public:
@@ -77,17 +88,24 @@ class RecordingExceptionListener : public ExceptionListener
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages.push_back(ex.getMessage());
+        m_codes.push_back(ex.getErrorCode());
     }
     std::vector<std::string> messages()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_messages;
     }
+    std::vector<ErrorCode> codes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_codes;
+    }
     std::size_t count() { return messages().size(); }
 
   private:
     std::mutex m_mutex;
     std::vector<std::string> m_messages;
+    std::vector<ErrorCode> m_codes;
 };
 
 inline std::unique_ptr<BytesMessage> textMessage(Session& session, const std::string& text)

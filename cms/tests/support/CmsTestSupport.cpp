@@ -62,6 +62,14 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 
 int threadCount()
 {
+    // Sanitizer runtimes (ThreadSanitizer) start a helper thread of their own when the process
+    // creates its first thread; have it started before counting, so that it is never counted as
+    // one that the client left behind.
+    static const bool helperStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helperStarted;
     int n = 0;
     if (DIR* d = ::opendir("/proc/self/task")) {
         while (dirent* e = ::readdir(d)) {
