@@ -1,7 +1,6 @@
 // Replicated lists: key texts, the receiving side and its GUI events.
 #include "NetList.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include <cms/cms.h>
 
 #include "Crc16Arc.h"
+#include "NetMsgTypes.h"
 #include "ttText.h"
 
 wxDEFINE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
@@ -74,29 +74,12 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
     const NetMsgField* field = item.findField(keyField.c_str(), 0);
     if (!field)
         return false;
-    char buffer[80];
+    const NetMsgScalarType* scalar = NetMsgScalar(field->getType());
+    if (scalar && scalar->integer) {
+        key = NetMsgIntegerText(*field, 10);
+        return true;
+    }
     switch (field->getType()) {
-        case NETMSG_I8:
-        case NETMSG_I16:
-        case NETMSG_I32:
-            std::snprintf(buffer, sizeof buffer, "%010d", static_cast<int>(field->signedValue()));
-            key = buffer;
-            break;
-        case NETMSG_U8:
-        case NETMSG_U16:
-        case NETMSG_U32:
-            std::snprintf(buffer, sizeof buffer, "%010u",
-                          static_cast<unsigned>(field->unsignedValue()));
-            key = buffer;
-            break;
-        case NETMSG_I64:
-            std::snprintf(buffer, sizeof buffer, "%010" PRId64, field->signedValue());
-            key = buffer;
-            break;
-        case NETMSG_U64:
-            std::snprintf(buffer, sizeof buffer, "%010" PRIu64, field->unsignedValue());
-            key = buffer;
-            break;
         case NETMSG_F32:
             key = PadLeft(ttFormatFixed(field->floatValue(), 2), 10);
             break;
