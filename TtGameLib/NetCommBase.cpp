@@ -5,6 +5,7 @@
 
 #include <cms/cms.h>
 
+#include "NetBrokerCall.h"
 #include "NetServer.h"
 #include "ttLogger.h"
 #include "ttText.h"
@@ -28,14 +29,7 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
 NetCommBase::~NetCommBase()
 {
     DetachCallbacks();
-    if (m_session) {
-        try {
-            m_session->stop();
-        } catch (const cms::CMSException&) {
-        }
-        m_session->close();
-        m_session.reset();
-    }
+    NetStopAndClose(m_session);
 }
 
 void NetCommBase::DetachCallbacks()
