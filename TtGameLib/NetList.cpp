@@ -108,55 +108,18 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
 
 // ---------------------------------------------------------------------------
 
-NetListReceive::NetListReceive(const char* keyField) : NetList(keyField) {}
+NetListReceive::NetListReceive(const char* keyField) : NetListEndpoint(keyField, Role::Receiver) {}
 
 NetListReceive::~NetListReceive()
 {
     Stop();
 }
 
-bool NetListReceive::Start(cms::Connection* connection, const std::string& listName,
-                           const char* keyField)
+void NetListReceive::OnStarted()
 {
-    Stop();  // a second start begins afresh
-    SetKeyField(keyField);
-    m_name = listName;
-    try {
-        if (!connection)
-            throw cms::CMSException("No broker connection");
-        m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
-        m_topic = m_session->createTopic(listName);
-        m_consumer = m_session->createConsumer(m_topic.get());
-        m_consumer->setMessageListener(this);
-        std::unique_ptr<cms::Topic> initial = m_session->createTopic(listName + ".INITIAL");
-        m_producer = m_session->createProducer(initial.get());
-        m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
-        std::unique_ptr<cms::MapMessage> request = m_session->createMapMessage();
-        request->setIntProperty(kActionProperty, NetListActionRequestInitial);
-        m_producer->send(request.get());
-    } catch (const cms::CMSException&) {
-        Stop();
-        return false;
-    }
-    return true;
-}
-
-bool NetListReceive::Stop()
-{
-    if (m_producer) {
-        m_producer->close();
-        m_producer.reset();
-    }
-    if (m_consumer) {
-        m_consumer->close();  // waits for a batch being applied
-        m_consumer.reset();
-    }
-    m_topic.reset();
-    if (m_session) {
-        m_session->close();
-        m_session.reset();
-    }
-    return true;
+    std::unique_ptr<cms::MapMessage> request = GetSession()->createMapMessage();
+    request->setIntProperty(kActionProperty, NetListActionRequestInitial);
+    GetProducer()->send(request.get());
 }
 
 void NetListReceive::onMessage(const cms::Message* message)
