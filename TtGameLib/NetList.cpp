@@ -74,8 +74,7 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
     const NetMsgField* field = item.findField(keyField.c_str(), 0);
     if (!field)
         return false;
-    const NetMsgScalarType* scalar = NetMsgScalar(field->getType());
-    if (scalar && scalar->integer) {
+    if (NetMsgScalar(field->getType()).integer) {
         key = NetMsgIntegerText(*field, 10);
         return true;
     }

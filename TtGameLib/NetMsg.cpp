@@ -11,29 +11,26 @@ namespace {
 
 bool isIntegerType(uint8_t type)
 {
-    const NetMsgScalarType* scalar = NetMsgScalar(type);
-    return scalar && scalar->integer;
+    return NetMsgScalar(type).integer;
 }
 
 bool isSignedType(uint8_t type)
 {
-    const NetMsgScalarType* scalar = NetMsgScalar(type);
-    return scalar && scalar->isSigned;
+    return NetMsgScalar(type).isSigned;
 }
 
 // Width in bytes of the fixed-size scalar types, 0 for the others.
 uint32_t scalarWidth(uint8_t type)
 {
-    const NetMsgScalarType* scalar = NetMsgScalar(type);
-    return scalar ? scalar->width : 0;
+    return NetMsgScalar(type).width;
 }
 
 // Bytes of the value on the wire of the integer types and bool, 0 for the
 // others (the float types carry none; the rest have layouts of their own).
 uint32_t wireScalarWidth(uint8_t type)
 {
-    const NetMsgScalarType* scalar = NetMsgScalar(type);
-    return scalar && scalar->onWire ? scalar->width : 0;
+    const NetMsgScalarType& scalar = NetMsgScalar(type);
+    return scalar.onWire ? scalar.width : 0;
 }
 
 int32_t currentMicros()

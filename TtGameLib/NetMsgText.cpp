@@ -62,8 +62,7 @@ const char* displayName(const NetMsgField& f)
 // The value of a field in the text forms; nested messages have none.
 std::string valueText(const NetMsgField& f)
 {
-    const NetMsgScalarType* scalar = NetMsgScalar(f.getType());
-    if (scalar && scalar->integer)
+    if (NetMsgScalar(f.getType()).integer)
         return NetMsgIntegerText(f, 0);
     switch (f.getType()) {
         case NETMSG_F32:
@@ -88,8 +87,7 @@ const char* dumpSuffix(uint8_t type)
 {
     if (type == NETMSG_DT)
         return "dt";
-    const NetMsgScalarType* scalar = NetMsgScalar(type);
-    return scalar ? scalar->suffix : nullptr;
+    return NetMsgScalar(type).suffix;
 }
 
 }  // namespace
@@ -184,8 +182,7 @@ int NetMsg::dump(std::ostream& out, int depth) const
 std::string NetMsgIntegerText(const NetMsgField& field, int minWidth)
 {
     char buf[32];
-    const NetMsgScalarType* scalar = NetMsgScalar(field.getType());
-    if (scalar && scalar->isSigned)
+    if (NetMsgScalar(field.getType()).isSigned)
         std::snprintf(buf, sizeof buf, "%0*" PRId64, minWidth, field.signedValue());
     else
         std::snprintf(buf, sizeof buf, "%0*" PRIu64, minWidth, field.unsignedValue());

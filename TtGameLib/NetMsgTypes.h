@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <string>
 
 #include "NetMsg.h"
@@ -15,7 +14,7 @@
 struct NetMsgScalarType
 {
     uint8_t code;
-    uint32_t width;      // bytes of the value in memory, and on the wire when onWire
+    uint8_t width;       // bytes of the value in memory, and on the wire when onWire
     bool onWire;         // false for the float types, which travel without value bytes
     bool integer;        // NETMSG_I8 .. NETMSG_U64
     bool isSigned;       // the signed integer types
@@ -32,24 +31,23 @@ inline constexpr NetMsgScalarType kNetMsgScalarTypes[] = {
 };
 
 namespace netmsg_detail {
-// Each type code's position in kNetMsgScalarTypes, -1 for the other codes.
-constexpr std::array<int8_t, 256> ScalarIndex()
+// kNetMsgScalarTypes indexed by type code; the other codes have an entry of
+// width 0 with every flag false and no suffix.
+constexpr std::array<NetMsgScalarType, 256> ScalarsByCode()
 {
-    std::array<int8_t, 256> index{};
-    for (auto& entry : index)
-        entry = -1;
-    for (size_t i = 0; i < std::size(kNetMsgScalarTypes); ++i)
-        index[kNetMsgScalarTypes[i].code] = static_cast<int8_t>(i);
-    return index;
+    std::array<NetMsgScalarType, 256> byCode{};
+    for (const NetMsgScalarType& type : kNetMsgScalarTypes)
+        byCode[type.code] = type;
+    return byCode;
 }
-inline constexpr std::array<int8_t, 256> kScalarIndex = ScalarIndex();
+inline constexpr std::array<NetMsgScalarType, 256> kScalarsByCode = ScalarsByCode();
 }  // namespace netmsg_detail
 
-// The entry of a fixed-size type; null for the other codes.
-inline const NetMsgScalarType* NetMsgScalar(uint8_t type)
+// The entry of a type code: that of a fixed-size type, or for the other codes
+// one of width 0 with every flag false and no suffix.
+inline const NetMsgScalarType& NetMsgScalar(uint8_t type)
 {
-    const int8_t i = netmsg_detail::kScalarIndex[type];
-    return i < 0 ? nullptr : &kNetMsgScalarTypes[i];
+    return netmsg_detail::kScalarsByCode[type];
 }
 
 // Calls f with a zero of the unsigned integer type of width bytes (1, 2, 4;
