@@ -5,6 +5,7 @@
 
 #include <cms/cms.h>
 
+#include "TtGameLib/NetBrokerCall.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
@@ -28,14 +29,7 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
 NetCommBase::~NetCommBase()
 {
     DetachCallbacks();
-    if (m_session) {
-        try {
-            m_session->stop();
-        } catch (const cms::CMSException&) {
-        }
-        m_session->close();
-        m_session.reset();
-    }
+    NetStopAndClose(m_session);
 }
 
 void NetCommBase::DetachCallbacks()

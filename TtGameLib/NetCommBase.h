@@ -15,8 +15,12 @@
 #include <mutex>
 #include <string>
 
+// The broker objects that the endpoints hold.
 namespace cms {
+class Destination;
 class Message;
+class MessageConsumer;
+class MessageProducer;
 class Session;
 }  // namespace cms
 

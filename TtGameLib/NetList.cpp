@@ -1,7 +1,6 @@
 // Replicated lists: key texts, the receiving side and its GUI events.
 #include "TtGameLib/NetList.h"
 
-#include <cinttypes>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include <cms/cms.h>
 
 #include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetMsgTypes.h"
 #include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
@@ -74,29 +74,11 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
     const NetMsgField* field = item.findField(keyField.c_str(), 0);
     if (!field)
         return false;
-    char buffer[80];
+    if (NetMsgScalar(field->getType()).integer) {
+        key = NetMsgIntegerText(*field, 10);
+        return true;
+    }
     switch (field->getType()) {
-        case NETMSG_I8:
-        case NETMSG_I16:
-        case NETMSG_I32:
-            std::snprintf(buffer, sizeof buffer, "%010d", static_cast<int>(field->signedValue()));
-            key = buffer;
-            break;
-        case NETMSG_U8:
-        case NETMSG_U16:
-        case NETMSG_U32:
-            std::snprintf(buffer, sizeof buffer, "%010u",
-                          static_cast<unsigned>(field->unsignedValue()));
-            key = buffer;
-            break;
-        case NETMSG_I64:
-            std::snprintf(buffer, sizeof buffer, "%010" PRId64, field->signedValue());
-            key = buffer;
-            break;
-        case NETMSG_U64:
-            std::snprintf(buffer, sizeof buffer, "%010" PRIu64, field->unsignedValue());
-            key = buffer;
-            break;
         case NETMSG_F32:
             key = PadLeft(ttFormatFixed(field->floatValue(), 2), 10);
             break;
@@ -125,55 +107,18 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
 
 // ---------------------------------------------------------------------------
 
-NetListReceive::NetListReceive(const char* keyField) : NetList(keyField) {}
+NetListReceive::NetListReceive(const char* keyField) : NetListEndpoint(keyField, Role::Receiver) {}
 
 NetListReceive::~NetListReceive()
 {
     Stop();
 }
 
-bool NetListReceive::Start(cms::Connection* connection, const std::string& listName,
-                           const char* keyField)
+void NetListReceive::OnStarted()
 {
-    Stop();  // a second start begins afresh
-    SetKeyField(keyField);
-    m_name = listName;
-    try {
-        if (!connection)
-            throw cms::CMSException("No broker connection");
-        m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
-        m_topic = m_session->createTopic(listName);
-        m_consumer = m_session->createConsumer(m_topic.get());
-        m_consumer->setMessageListener(this);
-        std::unique_ptr<cms::Topic> initial = m_session->createTopic(listName + ".INITIAL");
-        m_producer = m_session->createProducer(initial.get());
-        m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
-        std::unique_ptr<cms::MapMessage> request = m_session->createMapMessage();
-        request->setIntProperty(kActionProperty, NetListActionRequestInitial);
-        m_producer->send(request.get());
-    } catch (const cms::CMSException&) {
-        Stop();
-        return false;
-    }
-    return true;
-}
-
-bool NetListReceive::Stop()
-{
-    if (m_producer) {
-        m_producer->close();
-        m_producer.reset();
-    }
-    if (m_consumer) {
-        m_consumer->close();  // waits for a batch being applied
-        m_consumer.reset();
-    }
-    m_topic.reset();
-    if (m_session) {
-        m_session->close();
-        m_session.reset();
-    }
-    return true;
+    std::unique_ptr<cms::MapMessage> request = GetSession()->createMapMessage();
+    request->setIntProperty(kActionProperty, NetListActionRequestInitial);
+    GetProducer()->send(request.get());
 }
 
 void NetListReceive::onMessage(const cms::Message* message)

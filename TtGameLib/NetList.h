@@ -1,5 +1,6 @@
-// Replicated lists: the keyed item map shared by both sides, the receiving side
-// (NetListReceive, NetListEventReceive) and the list events of the GUI thread.
+// Replicated lists: the keyed item map and the broker end shared by both sides
+// (NetList, NetListEndpoint), the receiving side (NetListReceive,
+// NetListEventReceive) and the list events of the GUI thread.
 //
 // A list is a set of NetMsg items keyed by the text of one field. Its owner
 // publishes every change as a batch (a map message) on the topic named after
@@ -110,7 +111,72 @@ class NetList : public std::map<std::string, NetMsg>
     std::string m_keyField;
 };
 
-class NetListReceive : public NetList, public cms::ExceptionListener, public cms::MessageListener
+// One end of a replicated list on the broker: a session, the list topic, and
+// a producer and a consumer, one on the list topic and the other on its
+// request topic "<list>.INITIAL". The receiving end consumes the list topic
+// and produces on the request topic; the publishing end produces on the list
+// topic and consumes the request topic. The consumer's messages reach
+// onMessage on the delivery thread.
+class NetListEndpoint : public NetList, public cms::ExceptionListener, public cms::MessageListener
+{
+  public:
+    // Stop.
+    ~NetListEndpoint() override;
+
+    // Stops, then makes the session, the topic listName with the endpoint of
+    // this end on it, the request topic with the other endpoint, and runs
+    // OnStarted. A key field given here replaces the constructor's. False
+    // when the broker raised an exception (nothing is logged; what was made
+    // is released).
+    bool Start(cms::Connection* connection, const std::string& listName,
+               const char* keyField = nullptr);
+    // Closes and releases the endpoint on the request topic, then the one on
+    // the list topic (closing a consumer waits for the message it is
+    // handling), the topic and the session; the items stay. Returns true.
+    bool Stop();
+
+    std::string GetName() const override { return m_name; }
+
+    void onException(const cms::CMSException& ex) override {}
+
+  protected:
+    enum class Role
+    {
+        Receiver,   // consumes the list topic
+        Publisher,  // publishes on the list topic
+    };
+
+    // keyField may be null (then Start must name it).
+    NetListEndpoint(const char* keyField, Role role);
+
+    // The last step of Start, once the broker objects exist; a broker
+    // exception thrown here fails the start.
+    virtual void OnStarted() {}
+    // A step of Stop before the session closes: releases what was made from it.
+    virtual void OnStopping() {}
+
+    // Null while stopped.
+    cms::Session* GetSession() const { return m_session.get(); }
+    cms::MessageProducer* GetProducer() const { return m_producer.get(); }
+
+  private:
+    // Makes the consumer (listening to this) or the producer on topic.
+    void OpenOn(const cms::Topic& topic, bool consume);
+    // Closes and releases the consumer or the producer.
+    void CloseEnd(bool consumer);
+
+    const Role m_role;
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::Topic> m_topic;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::string m_name;
+};
+
+// The receiving end: Start subscribes to the topic listName and asks for the
+// snapshot on listName + ".INITIAL" (a failed request fails the start); Stop
+// keeps the items.
+class NetListReceive : public NetListEndpoint
 {
   public:
     // keyField may be null (then Start must name it).
@@ -118,28 +184,14 @@ class NetListReceive : public NetList, public cms::ExceptionListener, public cms
     // Stop.
     ~NetListReceive() override;
 
-    // Subscribes to the topic listName and asks for the snapshot on
-    // listName + ".INITIAL". A key field given here replaces the
-    // constructor's. False when the broker raised an exception (nothing is
-    // logged; what was made is released).
-    bool Start(cms::Connection* connection, const std::string& listName,
-               const char* keyField = nullptr);
-    // Closes and releases the producer, the consumer, the topic and the
-    // session; the items stay. Returns true.
-    bool Stop();
-
-    std::string GetName() const override { return m_name; }
-
     // Applies one batch (delivery thread).
     void onMessage(const cms::Message* message) override;
-    void onException(const cms::CMSException& ex) override {}
+
+  protected:
+    // Sends the snapshot request.
+    void OnStarted() override;
 
   private:
-    std::unique_ptr<cms::Session> m_session;
-    std::unique_ptr<cms::Topic> m_topic;
-    std::unique_ptr<cms::MessageConsumer> m_consumer;
-    std::unique_ptr<cms::MessageProducer> m_producer;
-    std::string m_name;
     int32_t m_changed = 0;  // counts of the batch being applied
     int32_t m_deleted = 0;
     int32_t m_added = 0;

@@ -33,65 +33,32 @@ std::vector<unsigned char> ItemBytes(const NetMsg& item)
 
 }  // namespace
 
-NetListSend::NetListSend(const char* keyField) : NetList(keyField) {}
+NetListSend::NetListSend(const char* keyField) : NetListEndpoint(keyField, Role::Publisher) {}
 
 NetListSend::~NetListSend()
 {
     Stop();
 }
 
-bool NetListSend::Start(cms::Connection* connection, const std::string& listName,
-                        const char* keyField)
+void NetListSend::OnStarted()
 {
-    Stop();  // a second start begins afresh
-    SetKeyField(keyField);
-    m_name = listName;
-    try {
-        if (!connection)
-            throw cms::CMSException("No broker connection");
-        m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
-        m_topic = m_session->createTopic(listName);
-        m_producer = m_session->createProducer(m_topic.get());
-        m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
-        std::unique_ptr<cms::Topic> requests = m_session->createTopic(listName + ".INITIAL");
-        m_requestConsumer = m_session->createConsumer(requests.get());
-        m_requestConsumer->setMessageListener(this);
-    } catch (const cms::CMSException&) {
-        Stop();
-        return false;
-    }
     std::lock_guard<NetList> lock(*this);
     SendSnapshot();
-    return true;
 }
 
-bool NetListSend::Stop()
+void NetListSend::OnStopping()
 {
-    if (m_requestConsumer) {
-        m_requestConsumer->close();  // waits for a snapshot being sent
-        m_requestConsumer.reset();
-    }
-    if (m_producer) {
-        m_producer->close();
-        m_producer.reset();
-    }
-    m_topic.reset();
     m_batch.reset();
-    if (m_session) {
-        m_session->close();
-        m_session.reset();
-    }
-    return true;
 }
 
 void NetListSend::BeginBatch()
 {
     m_batch.reset();
     m_counter = 0;
-    if (!m_session)
+    if (!GetSession())
         return;
     try {
-        m_batch = m_session->createMapMessage();
+        m_batch = GetSession()->createMapMessage();
     } catch (const cms::CMSException&) {
         m_batch.reset();
     }
@@ -145,11 +112,11 @@ void NetListSend::DeleteKey(const std::string& key)
 void NetListSend::CommitBatch()
 {
     std::unique_ptr<cms::MapMessage> batch = std::move(m_batch);
-    if (!batch || !m_producer)
+    if (!batch || !GetProducer())
         return;
     try {
         batch->setIntProperty(kActionProperty, NetListActionUpdate);
-        m_producer->send(batch.get());
+        GetProducer()->send(batch.get());
     } catch (const cms::CMSException&) {
         // Dropped all the same.
     }
@@ -157,15 +124,15 @@ void NetListSend::CommitBatch()
 
 bool NetListSend::SendSnapshot()
 {
-    if (!m_session || !m_producer)
+    if (!GetSession() || !GetProducer())
         return false;
     try {
-        std::unique_ptr<cms::MapMessage> snapshot = m_session->createMapMessage();
+        std::unique_ptr<cms::MapMessage> snapshot = GetSession()->createMapMessage();
         snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
         uint32_t n = 0;
         for (const auto& entry : *this)
             snapshot->setBytes(EntryName("ADD", n++), ItemBytes(entry.second));
-        m_producer->send(snapshot.get());
+        GetProducer()->send(snapshot.get());
     } catch (const cms::CMSException&) {
         return false;
     }

@@ -31,23 +31,17 @@ namespace cms {
 class MapMessage;
 }  // namespace cms
 
-class NetListSend : public NetList, public cms::ExceptionListener, public cms::MessageListener
+// Start sets up the session, the list topic with its producer and the
+// request consumer, then publishes a snapshot: it is true once the endpoints
+// exist (whether or not the snapshot went out), false when the broker raised
+// an exception while making them. Stop also drops the pending batch.
+class NetListSend : public NetListEndpoint
 {
   public:
     // keyField may be null (then Start must name it).
     explicit NetListSend(const char* keyField = nullptr);
     // Stop.
     ~NetListSend() override;
-
-    // Sets up the session, the list topic with its producer and the request
-    // consumer, then publishes a snapshot. True once the endpoints exist
-    // (whether or not the snapshot went out), false when the broker raised an
-    // exception while making them.
-    bool Start(cms::Connection* connection, const std::string& listName,
-               const char* keyField = nullptr);
-    // Closes and releases the consumer, the producer, the topic and the
-    // session. Returns true.
-    bool Stop();
 
     // Starts a new pending batch (a batch begun and not committed is
     // dropped) numbered from 0.
@@ -65,18 +59,16 @@ class NetListSend : public NetList, public cms::ExceptionListener, public cms::M
     // lock. False when the broker raised an exception.
     bool SendSnapshot();
 
-    std::string GetName() const override { return m_name; }
-
     // Snapshot requests (delivery thread).
     void onMessage(const cms::Message* message) override;
-    void onException(const cms::CMSException& ex) override {}
+
+  protected:
+    // Publishes the first snapshot.
+    void OnStarted() override;
+    // Drops the pending batch.
+    void OnStopping() override;
 
   private:
-    std::unique_ptr<cms::Session> m_session;
-    std::unique_ptr<cms::Topic> m_topic;
-    std::unique_ptr<cms::MessageProducer> m_producer;
-    std::unique_ptr<cms::MessageConsumer> m_requestConsumer;
     std::unique_ptr<cms::MapMessage> m_batch;  // the pending batch, owner's thread
     uint32_t m_counter = 0;
-    std::string m_name;
 };

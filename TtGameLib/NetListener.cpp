@@ -2,13 +2,15 @@
 // replies to the requests received.
 #include "TtGameLib/NetListener.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <cms/cms.h>
 
+#include "TtGameLib/NetBrokerCall.h"
+#include "TtGameLib/NetCompletion.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetMsgBody.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
@@ -16,39 +18,10 @@
 namespace {
 const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";
 const char* const kNotConnected = "(not connected)";
+
+// The log lines of reply completions.
+const NetCompletionLines kReplyLines{0x3020B, "Reply received for %s", 0xC0205};
 }  // namespace
-
-// Completion of one asynchronous reply; deletes itself after reporting.
-class NetListener::ReplyCallback : public cms::AsyncCallback
-{
-  public:
-    ReplyCallback(std::string name, std::shared_ptr<NetEndpointLink> link)
-        : m_name(std::move(name)), m_link(std::move(link))
-    {
-    }
-
-    void onSuccess() override
-    {
-        TT_LOG(wxLOG_Debug, 0x3020B, "Reply received for %s", ttFromUtf8(m_name));
-        delete this;
-    }
-
-    void onException(const cms::CMSException& ex) override
-    {
-        TT_LOG(wxLOG_Error, 0xC0205, "!!! Exception received for %s: %s", ttFromUtf8(m_name),
-               ttFromUtf8(ex.getMessage()));
-        {
-            std::lock_guard<std::mutex> lock(m_link->mutex);
-            if (m_link->endpoint)
-                m_link->endpoint->OnStatus(0, ex.getMessage());
-        }
-        delete this;
-    }
-
-  private:
-    std::string m_name;
-    std::shared_ptr<NetEndpointLink> m_link;
-};
 
 NetListener::NetListener(NetServer& manager, const std::string& name, bool topic)
     : NetCommBase(manager, topic), m_name(name)
@@ -95,22 +68,8 @@ int NetListener::StopListening()
     TT_LOG(wxLOG_Debug, 0x30204, "Stopped listening for %s", ttFromUtf8(GetName()));
     // The consumers go first: closing one waits for the message it is
     // handling, which may be replying through the reply producer.
-    if (m_consumer) {
-        try {
-            m_consumer->stop();
-        } catch (const cms::CMSException&) {
-        }
-        m_consumer->close();
-        m_consumer.reset();
-    }
-    if (m_presenceConsumer) {
-        try {
-            m_presenceConsumer->stop();
-        } catch (const cms::CMSException&) {
-        }
-        m_presenceConsumer->close();
-        m_presenceConsumer.reset();
-    }
+    NetStopAndClose(m_consumer);
+    NetStopAndClose(m_presenceConsumer);
     {
         std::lock_guard<std::mutex> lock(m_replyLock);
         if (m_replyProducer) {
@@ -189,24 +148,22 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
                 if (!m_replyProducer)
                     m_replyProducer = GetSession()->createProducer(nullptr);
                 if (reply) {
-                    std::vector<unsigned char> body(reply->length(), 0);
-                    if (reply->writeMsg(body.data(), static_cast<uint32_t>(body.size())) !=
-                        NETMSG_OK)
-                        std::fill(body.begin(), body.end(), 0);
+                    const std::vector<unsigned char> body = NetMsgBody(*reply);
                     message->setBodyBytes(body.data(), body.size());
                 }
                 message->setIntProperty("CODE", code);
                 if (reason)
                     message->setStringProperty("REASON", reason);
-                auto* callback = new ReplyCallback(name, GetEndpointLink());
-                try {
-                    m_replyProducer->send(
-                        m_replyTo.get(), message.get(), m_replyProducer->getDeliveryMode(),
-                        m_replyProducer->getPriority(), m_replyProducer->getTimeToLive(), callback);
-                } catch (...) {
-                    delete callback;  // a send that throws never reports
-                    throw;
-                }
+                auto callback =
+                    MakeNetCompletion(GetEndpointLink(), name, kReplyLines,
+                                      [](NetCommBase& endpoint, const std::string& text) {
+                                          endpoint.OnStatus(0, text);
+                                      });
+                m_replyProducer->send(m_replyTo.get(), message.get(),
+                                      m_replyProducer->getDeliveryMode(),
+                                      m_replyProducer->getPriority(),
+                                      m_replyProducer->getTimeToLive(), callback.get());
+                callback.release();  // the broker reports now; a send that throws never does
             } catch (const cms::CMSException& ex) {
                 failed = true;
                 failure = ex.getMessage();

@@ -33,12 +33,6 @@
 class NetMsg;
 class wxEvtHandler;
 
-namespace cms {
-class Destination;
-class MessageConsumer;
-class MessageProducer;
-}  // namespace cms
-
 // Reply kinds of NetListener::_Reply; they only choose the log line.
 enum : int
 {
@@ -89,8 +83,6 @@ class NetListener : public NetCommBase, public cms::MessageListener
     void onMessage(const cms::Message* message) override;
 
   private:
-    class ReplyCallback;
-
     std::unique_ptr<cms::Destination> m_destination;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
     std::unique_ptr<cms::MessageConsumer> m_presenceConsumer;

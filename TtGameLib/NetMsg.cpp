@@ -5,52 +5,32 @@
 
 #include <wx/debug.h>
 
+#include "TtGameLib/NetMsgTypes.h"
+
 namespace {
 
 bool isIntegerType(uint8_t type)
 {
-    switch (type) {
-        case NETMSG_I8:
-        case NETMSG_U8:
-        case NETMSG_I16:
-        case NETMSG_U16:
-        case NETMSG_I32:
-        case NETMSG_U32:
-        case NETMSG_I64:
-        case NETMSG_U64:
-            return true;
-        default:
-            return false;
-    }
+    return NetMsgScalar(type).integer;
 }
 
 bool isSignedType(uint8_t type)
 {
-    return type == NETMSG_I8 || type == NETMSG_I16 || type == NETMSG_I32 || type == NETMSG_I64;
+    return NetMsgScalar(type).isSigned;
 }
 
 // Width in bytes of the fixed-size scalar types, 0 for the others.
 uint32_t scalarWidth(uint8_t type)
 {
-    switch (type) {
-        case NETMSG_I8:
-        case NETMSG_U8:
-        case NETMSG_BOOL:
-            return 1;
-        case NETMSG_I16:
-        case NETMSG_U16:
-            return 2;
-        case NETMSG_I32:
-        case NETMSG_U32:
-        case NETMSG_F32:
-            return 4;
-        case NETMSG_I64:
-        case NETMSG_U64:
-        case NETMSG_F64:
-            return 8;
-        default:
-            return 0;
-    }
+    return NetMsgScalar(type).width;
+}
+
+// Bytes of the value on the wire of the integer types and bool, 0 for the
+// others (the float types carry none; the rest have layouts of their own).
+uint32_t wireScalarWidth(uint8_t type)
+{
+    const NetMsgScalarType& scalar = NetMsgScalar(type);
+    return scalar.onWire ? scalar.width : 0;
 }
 
 int32_t currentMicros()
@@ -152,29 +132,9 @@ NetMsgField::NetMsgField(const char* name, uint16_t tag, uint8_t type, const voi
     if (width && value) {
         // Keep the value in the slot as the integer of its width (little-endian
         // independent: the bytes are read as a native integer of that width).
-        switch (width) {
-            case 1: {
-                uint8_t v;
-                std::memcpy(&v, value, 1);
-                m_bits = (type == NETMSG_BOOL) ? (v != 0) : v;
-                break;
-            }
-            case 2: {
-                uint16_t v;
-                std::memcpy(&v, value, 2);
-                m_bits = v;
-                break;
-            }
-            case 4: {
-                uint32_t v;
-                std::memcpy(&v, value, 4);
-                m_bits = v;
-                break;
-            }
-            default:
-                std::memcpy(&m_bits, value, 8);
-                break;
-        }
+        m_bits = NetMsgLoadNative(value, width);
+        if (type == NETMSG_BOOL)
+            m_bits = m_bits != 0;
     }
 }
 
@@ -499,60 +459,41 @@ TT_NETMSG_GETTER(getI64, int64_t)
 TT_NETMSG_GETTER(getU64, uint64_t)
 #undef TT_NETMSG_GETTER
 
-int NetMsg::getBool(const char* name, bool& out, uint16_t tag) const
+namespace {
+
+// The other getters: the field must have the getter's own type; read then
+// copies its value out.
+template <class Read>
+int getOfType(const NetMsgField* f, uint8_t type, Read read)
 {
-    const NetMsgField* f = findField(name, tag);
     if (!f)
         return NETMSG_NOT_FOUND;
-    if (f->getType() != NETMSG_BOOL)
+    if (f->getType() != type)
         return NETMSG_WRONG_TYPE;
-    out = f->boolValue();
+    read(*f);
     return NETMSG_OK;
 }
 
-int NetMsg::getString(const char* name, const char*& out, uint16_t tag) const
-{
-    const NetMsgField* f = findField(name, tag);
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    if (f->getType() != NETMSG_STRING)
-        return NETMSG_WRONG_TYPE;
-    out = f->textValue();
-    return NETMSG_OK;
-}
+}  // namespace
 
-int NetMsg::getMsg(const char* name, const NetMsg*& out, uint16_t tag) const
-{
-    const NetMsgField* f = findField(name, tag);
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    if (f->getType() != NETMSG_MSG)
-        return NETMSG_WRONG_TYPE;
-    out = f->msgValue();
-    return NETMSG_OK;
-}
+#define TT_NETMSG_TYPED_GETTER(fn, ctype, code, value)                       \
+    int NetMsg::fn(const char* name, ctype& out, uint16_t tag) const         \
+    {                                                                        \
+        return getOfType(findField(name, tag), code,                         \
+                         [&out](const NetMsgField& f) { out = f.value(); }); \
+    }
+TT_NETMSG_TYPED_GETTER(getBool, bool, NETMSG_BOOL, boolValue)
+TT_NETMSG_TYPED_GETTER(getString, const char*, NETMSG_STRING, textValue)
+TT_NETMSG_TYPED_GETTER(getMsg, const NetMsg*, NETMSG_MSG, msgValue)
+TT_NETMSG_TYPED_GETTER(getDt, NetMsgDt, NETMSG_DT, dtValue)
+#undef TT_NETMSG_TYPED_GETTER
 
 int NetMsg::getOpaque(const char* name, const uint8_t*& data, uint32_t& length, uint16_t tag) const
 {
-    const NetMsgField* f = findField(name, tag);
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    if (f->getType() != NETMSG_OPAQUE)
-        return NETMSG_WRONG_TYPE;
-    data = f->blobData();
-    length = f->blobLength();
-    return NETMSG_OK;
-}
-
-int NetMsg::getDt(const char* name, NetMsgDt& out, uint16_t tag) const
-{
-    const NetMsgField* f = findField(name, tag);
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    if (f->getType() != NETMSG_DT)
-        return NETMSG_WRONG_TYPE;
-    out = f->dtValue();
-    return NETMSG_OK;
+    return getOfType(findField(name, tag), NETMSG_OPAQUE, [&](const NetMsgField& f) {
+        data = f.blobData();
+        length = f.blobLength();
+    });
 }
 
 // ---------------------------------------------------------------- byte layout
@@ -603,25 +544,16 @@ int NetMsg::writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const
         buffer[pos + 3 + nameLen] = 0;
         pos += head;
         const uint32_t room = size - pos;
+        if (const uint32_t w = wireScalarWidth(f.getType())) {
+            if (room < w)
+                return NETMSG_BUFFER_TOO_SMALL;
+            const uint64_t v =
+                f.getType() == NETMSG_BOOL ? (f.boolValue() ? 1 : 0) : f.unsignedValue();
+            putLE(buffer + pos, v, w);
+            pos += w;
+            continue;
+        }
         switch (f.getType()) {
-            case NETMSG_I8:
-            case NETMSG_U8:
-            case NETMSG_BOOL:
-            case NETMSG_I16:
-            case NETMSG_U16:
-            case NETMSG_I32:
-            case NETMSG_U32:
-            case NETMSG_I64:
-            case NETMSG_U64: {
-                const uint32_t w = scalarWidth(f.getType());
-                if (room < w)
-                    return NETMSG_BUFFER_TOO_SMALL;
-                const uint64_t v =
-                    f.getType() == NETMSG_BOOL ? (f.boolValue() ? 1 : 0) : f.unsignedValue();
-                putLE(buffer + pos, v, w);
-                pos += w;
-                break;
-            }
             case NETMSG_DT: {
                 if (room < 12)
                     return NETMSG_BUFFER_TOO_SMALL;
@@ -708,47 +640,19 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
             return NETMSG_BAD_FORMAT;
         const auto t = static_cast<uint8_t>(type);
         const auto tg = static_cast<uint16_t>(tag);
+        if (const uint32_t w = wireScalarWidth(t)) {
+            uint64_t v;
+            if (!r.uint(w, v))
+                return NETMSG_BAD_FORMAT;
+            if (t == NETMSG_BOOL)
+                v = v != 0;
+            // The general constructor reads the value by its width from memory.
+            uint8_t raw[8];
+            NetMsgStoreNative(raw, v, w);
+            appendField(NetMsgField(name, tg, t, raw));
+            continue;
+        }
         switch (t) {
-            case NETMSG_I8:
-            case NETMSG_U8:
-            case NETMSG_BOOL:
-            case NETMSG_I16:
-            case NETMSG_U16:
-            case NETMSG_I32:
-            case NETMSG_U32:
-            case NETMSG_I64:
-            case NETMSG_U64: {
-                const uint32_t w = scalarWidth(t);
-                uint64_t v;
-                if (!r.uint(w, v))
-                    return NETMSG_BAD_FORMAT;
-                if (t == NETMSG_BOOL)
-                    v = v != 0;
-                // The general constructor reads the value by its width from memory.
-                uint8_t raw[8];
-                switch (w) {
-                    case 1: {
-                        const uint8_t x = static_cast<uint8_t>(v);
-                        std::memcpy(raw, &x, 1);
-                        break;
-                    }
-                    case 2: {
-                        const uint16_t x = static_cast<uint16_t>(v);
-                        std::memcpy(raw, &x, 2);
-                        break;
-                    }
-                    case 4: {
-                        const uint32_t x = static_cast<uint32_t>(v);
-                        std::memcpy(raw, &x, 4);
-                        break;
-                    }
-                    default:
-                        std::memcpy(raw, &v, 8);
-                        break;
-                }
-                appendField(NetMsgField(name, tg, t, raw));
-                break;
-            }
             case NETMSG_DT: {
                 uint64_t secs, usecs;
                 if (!r.uint(8, secs) || !r.uint(4, usecs))

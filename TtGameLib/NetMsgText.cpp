@@ -7,6 +7,7 @@
 #include <locale>
 #include <sstream>
 
+#include "TtGameLib/NetMsgTypes.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -56,6 +57,37 @@ std::string localTimeText(int64_t seconds)
 const char* displayName(const NetMsgField& f)
 {
     return f.hasName() ? f.getName() : "(unnamed)";
+}
+
+// The value of a field in the text forms; nested messages have none.
+std::string valueText(const NetMsgField& f)
+{
+    if (NetMsgScalar(f.getType()).integer)
+        return NetMsgIntegerText(f, 0);
+    switch (f.getType()) {
+        case NETMSG_F32:
+            return ttFormatFixed(f.floatValue());
+        case NETMSG_F64:
+            return ttFormatGeneral(f.doubleValue());
+        case NETMSG_DT:
+            return localTimeText(f.dtValue().seconds);
+        case NETMSG_STRING:
+            return f.textValue();
+        case NETMSG_OPAQUE:
+            return "opaque";
+        case NETMSG_BOOL:
+            return f.boolValue() ? "true" : "false";
+        default:
+            return "<unknown>";
+    }
+}
+
+// The type name after the value in dump lines; null where none follows.
+const char* dumpSuffix(uint8_t type)
+{
+    if (type == NETMSG_DT)
+        return "dt";
+    return NetMsgScalar(type).suffix;
 }
 
 }  // namespace
@@ -117,39 +149,7 @@ std::string NetMsg::getValueText(const char* name, const char* def, uint16_t tag
     const NetMsgField* f = findField(name, tag);
     if (!f)
         return def ? def : "";
-    char buf[80];
-    switch (f->getType()) {
-        case NETMSG_I8:
-        case NETMSG_I16:
-        case NETMSG_I32:
-            std::snprintf(buf, sizeof buf, "%d", static_cast<int>(f->signedValue()));
-            return buf;
-        case NETMSG_U8:
-        case NETMSG_U16:
-        case NETMSG_U32:
-            std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(f->unsignedValue()));
-            return buf;
-        case NETMSG_I64:
-            std::snprintf(buf, sizeof buf, "%" PRId64, f->signedValue());
-            return buf;
-        case NETMSG_U64:
-            std::snprintf(buf, sizeof buf, "%" PRIu64, f->unsignedValue());
-            return buf;
-        case NETMSG_F32:
-            return ttFormatFixed(f->floatValue());
-        case NETMSG_F64:
-            return ttFormatGeneral(f->doubleValue());
-        case NETMSG_DT:
-            return localTimeText(f->dtValue().seconds);
-        case NETMSG_STRING:
-            return f->textValue();
-        case NETMSG_OPAQUE:
-            return "opaque";
-        case NETMSG_BOOL:
-            return f->boolValue() ? "true" : "false";
-        default:
-            return "<unknown>";
-    }
+    return valueText(*f);
 }
 
 int NetMsg::dump(std::ostream& out, int depth) const
@@ -165,62 +165,28 @@ int NetMsg::dump(std::ostream& out, int depth) const
                 f.msgValue()->dump(out, depth + 1);
             continue;
         }
+        // A blob shows its length in place of the value text.
+        const std::string value =
+            f.getType() == NETMSG_OPAQUE
+                ? "Blob of length " + std::to_string(static_cast<int>(f.blobLength()))
+                : valueText(f);
+        const char* suffix = dumpSuffix(f.getType());
         char buf[4000];
-        switch (f.getType()) {
-            case NETMSG_I8:
-                std::snprintf(buf, sizeof buf, "%s = %d i8", name, int(f.signedValue()));
-                break;
-            case NETMSG_U8:
-                std::snprintf(buf, sizeof buf, "%s = %u u8", name, unsigned(f.unsignedValue()));
-                break;
-            case NETMSG_I16:
-                std::snprintf(buf, sizeof buf, "%s = %d i16", name, int(f.signedValue()));
-                break;
-            case NETMSG_U16:
-                std::snprintf(buf, sizeof buf, "%s = %u u16", name, unsigned(f.unsignedValue()));
-                break;
-            case NETMSG_I32:
-                std::snprintf(buf, sizeof buf, "%s = %d i32", name, int(f.signedValue()));
-                break;
-            case NETMSG_U32:
-                std::snprintf(buf, sizeof buf, "%s = %u u32", name, unsigned(f.unsignedValue()));
-                break;
-            case NETMSG_I64:
-                std::snprintf(buf, sizeof buf, "%s = %" PRId64 " i64", name, f.signedValue());
-                break;
-            case NETMSG_U64:
-                std::snprintf(buf, sizeof buf, "%s = %" PRIu64 " u64", name, f.unsignedValue());
-                break;
-            case NETMSG_F32:
-                std::snprintf(buf, sizeof buf, "%s = %s f32", name,
-                              ttFormatFixed(f.floatValue()).c_str());
-                break;
-            case NETMSG_F64:
-                std::snprintf(buf, sizeof buf, "%s = %s f64", name,
-                              ttFormatGeneral(f.doubleValue()).c_str());
-                break;
-            case NETMSG_DT:
-                std::snprintf(buf, sizeof buf, "%s = %s dt", name,
-                              localTimeText(f.dtValue().seconds).c_str());
-                break;
-            case NETMSG_STRING:
-                std::snprintf(buf, sizeof buf, "%s = %s", name, f.textValue());
-                break;
-            case NETMSG_OPAQUE:
-                std::snprintf(buf, sizeof buf, "%s = Blob of length %d", name,
-                              static_cast<int>(f.blobLength()));
-                break;
-            case NETMSG_BOOL:
-                std::snprintf(buf, sizeof buf, "%s = %s bool", name,
-                              f.boolValue() ? "true" : "false");
-                break;
-            default:
-                std::snprintf(buf, sizeof buf, "%s = <unknown>", name);
-                break;
-        }
+        std::snprintf(buf, sizeof buf, "%s = %s%s%s", name, value.c_str(), suffix ? " " : "",
+                      suffix ? suffix : "");
         out << buf << "  len: " << f.getSize() << std::endl;
     }
     return NETMSG_OK;
+}
+
+std::string NetMsgIntegerText(const NetMsgField& field, int minWidth)
+{
+    char buf[32];
+    if (NetMsgScalar(field.getType()).isSigned)
+        std::snprintf(buf, sizeof buf, "%0*" PRId64, minWidth, field.signedValue());
+    else
+        std::snprintf(buf, sizeof buf, "%0*" PRIu64, minWidth, field.unsignedValue());
+    return buf;
 }
 
 bool NetMsg::equals(const NetMsg& o) const

@@ -5,22 +5,26 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <limits>
 #include <vector>
 
 #include <cms/cms.h>
 
+#include "TtGameLib/NetBrokerCall.h"
+#include "TtGameLib/NetCompletion.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetMsgBody.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/ttLogger.h"
-#include "TtGameLib/ttText.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";
+
+// The log lines of send completions.
+const NetCompletionLines kSendLines{0x3020D, "Send okay for %s", NET_LOG_SEND_FAILED};
 
 // The request a hook reports on this thread.
 thread_local uint64_t t_hookRequest = 0;
@@ -34,16 +38,6 @@ class HookScope
   private:
     uint64_t m_previous;
 };
-
-// The request body: the message written into a buffer of its size bound, the
-// bytes after the terminator zero (a message without fields gives 2 zero bytes).
-std::vector<unsigned char> RequestBody(const NetMsg& message)
-{
-    std::vector<unsigned char> body(message.length(), 0);
-    if (message.writeMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
-        std::fill(body.begin(), body.end(), 0);
-    return body;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -114,43 +108,6 @@ struct NetSender::Request
 };
 
 // ---------------------------------------------------------------------------
-// Completion of one asynchronous send; deletes itself after reporting.
-
-class NetSender::SendCallback : public cms::AsyncCallback
-{
-  public:
-    SendCallback(std::shared_ptr<NetEndpointLink> link, std::string name, uint64_t request)
-        : m_link(std::move(link)), m_name(std::move(name)), m_request(request)
-    {
-    }
-
-    void onSuccess() override
-    {
-        TT_LOG(wxLOG_Debug, 0x3020D, "Send okay for %s", ttFromUtf8(m_name));
-        delete this;
-    }
-
-    void onException(const cms::CMSException& ex) override
-    {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(m_name),
-               ttFromUtf8(ex.getMessage()));
-        {
-            std::lock_guard<std::mutex> lock(m_link->mutex);
-            if (m_link->endpoint) {
-                HookScope scope(m_request);
-                m_link->endpoint->OnStatus(0, ex.getMessage());
-            }
-        }
-        delete this;
-    }
-
-  private:
-    std::shared_ptr<NetEndpointLink> m_link;
-    std::string m_name;
-    uint64_t m_request;
-};
-
-// ---------------------------------------------------------------------------
 
 NetSender::NetSender(NetServer& manager, const std::string& name, bool topic)
     : NetCommBase(manager, topic), m_name(name)
@@ -195,13 +152,12 @@ int NetSender::Open()
 
 int NetSender::Send(const NetMsg& message, int timeoutMs)
 {
-    int result = NETMSG_NOT_DELIVERED;
     const uint64_t id = ++m_lastRequestId;
     HookScope scope(id);
     std::unique_ptr<Request> request;
-    try {
+    const auto send = [&] {
         Open();
-        const std::vector<unsigned char> body = RequestBody(message);
+        const std::vector<unsigned char> body = NetMsgBody(message);
         std::unique_ptr<cms::BytesMessage> bytes =
             GetSession()->createBytesMessage(body.data(), body.size());
         const long long ttl = timeoutMs > 0 ? timeoutMs : 0;
@@ -217,30 +173,23 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
                     .time_since_epoch()
                     .count());
             request->consumer->setMessageListener(&request->listener);
-            auto* callback = new SendCallback(GetEndpointLink(), m_name, id);
-            try {
-                m_producer->send(bytes.get(), cms::DeliveryMode::NON_PERSISTENT, 4, ttl, callback);
-            } catch (...) {
-                delete callback;  // a send that throws never reports
-                throw;
-            }
+            auto callback = MakeNetCompletion(GetEndpointLink(), m_name, kSendLines,
+                                              [id](NetCommBase& endpoint, const std::string& text) {
+                                                  HookScope scope(id);
+                                                  endpoint.OnStatus(0, text);
+                                              });
+            m_producer->send(bytes.get(), cms::DeliveryMode::NON_PERSISTENT, 4, ttl,
+                             callback.get());
+            callback.release();  // the broker reports now; a send that throws never does
             m_requests.emplace(id, std::move(request));
             ScheduleTimer();
         }
-        result = 0;
-    } catch (const cms::CMSException& ex) {
-        OnStatus(NET_STATUS_SEND_FAILED, ex.getMessage());
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(m_name),
-               ttFromUtf8(ex.getMessage()));
-    } catch (const std::exception& ex) {
-        OnStatus(NET_STATUS_SEND_FAILED, ex.what());
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Unexpected exception received for %s: %s",
-               ttFromUtf8(m_name), ttFromUtf8(ex.what()));
-    } catch (...) {
-    }
+    };
+    const bool sent = NetBrokerCall(
+        m_name, send, [this](const std::string& text) { OnStatus(NET_STATUS_SEND_FAILED, text); });
     // A request that did not go out releases its reply topic here.
     request.reset();
-    return result;
+    return sent ? 0 : NETMSG_NOT_DELIVERED;
 }
 
 int NetSender::Close()
@@ -254,14 +203,7 @@ int NetSender::Close()
     for (auto& entry : m_requests)
         entry.second->state.store(Request::Cancelled);
     m_requests.clear();
-    if (m_presenceConsumer) {
-        try {
-            m_presenceConsumer->stop();
-        } catch (const cms::CMSException&) {
-        }
-        m_presenceConsumer->close();
-        m_presenceConsumer.reset();
-    }
+    NetStopAndClose(m_presenceConsumer);
     return 0;
 }
 

@@ -33,12 +33,6 @@
 class NetMsg;
 class wxEvtHandler;
 
-namespace cms {
-class Destination;
-class MessageConsumer;
-class MessageProducer;
-}  // namespace cms
-
 class NetSender : public NetCommBase, public cms::MessageListener, public wxTimer
 {
   public:
@@ -97,7 +91,6 @@ class NetSender : public NetCommBase, public cms::MessageListener, public wxTime
     struct Request;
     friend struct Request;
     class ReplyListener;
-    class SendCallback;
 
     // wxTimer: the reply timer; time-outs and the end of grace periods.
     void Notify() override;

@@ -1,13 +1,12 @@
 // The endpoint manager, and the synchronous service-side calls.
 #include "TtGameLib/NetServer.h"
 
-#include <algorithm>
-#include <exception>
-
 #include <cms/cms.h>
 
+#include "TtGameLib/NetBrokerCall.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetMsgBody.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
@@ -46,16 +45,6 @@ void DeleteList(std::vector<std::unique_ptr<T>>& list, Stop stop)
         endpoint.reset();
     }
     list.clear();
-}
-
-// The request body: the message in a buffer of its size bound, the bytes after
-// the terminator zero.
-std::vector<unsigned char> Body(const NetMsg& message)
-{
-    std::vector<unsigned char> body(message.length(), 0);
-    if (message.writeMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
-        std::fill(body.begin(), body.end(), 0);
-    return body;
 }
 
 const auto kStopListener = [](NetListener& l) { l.StopListening(); };
@@ -155,8 +144,7 @@ int NetServer::SendWait(const std::string& dest, const NetMsg& request, NetMsg& 
             throw cms::CMSException("The endpoint manager has no broker connection");
         own = m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
     } catch (const cms::CMSException& ex) {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
-               ttFromUtf8(ex.getMessage()));
+        NetLogBrokerException(NET_LOG_SEND_FAILED, dest, ex.getMessage());
         return NETMSG_NOT_DELIVERED;
     }
     const int result = SendWaitOnSession(*own, dest, request, reply, timeoutMs);
@@ -169,8 +157,8 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
 {
     int result = NETMSG_NOT_DELIVERED;
     std::unique_ptr<cms::TemporaryTopic> replyTopic;
-    try {
-        const std::vector<unsigned char> body = Body(request);
+    const auto call = [&] {
+        const std::vector<unsigned char> body = NetMsgBody(request);
         std::unique_ptr<cms::BytesMessage> message =
             session.createBytesMessage(body.data(), body.size());
         replyTopic = session.createTemporaryTopic();
@@ -203,17 +191,9 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
             }
             result = NETMSG_OK;
         }
-    } catch (const cms::CMSException& ex) {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
-               ttFromUtf8(ex.getMessage()));
+    };
+    if (!NetBrokerCall(dest, call))
         result = NETMSG_NOT_DELIVERED;
-    } catch (const std::exception& ex) {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Unexpected exception received for %s: %s",
-               ttFromUtf8(dest), ttFromUtf8(ex.what()));
-        result = NETMSG_NOT_DELIVERED;
-    } catch (...) {
-        result = NETMSG_NOT_DELIVERED;
-    }
     // Every call has its own reply topic; it is deleted on the broker so a
     // long-lived connection does not collect them.
     if (replyTopic) {
@@ -227,10 +207,10 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
 
 int NetServer::SendOnly(const std::string& dest, const NetMsg& message, int ttlMs)
 {
-    try {
+    const auto send = [&] {
         if (!m_connection)
             throw cms::CMSException("The endpoint manager has no broker connection");
-        const std::vector<unsigned char> body = Body(message);
+        const std::vector<unsigned char> body = NetMsgBody(message);
         std::unique_ptr<cms::Session> session =
             m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
         std::unique_ptr<cms::BytesMessage> bytes =
@@ -243,14 +223,8 @@ int NetServer::SendOnly(const std::string& dest, const NetMsg& message, int ttlM
         producer->close();
         producer.reset();
         session->close();
-        return NETMSG_OK;
-    } catch (const cms::CMSException& ex) {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Exception received for %s: %s", ttFromUtf8(dest),
-               ttFromUtf8(ex.getMessage()));
-    } catch (const std::exception& ex) {
-        TT_LOG(wxLOG_Error, 0xC020C, "!!! Unexpected exception received for %s: %s",
-               ttFromUtf8(dest), ttFromUtf8(ex.what()));
-    } catch (...) {
-    }
-    return NETMSG_NOT_DELIVERED;
+    };
+    if (!NetBrokerCall(dest, send))
+        return NETMSG_NOT_DELIVERED;
+    return NETMSG_OK;
 }
