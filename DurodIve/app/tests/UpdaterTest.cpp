@@ -500,6 +500,8 @@ TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsAndLeaveNothingToRun)
     const std::string path = m_userDir + "/tavrstall-1-2-3.run";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A partly written package of the case before stays; start afresh.
+        std::remove(path.c_str());
         UpdateDownloadRequest request = Request(1, 2, 3);
         request.server = ttFromUtf8(c.server);
         request.transfer.limits = c.limits;
