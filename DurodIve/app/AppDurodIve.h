@@ -23,8 +23,8 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppMainWindow.h"
 #include "DurodIve/app/AppStartup.h"
-#include "TtGameLib/NetServer.h"
 #include "DurodIve/app/AppUpdater.h"
+#include "TtGameLib/NetServer.h"
 
 class NetListEventDelayedSend;
 class NetSenderEvt;

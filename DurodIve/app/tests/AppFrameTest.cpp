@@ -13,18 +13,18 @@
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
-#include "DurodIve/app/AppPanelLog.h"
 #include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
-#include "DurodIve/durodive/DlgLayoutArea.h"
 #include "GuiTestSupport.h"
 
 namespace {

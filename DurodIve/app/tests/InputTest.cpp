@@ -10,9 +10,9 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppPanelLog.h"
 #include "GuiTestSupport.h"
 

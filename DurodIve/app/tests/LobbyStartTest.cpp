@@ -32,9 +32,9 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "FtpTestServer.h"

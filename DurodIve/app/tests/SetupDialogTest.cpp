@@ -16,9 +16,9 @@
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/DlgSetup.h"
 #include "GuiTestSupport.h"

@@ -16,9 +16,9 @@
 #include <wx/splash.h>
 #include <wx/statusbr.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/ttLogger.h"
 

@@ -24,12 +24,12 @@
 #include <wx/log.h>
 #include <wx/thread.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
-#include "AppFrameTestAccess.h"
-#include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/app/AppVoice.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
