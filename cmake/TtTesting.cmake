@@ -20,7 +20,9 @@
 #            UndefinedBehaviorSanitizer, with LIBS' sources compiled in the
 #            same way (give the sanitized libraries in SANITIZE_LIBS).
 #   ENV, FIXTURES, RESOURCE_LOCK, RUN_SERIAL
-#            further environment, fixtures, locks, and running alone.
+#            further environment, fixtures, locks, and running alone;
+#   SERIAL_CASES regex: only the cases whose names match run alone (those
+#            that count what the whole broker holds).
 #   PRIVATE_HEADERS_OF  the tests see these libraries' private headers.
 find_package(GTest REQUIRED)
 include(GoogleTest)
@@ -52,7 +54,8 @@ set(TT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
 # property is set by one generated script that ctest runs once the discovered
 # cases of the target are known.
 function(_tt_register_cases target suffix)
-    cmake_parse_arguments(P "RUN_SERIAL" "TIMEOUT" "ENV;FIXTURES;LABELS;RESOURCE_LOCK" ${ARGN})
+    cmake_parse_arguments(P "RUN_SERIAL" "TIMEOUT;SERIAL_CASES" "ENV;FIXTURES;LABELS;RESOURCE_LOCK"
+                          ${ARGN})
     gtest_discover_tests(${target} TEST_SUFFIX "${suffix}" DISCOVERY_TIMEOUT 60)
     set(props "ENVIRONMENT \"${P_ENV}\" LABELS \"${P_LABELS}\" TIMEOUT ${P_TIMEOUT}")
     if(P_FIXTURES)
@@ -64,17 +67,24 @@ function(_tt_register_cases target suffix)
     if(P_RUN_SERIAL)
         string(APPEND props " RUN_SERIAL TRUE")
     endif()
+    set(serial_cases)
+    if(P_SERIAL_CASES)
+        set(serial_cases "
+    if(name MATCHES \"${P_SERIAL_CASES}\")
+        set_tests_properties(\"\${name}\" PROPERTIES RUN_SERIAL TRUE)
+    endif()")
+    endif()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake)
     file(GENERATE OUTPUT ${script} CONTENT
 "foreach(name IN LISTS ${target}_TESTS)
-    set_tests_properties(\"\${name}\" PROPERTIES ${props})
+    set_tests_properties(\"\${name}\" PROPERTIES ${props})${serial_cases}
 endforeach()
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 function(tt_add_test)
-    cmake_parse_arguments(T "BROKER;DISPLAY;INPUT;SANITIZE;RUN_SERIAL" "NAME;TIMEOUT"
+    cmake_parse_arguments(T "BROKER;DISPLAY;INPUT;SANITIZE;RUN_SERIAL" "NAME;TIMEOUT;SERIAL_CASES"
                           "SOURCES;LIBS;SANITIZE_LIBS;LABELS;ENV;FIXTURES;RESOURCE_LOCK;PRIVATE_HEADERS_OF"
                           ${ARGN})
     set(env "LC_ALL=C.UTF-8" "TT_TEST_BROKER_FILE=${TT_BROKER_FILE}"
@@ -113,6 +123,9 @@ function(tt_add_test)
         list(APPEND labels unit)
     endif()
     set(args TIMEOUT ${timeout} ENV ${env} FIXTURES ${fixtures} RESOURCE_LOCK ${locks} ${serial})
+    if(T_SERIAL_CASES)
+        list(APPEND args SERIAL_CASES ${T_SERIAL_CASES})
+    endif()
 
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

@@ -1,5 +1,9 @@
 // Endpoint manager, listeners, service presence and the service side of the
 // request/reply envelope, against the test broker.
+#include <mutex>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
@@ -316,9 +320,23 @@ class PresenceSender : public NetSender
         DetachCallbacks();
         Close();
     }
-    void OnConnected(bool initial) override { hooks.push_back(initial ? "initial" : "restored"); }
-    void OnConnectionLost() override { hooks.push_back("lost"); }
-    std::vector<std::string> hooks;  // delivery thread, read after it is quiet
+    void OnConnected(bool initial) override { Record(initial ? "initial" : "restored"); }
+    void OnConnectionLost() override { Record("lost"); }
+    // The hooks so far; they run on the delivery thread.
+    std::vector<std::string> Hooks() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_hooks;
+    }
+
+  private:
+    void Record(const char* hook)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_hooks.push_back(hook);
+    }
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_hooks;
 };
 
 TEST_F(NetListenerTest, PresenceFollowsConsumerCountsOneZeroOneTwo)
@@ -349,7 +367,10 @@ TEST_F(NetListenerTest, PresenceFollowsConsumerCountsOneZeroOneTwo)
                   "Initial Connection for " + queue, "Connection Lost for " + queue,
                   "Connection Restored for " + queue, "Connection Restored for " + queue}),
               lines());
-    EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}), sender.hooks);
+    // The log line comes before its hook: wait for the last hook too.
+    EXPECT_TRUE(RunLoopUntil([&] { return sender.Hooks().size() == 4; }, 3000));
+    EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}),
+              sender.Hooks());
     EXPECT_EQ(3, sender.GetConnectedCount());
     for (const LoggedLine& l : log.Lines()) {
         if (l.text == "Initial Connection for " + queue) {
@@ -387,7 +408,7 @@ TEST_F(NetListenerTest, AdvisoriesAreReadByTypeAndConsumerCount)
                 advisory.setIntProperty("consumerCount", n);
             EXPECT_TRUE(sender.ProcessAdvisoryMessage(&advisory));
         }
-        EXPECT_EQ(c.hooks, sender.hooks);
+        EXPECT_EQ(c.hooks, sender.Hooks());
         EXPECT_EQ(c.connected, sender.GetConnectedCount());
     }
     PresenceSender sender(manager, UniqueName("ORDINARY"), false);
@@ -396,7 +417,7 @@ TEST_F(NetListenerTest, AdvisoriesAreReadByTypeAndConsumerCount)
     EXPECT_FALSE(sender.ProcessAdvisoryMessage(&ordinary));
     ordinary.setCMSType("advisory");
     EXPECT_FALSE(sender.ProcessAdvisoryMessage(&ordinary));
-    EXPECT_TRUE(sender.hooks.empty());
+    EXPECT_TRUE(sender.Hooks().empty());
 }
 
 TEST_F(NetListenerTest, TopicListenerWatchesNoPresence)
