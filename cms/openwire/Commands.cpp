@@ -403,7 +403,9 @@ MessageRead readMessage(Reader& r, std::uint8_t type, WireMessage& m)
     m.redeliveryCounter = r.i32();
     skipFields(r, "a8sbba88");
     if (type == ACTIVEMQ_BLOB_MESSAGE) {
-        skipFields(r, "ssb");
+        m.remoteBlobUrl = r.string();
+        m.mimeType = r.string();
+        m.deletedByBroker = r.boolean();
     }
     if (!r.ok()) {
         return MessageRead::Failed;
@@ -695,6 +697,11 @@ bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr, const WireMessag
     w.nullObject();    // cluster
     w.i64(0);          // brokerInTime
     w.i64(0);          // brokerOutTime
+    if (m.type == ACTIVEMQ_BLOB_MESSAGE) {
+        ok = w.string(m.remoteBlobUrl) && ok;
+        ok = w.string(m.mimeType) && ok;
+        w.boolean(m.deletedByBroker);
+    }
     return f.finish(ok);
 }
 

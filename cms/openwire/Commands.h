@@ -150,6 +150,11 @@ struct WireMessage
     PrimitiveMap mapBody;  // map messages: the decoded body
     bool compressed = false;
     std::int32_t redeliveryCounter = 0;
+    // Blob messages (29) only: where the body is kept, as received, so that a blob sent on
+    // is whole.
+    std::optional<std::string> remoteBlobUrl;
+    std::optional<std::string> mimeType;
+    bool deletedByBroker = false;
     // Set on receipt when the body or the properties cannot be read, or would cost more than
     // the limits above allow (kMaxDecodedValues, inflateAllowance); the message is then
     // acknowledged but never handed to the application.
@@ -221,6 +226,8 @@ struct MessageAck
 void encodeKeepAlive(Bytes& out, std::int32_t commandId, bool rr);
 void encodeShutdownInfo(Bytes& out, std::int32_t commandId);
 // Bytes (24), map (25) and plain (23) messages; the body is taken from content or mapBody.
+// Messages of the other kinds go out as they were received (content as it came, the blob
+// fields of a blob).
 [[nodiscard]] bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr,
                                  const WireMessage& message);
 

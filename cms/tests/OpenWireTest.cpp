@@ -497,3 +497,21 @@ TEST(OpenWireTest, DecodedMapsHoldAtMostTheValueLimit)
     ASSERT_TRUE(body);
     EXPECT_TRUE(body->undecodable);
 }
+
+TEST(OpenWireTest, AReceivedBlobMessageSendsOnWhole)
+{
+    // demoMessage() as a blob: the common fields, then its URL, MIME type and flag.
+    Bytes blob = fromHex(kBytesMessageHex);
+    blob[4] = ACTIVEMQ_BLOB_MESSAGE;
+    Bytes tail = fromHex("01 0008 687474703a2f2f62 01 000a 746578742f706c61696e 00");
+    blob.insert(blob.end(), tail.begin(), tail.end());
+    Writer(blob).patchI32(0, static_cast<std::int32_t>(blob.size() - 4));
+
+    std::optional<WireMessage> received = receive(Bytes(blob.begin() + 4, blob.end()));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->remoteBlobUrl, std::optional<std::string>("http://b"));
+    EXPECT_EQ(received->mimeType, std::optional<std::string>("text/plain"));
+    Bytes sent;
+    ASSERT_TRUE(encodeMessage(sent, 5, true, *received));
+    EXPECT_EQ(sent, blob);
+}
