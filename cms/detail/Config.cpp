@@ -163,8 +163,11 @@ void parseBrokerUri(const std::string& uri, ConnectionConfig& c)
     if (host.empty()) {
         bad("no host");
     }
+    // Brackets only enclose an IPv6 host; inside a host they would make the address that
+    // names it in messages ("tcp://[host]:port") a different one.
     for (char ch : host) {
-        if (ch == '/' || ch == '@' || ch == ' ' || static_cast<unsigned char>(ch) < 0x21) {
+        if (ch == '/' || ch == '@' || ch == ' ' || ch == '[' || ch == ']' ||
+            static_cast<unsigned char>(ch) < 0x21) {
             bad("bad host name");
         }
     }

@@ -3,7 +3,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace cms::openwire {
 
@@ -304,8 +306,9 @@ bool inflateZlib(const unsigned char* data, std::size_t size, std::size_t limit,
     return rc == Z_STREAM_END;
 }
 
-// Turns the received content into the body of the message (inflating it when compressed).
-void decodeBody(WireMessage& m)
+// Turns the received content into the body of the message (inflating it when compressed),
+// within inflateAllowance() and kMaxDecodedValues.
+void decodeBodyWithinLimits(WireMessage& m)
 {
     if (m.compressed && m.content) {
         const Bytes& c = *m.content;
@@ -313,16 +316,17 @@ void decodeBody(WireMessage& m)
         if (m.type == ACTIVEMQ_BYTES_MESSAGE) {
             Reader lr(c.data(), c.size());
             std::int32_t length = lr.i32();
-            if (!lr.ok() || length < 0 || static_cast<std::size_t>(length) > kMaxInflatedSize ||
-                !inflateZlib(c.data() + 4, c.size() - 4, kMaxInflatedSize, plain) ||
+            std::size_t limit = inflateAllowance(c.size() - std::min<std::size_t>(c.size(), 4));
+            if (!lr.ok() || length < 0 || static_cast<std::size_t>(length) > limit ||
+                !inflateZlib(c.data() + 4, c.size() - 4, limit, plain) ||
                 plain.size() < static_cast<std::size_t>(length)) {
-                m.undecodable = "compressed body cannot be inflated";
+                m.undecodable = "compressed body cannot be inflated within its limit";
                 return;
             }
             // The sender may compress trailing padding; only the announced length is body.
             plain.resize(static_cast<std::size_t>(length));
-        } else if (!inflateZlib(c.data(), c.size(), kMaxInflatedSize, plain)) {
-            m.undecodable = "compressed body cannot be inflated";
+        } else if (!inflateZlib(c.data(), c.size(), inflateAllowance(c.size()), plain)) {
+            m.undecodable = "compressed body cannot be inflated within its limit";
             return;
         }
         m.content = std::move(plain);
@@ -330,9 +334,22 @@ void decodeBody(WireMessage& m)
     }
     if (m.type == ACTIVEMQ_MAP_MESSAGE && m.content) {
         if (!decodePrimitiveMap(m.content->data(), m.content->size(), m.mapBody)) {
-            m.undecodable = "map body is malformed";
+            m.undecodable = "map body is malformed or holds too many values";
         }
         m.content.reset();
+    }
+}
+
+// The body as decodeBodyWithinLimits() makes it; a body whose decoded form cannot be
+// allocated is refused like a malformed one, and nothing of it is kept.
+void decodeBody(WireMessage& m)
+{
+    try {
+        decodeBodyWithinLimits(m);
+    } catch (const std::bad_alloc&) {
+        m.content.reset();
+        m.mapBody.clear();
+        m.undecodable = "body too large to decode";
     }
 }
 
@@ -386,7 +403,9 @@ MessageRead readMessage(Reader& r, std::uint8_t type, WireMessage& m)
     m.redeliveryCounter = r.i32();
     skipFields(r, "a8sbba88");
     if (type == ACTIVEMQ_BLOB_MESSAGE) {
-        skipFields(r, "ssb");
+        m.remoteBlobUrl = r.string();
+        m.mimeType = r.string();
+        m.deletedByBroker = r.boolean();
     }
     if (!r.ok()) {
         return MessageRead::Failed;
@@ -678,6 +697,11 @@ bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr, const WireMessag
     w.nullObject();    // cluster
     w.i64(0);          // brokerInTime
     w.i64(0);          // brokerOutTime
+    if (m.type == ACTIVEMQ_BLOB_MESSAGE) {
+        ok = w.string(m.remoteBlobUrl) && ok;
+        ok = w.string(m.mimeType) && ok;
+        w.boolean(m.deletedByBroker);
+    }
     return f.finish(ok);
 }
 

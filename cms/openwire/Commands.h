@@ -17,8 +17,21 @@ namespace cms::openwire {
 constexpr std::int32_t kProtocolVersion = 6;
 // Largest frame accepted from the peer (the broker itself announces no limit).
 constexpr std::size_t kMaxFrameSize = 64u << 20;
-// Largest body accepted after inflating a compressed message.
-constexpr std::size_t kMaxInflatedSize = 64u << 20;
+// Largest body accepted after inflating a compressed message: no more than a frame may carry.
+constexpr std::size_t kMaxInflatedSize = kMaxFrameSize;
+// A compressed body inflates to at most this many times its own size, or to
+// kMinInflateAllowance whatever its size. Ordinary data compresses far less; only content
+// made to expand (a deflate stream can reach about 1000 times) goes beyond.
+constexpr std::size_t kMaxInflateRatio = 256;
+constexpr std::size_t kMinInflateAllowance = 64u << 10;
+// What a compressed body of this many bytes may inflate to.
+constexpr std::size_t inflateAllowance(std::size_t compressedSize)
+{
+    std::size_t byRatio = compressedSize > kMaxInflatedSize / kMaxInflateRatio
+                              ? kMaxInflatedSize
+                              : compressedSize * kMaxInflateRatio;
+    return byRatio < kMinInflateAllowance ? kMinInflateAllowance : byRatio;
+}
 
 // Data-structure type codes.
 enum Type : std::uint8_t
@@ -137,7 +150,13 @@ struct WireMessage
     PrimitiveMap mapBody;  // map messages: the decoded body
     bool compressed = false;
     std::int32_t redeliveryCounter = 0;
-    // Set on receipt when the body or the properties cannot be read; the message is then
+    // Blob messages (29) only: where the body is kept, as received, so that a blob sent on
+    // is whole.
+    std::optional<std::string> remoteBlobUrl;
+    std::optional<std::string> mimeType;
+    bool deletedByBroker = false;
+    // Set on receipt when the body or the properties cannot be read, or would cost more than
+    // the limits above allow (kMaxDecodedValues, inflateAllowance); the message is then
     // acknowledged but never handed to the application.
     std::optional<std::string> undecodable;
 };
@@ -207,6 +226,8 @@ struct MessageAck
 void encodeKeepAlive(Bytes& out, std::int32_t commandId, bool rr);
 void encodeShutdownInfo(Bytes& out, std::int32_t commandId);
 // Bytes (24), map (25) and plain (23) messages; the body is taken from content or mapBody.
+// Messages of the other kinds go out as they were received (content as it came, the blob
+// fields of a blob).
 [[nodiscard]] bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr,
                                  const WireMessage& message);
 

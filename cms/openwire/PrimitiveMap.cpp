@@ -109,9 +109,31 @@ bool writeValue(Writer& w, const PrimitiveValue& v)
     return false;
 }
 
-PrimitiveValue readValue(Reader& r);
+// The values a decode may still produce (map and list entries at every depth). Taking one
+// past the limit fails the reader.
+class ValueBudget
+{
+  public:
+    explicit ValueBudget(std::size_t limit) : m_left(limit) {}
+    bool take(Reader& r)
+    {
+        if (m_left == 0) {
+            r.fail();
+            return false;
+        }
+        --m_left;
+        return true;
+    }
 
-PrimitiveList readList(Reader& r)
+  private:
+    std::size_t m_left;
+};
+
+PrimitiveMap readMap(Reader& r, ValueBudget& budget);
+PrimitiveValue readValue(Reader& r, ValueBudget& budget);
+
+// The list grows as its entries are read, never from the count the peer claims.
+PrimitiveList readList(Reader& r, ValueBudget& budget)
 {
     PrimitiveList list;
     NestGuard nest(r);
@@ -124,13 +146,13 @@ PrimitiveList readList(Reader& r)
         r.fail();
         return list;
     }
-    for (std::int32_t k = 0; k < count && r.ok(); ++k) {
-        list.push_back(readValue(r));
+    for (std::int32_t k = 0; k < count && r.ok() && budget.take(r); ++k) {
+        list.push_back(readValue(r, budget));
     }
     return list;
 }
 
-PrimitiveValue readValue(Reader& r)
+PrimitiveValue readValue(Reader& r, ValueBudget& budget)
 {
     auto type = static_cast<ValueType>(r.u8());
     switch (type) {
@@ -168,12 +190,38 @@ PrimitiveValue readValue(Reader& r)
             return PrimitiveValue(std::move(b));
         }
         case ValueType::Map:
-            return PrimitiveValue(std::make_shared<PrimitiveMap>(readPrimitiveMap(r)));
+            return PrimitiveValue(std::make_shared<PrimitiveMap>(readMap(r, budget)));
         case ValueType::List:
-            return PrimitiveValue(std::make_shared<PrimitiveList>(readList(r)));
+            return PrimitiveValue(std::make_shared<PrimitiveList>(readList(r, budget)));
     }
     r.fail();
     return PrimitiveValue();
+}
+
+PrimitiveMap readMap(Reader& r, ValueBudget& budget)
+{
+    PrimitiveMap map;
+    NestGuard nest(r);
+    if (!nest.ok()) {
+        return map;
+    }
+    std::int32_t count = r.i32();
+    if (count == -1) {
+        return map;
+    }
+    // An entry takes at least 3 bytes (key length and type).
+    if (count < 0 || static_cast<std::size_t>(count) > r.remaining() / 3) {
+        r.fail();
+        return map;
+    }
+    for (std::int32_t k = 0; k < count && r.ok() && budget.take(r); ++k) {
+        std::string key = r.shortString();
+        PrimitiveValue value = readValue(r, budget);
+        if (r.ok()) {
+            map[std::move(key)] = std::move(value);
+        }
+    }
+    return map;
 }
 
 }  // namespace
@@ -239,28 +287,8 @@ bool writePrimitiveMap(Writer& w, const PrimitiveMap& map)
 
 PrimitiveMap readPrimitiveMap(Reader& r)
 {
-    PrimitiveMap map;
-    NestGuard nest(r);
-    if (!nest.ok()) {
-        return map;
-    }
-    std::int32_t count = r.i32();
-    if (count == -1) {
-        return map;
-    }
-    // An entry takes at least 3 bytes (key length and type).
-    if (count < 0 || static_cast<std::size_t>(count) > r.remaining() / 3) {
-        r.fail();
-        return map;
-    }
-    for (std::int32_t k = 0; k < count && r.ok(); ++k) {
-        std::string key = r.shortString();
-        PrimitiveValue value = readValue(r);
-        if (r.ok()) {
-            map[std::move(key)] = std::move(value);
-        }
-    }
-    return map;
+    ValueBudget budget(kMaxDecodedValues);
+    return readMap(r, budget);
 }
 
 bool encodePrimitiveMap(const PrimitiveMap& map, Bytes& out)

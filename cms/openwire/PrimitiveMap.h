@@ -2,6 +2,7 @@
 // properties, message properties and map-message bodies. Plain values; any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -57,16 +58,23 @@ struct PrimitiveValue
     bool operator==(const PrimitiveValue& other) const;
 };
 
+// Values (map and list entries, at every depth) that one decoded map may hold. A value costs
+// tens of bytes decoded for as little as one byte on the wire; this bounds what a peer's map
+// can cost (some 100 MiB) however it is sent.
+constexpr std::size_t kMaxDecodedValues = std::size_t{1} << 20;
+
 // Appends the map (int32 count, then key/type/value entries). False when a key or a string
 // value cannot be encoded (not UTF-8, key over 65535 bytes); the output is then unusable.
 [[nodiscard]] bool writePrimitiveMap(Writer& w, const PrimitiveMap& map);
-// Reads a map; on malformed input the reader fails and the result is not to be used. A count of
-// -1 (null map) reads as empty. Duplicate keys keep the last value.
+// Reads a map; on malformed input, or more than kMaxDecodedValues values, the reader fails and
+// the result is not to be used. A count of -1 (null map) reads as empty. Duplicate keys keep
+// the last value.
 PrimitiveMap readPrimitiveMap(Reader& r);
 
 // Encodes a whole map into bytes (for the marshalled-properties and map-body fields).
 [[nodiscard]] bool encodePrimitiveMap(const PrimitiveMap& map, Bytes& out);
-// Decodes bytes holding exactly one map; false on malformed input or trailing bytes.
+// Decodes bytes holding exactly one map; false on malformed input, trailing bytes or more than
+// kMaxDecodedValues values.
 [[nodiscard]] bool decodePrimitiveMap(const unsigned char* data, std::size_t size,
                                       PrimitiveMap& out);
 

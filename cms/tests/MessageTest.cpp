@@ -138,7 +138,8 @@ TEST(CmsMessageTest, BrokerAddresses)
          {"", "http://h:1", "tcp://", "tcp://:1", "tcp://h:0", "tcp://h:70000", "tcp://h:x",
           "tcp://[::1", "tcp://h:1?connection.useAsyncSend=yes", "tcp://h:1?nosuch.option=1",
           "tcp://h:1?connection.requestTimeout=0", "tcp://h:1?wireFormat.maxInactivityDuration=-1",
-          "tcp://h:1?connection.useAsyncSend", "failover:(tcp://h:1)", "tcp://user@h:1"}) {
+          "tcp://h:1?connection.useAsyncSend", "failover:(tcp://h:1)", "tcp://user@h:1",
+          "tcp://U::1]:5000", "tcp://[[]:1"}) {
         SCOPED_TRACE(bad);
         cms::detail::ConnectionConfig ignored;
         EXPECT_THROW(cms::detail::parseBrokerUri(bad, ignored), cms::CMSException);

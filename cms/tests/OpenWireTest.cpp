@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 
 #include "CmsTestSupport.h"
+#include "HostileFrames.h"
 #include "cms/openwire/Codec.h"
 #include "cms/openwire/Commands.h"
 #include "cms/openwire/FrameReader.h"
@@ -377,4 +379,139 @@ TEST(OpenWireTest, PrimitiveMapAcceptsTheShortStringFormForLongText)
     PrimitiveMap map;
     ASSERT_TRUE(decodePrimitiveMap(b.data(), b.size(), map));
     EXPECT_EQ(std::get<std::string>(map.at("s").value).size(), 9000u);
+}
+
+namespace {
+
+// The message of a dispatch of `message` (type byte onwards), decoded as the client does.
+std::optional<WireMessage> receive(const Bytes& message)
+{
+    Bytes frame = cms::test::dispatchFrame(ConsumerId{"ID:c1", 1, 1},
+                                           DestinationRef{ACTIVEMQ_TOPIC, "rogue"}, message);
+    Inbound in;
+    if (decodeFrame(frame, in) != DecodeStatus::Ok) {
+        return std::nullopt;
+    }
+    return std::get<Dispatch>(in.body).message;
+}
+
+// A compressed bytes message's content: the announced length, then the zlib stream.
+Bytes compressedBytesContent(std::int32_t announced, const Bytes& plain)
+{
+    Bytes out;
+    Writer(out).i32(announced);
+    Bytes z = cms::test::zlibCompress(plain);
+    out.insert(out.end(), z.begin(), z.end());
+    return out;
+}
+
+std::size_t listLength(const WireMessage& m)
+{
+    return std::get<std::shared_ptr<PrimitiveList>>(m.mapBody.at("k").value)->size();
+}
+
+}  // namespace
+
+TEST(OpenWireTest, CompressedBodiesInflateUpToTheirAllowance)
+{
+    PrimitiveMap small;
+    small["a"] = PrimitiveValue(std::int32_t(7));
+    small["b"] = PrimitiveValue(std::string("x"));
+    Bytes smallBody;
+    ASSERT_TRUE(encodePrimitiveMap(small, smallBody));
+    Bytes abcPadded = {'a', 'b', 'c'};
+    abcPadded.resize(1028, 0);  // a producer that compresses its whole buffer
+
+    // The ~61 KB list bomb: 60 million nulls, 2.7 GB once decoded.
+    Bytes bomb = cms::test::compressedListBomb(60'000'000);
+    EXPECT_LT(bomb.size(), 64u * 1024);
+
+    struct Case
+    {
+        const char* name;
+        std::uint8_t type;
+        Bytes content;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"map", ACTIVEMQ_MAP_MESSAGE, cms::test::zlibCompress(smallBody), true},
+        {"bytes with padding", ACTIVEMQ_BYTES_MESSAGE, compressedBytesContent(3, abcPadded), true},
+        // 60000 nulls from some 100 bytes: far beyond the ratio, within the floor.
+        {"list within the floor", ACTIVEMQ_MAP_MESSAGE, cms::test::compressedListBomb(60'000),
+         true},
+        {"list bomb", ACTIVEMQ_MAP_MESSAGE, bomb, false},
+        // One million nulls from about a kilobyte: beyond ratio and floor.
+        {"small list bomb", ACTIVEMQ_MAP_MESSAGE, cms::test::compressedListBomb(1'000'000), false},
+        {"bytes announcing more than the allowance", ACTIVEMQ_BYTES_MESSAGE,
+         compressedBytesContent(16 << 20, Bytes(16 << 20, 0)), false},
+        {"bytes inflating to less than announced", ACTIVEMQ_BYTES_MESSAGE,
+         compressedBytesContent(2000, abcPadded), false},
+        {"truncated stream", ACTIVEMQ_MAP_MESSAGE,
+         Bytes(bomb.begin(), bomb.begin() + static_cast<std::ptrdiff_t>(bomb.size() / 2)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<WireMessage> m =
+            receive(cms::test::messageWithContent(c.type, c.content, true));
+        ASSERT_TRUE(m);
+        EXPECT_EQ(!m->undecodable, c.readable) << m->undecodable.value_or("");
+    }
+    // What the readable ones hold.
+    std::optional<WireMessage> map = receive(cms::test::messageWithContent(
+        ACTIVEMQ_MAP_MESSAGE, cms::test::zlibCompress(smallBody), true));
+    EXPECT_EQ(map->mapBody, small);
+    std::optional<WireMessage> bytes = receive(cms::test::messageWithContent(
+        ACTIVEMQ_BYTES_MESSAGE, compressedBytesContent(3, abcPadded), true));
+    EXPECT_EQ(bytes->content, (Bytes{'a', 'b', 'c'}));
+    std::optional<WireMessage> list = receive(cms::test::messageWithContent(
+        ACTIVEMQ_MAP_MESSAGE, cms::test::compressedListBomb(60'000), true));
+    EXPECT_EQ(listLength(*list), 60'000u);
+}
+
+TEST(OpenWireTest, DecodedMapsHoldAtMostTheValueLimit)
+{
+    // {"k": list}: the entry and the list's values count alike.
+    Bytes atLimit = cms::test::listOfNullsBody(kMaxDecodedValues - 1);
+    Bytes beyond = cms::test::listOfNullsBody(kMaxDecodedValues);
+    PrimitiveMap map;
+    ASSERT_TRUE(decodePrimitiveMap(atLimit.data(), atLimit.size(), map));
+    EXPECT_EQ(std::get<std::shared_ptr<PrimitiveList>>(map.at("k").value)->size(),
+              kMaxDecodedValues - 1);
+    EXPECT_FALSE(decodePrimitiveMap(beyond.data(), beyond.size(), map));
+
+    // The limit holds for the whole map, not each list: two lists of half the limit each.
+    Bytes halves;
+    Writer w(halves);
+    w.i32(2);
+    for (const char* key : {"a", "b"}) {
+        ASSERT_TRUE(w.shortString(key));
+        w.u8(static_cast<std::uint8_t>(ValueType::List));
+        w.i32(static_cast<std::int32_t>(kMaxDecodedValues / 2));
+        halves.resize(halves.size() + kMaxDecodedValues / 2, 0);
+    }
+    EXPECT_FALSE(decodePrimitiveMap(halves.data(), halves.size(), map));
+
+    // In a message (not compressed), the message is refused, not the frame.
+    std::optional<WireMessage> body =
+        receive(cms::test::messageWithContent(ACTIVEMQ_MAP_MESSAGE, beyond, false));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->undecodable);
+}
+
+TEST(OpenWireTest, AReceivedBlobMessageSendsOnWhole)
+{
+    // demoMessage() as a blob: the common fields, then its URL, MIME type and flag.
+    Bytes blob = fromHex(kBytesMessageHex);
+    blob[4] = ACTIVEMQ_BLOB_MESSAGE;
+    Bytes tail = fromHex("01 0008 687474703a2f2f62 01 000a 746578742f706c61696e 00");
+    blob.insert(blob.end(), tail.begin(), tail.end());
+    Writer(blob).patchI32(0, static_cast<std::int32_t>(blob.size() - 4));
+
+    std::optional<WireMessage> received = receive(Bytes(blob.begin() + 4, blob.end()));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->remoteBlobUrl, std::optional<std::string>("http://b"));
+    EXPECT_EQ(received->mimeType, std::optional<std::string>("text/plain"));
+    Bytes sent;
+    ASSERT_TRUE(encodeMessage(sent, 5, true, *received));
+    EXPECT_EQ(sent, blob);
 }
