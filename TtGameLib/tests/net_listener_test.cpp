@@ -4,11 +4,12 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ std::string UniqueName(const std::string& stem)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string("TEST.LISTENER.") + info->name() + "." + stem;
-}
-
-NetMsg Request(int32_t seq)
-{
-    NetMsg m;
-    m.addI32("SEQ", seq);
-    return m;
 }
 
 std::vector<unsigned char> Bytes(const NetMsg& m)
@@ -305,21 +299,6 @@ TEST_F(NetListenerTest, StoppedListenerHasNoNameAndStopsAgainHarmlessly)
     EXPECT_TRUE(log.Contains("Stopped listening for (not connected)"));
     EXPECT_THROW(listener->StartListening(), cms::CMSException);
 }
-
-// A sender that records its presence hooks.
-class PresenceSender : public NetSender
-{
-  public:
-    using NetSender::NetSender;
-    ~PresenceSender() override
-    {
-        DetachCallbacks();
-        Close();
-    }
-    void OnConnected(bool initial) override { hooks.push_back(initial ? "initial" : "restored"); }
-    void OnConnectionLost() override { hooks.push_back("lost"); }
-    std::vector<std::string> hooks;  // delivery thread, read after it is quiet
-};
 
 TEST_F(NetListenerTest, PresenceFollowsConsumerCountsOneZeroOneTwo)
 {

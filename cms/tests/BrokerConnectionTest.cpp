@@ -29,16 +29,6 @@ int unusedPort()
     return ntohs(addr.sin_port);
 }
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CMSException& e) {
-        return e.getMessage();
-    }
-    return "(no exception)";
-}
-
 std::vector<unsigned char> brokerGreeting()
 {
     return openwire::encodeWireFormatInfo(openwire::WireFormatOptions{});
