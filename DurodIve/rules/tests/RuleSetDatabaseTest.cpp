@@ -9,6 +9,8 @@
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
+using rstest::Texts;
+
 namespace {
 
 // Files every child element of the document's root in the list of node.
@@ -25,14 +27,6 @@ std::vector<std::string> Names(const RuleSetList::Entries& entries)
     std::vector<std::string> out;
     for (const auto& e : entries)
         out.push_back(u8(e.second->GetName()));
-    return out;
-}
-
-std::vector<std::string> Texts(const std::vector<wxString>& texts)
-{
-    std::vector<std::string> out;
-    for (const wxString& t : texts)
-        out.push_back(u8(t));
     return out;
 }
 

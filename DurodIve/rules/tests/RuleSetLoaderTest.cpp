@@ -13,6 +13,7 @@ using rstest::FixtureDirectory;
 using rstest::LogCapture;
 using rstest::TempDir;
 using rstest::TestHost;
+using rstest::Texts;
 
 namespace {
 
@@ -59,14 +60,6 @@ std::vector<std::string> Keys(const RuleSetList::Entries& entries)
     std::vector<std::string> out;
     for (const auto& e : entries)
         out.push_back(u8(e.first));
-    return out;
-}
-
-std::vector<std::string> Texts(const std::vector<wxString>& texts)
-{
-    std::vector<std::string> out;
-    for (const wxString& t : texts)
-        out.push_back(u8(t));
     return out;
 }
 

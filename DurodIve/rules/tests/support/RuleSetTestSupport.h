@@ -1,7 +1,7 @@
 // Helpers shared by the ruleset tests (also those of the frame's ruleset
-// menus): the fixture ruleset folder, temporary folders, rulesets of
-// conditions written for a test and a capture of the log records made while
-// it lives. XML from text and UTF-8 views of texts come with
+// menus): the fixture ruleset folder, temporary folders, UTF-8 lists of
+// texts, rulesets of conditions written for a test and a capture of the log
+// records made while it lives. XML from text and UTF-8 views of texts come with
 // XmlTestSupport.h.
 #pragma once
 
@@ -44,6 +44,15 @@ class TempDir
   private:
     wxString m_path;
 };
+
+// The texts as UTF-8, in order.
+inline std::vector<std::string> Texts(const std::vector<wxString>& texts)
+{
+    std::vector<std::string> out;
+    for (const wxString& t : texts)
+        out.push_back(u8(t));
+    return out;
+}
 
 // Writes dir/ruleset.xml with one conditions element per count (its
 // attributes cacheAttribute, as " menu-cache='strip.png'"), each holding that
