@@ -28,8 +28,8 @@
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
-#include "VoiceTestSupport.h"
 #include "services/tests/support/StandIn.h"
+#include "voice/tests/support/VoiceTestSupport.h"
 
 namespace {
 
