@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 #include <wx/xml/xml.h>
 
-#include "RecordsTestSupport.h"
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
-
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
 
 ttAttackListItem sample()
 {
@@ -208,13 +203,13 @@ TEST(AttackListItemTest, XmlOfTheDefaultRecordWritesOnlyTheAlwaysFields)
 
 TEST(AttackListItemTest, ReadXmlKnowsChildrenByName)
 {
-    auto notesOnly = ParseXml("<attack><notes>n</notes></attack>");
+    auto notesOnly = ParseXmlKeepingWhitespace("<attack><notes>n</notes></attack>");
     ASSERT_TRUE(notesOnly);
     const ttAttackListItem a = ttAttackListItem::ReadXml(notesOnly->GetRoot()->GetChildren());
     EXPECT_FALSE(a.Valid);
     EXPECT_EQ(u8(a.Notes), "");
 
-    auto mixed = ParseXml(
+    auto mixed = ParseXmlKeepingWhitespace(
         "<attack><level>2</level><unknown>x</unknown><!-- c --><name>First</name>"
         "<name>Second</name><critical-range>3 or more</critical-range></attack>");
     ASSERT_TRUE(mixed);

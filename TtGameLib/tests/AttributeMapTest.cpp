@@ -3,12 +3,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
+namespace {
 
 TEST(AttributeMapTest, FirstValueOfAKeyWins)
 {

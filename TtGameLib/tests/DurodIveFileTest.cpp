@@ -11,16 +11,12 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "RecordsTestSupport.h"
-#include "TestSupport.h"
+#include "ScratchDir.h"
 #include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/tests/support/TestSupport.h"
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
-
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
 
 const char kDecl[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
+namespace {
 
 TEST(EquipListItemTest, DefaultTextForm)
 {

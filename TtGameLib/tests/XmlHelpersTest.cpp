@@ -8,18 +8,13 @@
 #include <gtest/gtest.h>
 #include <wx/xml/xml.h>
 
-#include "RecordsTestSupport.h"
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
 
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
-
 TEST(XmlHelpersTest, FindXmlNodeChecksSiblingsBeforeChildren)
 {
-    auto doc = ParseXml("<r><a><b id='child'/></a><b id='sibling'/></r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><a><b id='child'/></a><b id='sibling'/></r>");
     ASSERT_TRUE(doc);
     wxXmlNode* found = FindXmlNode("b", doc->GetRoot()->GetChildren());
     ASSERT_NE(found, nullptr);
@@ -28,7 +23,7 @@ TEST(XmlHelpersTest, FindXmlNodeChecksSiblingsBeforeChildren)
 
 TEST(XmlHelpersTest, FindXmlNodeSearchesDepthFirstAndExactly)
 {
-    auto doc = ParseXml("<r><a><x><deep/></x></a><c><deep id='2'/></c>text</r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><a><x><deep/></x></a><c><deep id='2'/></c>text</r>");
     ASSERT_TRUE(doc);
     wxXmlNode* first = doc->GetRoot()->GetChildren();
     wxXmlNode* deep = FindXmlNode("deep", first);
@@ -43,7 +38,7 @@ TEST(XmlHelpersTest, FindXmlNodeSearchesDepthFirstAndExactly)
 
 TEST(XmlHelpersTest, FindXmlNodeTextAndAttribute)
 {
-    auto doc = ParseXml("<r><a k='1' k2='2'>hello</a><e/></r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><a k='1' k2='2'>hello</a><e/></r>");
     ASSERT_TRUE(doc);
     wxXmlNode* first = doc->GetRoot()->GetChildren();
     EXPECT_EQ(u8(FindXmlNodeText("a", first, "dflt")), "hello");
@@ -76,7 +71,7 @@ TEST(XmlHelpersTest, XmlNodeToMarkup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = ParseXml(c.xml);
+        auto doc = ParseXmlKeepingWhitespace(c.xml);
         ASSERT_TRUE(doc);
         wxString acc;
         EXPECT_EQ(u8(XmlNodeToMarkup(doc->GetRoot()->GetChildren(), acc)), c.markup);
@@ -86,7 +81,7 @@ TEST(XmlHelpersTest, XmlNodeToMarkup)
 
 TEST(XmlHelpersTest, XmlNodeToMarkupAppendsToTheAccumulator)
 {
-    auto doc = ParseXml("<r><a/></r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><a/></r>");
     ASSERT_TRUE(doc);
     wxString acc = "before:";
     EXPECT_EQ(u8(XmlNodeToMarkup(doc->GetRoot()->GetChildren(), acc)), "before:<a></a>");
@@ -98,7 +93,7 @@ TEST(XmlHelpersTest, XmlNodeToPlainTextCollapsesWhiteSpace)
     wxXmlNode text(wxXML_TEXT_NODE, "text", "  two\n\tlines ");
     EXPECT_EQ(u8(XmlNodeToPlainText(&text)), " two lines ");
 
-    auto doc = ParseXml("<r>\n  <b>bold</b>\r\n  text\t\t</r>");
+    auto doc = ParseXmlKeepingWhitespace("<r>\n  <b>bold</b>\r\n  text\t\t</r>");
     ASSERT_TRUE(doc);
     EXPECT_EQ(u8(XmlNodeToPlainText(doc->GetRoot()->GetChildren())), " <b>bold</b> text ");
     EXPECT_EQ(u8(XmlNodeToPlainText(nullptr)), "");
@@ -180,7 +175,7 @@ TEST(XmlHelpersTest, AddXmlTextChildAppendsTextElements)
 
 TEST(XmlHelpersTest, WalkXmlNodesVisitsInDocumentOrder)
 {
-    auto doc = ParseXml("<r><a><b/><c/></a><d><e/></d></r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><a><b/><c/></a><d><e/></d></r>");
     ASSERT_TRUE(doc);
     std::vector<std::string> names;
     WalkXmlNodes(
@@ -194,7 +189,7 @@ TEST(XmlHelpersTest, WalkXmlNodesVisitsInDocumentOrder)
 
 TEST(XmlHelpersTest, DeleteXmlNodesDetachesAndDestroys)
 {
-    auto doc = ParseXml("<r><keep/><a><b/><c/></a><d/></r>");
+    auto doc = ParseXmlKeepingWhitespace("<r><keep/><a><b/><c/></a><d/></r>");
     ASSERT_TRUE(doc);
     wxXmlNode* a = doc->GetRoot()->GetChildren()->GetNext();
     ASSERT_EQ(u8(a->GetName()), "a");

@@ -4,10 +4,11 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
 #include "TtGameLib/Crc16Arc.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetListSend.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
 

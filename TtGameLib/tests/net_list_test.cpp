@@ -8,11 +8,12 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
-#include "TestSupport.h"
 #include "TtGameLib/Crc16Arc.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "TtGameLib/tests/support/TestSupport.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
 
@@ -20,13 +21,6 @@ std::string UniqueName(const std::string& stem)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string("TEST.LISTENER.") + info->name() + "." + stem;
-}
-
-NetMsg Request(int32_t seq)
-{
-    NetMsg m;
-    m.addI32("SEQ", seq);
-    return m;
 }
 
 std::vector<unsigned char> Bytes(const NetMsg& m)
@@ -309,35 +303,6 @@ TEST_F(NetListenerTest, StoppedListenerHasNoNameAndStopsAgainHarmlessly)
     EXPECT_TRUE(log.Contains("Stopped listening for (not connected)"));
     EXPECT_THROW(listener->StartListening(), cms::CMSException);
 }
-
-// A sender that records its presence hooks.
-class PresenceSender : public NetSender
-{
-  public:
-    using NetSender::NetSender;
-    ~PresenceSender() override
-    {
-        DetachCallbacks();
-        Close();
-    }
-    void OnConnected(bool initial) override { Record(initial ? "initial" : "restored"); }
-    void OnConnectionLost() override { Record("lost"); }
-    // The hooks so far; they run on the delivery thread.
-    std::vector<std::string> Hooks() const
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_hooks;
-    }
-
-  private:
-    void Record(const char* hook)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_hooks.push_back(hook);
-    }
-    mutable std::mutex m_lock;
-    std::vector<std::string> m_hooks;
-};
 
 TEST_F(NetListenerTest, PresenceFollowsConsumerCountsOneZeroOneTwo)
 {

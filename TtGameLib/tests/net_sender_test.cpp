@@ -11,10 +11,11 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
 
@@ -23,21 +24,6 @@ std::string UniqueName(const std::string& stem)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::string("TEST.SENDER.") + info->name() + "." + stem;
-}
-
-NetMsg Request(int32_t seq)
-{
-    NetMsg m;
-    m.addI32("SEQ", seq);
-    return m;
-}
-
-int32_t SeqOf(const NetMsg* m)
-{
-    int32_t seq = -1;
-    if (m)
-        m->getI32("SEQ", seq);
-    return seq;
 }
 
 // Echoes the request with the code and reason it asks for ("REPLY_CODE",

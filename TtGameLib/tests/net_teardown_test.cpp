@@ -8,20 +8,14 @@
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
-
-NetMsg Request(int32_t seq)
-{
-    NetMsg m;
-    m.addI32("SEQ", seq);
-    return m;
-}
 
 TEST(NetTeardown, DeletingEndpointsWhileTrafficFlows)
 {

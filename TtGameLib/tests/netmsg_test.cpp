@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "TestSupport.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/tests/support/TestSupport.h"
 
 namespace {
 

@@ -39,11 +39,6 @@ CMSException exceptionOf(const std::function<void()>& f)
     return CMSException("(no exception)");
 }
 
-std::string errorOf(const std::function<void()>& f)
-{
-    return exceptionOf(f).getMessage();
-}
-
 std::vector<unsigned char> brokerGreeting()
 {
     return openwire::encodeWireFormatInfo(openwire::WireFormatOptions{});

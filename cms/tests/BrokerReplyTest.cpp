@@ -12,16 +12,6 @@ namespace {
 
 using CmsReplyTest = BrokerTest;
 
-std::string errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CMSException& e) {
-        return e.getMessage();
-    }
-    return "(no exception)";
-}
-
 long long nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 
 #include <cms/cms.h>
 
-#include "NetTestSupport.h"
-#include "StandIn.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "services/tests/support/StandIn.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ int SettledTempTopicCount(cms::Connection& connection)
 
 TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
 {
-    const std::string logDir = MakeTempDir();
+    const std::string logDir = MakeTempDir("tt-services");
     auto connection = ConnectToTestBroker();
     StandIn standIn(StandInArgs(logDir));
     ASSERT_TRUE(standIn.WaitReady(15000));
@@ -79,8 +80,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     connection->close();
     standIn.Signal(SIGTERM);
     EXPECT_EQ(0, standIn.Wait(10000));
-    std::error_code ignored;
-    std::filesystem::remove_all(logDir, ignored);
+    RemoveTree(logDir);
 }
 
 }  // namespace

@@ -4,42 +4,28 @@
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <map>
 #include <set>
 
 #include <cms/cms.h>
 #include <wx/app.h>
 
-#include "NetTestSupport.h"
-#include "StandIn.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "services/tests/support/StandIn.h"
 
 namespace {
-
-NetMsg Request(int32_t seq)
-{
-    NetMsg m;
-    m.addI32("SEQ", seq);
-    return m;
-}
-
-int32_t SeqOf(const NetMsg* m)
-{
-    int32_t seq = -1;
-    if (m)
-        m->getI32("SEQ", seq);
-    return seq;
-}
 
 class ServicesTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        logDir = MakeTempDir();
+        logDir = MakeTempDir("tt-services");
         ASSERT_FALSE(logDir.empty());
         connection = ConnectToTestBroker();
         manager.SetConnection(connection.get());
@@ -48,8 +34,7 @@ class ServicesTest : public ::testing::Test
     {
         manager.DeleteAll();
         connection->close();
-        std::error_code ignored;
-        std::filesystem::remove_all(logDir, ignored);
+        RemoveTree(logDir);
     }
 
     std::string Name(const std::string& destination) const { return TestPrefix() + destination; }
@@ -58,7 +43,7 @@ class ServicesTest : public ::testing::Test
     {
         std::string all;
         for (const std::string& name : ListFiles(logDir))
-            all += ReadFile(logDir + "/" + name);
+            all += ReadTextFile(logDir + "/" + name);
         return all;
     }
 
@@ -312,21 +297,6 @@ TEST_F(ServicesTest, OverlappingRequestsEachEndExactlyOnce)
     EXPECT_GT(late, 0);
     EXPECT_GE(timedOut, count / 5 + 4);
 }
-
-// A sender that records its presence hooks.
-class PresenceSender : public NetSender
-{
-  public:
-    using NetSender::NetSender;
-    ~PresenceSender() override
-    {
-        DetachCallbacks();
-        Close();
-    }
-    void OnConnected(bool initial) override { hooks.push_back(initial ? "initial" : "restored"); }
-    void OnConnectionLost() override { hooks.push_back("lost"); }
-    std::vector<std::string> hooks;
-};
 
 TEST_F(ServicesTest, PresenceFollowsTheServiceProcesses)
 {

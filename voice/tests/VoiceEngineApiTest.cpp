@@ -1,6 +1,6 @@
 // The voice engine's operations without a registrar: refusals, the looped WAV player, sound
 // devices and mute.
-#include "VoiceTestSupport.h"
+#include "voice/tests/support/VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
 

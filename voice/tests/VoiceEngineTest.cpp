@@ -1,7 +1,7 @@
 // The voice engine against a real registrar (kamailio with digest authentication on
 // 127.0.0.1): registration, calls that carry audio between WAV files, and callers that the
 // registrar did not authenticate.
-#include "VoiceTestSupport.h"
+#include "voice/tests/support/VoiceTestSupport.h"
 
 #include <gtest/gtest.h>
 

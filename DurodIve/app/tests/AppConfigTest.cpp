@@ -14,23 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
-#include <wx/init.h>
 
 #include "DurodIve/app/AppConfig.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { m_init = std::make_unique<wxInitializer>(); }
-    void TearDown() override { m_init.reset(); }
-
-  private:
-    std::unique_ptr<wxInitializer> m_init;
-};
-
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 const char kGame[] = "Ab3dEfGh1jKlMn0pQrSt";
 
@@ -59,18 +47,11 @@ class AppConfigTest : public ::testing::Test
         wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
         std::ofstream(path) << text;
     }
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // The "key=value" lines of a settings file at its root.
     static std::map<std::string, std::string> RootKeys(const std::string& path)
     {
         std::map<std::string, std::string> keys;
-        std::istringstream in(ReadFile(path));
+        std::istringstream in(ReadTextFile(path));
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line[0] == '[')
@@ -171,7 +152,7 @@ TEST_F(AppConfigTest, MachineWideValuesAreTheFallbackAndSaveCopiesThem)
     EXPECT_EQ("20", keys.at("chat-over-game-board-lines"));
     EXPECT_EQ("9100", keys.at("rtp-port"));
     EXPECT_EQ(0u, keys.count("user-directory"));
-    EXPECT_NE(std::string::npos, ReadFile(m_machine).find("rtp-port=9000"))
+    EXPECT_NE(std::string::npos, ReadTextFile(m_machine).find("rtp-port=9000"))
         << "the machine-wide file is never written";
 }
 
@@ -222,7 +203,7 @@ TEST_F(AppConfigTest, PerGameGroupAcceptsOnlyTwentyLettersAndDigits)
             EXPECT_EQ("", config->GetCampaignDirectory(TTID(bad)));
         }
     }
-    WriteFile(m_local, ReadFile(m_local) + "[bad/group]\ndirectory=/evil\n");
+    WriteFile(m_local, ReadTextFile(m_local) + "[bad/group]\ndirectory=/evil\n");
     auto config = Open();
     EXPECT_EQ("/home/u/camp", config->GetCampaignDirectory(TTID(kGame)));
     EXPECT_EQ("/home/u/camp", config->GetCampaignAssetDirectory(TTID(kGame)));
@@ -248,7 +229,7 @@ TEST_F(AppConfigTest, ProtectedValuesRoundTripSealed)
         ASSERT_TRUE(config->WriteProtected("turn-password", "other"));
         EXPECT_EQ(secret, config->ReadProtected("Password"));
     }
-    const std::string file = ReadFile(m_local);
+    const std::string file = ReadTextFile(m_local);
     EXPECT_EQ(std::string::npos, file.find("s3cr3t"));
     EXPECT_EQ(std::string::npos, file.find("other"));
     EXPECT_EQ(0u, RootKeys(m_local).at("Password").rfind("aesgcm1:", 0));
@@ -298,7 +279,7 @@ TEST_F(AppConfigTest, TamperedOrForeignProtectedValuesReadAsNone)
     auto config = Open();
     EXPECT_EQ("", config->ReadProtected("Password"));
     EXPECT_FALSE(config->WriteProtected("Password", "new"));
-    EXPECT_EQ("short", ReadFile(keyFile));
+    EXPECT_EQ("short", ReadTextFile(keyFile));
     EXPECT_EQ(sealed, RootKeys(m_local).at("Password")) << "nothing written in plain text";
 }
 
@@ -312,7 +293,7 @@ TEST_F(AppConfigTest, HeldValuesAreNeverWritten)
         ASSERT_TRUE(config->Save());
         EXPECT_EQ("pw", config->GetTurnServer().password);
     }
-    const std::string file = ReadFile(m_local);
+    const std::string file = ReadTextFile(m_local);
     EXPECT_EQ(std::string::npos, file.find("stun"));
     EXPECT_EQ(std::string::npos, file.find("turn"));
     EXPECT_EQ(std::string::npos, file.find("elsewhere"));

@@ -2,7 +2,6 @@
 // the test display into PNG files beside the test binary
 // (conditions-menu.png, conditions-menu-long.png) for a look by eye, and
 // checked for the icons it must show.
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,28 +14,15 @@
 #include <wx/uiaction.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 #include "GuiTestSupport.h"
 #include "RuleSetMenusTestHost.h"
-#include "RuleSetTestSupport.h"
-#include "ScreenCaptureX11.h"
 
 using guitest::PumpFor;
 using rstest::TempDir;
 using TestHost = rstest::MenusTestHost;
 
 namespace {
-
-// What the screen shows in the rectangle; an invalid image when it cannot
-// be read.
-wxImage CaptureScreen(const wxRect& rect)
-{
-    std::vector<unsigned char> rgb;
-    if (!CaptureScreenRgb(rect.x, rect.y, rect.width, rect.height, rgb))
-        return wxImage();
-    wxImage image(rect.width, rect.height);
-    std::copy(rgb.begin(), rgb.end(), image.GetData());
-    return image;
-}
 
 int CountColour(const wxImage& image, int r, int g, int b)
 {
@@ -88,7 +74,7 @@ TEST(ConditionsMenuScreenshot, FixtureConditions)
     wxImage shot;
     wxUIActionSimulator sim;
     WhileMenuIsOpen(*host.conditionsMenu, {
-                                              [&] { shot = CaptureScreen(kShot); },
+                                              [&] { shot = guitest::CaptureScreen(kShot); },
                                               [&] { sim.Char(WXK_ESCAPE); },
                                           });
     ASSERT_TRUE(shot.IsOk());
@@ -134,7 +120,7 @@ TEST(ConditionsMenuScreenshot, LongMenuInSubmenus)
     WhileMenuIsOpen(*host.conditionsMenu, {
                                               [&] { sim.Char(WXK_DOWN); },
                                               [&] { sim.Char(WXK_RIGHT); },
-                                              [&] { shot = CaptureScreen(kShot); },
+                                              [&] { shot = guitest::CaptureScreen(kShot); },
                                               [&] {
                                                   sim.Char(WXK_ESCAPE);
                                                   PumpFor(100);

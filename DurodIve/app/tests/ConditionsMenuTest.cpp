@@ -9,15 +9,14 @@
 #include <wx/menu.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 #include "GuiTestSupport.h"
 #include "RuleSetMenusTestHost.h"
-#include "RuleSetTestSupport.h"
 
 using rstest::FixtureDirectory;
 using rstest::LogCapture;
 using rstest::TempDir;
 using TestHost = rstest::MenusTestHost;
-using rstest::u8;
 
 namespace {
 
@@ -237,23 +236,7 @@ void WriteConditions(const wxString& dir, const std::vector<int>& counts)
 {
     wxFileName::Mkdir(dir + "/icons", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxCopyFile(FixtureDirectory() + "/icons/blinded.png", dir + "/icons/red.png");
-    wxString xml = "<ruleset>";
-    int n = 0;
-    for (int count : counts) {
-        xml += "<conditions menu-cache='strip.png'><conditions>";
-        for (int i = 0; i < count; ++i, ++n) {
-            if (i == count / 2)
-                xml += "<conditions>";
-            xml +=
-                wxString::Format("<condition id='C%d' file='icons/red.png'>C%d</condition>", n, n);
-            if (i == count - 1 && count > 1)
-                xml += "</conditions>";
-        }
-        xml += "</conditions></conditions>";
-    }
-    xml += "</ruleset>";
-    wxFFile f(dir + "/ruleset.xml", "w");
-    f.Write(xml);
+    rstest::WriteConditions(dir, counts, " menu-cache='strip.png'");
 }
 
 std::unique_ptr<TestHost> LoadConditions(const wxString& rules, const wxString& user)

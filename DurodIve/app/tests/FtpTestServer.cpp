@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <thread>
+
+#include "TtGameLib/tests/support/FileTestSupport.h"
 
 namespace {
 
@@ -78,33 +78,6 @@ int FreeLoopbackPort()
         port = ntohs(addr.sin_port);
     close(fd);
     return port;
-}
-
-void RemoveTree(const std::string& dir)
-{
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-}
-
-bool WriteTextFile(const std::string& path, const std::string& content, unsigned mode)
-{
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << content;
-        if (!out)
-            return false;
-    }
-    return chmod(path.c_str(), mode) == 0;
-}
-
-std::string ReadTextFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 FtpTestServer::FtpTestServer()

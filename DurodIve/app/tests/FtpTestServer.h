@@ -67,8 +67,3 @@ class SilentTcpListener
 
 // A free port of 127.0.0.1 (nothing listens there right now).
 int FreeLoopbackPort();
-// Removes a folder with everything in it.
-void RemoveTree(const std::string& dir);
-// Writes content to path with the given mode; false on failure.
-bool WriteTextFile(const std::string& path, const std::string& content, unsigned mode = 0644);
-std::string ReadTextFile(const std::string& path);

@@ -161,17 +161,21 @@ ScopedExpectLogErrors::~ScopedExpectLogErrors()
     --g_expectErrors;
 }
 
-wxImage Capture(wxWindow* window)
+wxImage CaptureScreen(const wxRect& rect)
 {
-    // What the X server shows in the window's screen rectangle: with no window
-    // manager that is the whole window, menu bar and status bar included.
-    const wxRect rect = window->GetScreenRect();
     std::vector<unsigned char> rgb;
     if (!CaptureScreenRgb(rect.x, rect.y, rect.width, rect.height, rgb))
         return wxImage();
     wxImage image(rect.width, rect.height);
     std::copy(rgb.begin(), rgb.end(), image.GetData());
     return image;
+}
+
+wxImage Capture(wxWindow* window)
+{
+    // What the X server shows in the window's screen rectangle: with no window
+    // manager that is the whole window, menu bar and status bar included.
+    return CaptureScreen(window->GetScreenRect());
 }
 
 void SaveScreenshot(wxWindow* window, const std::string& name)

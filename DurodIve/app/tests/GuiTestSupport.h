@@ -14,6 +14,7 @@
 
 class wxDialog;
 class wxImage;
+class wxRect;
 class wxWindow;
 
 namespace guitest {
@@ -49,6 +50,9 @@ class ScopedExpectLogErrors
     ~ScopedExpectLogErrors();
 };
 
+// What the screen shows in the rectangle of screen coordinates; an invalid
+// image when it cannot be read.
+wxImage CaptureScreen(const wxRect& rect);
 // The whole window's current pixels as an image (it must be shown and uncovered).
 wxImage Capture(wxWindow* window);
 // Saves the window's pixels as NAME.png into $TT_SCREENSHOT_DIR when that is set.

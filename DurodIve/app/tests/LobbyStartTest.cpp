@@ -39,18 +39,17 @@
 #include "DurodIve/lobby/DlgLobby.h"
 #include "FtpTestServer.h"
 #include "GuiTestSupport.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
 #include "TtGameLib/ttText.h"
 #include "UpdateTestKeys.h"
 
 namespace {
 
+// The broker of these tests alone.
 std::string LobbyBrokerUrl()
 {
-    const char* file = std::getenv("TT_TEST_LOBBY_BROKER_FILE");
-    std::ifstream in(file ? file : "");
-    std::string url;
-    in >> url;
-    return url;
+    return TestBrokerUrlFrom("TT_TEST_LOBBY_BROKER_FILE");
 }
 
 // The stand-in services as a child process.
@@ -112,12 +111,7 @@ int BrokerConnections()
     cms::ConnectionFactory factory(LobbyBrokerUrl());
     std::unique_ptr<cms::Connection> connection = factory.createConnection();
     connection->start();
-    std::unique_ptr<cms::Session> session = connection->createSession();
-    std::unique_ptr<cms::Topic> topic = session->createTopic("ActiveMQ.Advisory.Connection");
-    std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(topic.get());
-    int count = 0;
-    while (consumer->receive(500))
-        ++count;
+    const int count = CountBrokerAdvisories(*connection, "ActiveMQ.Advisory.Connection", 500);
     connection->close();
     return count - 1;
 }
@@ -153,29 +147,6 @@ std::string LogText(const wxString& dir)
     for (const wxString& f : files)
         all += ReadTextFile(f.utf8_string());
     return all;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-unsigned Mode(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-bool WaitForFile(const std::string& path, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!Exists(path)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // What the progress dialog showed while the package came in.

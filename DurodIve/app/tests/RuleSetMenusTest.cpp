@@ -7,14 +7,13 @@
 #include <wx/menu.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 #include "GuiTestSupport.h"
 #include "RuleSetMenusTestHost.h"
-#include "RuleSetTestSupport.h"
 
 using rstest::LogCapture;
 using rstest::TempDir;
 using TestHost = rstest::MenusTestHost;
-using rstest::u8;
 
 namespace {
 

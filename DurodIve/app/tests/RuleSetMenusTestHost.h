@@ -12,9 +12,7 @@
 
 #include "DurodIve/app/AppRuleSetMenus.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
-#include "DurodIve/rules/PickListStore.h"
-#include "DurodIve/rules/RuleSet.h"
-#include "RuleSetTestSupport.h"
+#include "DurodIve/rules/tests/support/RuleSetTestHost.h"
 
 namespace rstest {
 
@@ -26,31 +24,16 @@ inline wxImage MagentaImage()
     return image;
 }
 
-class MenusTestHost : public AppRuleSetMenus
+class MenusTestHost : public HostState<AppRuleSetMenus>
 {
   public:
-    wxString rulesDirectory = FixtureDirectory();
-    wxString userDirectory;
-    wxString currentName = "before";
-    bool referee = true;
     int menuBarHeight = 20;
     std::unique_ptr<wxMenu> gameMenu = std::make_unique<wxMenu>();
     std::unique_ptr<wxMenu> conditionsMenu;
     int conditionsMenusSet = 0;
-    RuleSet ruleSet;
-    PickListStore pickLists;
-    RuleSetPageMap pages;
     AppConditionIcons icons{MagentaImage()};
     int iconRequests = 0;
 
-    wxString GetRulesDirectory() const override { return rulesDirectory; }
-    wxString GetUserDirectory() const override { return userDirectory; }
-    wxString GetCurrentRuleSetName() const override { return currentName; }
-    void SetCurrentRuleSetName(const wxString& name) override { currentName = name; }
-    bool IsReferee() const override { return referee; }
-    RuleSet& GetRuleSet() override { return ruleSet; }
-    PickListStore& GetPickLists() override { return pickLists; }
-    RuleSetPageMap& GetPageMap() override { return pages; }
     wxMenu* GetGameResourcesMenu() override { return gameMenu.get(); }
     void SetConditionsMenu(std::unique_ptr<wxMenu> menu) override
     {

@@ -16,59 +16,34 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/init.h>
 #include <wx/log.h>
 
 #include "DurodIve/app/AppUpdater.h"
 #include "FtpTestServer.h"
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/ttText.h"
 #include "UpdateTestKeys.h"
 
 namespace {
 
-// wxExecute needs the toolkit's base initialised, the transfers the transfer
-// library's state; the log takes no trace records, as in the program by
-// default.
-class WxBase : public ::testing::Environment
+// The transfers need the transfer library's state (wxExecute the toolkit's
+// base, started by tt_test_wxbase); the log takes no trace records, as in the
+// program by default.
+class TransferEnvironment : public ::testing::Environment
 {
   public:
     void SetUp() override
     {
-        m_init = std::make_unique<wxInitializer>();
         m_transfers = std::make_unique<UpdateTransferLibrary>();
         wxLog::SetLogLevel(wxLOG_Info);
     }
-    void TearDown() override
-    {
-        m_transfers.reset();
-        m_init.reset();
-    }
+    void TearDown() override { m_transfers.reset(); }
 
   private:
-    std::unique_ptr<wxInitializer> m_init;
     std::unique_ptr<UpdateTransferLibrary> m_transfers;
 };
-const auto* const g_wx = ::testing::AddGlobalTestEnvironment(new WxBase);
-
-std::string MakeTempDir()
-{
-    char pattern[] = "/tmp/tt-update-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "";
-}
-
-unsigned Mode(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
+const auto* const g_transfers = ::testing::AddGlobalTestEnvironment(new TransferEnvironment);
 
 std::string RandomBytes(size_t n)
 {
@@ -77,17 +52,6 @@ std::string RandomBytes(size_t n)
     for (char& c : out)
         c = static_cast<char>(random() & 0xFF);
     return out;
-}
-
-bool WaitForFile(const std::string& path, int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!Exists(path)) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // While alive, the log's records (text by level) are kept here, at the given
@@ -158,7 +122,7 @@ class UpdaterFtpTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(m_server.Start());
-        m_userDir = MakeTempDir();
+        m_userDir = MakeTempDir("tt-update");
         ASSERT_FALSE(m_userDir.empty());
     }
     void TearDown() override { RemoveTree(m_userDir); }
@@ -242,7 +206,7 @@ TEST(UpdaterScriptTest, TextRunsThePackageThenThePlainProgramWithQuotedArguments
 
 TEST(UpdaterScriptTest, ScriptIsCreatedAfreshForItsOwnerAlone)
 {
-    const std::string dir = MakeTempDir();
+    const std::string dir = MakeTempDir("tt-update");
     const std::string script = dir + "/kqxupd.sh";
 
     ASSERT_TRUE(WriteUpdateScript(ttFromUtf8(script), "#!/bin/sh\necho one\n"));
@@ -273,7 +237,7 @@ TEST(UpdaterScriptTest, ScriptIsCreatedAfreshForItsOwnerAlone)
 
 TEST(UpdaterScriptTest, StartedScriptRunsThePackageAndRestartsWithTheSameArguments)
 {
-    const std::string dir = MakeTempDir();
+    const std::string dir = MakeTempDir("tt-update");
     const std::string install = dir + "/install dir";
     ASSERT_EQ(0, mkdir(install.c_str(), 0700));
     const std::string package = dir + "/tavrstall-1-2-3.run";
@@ -303,7 +267,7 @@ TEST(UpdaterScriptTest, StartedScriptRunsThePackageAndRestartsWithTheSameArgumen
 
 TEST(UpdaterWriteTest, MoreDataThanAnnouncedKeepsTheProgressAtItsMaximumAndIsWritten)
 {
-    const std::string dir = MakeTempDir();
+    const std::string dir = MakeTempDir("tt-update");
     UpdateDownloadContext context;
     std::vector<int> progress;
     context.progress = [&](int v) { progress.push_back(v); };

@@ -5,7 +5,7 @@ set(updater_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 tt_add_test(NAME app_updater_test
     SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/FtpTestServer.cpp
             ${updater_tests}/UpdateTestKeys.cpp
-    LIBS DurodIveUpdater OpenSSL::Crypto
+    LIBS DurodIveUpdater OpenSSL::Crypto tt_test_wxbase tt_testsupport_files
     LABELS ftp)
 
 # The start-up road to the lobby under the test display, against a broker of
@@ -22,7 +22,7 @@ tt_add_test(NAME app_lobby_test DISPLAY
     SOURCES ${updater_tests}/GuiTestMain.cpp ${updater_tests}/ScreenCaptureX11.cpp
             ${updater_tests}/LobbyStartTest.cpp
             ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
-    LIBS DurodIveApp OpenSSL::Crypto
+    LIBS DurodIveApp OpenSSL::Crypto tt_testsupport_files tt_testsupport_net
     LABELS broker ftp
     ENV "TT_TEST_LOBBY_BROKER_FILE=${lobby_broker_dir}/url"
     FIXTURES lobby_broker

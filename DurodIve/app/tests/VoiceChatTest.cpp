@@ -2,15 +2,7 @@
 // authentication on 127.0.0.1) and, for the announcement of the registered
 // address, the stand-in services behind the test broker: registration,
 // answered calls that carry audio between WAV files, and declined callers.
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,9 +27,9 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
-#include "VoiceTestSupport.h"
-
-extern char** environ;
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "services/tests/support/StandIn.h"
+#include "voice/tests/support/VoiceTestSupport.h"
 
 namespace {
 
@@ -64,80 +56,6 @@ const TestUser kCarol{"ccccccccccccccccccc4",
 // An account whose name begins with Bob's id.
 const TestUser kBobLookalike{"bbbbbbbbbbbbbbbbbbb2-too", "pw-lookalike"};
 const TTID kGame("GGGGGGGGGGGGGGGGGGG9");
-
-std::string BrokerUrl()
-{
-    const char* file = std::getenv("TT_TEST_BROKER_FILE");
-    std::ifstream in(file ? file : "");
-    std::string url;
-    in >> url;
-    return url;
-}
-
-// The stand-in services as a child process, stopped with SIGTERM at the end.
-class StandInServices
-{
-  public:
-    explicit StandInServices(std::vector<std::string> args)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addclose(&actions, fds[1]);
-        args.insert(args.begin(), TAVRINEL_SERVICES);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, TAVRINEL_SERVICES, &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        m_stdout = fds[0];
-    }
-    ~StandInServices()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            for (int i = 0; i < 500 && waitpid(m_pid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (kill(m_pid, 0) == 0) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-            }
-        }
-        if (m_stdout >= 0)
-            close(m_stdout);
-    }
-    bool WaitReady(int timeoutMs)
-    {
-        std::string output;
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (output.find("tavrinel-services ready\n") == std::string::npos) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p = {m_stdout, POLLIN, 0};
-            if (left.count() <= 0 || m_stdout < 0 || poll(&p, 1, int(left.count())) <= 0)
-                return false;
-            char buffer[256];
-            const ssize_t n = read(m_stdout, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            output.append(buffer, size_t(n));
-        }
-        return true;
-    }
-
-  private:
-    pid_t m_pid = -1;
-    int m_stdout = -1;
-};
 
 // While alive, the application object performs the delayed sends that reach it.
 class DelayedSends
@@ -299,10 +217,11 @@ TEST_F(VoiceChatTest, RegistrationIsAnnouncedToTheMemberService)
 {
     const std::string prefix = "T.VoiceChatTest.Registration.";
     TempDir logs;
-    StandInServices services(
-        {"--broker", BrokerUrl(), "--prefix", prefix, "--log-dir", logs.path(), "--test-services"});
+    StandIn services({"--broker", TestBrokerUrl(), "--prefix", prefix, "--log-dir", logs.path(),
+                      "--test-services"},
+                     StandIn::End::Terminate);
     ASSERT_TRUE(services.WaitReady(kWaitMs));
-    cms::ConnectionFactory factory(BrokerUrl());
+    cms::ConnectionFactory factory(TestBrokerUrl());
     std::unique_ptr<cms::Connection> connection(factory.createConnection());
     connection->start();
     NetServer game;

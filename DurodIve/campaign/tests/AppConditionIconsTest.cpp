@@ -7,23 +7,20 @@
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment
+// The icons are PNG files. (The toolkit's base library is started by
+// tt_test_wxbase; adding a handler needs no started library, and the
+// library's end removes every handler.)
+class PngHandlerEnvironment : public ::testing::Environment
 {
   public:
-    void SetUp() override
-    {
-        wxInitialize();
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-    void TearDown() override { wxUninitialize(); }
+    void SetUp() override { wxImage::AddHandler(new wxPNGHandler); }
 };
 
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
+const auto* const g_pngEnvironment = ::testing::AddGlobalTestEnvironment(new PngHandlerEnvironment);
 
 class LogCapture : public wxLog
 {

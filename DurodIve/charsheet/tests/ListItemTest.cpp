@@ -8,38 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "TestSupport.h"
+#include "TtGameLib/tests/support/TestSupport.h"
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
-
-std::unique_ptr<wxXmlDocument> parse(const char* xml)
-{
-    wxLogNull quiet;
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    auto doc = std::make_unique<wxXmlDocument>();
-    if (!doc->Load(in))
-        return nullptr;
-    return doc;
-}
 
 ttListItem row(std::vector<const char*> cells, const char* key = "k")
 {
@@ -77,7 +51,7 @@ TEST(ListItemTest, ParseColumnType)
 
 TEST(ListItemTest, HeaderFromXml)
 {
-    auto doc = parse(
+    auto doc = ParseXml(
         "<headers>"
         "<header name='Weapon' node='name' extra='3' width='120px' pad='4' width-guide='Longsword'"
         " type='Integer' align='right'/>"
@@ -173,7 +147,7 @@ TEST(ListItemTest, RowBasics)
 // the list control's column and row are made of them unchanged.
 TEST(ListItemTest, RulesRecordsBecomeColumnsAndRows)
 {
-    auto doc = parse("<header name='Cost' node='cost' width='40' type='int' align='center'/>");
+    auto doc = ParseXml("<header name='Cost' node='cost' width='40' type='int' align='center'/>");
     ASSERT_TRUE(doc);
     ListColumn read = ListColumn::FromXml(doc->GetRoot());
     read.SortKey = true;

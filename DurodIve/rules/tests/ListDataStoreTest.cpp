@@ -5,38 +5,12 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include "DurodIve/rules/TreatAs.h"
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-std::string u8(const wxString& s)
-{
-    return s.utf8_string();
-}
-
-std::unique_ptr<wxXmlDocument> parse(const char* xml)
-{
-    wxLogNull quiet;
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    auto doc = std::make_unique<wxXmlDocument>();
-    if (!doc->Load(in))
-        return nullptr;
-    return doc;
-}
 
 TEST(TreatAsTest, FromName)
 {
@@ -95,7 +69,7 @@ TEST(ListDataStoreTest, FieldFromDataElement)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        auto doc = parse(c.xml);
+        auto doc = ParseXml(c.xml);
         ASSERT_TRUE(doc);
         const ListDataField f(*doc->GetRoot());
         EXPECT_EQ(u8(f.Node), c.node);
@@ -107,7 +81,7 @@ TEST(ListDataStoreTest, FieldFromDataElement)
 
 TEST(ListDataStoreTest, FirstFieldOfANameIsIndexed)
 {
-    auto doc = parse(
+    auto doc = ParseXml(
         "<data-store><data node='name'/><data node='level' type='int'/>"
         "<data node='other' name='name'/><data node='id' type='ttid'/></data-store>");
     ASSERT_TRUE(doc);

@@ -5,28 +5,18 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/init.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
-#include "RuleSetTestHost.h"
-#include "RuleSetTestSupport.h"
+#include "DurodIve/rules/tests/support/RuleSetTestHost.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
 using rstest::FixtureDirectory;
 using rstest::LogCapture;
 using rstest::TempDir;
 using rstest::TestHost;
-using rstest::u8;
+using rstest::WriteConditions;
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 TEST(RuleSetConditionsTest, FixtureRecords)
 {
@@ -92,29 +82,6 @@ TEST(RuleSetConditionsTest, FixtureRecords)
             EXPECT_EQ(r.code, 0xFE08101Eu);
         }
     }
-}
-
-// A ruleset of one conditions element per count, nested two deep.
-void WriteConditions(const wxString& dir, const std::vector<int>& counts,
-                     const char* cacheAttribute)
-{
-    wxString xml = "<ruleset>";
-    int n = 0;
-    for (int count : counts) {
-        xml += wxString::Format("<conditions%s><conditions>", cacheAttribute);
-        for (int i = 0; i < count; ++i, ++n) {
-            if (i == count / 2)
-                xml += "<conditions>";
-            xml +=
-                wxString::Format("<condition id='C%d' file='icons/red.png'>C%d</condition>", n, n);
-            if (i == count - 1 && count > 1)
-                xml += "</conditions>";
-        }
-        xml += "</conditions></conditions>";
-    }
-    xml += "</ruleset>";
-    wxFFile f(dir + "/ruleset.xml", "w");
-    f.Write(xml);
 }
 
 TEST(RuleSetConditionsTest, EachConditionsElementStartsAgainAt6464)

@@ -5,29 +5,18 @@
 #include <algorithm>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 
 #include "DurodIve/rules/PickListStore.h"
-#include "RuleSetTestSupport.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
-using rstest::Parse;
-using rstest::u8;
+using rstest::Texts;
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 // Files every child element of the document's root in the list of node.
 void FileAll(RuleSet& rs, const char* xml, const wxString& node)
 {
-    auto doc = Parse(xml);
+    auto doc = ParseXml(xml);
     ASSERT_TRUE(doc) << xml;
     for (const wxXmlNode* c = doc->GetRoot()->GetChildren(); c; c = c->GetNext())
         rs.AddEntry(c, node);
@@ -38,14 +27,6 @@ std::vector<std::string> Names(const RuleSetList::Entries& entries)
     std::vector<std::string> out;
     for (const auto& e : entries)
         out.push_back(u8(e.second->GetName()));
-    return out;
-}
-
-std::vector<std::string> Texts(const std::vector<wxString>& texts)
-{
-    std::vector<std::string> out;
-    for (const wxString& t : texts)
-        out.push_back(u8(t));
     return out;
 }
 
@@ -100,7 +81,7 @@ TEST(RuleSetDatabaseTest, EntriesByNameAndId)
     EXPECT_EQ(rs.FindEntry(TTID("missing")), nullptr);
 
     // No list of that node: nothing filed.
-    auto doc = Parse("<spell id='S' name='Spell'/>");
+    auto doc = ParseXml("<spell id='S' name='Spell'/>");
     EXPECT_EQ(rs.AddEntry(doc->GetRoot(), "spell"), nullptr);
     EXPECT_EQ(rs.FindEntry(TTID("S")), nullptr);
 }
@@ -247,7 +228,7 @@ TEST(RuleSetDatabaseTest, MakeListItem)
 TEST(RuleSetDatabaseTest, EntryPage)
 {
     PickListStore lookups;
-    auto doc = Parse("<lookup-list name='schools'><li id='evo'>Evocation</li></lookup-list>");
+    auto doc = ParseXml("<lookup-list name='schools'><li id='evo'>Evocation</li></lookup-list>");
     ASSERT_TRUE(lookups.ProcessLookupList(doc->GetRoot()));
 
     const RuleSetEntry e = EntryWith({{"name", "Fireball"}, {"school", "evo"}, {"kind", "odd"}});
@@ -284,12 +265,12 @@ TEST(RuleSetDatabaseTest, ClearEmptiesListsAndEntriesButKeepsMenuIds)
 TEST(PickListStoreTest, PickLists)
 {
     PickListStore store;
-    auto first = Parse(
+    auto first = ParseXml(
         "<picklist name='sizes'><li>Small</li><li/><li>  Large  </li>"
         "<li>two <b>bold</b>\n words</li><other>x</other></picklist>");
-    auto second = Parse("<picklist name='sizes'><li>Other</li></picklist>");
-    auto nameless = Parse("<picklist><li>x</li></picklist>");
-    auto emptyName = Parse("<picklist name=''><li>e</li></picklist>");
+    auto second = ParseXml("<picklist name='sizes'><li>Other</li></picklist>");
+    auto nameless = ParseXml("<picklist><li>x</li></picklist>");
+    auto emptyName = ParseXml("<picklist name=''><li>e</li></picklist>");
     EXPECT_TRUE(store.ProcessPickList(first->GetRoot()));
     EXPECT_TRUE(store.ProcessPickList(second->GetRoot()));
     EXPECT_FALSE(store.ProcessPickList(nameless->GetRoot()));
@@ -304,11 +285,11 @@ TEST(PickListStoreTest, PickLists)
 TEST(PickListStoreTest, LookupLists)
 {
     PickListStore store;
-    auto first = Parse(
+    auto first = ParseXml(
         "<lookup-list name='schools'><li id='evo'>Evocation</li><li id='evo'>Second</li>"
         "<li>no id</li><li id='abj'> Abjuration </li></lookup-list>");
-    auto second = Parse("<lookup-list name='schools'><li id='evo'>Other</li></lookup-list>");
-    auto nameless = Parse("<lookup-list><li id='a'>b</li></lookup-list>");
+    auto second = ParseXml("<lookup-list name='schools'><li id='evo'>Other</li></lookup-list>");
+    auto nameless = ParseXml("<lookup-list><li id='a'>b</li></lookup-list>");
     EXPECT_TRUE(store.ProcessLookupList(first->GetRoot()));
     EXPECT_TRUE(store.ProcessLookupList(second->GetRoot()));
     EXPECT_FALSE(store.ProcessLookupList(nameless->GetRoot()));

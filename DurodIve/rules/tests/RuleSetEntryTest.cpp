@@ -7,27 +7,14 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
-#include <wx/init.h>
 
-#include "RuleSetTestSupport.h"
-
-using rstest::Parse;
-using rstest::u8;
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
 RuleSetEntry Read(const char* xml, const wxString& rulesDirectory = wxString())
 {
-    auto doc = Parse(xml);
+    auto doc = ParseXml(xml);
     if (!doc) {
         ADD_FAILURE() << "not well-formed: " << xml;
         return RuleSetEntry();

@@ -5,27 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
-#include <wx/init.h>
 
-#include "RuleSetTestHost.h"
-#include "RuleSetTestSupport.h"
+#include "DurodIve/rules/tests/support/RuleSetTestHost.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
 using rstest::FixtureDirectory;
 using rstest::LogCapture;
 using rstest::TempDir;
 using rstest::TestHost;
-using rstest::u8;
+using rstest::Texts;
 
 namespace {
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 struct MenuLine
 {
@@ -70,14 +60,6 @@ std::vector<std::string> Keys(const RuleSetList::Entries& entries)
     std::vector<std::string> out;
     for (const auto& e : entries)
         out.push_back(u8(e.first));
-    return out;
-}
-
-std::vector<std::string> Texts(const std::vector<wxString>& texts)
-{
-    std::vector<std::string> out;
-    for (const wxString& t : texts)
-        out.push_back(u8(t));
     return out;
 }
 
@@ -482,7 +464,7 @@ TEST_F(RuleSetLoaderTest, ListElements)
                                         "...Loaded 0 item(s)"}));
 
     std::vector<RuleSetKeySegment> segments;
-    auto doc = rstest::Parse("<keys><segment node='a'/></keys>");
+    auto doc = ParseXml("<keys><segment node='a'/></keys>");
     EXPECT_FALSE(RuleSetLoader::LoadRuleSetKey(doc->GetRoot(), segments));
     EXPECT_TRUE(segments.empty());
 }
@@ -508,7 +490,7 @@ TEST_F(RuleSetLoaderTest, EmptyNamesGetDefaultMenuTexts)
 
 TEST_F(RuleSetLoaderTest, RuleSetPath)
 {
-    auto doc = rstest::Parse(
+    auto doc = ParseXml(
         "<r><file>a.xml</file><file dir='sub'>b.xml</file><file dir='x/y'> c.xml</file></r>");
     const wxXmlNode* a = doc->GetRoot()->GetChildren();
     EXPECT_EQ(u8(RuleSetPath("/base", a)), "/base/a.xml");

@@ -1,9 +1,11 @@
-// Fixture and listeners shared by the tests that talk to the test broker.
+// Fixture, listeners and message helpers shared by the tests that talk to the
+// test broker.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -107,6 +109,17 @@ class RecordingExceptionListener : public ExceptionListener
     std::vector<std::string> m_messages;
     std::vector<ErrorCode> m_codes;
 };
+
+// The message of the CMSException that f throws, or "(no exception)".
+inline std::string errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const CMSException& e) {
+        return e.getMessage();
+    }
+    return "(no exception)";
+}
 
 inline std::unique_ptr<BytesMessage> textMessage(Session& session, const std::string& text)
 {

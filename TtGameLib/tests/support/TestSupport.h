@@ -1,4 +1,5 @@
-// Shared helpers of the messaging library's tests.
+// Helpers of the tests of the messaging library and the records: the
+// toolkit's assertion reports caught, and bytes from and to hexadecimal text.
 #pragma once
 
 #include <cstdint>

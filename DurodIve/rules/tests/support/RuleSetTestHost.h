@@ -1,7 +1,8 @@
-// A main frame stand-in for the ruleset loader's tests, without any window:
-// a real ruleset database, pick lists and page map, directories and the
-// referee flag set by the test, and what the loader hands over for the menus
-// kept as it came.
+// Main frame stand-ins for the ruleset loader's tests: what every stand-in
+// keeps (a real ruleset database, pick lists and page map, directories, the
+// ruleset's name and the referee flag set by the test), and the loader's own
+// stand-in without any window, which keeps what the loader hands over for the
+// menus as it came.
 #pragma once
 
 #include <set>
@@ -10,11 +11,14 @@
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/rules/RuleSetHost.h"
-#include "RuleSetTestSupport.h"
+#include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 
 namespace rstest {
 
-class TestHost : public RuleSetHost
+// The state and answers of a stand-in of the frame over Host (RuleSetHost or
+// a class derived from it). Needs TT_RULES_TEST_DATA for the fixture folder.
+template <class Host>
+class HostState : public Host
 {
   public:
     wxString rulesDirectory = FixtureDirectory();
@@ -24,14 +28,6 @@ class TestHost : public RuleSetHost
     RuleSet ruleSet;
     PickListStore pickLists;
     RuleSetPageMap pages;
-    // The game resources items handed over, appended as they came.
-    std::vector<RuleSetMenuItem> gameMenu;
-    int gameMenusAdded = 0;
-    // Each conditions element's conditions, in order.
-    std::vector<RuleSetConditions> conditionSets;
-    // The ids of every condition handed over; their number is the answer to
-    // AddConditions, as a condition icon store would count them.
-    std::set<TTID> conditionIds;
 
     wxString GetRulesDirectory() const override { return rulesDirectory; }
     wxString GetUserDirectory() const override { return userDirectory; }
@@ -41,6 +37,20 @@ class TestHost : public RuleSetHost
     RuleSet& GetRuleSet() override { return ruleSet; }
     PickListStore& GetPickLists() override { return pickLists; }
     RuleSetPageMap& GetPageMap() override { return pages; }
+};
+
+class TestHost : public HostState<RuleSetHost>
+{
+  public:
+    // The game resources items handed over, appended as they came.
+    std::vector<RuleSetMenuItem> gameMenu;
+    int gameMenusAdded = 0;
+    // Each conditions element's conditions, in order.
+    std::vector<RuleSetConditions> conditionSets;
+    // The ids of every condition handed over; their number is the answer to
+    // AddConditions, as a condition icon store would count them.
+    std::set<TTID> conditionIds;
+
     void AddGameResourcesItems(const std::vector<RuleSetMenuItem>& items) override
     {
         gameMenu.insert(gameMenu.end(), items.begin(), items.end());

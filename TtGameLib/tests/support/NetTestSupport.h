@@ -1,9 +1,8 @@
-// Shared helpers of the broker endpoint and replicated-list tests: a console
-// application object whose event loop runs timers and queued events without a
-// display, the test broker's connection, a log capture and an event recorder.
-//
-// Link NetTestSupport.cpp into the test binary: it installs the application
-// object for the whole run.
+// Helpers of the tests of the broker endpoints, the replicated lists and the
+// stand-in services: the test broker's address and connection, its advisory
+// counts, services in the test's own process, requests numbered by "SEQ", a
+// sender that records its presence hooks, a log capture and an event
+// recorder. The event loop that delivers the events is NetTestApp.h's.
 #pragma once
 
 #include <atomic>
@@ -20,20 +19,28 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
 
 namespace cms {
 class Connection;
 }
 
+// The broker address in the first line of the file named by the environment
+// variable; empty when there is none.
+std::string TestBrokerUrlFrom(const char* variable);
 // The address of the test broker (from the file named by TT_TEST_BROKER_FILE);
 // empty when there is none.
 std::string TestBrokerUrl();
 // A started connection to the test broker; throws cms::CMSException.
 std::unique_ptr<cms::Connection> ConnectToTestBroker();
 
-// The number of temporary topics the broker holds now, over all connections:
-// the broker replays one advisory per temporary topic to a new subscriber of
-// "ActiveMQ.Advisory.TempTopic", counted until the replay falls quiet.
+// The advisories the broker replays to a new subscriber of the advisory topic
+// (one per object of its kind that the broker holds now), counted until the
+// replay falls quiet for quietMs.
+int CountBrokerAdvisories(cms::Connection& connection, const std::string& topic, int quietMs);
+// The number of temporary topics the broker holds now, over all connections
+// (the advisories of "ActiveMQ.Advisory.TempTopic").
 int CountBrokerTempTopics(cms::Connection& connection);
 
 class EventRecorder;
@@ -58,14 +65,27 @@ class TestService : public NetListener
     std::atomic<int> m_received{0};
 };
 
-// Runs the application's event loop until done() holds or timeoutMs passed;
-// returns done(). Timers fire and queued events are handled meanwhile.
-bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs);
-// Runs the event loop for ms milliseconds.
-void RunLoopFor(int ms);
+// A request numbered seq (field "SEQ").
+NetMsg Request(int32_t seq);
+// The "SEQ" of a message; -1 for none or no message.
+int32_t SeqOf(const NetMsg* m);
 
-// Handlers the test application object runs for delayed sends that reach it.
-void SetAppDelayedSendHandler(std::function<void(NetListEventDelayedSend&)> handler);
+// A sender that records its presence hooks: "initial", "restored", "lost".
+class PresenceSender : public NetSender
+{
+  public:
+    using NetSender::NetSender;
+    ~PresenceSender() override;
+    void OnConnected(bool initial) override;
+    void OnConnectionLost() override;
+    // The hooks so far; they run on the delivery thread.
+    std::vector<std::string> Hooks() const;
+
+  private:
+    void Record(const char* hook);
+    mutable std::mutex m_lock;
+    std::vector<std::string> m_hooks;
+};
 
 // One captured log record.
 struct LoggedLine

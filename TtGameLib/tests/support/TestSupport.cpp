@@ -1,4 +1,5 @@
-#include "TestSupport.h"
+// Assertion catching and hexadecimal bytes for the tests (see the header).
+#include "TtGameLib/tests/support/TestSupport.h"
 
 #include <cctype>
 #include <cstdio>

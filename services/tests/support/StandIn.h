@@ -1,17 +1,26 @@
-// The stand-in services as a child process of a test.
+// The stand-in services (the tavrinel-services program) as a child process of
+// a test, and the arguments that put it on the test broker for one test.
 #pragma once
 
 #include <sys/types.h>
+
 #include <string>
 #include <vector>
 
 class StandIn
 {
   public:
+    // How a process that still runs is ended when the object goes.
+    enum class End
+    {
+        Kill,       // SIGKILL at once
+        Terminate,  // SIGTERM, then SIGKILL when it still runs after 5 s
+    };
+
     // Starts the program with args (after the program name); stdout is read
     // by WaitReady, stderr goes to the test's own.
-    explicit StandIn(const std::vector<std::string>& args);
-    // Kills a process that is still running.
+    explicit StandIn(const std::vector<std::string>& args, End end = End::Kill);
+    // Ends a process that is still running, as the constructor was told.
     ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;
@@ -25,6 +34,7 @@ class StandIn
     pid_t Pid() const { return m_pid; }
 
   private:
+    End m_end;
     pid_t m_pid = -1;
     int m_stdout = -1;
     bool m_done = false;
@@ -39,9 +49,3 @@ std::string TestPrefix();
 // trace level into logDir, with the test services when asked, then more.
 std::vector<std::string> StandInArgs(const std::string& logDir, bool testServices = true,
                                      std::vector<std::string> more = {});
-
-// A fresh empty directory under the system's temporary directory.
-std::string MakeTempDir();
-// The names of the files in dir.
-std::vector<std::string> ListFiles(const std::string& dir);
-std::string ReadFile(const std::string& path);

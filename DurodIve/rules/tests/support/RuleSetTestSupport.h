@@ -1,17 +1,19 @@
 // Helpers shared by the ruleset tests (also those of the frame's ruleset
-// menus): the fixture ruleset folder, temporary folders, XML from text, UTF-8
-// views of texts and a capture of the log records made while it lives.
+// menus): the fixture ruleset folder, temporary folders, UTF-8 lists of
+// texts, rulesets of conditions written for a test and a capture of the log
+// records made while it lives. XML from text and UTF-8 views of texts come with
+// XmlTestSupport.h.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
-#include <wx/xml/xml.h>
+
+#include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace rstest {
 
@@ -43,20 +45,38 @@ class TempDir
     wxString m_path;
 };
 
-inline std::string u8(const wxString& s)
+// The texts as UTF-8, in order.
+inline std::vector<std::string> Texts(const std::vector<wxString>& texts)
 {
-    return s.utf8_string();
+    std::vector<std::string> out;
+    for (const wxString& t : texts)
+        out.push_back(u8(t));
+    return out;
 }
 
-// The parsed document, or null when the text is not well-formed.
-inline std::unique_ptr<wxXmlDocument> Parse(const char* xml)
+// Writes dir/ruleset.xml with one conditions element per count (its
+// attributes cacheAttribute, as " menu-cache='strip.png'"), each holding that
+// many conditions C0, C1... with the icon icons/red.png, nested two deep.
+inline void WriteConditions(const wxString& dir, const std::vector<int>& counts,
+                            const char* cacheAttribute)
 {
-    wxLogNull quiet;
-    wxStringInputStream in(wxString::FromUTF8(xml));
-    auto doc = std::make_unique<wxXmlDocument>();
-    if (!doc->Load(in) || !doc->GetRoot())
-        return nullptr;
-    return doc;
+    wxString xml = "<ruleset>";
+    int n = 0;
+    for (int count : counts) {
+        xml += wxString::Format("<conditions%s><conditions>", cacheAttribute);
+        for (int i = 0; i < count; ++i, ++n) {
+            if (i == count / 2)
+                xml += "<conditions>";
+            xml +=
+                wxString::Format("<condition id='C%d' file='icons/red.png'>C%d</condition>", n, n);
+            if (i == count - 1 && count > 1)
+                xml += "</conditions>";
+        }
+        xml += "</conditions></conditions>";
+    }
+    xml += "</ruleset>";
+    wxFFile f(dir + "/ruleset.xml", "w");
+    f.Write(xml);
 }
 
 class LogCapture : public wxLog

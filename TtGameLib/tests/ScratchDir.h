@@ -1,15 +1,9 @@
-// Helpers of the record and container tests: XML parsing from text and a
-// scratch directory that is removed afterwards.
+// A scratch directory of the record tests, removed afterwards.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <wx/string.h>
-#include <wx/xml/xml.h>
-
-// The document parsed from the text; null when it does not parse.
-std::unique_ptr<wxXmlDocument> ParseXml(const std::string& xml, bool keepWhitespace = true);
 
 // A fresh directory under the system's temporary directory, removed with its
 // contents when the object goes.

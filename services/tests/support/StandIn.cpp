@@ -1,27 +1,22 @@
-#include "StandIn.h"
+// The stand-in services as a child process of a test (see the header).
+#include "services/tests/support/StandIn.h"
 
-#include <gtest/gtest.h>
-
-#include "NetTestSupport.h"
-
-#include <dirent.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cerrno>
+
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
+
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
 extern char** environ;
 
-StandIn::StandIn(const std::vector<std::string>& args)
+StandIn::StandIn(const std::vector<std::string>& args, End end) : m_end(end)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -47,6 +42,10 @@ StandIn::StandIn(const std::vector<std::string>& args)
 
 StandIn::~StandIn()
 {
+    if (m_pid > 0 && !m_done && m_end == End::Terminate) {
+        kill(m_pid, SIGTERM);
+        Wait(5000);  // reaps the process when it ends in time
+    }
     if (m_pid > 0 && !m_done) {
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &m_status, 0);
@@ -101,36 +100,6 @@ int StandIn::Wait(int timeoutMs)
     if (WIFSIGNALED(m_status))
         return 128 + WTERMSIG(m_status);
     return -1;
-}
-
-std::string MakeTempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tt-services-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* dir = mkdtemp(buffer.data());
-    return dir ? std::string(dir) : std::string();
-}
-
-std::vector<std::string> ListFiles(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::string TestPrefix()

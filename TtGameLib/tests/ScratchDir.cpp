@@ -1,38 +1,10 @@
-#include "RecordsTestSupport.h"
+// A scratch directory of the record tests (see the header).
+#include "ScratchDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <gtest/gtest.h>
-#include <wx/init.h>
-#include <wx/log.h>
-#include <wx/sstream.h>
-
-namespace {
-
-// The toolkit's base library is initialised once for the whole test run.
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override { wxInitialize(); }
-    void TearDown() override { wxUninitialize(); }
-};
-
-const auto* const g_wxEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-}  // namespace
-
-std::unique_ptr<wxXmlDocument> ParseXml(const std::string& xml, bool keepWhitespace)
-{
-    wxLogNull quiet;
-    wxStringInputStream in(wxString::FromUTF8(xml.data(), xml.size()));
-    auto doc = std::make_unique<wxXmlDocument>();
-    if (!doc->Load(in, "UTF-8", keepWhitespace ? wxXMLDOC_KEEP_WHITESPACE_NODES : wxXMLDOC_NONE))
-        return nullptr;
-    return doc;
-}
 
 ScratchDir::ScratchDir()
 {

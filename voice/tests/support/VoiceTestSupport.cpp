@@ -1,5 +1,5 @@
 // Test helpers of the voice engine (see the header).
-#include "VoiceTestSupport.h"
+#include "voice/tests/support/VoiceTestSupport.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,76 +1,25 @@
-#include "NetTestSupport.h"
+// Helpers of the broker and stand-in tests (see the header).
+#include "TtGameLib/tests/support/NetTestSupport.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
 #include <cms/cms.h>
-#include <gtest/gtest.h>
-#include <wx/app.h>
-#include <wx/apptrait.h>
-#include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/timer.h>
 
-namespace {
-
-std::function<void(NetListEventDelayedSend&)> g_delayedSend;
-
-// One event loop for the whole run: broker threads wake the active loop up
-// when they queue an event, so a loop must never go while they might.
-std::unique_ptr<wxEventLoopBase> g_loop;
-
-class TestApp : public wxAppConsole
+std::string TestBrokerUrlFrom(const char* variable)
 {
-  public:
-    bool OnInit() override
-    {
-        Bind(EVT_NET_DELAYED_SEND, [](NetListEventDelayedSend& e) {
-            if (g_delayedSend)
-                g_delayedSend(e);
-        });
-        return true;
-    }
-};
-
-class WxEnvironment : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        wxAppConsole::SetInstance(new TestApp);
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxAppConsole::GetInstance()->CallOnInit());
-        g_loop.reset(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
-        // Quiet unless a test captures the log.
-        wxLog::SetLogLevel(wxLOG_Warning);
-    }
-    void TearDown() override
-    {
-        wxAppConsole::GetInstance()->ProcessPendingEvents();
-        wxAppConsole::GetInstance()->OnExit();
-        g_loop.reset();
-        wxEntryCleanup();
-    }
-};
-
-::testing::Environment* const g_environment =
-    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
-
-}  // namespace
-
-std::string TestBrokerUrl()
-{
-    const char* file = std::getenv("TT_TEST_BROKER_FILE");
+    const char* file = std::getenv(variable);
     if (!file)
         return std::string();
     std::ifstream in(file);
     std::string url;
     std::getline(in, url);
     return url;
+}
+
+std::string TestBrokerUrl()
+{
+    return TestBrokerUrlFrom("TT_TEST_BROKER_FILE");
 }
 
 std::unique_ptr<cms::Connection> ConnectToTestBroker()
@@ -82,44 +31,6 @@ std::unique_ptr<cms::Connection> ConnectToTestBroker()
     std::unique_ptr<cms::Connection> connection = factory.createConnection();
     connection->start();
     return connection;
-}
-
-bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    wxEventLoopBase& loop = *g_loop;
-    wxTimer tick;
-    bool result = false;
-    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        wxLog::FlushActive();
-        if (done()) {
-            result = true;
-            loop.ScheduleExit();
-        } else if (std::chrono::steady_clock::now() >= deadline) {
-            loop.ScheduleExit();
-        }
-    });
-    wxAppConsole::GetInstance()->ProcessPendingEvents();
-    wxLog::FlushActive();
-    if (done())
-        return true;
-    tick.Start(2);
-    loop.Run();
-    tick.Stop();
-    wxAppConsole::GetInstance()->ProcessPendingEvents();
-    wxLog::FlushActive();
-    return result || done();
-}
-
-void RunLoopFor(int ms)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    RunLoopUntil([until] { return std::chrono::steady_clock::now() >= until; }, ms + 1000);
-}
-
-void SetAppDelayedSendHandler(std::function<void(NetListEventDelayedSend&)> handler)
-{
-    g_delayedSend = std::move(handler);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,17 +100,22 @@ EventRecorder::EventRecorder()
 
 // ---------------------------------------------------------------------------
 
-int CountBrokerTempTopics(cms::Connection& connection)
+int CountBrokerAdvisories(cms::Connection& connection, const std::string& topic, int quietMs)
 {
     std::unique_ptr<cms::Session> session = connection.createSession();
-    std::unique_ptr<cms::Topic> advisory = session->createTopic("ActiveMQ.Advisory.TempTopic");
+    std::unique_ptr<cms::Topic> advisory = session->createTopic(topic);
     std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(advisory.get());
     int count = 0;
-    while (consumer->receive(400))
+    while (consumer->receive(quietMs))
         ++count;
     consumer->close();
     session->close();
     return count;
+}
+
+int CountBrokerTempTopics(cms::Connection& connection)
+{
+    return CountBrokerAdvisories(connection, "ActiveMQ.Advisory.TempTopic", 400);
 }
 
 TestService::TestService(NetServer& manager, const std::string& name, Handler handle, bool topic)
@@ -220,6 +136,49 @@ void TestService::OnMessage(const NetMsg& message)
     ++m_received;
     if (m_handle)
         m_handle(*this, message);
+}
+
+NetMsg Request(int32_t seq)
+{
+    NetMsg m;
+    m.addI32("SEQ", seq);
+    return m;
+}
+
+int32_t SeqOf(const NetMsg* m)
+{
+    int32_t seq = -1;
+    if (m)
+        m->getI32("SEQ", seq);
+    return seq;
+}
+
+PresenceSender::~PresenceSender()
+{
+    DetachCallbacks();
+    Close();
+}
+
+void PresenceSender::OnConnected(bool initial)
+{
+    Record(initial ? "initial" : "restored");
+}
+
+void PresenceSender::OnConnectionLost()
+{
+    Record("lost");
+}
+
+std::vector<std::string> PresenceSender::Hooks() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_hooks;
+}
+
+void PresenceSender::Record(const char* hook)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_hooks.push_back(hook);
 }
 
 std::vector<std::string> ListEventTexts(const EventRecorder& recorder)
