@@ -332,7 +332,9 @@ TEST_F(ServicesTest, PresenceFollowsTheServiceProcesses)
                   "Initial Connection for " + queue, "Connection Lost for " + queue,
                   "Connection Restored for " + queue, "Connection Restored for " + queue}),
               lines());
-    EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}), sender.hooks);
+    EXPECT_TRUE(RunLoopUntil([&] { return sender.Hooks().size() == 4; }, 3000));
+    EXPECT_EQ((std::vector<std::string>{"initial", "lost", "restored", "restored"}),
+              sender.Hooks());
 }
 
 NetMsg Item(const std::string& id, int32_t value)
