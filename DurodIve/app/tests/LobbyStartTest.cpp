@@ -424,7 +424,22 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     "FE-I-1015 Installer Version 0.0.0",
-                    false}),
+                    false},
+        // No release has a number this large: a bad reply, and no offer.
+        VersionCase{"NumberOutOfRange",
+                    {"--offer-version", "1.2.100000"},
+                    0,
+                    "",
+                    "FE-I-103B Bad or Missing Version Info!",
+                    false},
+        // (4295 x 100) x 10000 passes 2^32; reckoned in 32 bits it would wrap
+        // below 1.2.0 and hide the release.
+        VersionCase{"NewerPastThirtyTwoBits",
+                    {"--offer-version", "4295.0.0"},
+                    wxID_NO,
+                    "4295.0.0",
+                    "Version Info: <tavrinel> 4295.0.0",
+                    true}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
 
 TEST_F(LobbyStartTest, SilentServiceOpensTheLobbyAfterTheTimeOut)

@@ -2,9 +2,10 @@
 # their signing keys at run time.
 find_package(OpenSSL REQUIRED)
 set(updater_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# The update offer of the version reply needs no server.
 tt_add_test(NAME app_updater_test
-    SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/FtpTestServer.cpp
-            ${updater_tests}/UpdateTestKeys.cpp
+    SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/UpdaterOfferTest.cpp
+            ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
     LIBS DurodIveUpdater OpenSSL::Crypto
     LABELS ftp)
 
