@@ -30,7 +30,7 @@
 
 #include <wx/string.h>
 
-class TTID;
+struct TTID;
 struct evp_md_ctx_st;
 
 // Settings keys: the update server ("host" or "host:port"), the pinned
