@@ -94,9 +94,9 @@ wxString UpdatePackageName(int major, int minor, int build);
 wxString UpdateAddress(const wxString& server, const wxString& fileName);
 // "anonymous:" followed by the player id, or by "(invalid)" for an empty id.
 std::string UpdateCredentials(const TTID& player);
-// The largest package accepted, from the "update-max-size" setting: decimal
-// digits alone giving 1 or more bytes; anything else (also no setting) gives
-// kDefaultUpdateMaxSize.
+// The largest package accepted, from the "update-max-size" setting: 1 to 18
+// decimal digits alone, giving 1 or more bytes; anything else (also no
+// setting) gives kDefaultUpdateMaxSize.
 int64_t UpdateMaxSize(const wxString& setting);
 
 // SHA-256 over bytes given piece by piece. Not copyable.
