@@ -83,19 +83,37 @@ int ParsePort(std::string_view s)
     return port <= 65535 ? port : 0;
 }
 
+// ASCII letters and digits, whatever the locale.
+bool IsAsciiAlnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 bool ValidHostChars(std::string_view host, bool ipv6)
 {
     if (host.empty()) {
         return false;
     }
     for (char c : host) {
-        bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' ||
-                  (ipv6 && c == ':');
+        bool ok = IsAsciiAlnum(c) || c == '-' || c == '.' || (ipv6 && c == ':');
         if (!ok) {
             return false;
         }
     }
     return true;
+}
+
+// A user part that every form of an address carries unchanged: the user
+// characters of a SIP URI (unreserved, and "&=+$/" of the user-unreserved)
+// except ",", ";" and "?", which end a bare address and so would not read
+// back from the printed form, and without escapes ("%41" and "A" would be
+// one user under two spellings).
+bool ValidUserChars(std::string_view user)
+{
+    constexpr std::string_view kMarks = "-_.!~*'()&=+$/";
+    return !user.empty() && std::all_of(user.begin(), user.end(), [&](char c) {
+        return IsAsciiAlnum(c) || kMarks.find(c) != std::string_view::npos;
+    });
 }
 
 // Splits "host[:port]" or "[v6]:port". Answers false when malformed.
@@ -133,12 +151,6 @@ bool ParseHostPort(std::string_view s, std::string& host, int& port)
     return port != 0;
 }
 
-bool HasControlChars(std::string_view s)
-{
-    return std::any_of(s.begin(), s.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 }  // namespace
 
 std::optional<SipUri> ParseSipAddress(std::string_view text)
@@ -173,8 +185,7 @@ std::optional<SipUri> ParseSipAddress(std::string_view text)
     if (at != std::string_view::npos) {
         std::string_view user = uri.substr(0, at);
         user = user.substr(0, user.find(':'));  // drop a password
-        if (user.empty() || HasControlChars(user) ||
-            user.find_first_of(" \t<>\"") != std::string_view::npos) {
+        if (!ValidUserChars(user)) {
             return std::nullopt;
         }
         out.user = std::string(user);

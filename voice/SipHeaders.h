@@ -19,10 +19,15 @@ struct SipUri
 };
 
 // Parses "sip:user@host:port;params", optionally inside "Display Name <...>", with header
-// parameters after the ">". Answers nothing for text that is not a sip or sips URI.
+// parameters after the ">". Answers nothing for text that is not a sip or sips URI, and for
+// one whose user holds anything but ASCII letters, digits and "-_.!~*'()&=+$/" (so no ",",
+// ";", "?", escapes, blanks or control characters), or whose host holds anything but ASCII
+// letters, digits, "-" and "." (and ":" inside the brackets of an IPv6 address).
 std::optional<SipUri> ParseSipAddress(std::string_view text);
 
 // "sip:user@host" (or "sip:host" without a user), the form the engine reports addresses in.
+// Whatever ParseSipAddress answers prints to a text that it parses back to the same scheme,
+// user and host (the port and parameters are not printed).
 std::string SipUriText(const SipUri& uri);
 
 struct ViaHeader
@@ -56,7 +61,8 @@ struct CallerCheck
 // Decides whether an incoming request's caller was authenticated by the registrar: the topmost
 // Via must be the registrar's (its sent-by, and the source address and port that the receiving
 // stack noted in "received" and "rport", name the registrar), a P-Asserted-Identity must be
-// present, and it must name the same user and host as the From address.
+// present, and it must name the same user and host as the From address. The identity it
+// answers is SipUriText of the asserted address, so ParseSipAddress reads it back.
 CallerCheck CheckCaller(const RegistrarAddress& registrar, std::string_view topVia,
                         std::string_view assertedIdentity, std::string_view fromAddress);
 

@@ -123,11 +123,13 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     // false after a failure that the user has been shown. The product name is
     // not used.
     bool InstallUpdate(const wxString& product, int major, int minor, int build);
-    // Downloads the package with a progress dialog into the user directory;
-    // on success fileName is the package's name (not its path). The dialog
-    // is kept alive while the transfer waits; a transfer that stalls ends in
-    // a failure box.
-    bool DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName);
+    // Downloads the package with a progress dialog into the user directory,
+    // refusing one larger than the "update-max-size" setting; on success
+    // fileName is the package's name (not its path) and package what its
+    // signature must cover. The dialog is kept alive while the transfer
+    // waits; a transfer that stalls ends in a failure box.
+    bool DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName,
+                                 UpdatePackageDigest& package);
     // When the updater's transfers give up; the defaults of
     // UpdateTransferLimits until set.
     const UpdateTransferLimits& GetUpdateTransferLimits() const { return m_updateLimits; }

@@ -1,11 +1,13 @@
 // AppDurodIve: the lobby connection, the version check and the update offer,
 // the lobby dialog, delayed sends, broker exceptions and the lobby's shutdown.
 #include <exception>
+#include <optional>
 
 #include <cms/cms.h>
 #include <wx/msgdlg.h>
 
 #include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppUpdaterOffer.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
@@ -19,28 +21,6 @@ namespace {
 
 const char kVersionQueue[] = "LOBBY.SERVICE.FETCH_VERSION_INFO";
 const char kProgramTitle[] = "Tavrinel Virtual Table Top";
-
-// (major x 100 + minor) x 10000 + revision, wrapping as 32-bit arithmetic does.
-uint32_t VersionNumber(int32_t major, int32_t minor, int32_t revision)
-{
-    return (static_cast<uint32_t>(major) * 100u + static_cast<uint32_t>(minor)) * 10000u +
-           static_cast<uint32_t>(revision);
-}
-
-int32_t ReadInt(const NetMsg& msg, const char* name)
-{
-    int32_t value = 0;
-    msg.getI32(name, value);
-    return value;
-}
-
-wxString ReadText(const NetMsg& msg, const char* name)
-{
-    const char* value = nullptr;
-    if (msg.getString(name, value) != NETMSG_OK || !value)
-        return wxString();
-    return ttFromUtf8(value);
-}
 
 }  // namespace
 
@@ -123,33 +103,26 @@ void AppDurodIve::OnNetFetchVersionInfo(NetServerSenderEvent& event)
     m_versionChecked = true;
 
     if (!event.IsTimedOut() && !event.IsStatus() && event.GetCode() == 0) {
-        const NetMsg* info = nullptr;
-        const NetMsg* program = nullptr;
-        if (!event.GetReply() || event.GetReply()->getMsg("VERSION_INFO", info) != NETMSG_OK ||
-            info->getMsg("tavrinel", program) != NETMSG_OK) {
+        const std::optional<UpdateOffer> offer =
+            event.GetReply() ? ReadVersionReply(*event.GetReply()) : std::nullopt;
+        if (!offer) {
             TT_LOG(wxLOG_Info, 0xFE06103B, "Bad or Missing Version Info!");
         } else {
-            const wxString component = ReadText(*program, "COMPONENT");
-            const int32_t major = ReadInt(*program, "MAJOR");
-            const int32_t minor = ReadInt(*program, "MINOR");
-            const int32_t revision = ReadInt(*program, "REVISION");
-            const wxString description = ReadText(*program, "DESCRIPTION");
-            const wxString destinationDir = ReadText(*program, "DESTINATION_DIR");
-            TT_LOG(wxLOG_Info, 0xFE06103B, "Version Info: <%s> %d.%d.%d", component, major, minor,
-                   revision);
-
-            const uint32_t own =
-                VersionNumber(m_version.GetMajor(), m_version.GetMinor(), m_version.GetRevision());
-            if (own < VersionNumber(major, minor, revision)) {
+            TT_LOG(wxLOG_Info, 0xFE06103B, "Version Info: <%s> %d.%d.%d", offer->component,
+                   offer->major, offer->minor, offer->revision);
+            if (IsNewerRelease(*offer, m_version.GetMajor(), m_version.GetMinor(),
+                               m_version.GetRevision())) {
                 const int answer = wxMessageBox(
                     wxString::Format("There is an update available.\r\n\r\nYou are using version "
                                      "%d.%d.%d, and latest version is %d.%d.%d.\r\n\r\nUPDATE NOW?",
                                      m_version.GetMajor(), m_version.GetMinor(),
-                                     m_version.GetRevision(), major, minor, revision),
+                                     m_version.GetRevision(), offer->major, offer->minor,
+                                     offer->revision),
                     "UPDATE AVAILABLE!", wxYES_NO | wxCANCEL);
                 if (answer == wxYES) {
-                    wxQueueEvent(this, new TriggerUpdateEvent(major, minor, revision, description,
-                                                              destinationDir));
+                    wxQueueEvent(this,
+                                 new TriggerUpdateEvent(offer->major, offer->minor, offer->revision,
+                                                        offer->description, offer->destinationDir));
                     return;
                 }
             }

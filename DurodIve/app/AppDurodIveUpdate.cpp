@@ -33,7 +33,8 @@ std::vector<std::string> AppDurodIve::ProgramArguments() const
     return args;
 }
 
-bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName)
+bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxString& fileName,
+                                          UpdatePackageDigest& package)
 {
     wxProgressDialog progress("DOWNLOADING", "Latest Tavrinel-KQX Installer", 100, nullptr);
 
@@ -44,6 +45,7 @@ bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxStr
     request.major = major;
     request.minor = minor;
     request.build = build;
+    request.maxSize = UpdateMaxSize(m_config->ReadString(kUpdateMaxSizeKey));
     request.onStart = [&progress](int64_t size) {
         progress.SetRange(static_cast<int>(std::min<int64_t>(size, INT_MAX)));
         progress.Show();
@@ -55,7 +57,7 @@ bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxStr
     // dialog that its user cancelled ends the transfer.
     request.transfer.limits = m_updateLimits;
     request.transfer.onTick = [&progress] { return progress.Update(progress.GetValue()); };
-    const UpdateStatus status = DownloadUpdatePackage(request, fileName);
+    const UpdateStatus status = DownloadUpdatePackage(request, fileName, package);
     if (!status) {
         ShowUpdateFailure(status);
         return false;
@@ -66,7 +68,8 @@ bool AppDurodIve::DownloadInstallerUpdate(int major, int minor, int build, wxStr
 bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build)
 {
     wxString fileName;
-    if (!DownloadInstallerUpdate(major, minor, build, fileName))
+    UpdatePackageDigest digest;
+    if (!DownloadInstallerUpdate(major, minor, build, fileName, digest))
         return false;
 
     const AppDirectories& dirs = m_config->Directories();
@@ -76,7 +79,8 @@ bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build
     const wxString package = ttJoinPath(dirs.user, fileName);
     const wxString script = ttJoinPath(dirs.user, kUpdateScriptFile);
 
-    // Nothing downloaded is run unless the publisher's key signed it. The
+    // Nothing downloaded is run unless the publisher's key signed it, as the
+    // package of this release, of this size and content. The
     // signature's transfer keeps the windows painted; no input is taken, as
     // no dialog holds the others off meanwhile.
     UpdateTransferOptions transfer;
@@ -88,7 +92,7 @@ bool AppDurodIve::InstallUpdate(const wxString&, int major, int minor, int build
     };
     UpdateStatus status = CheckUpdatePackage(
         server, UpdateCredentials(m_mainFrame ? m_mainFrame->GetPlayerId() : TTID()), package,
-        keyFile, transfer);
+        digest, keyFile, transfer);
     if (status)
         status = MakePackageExecutable(package);
     if (status) {

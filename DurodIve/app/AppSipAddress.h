@@ -6,7 +6,8 @@
 #include "TtGameLib/TTID.h"
 
 // The characters after the first "sip:" up to the following "@" or the end of
-// the text, of which the first 20 form the id (a shorter run gives a shorter
-// id); at most 80 characters are scanned, and nothing past the text's end. An
-// empty id when the text holds no "sip:".
+// the text, when there are 1 to 20 of them: a participant id is the whole user
+// part, so a longer run, or one holding a zero byte, names no participant (it
+// only begins with one) and gives the empty id, as does a text without "sip:".
+// Reads nothing past the text's end.
 TTID IdFromSipUri(std::string_view uri);

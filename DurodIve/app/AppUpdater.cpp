@@ -1,4 +1,5 @@
-// The self-updater's transfers, signature check and update script.
+// The self-updater's transfers, package digest, signature check and update
+// script.
 #include "DurodIve/app/AppUpdater.h"
 
 #include <fcntl.h>
@@ -10,13 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -148,13 +146,15 @@ struct MdCtxFree
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
 
-bool ReadWholeFile(const wxString& path, std::string& out)
+constexpr size_t kSha256Bytes = 32;
+
+UpdateStatus TooBig(const wxString& name, const wxString& address, int64_t maxSize)
 {
-    std::ifstream in(ttToUtf8(path), std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    return UpdateStatus::Failure(
+        wxString::Format("The update %s is too big: it has more than the %lld bytes accepted.",
+                         name, static_cast<long long>(maxSize)),
+        wxString::Format("Refused update %s: more than %lld bytes", address,
+                         static_cast<long long>(maxSize)));
 }
 
 }  // namespace
@@ -174,6 +174,66 @@ std::string UpdateCredentials(const TTID& player)
     return "anonymous:" + (player.IsEmpty() ? std::string("(invalid)") : player.str());
 }
 
+int64_t UpdateMaxSize(const wxString& setting)
+{
+    const std::string text = ttToUtf8(setting);
+    if (text.empty() || text.size() > 18)  // 18 digits never pass INT64_MAX
+        return kDefaultUpdateMaxSize;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return kDefaultUpdateMaxSize;
+        value = value * 10 + (c - '0');
+    }
+    return value > 0 ? value : kDefaultUpdateMaxSize;
+}
+
+void UpdateSha256::Free::operator()(evp_md_ctx_st* ctx) const
+{
+    EVP_MD_CTX_free(ctx);
+}
+
+UpdateSha256::UpdateSha256() : m_ctx(EVP_MD_CTX_new())
+{
+    m_ok = m_ctx && EVP_DigestInit_ex(m_ctx.get(), EVP_sha256(), nullptr) == 1;
+}
+
+UpdateSha256::~UpdateSha256() = default;
+
+void UpdateSha256::Add(const void* data, size_t size)
+{
+    if (m_ok && size > 0)
+        m_ok = EVP_DigestUpdate(m_ctx.get(), data, size) == 1;
+}
+
+std::string UpdateSha256::Finish()
+{
+    std::string digest(EVP_MAX_MD_SIZE, '\0');
+    unsigned int length = 0;
+    if (!m_ok ||
+        EVP_DigestFinal_ex(m_ctx.get(), reinterpret_cast<unsigned char*>(&digest[0]), &length) !=
+            1 ||
+        length != kSha256Bytes) {
+        m_ok = false;
+        return std::string();
+    }
+    m_ok = false;  // spent
+    digest.resize(length);
+    return digest;
+}
+
+std::string UpdateSignedMessage(const UpdatePackageDigest& package)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : package.sha256) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 0xF];
+    }
+    return "tavrinel-update\nname=" + package.name + "\nsize=" + std::to_string(package.size) +
+           "\nsha256=" + hex + "\n";
+}
+
 size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context)
 {
     auto& ctx = *static_cast<UpdateDownloadContext*>(context);
@@ -183,6 +243,10 @@ size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context)
     if (ctx.progress) {
         const int64_t done = ctx.announcedSize - ctx.bytesExpected;
         ctx.progress(static_cast<int>(std::clamp<int64_t>(done, 0, INT_MAX)));
+    }
+    if (ctx.received > ctx.maxSize - static_cast<int64_t>(std::min<size_t>(n, INT64_MAX))) {
+        ctx.tooBig = true;
+        return 0;
     }
     if (!ctx.file) {
         // The user's own file, never followed through a link.
@@ -199,7 +263,10 @@ size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context)
     }
     if (n == 0)
         return 0;
-    return std::fwrite(data, size, count, ctx.file.get());
+    const size_t written = std::fwrite(data, size, count, ctx.file.get());
+    ctx.hash.Add(data, written * size);
+    ctx.received += static_cast<int64_t>(written * size);
+    return written;
 }
 
 size_t UpdateHeaderCallback(char*, size_t size, size_t count, void*)
@@ -217,7 +284,8 @@ UpdateTransferLibrary::~UpdateTransferLibrary()
     curl_global_cleanup();
 }
 
-UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName)
+UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName,
+                                   UpdatePackageDigest& package)
 {
     const EasyHandle curl(curl_easy_init());
     CURL* handle = curl.get();
@@ -249,6 +317,9 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
             wxString::Format("Unable to get file size %s (libcurl=%d)", address,
                              static_cast<int>(result)));
     }
+    // Not a byte of a package that says it is too big.
+    if (length > request.maxSize)
+        return TooBig(name, address, request.maxSize);
 
     curl_easy_reset(handle);
     UpdateDownloadContext context;
@@ -264,6 +335,7 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
     context.bytesExpected = static_cast<int32_t>(std::min<curl_off_t>(length, INT32_MAX));
     context.targetPath = ttToUtf8(location);
     context.announcedSize = length;
+    context.maxSize = request.maxSize;
     result = curl_easy_perform(handle);
 
     // A file that cannot be completed on disk fails like a failed write.
@@ -275,6 +347,8 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
             result = CURLE_WRITE_ERROR;
     }
     context.file.reset();
+    if (context.tooBig)
+        return TooBig(name, address, request.maxSize);
     if (result != CURLE_OK) {
         // The partly written file stays where it is; it is never run, since
         // only a package whose signature checks is made executable.
@@ -284,6 +358,9 @@ UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxStrin
                              static_cast<int>(result)));
     }
     fileName = name;
+    package.name = ttToUtf8(name);
+    package.size = context.received;
+    package.sha256 = context.hash.Finish();
     return UpdateStatus::Success();
 }
 
@@ -313,10 +390,10 @@ UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& cre
     return UpdateStatus::Success();
 }
 
-UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string& signature,
-                                 const wxString& keyFile)
+UpdateStatus VerifyUpdateSignature(const UpdatePackageDigest& package, const std::string& signature,
+                                   const wxString& keyFile)
 {
-    const wxString name = wxFileName(packagePath).GetFullName();
+    const wxString name = ttFromUtf8(package.name);
     std::unique_ptr<EVP_PKEY, PkeyFree> key;
     {
         std::unique_ptr<FILE, FileCloser> file(std::fopen(ttToUtf8(keyFile).c_str(), "rb"));
@@ -334,17 +411,17 @@ UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string&
             wxString::Format("The signature of the update %s is not valid (it has %d bytes).", name,
                              static_cast<int>(signature.size())));
     }
-    std::string package;
-    if (!ReadWholeFile(packagePath, package)) {
-        return UpdateStatus::Failure(
-            wxString::Format("The downloaded update %s cannot be read.", packagePath));
+    if (package.sha256.size() != kSha256Bytes) {
+        return UpdateStatus::Failure(wxString::Format(
+            "The downloaded update %s cannot be checked: it was not hashed.", name));
     }
+    const std::string message = UpdateSignedMessage(package);
     std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
     const bool valid =
         ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
         EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                         signature.size(), reinterpret_cast<const unsigned char*>(package.data()),
-                         package.size()) == 1;
+                         signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size()) == 1;
     if (!valid) {
         return UpdateStatus::Failure(wxString::Format(
             "The signature of the update %s is not valid: the package is damaged or was not "
@@ -355,14 +432,14 @@ UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string&
 }
 
 UpdateStatus CheckUpdatePackage(const wxString& server, const std::string& credentials,
-                                const wxString& packagePath, const wxString& keyFile,
-                                const UpdateTransferOptions& options)
+                                const wxString& packagePath, const UpdatePackageDigest& package,
+                                const wxString& keyFile, const UpdateTransferOptions& options)
 {
     std::string signature;
-    UpdateStatus status = FetchUpdateSignature(
-        server, credentials, wxFileName(packagePath).GetFullName(), signature, options);
+    UpdateStatus status =
+        FetchUpdateSignature(server, credentials, ttFromUtf8(package.name), signature, options);
     if (status)
-        status = VerifyUpdatePackage(packagePath, signature, keyFile);
+        status = VerifyUpdateSignature(package, signature, keyFile);
     if (!status)
         ::unlink(ttToUtf8(packagePath).c_str());
     return status;

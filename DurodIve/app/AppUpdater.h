@@ -1,9 +1,9 @@
 // The self-updater's work without windows: the package's name and address on
-// the update server, its download over FTP with progress reports, the
-// detached Ed25519 signature that is fetched after it and checked against the
-// pinned public key, and the update script that runs the package and starts
-// the program again. The application object adds the progress dialog and the
-// message boxes (AppDurodIve::InstallUpdate). GUI thread: every call blocks
+// the update server, its download over FTP with progress reports (at most a
+// set size, hashed as it arrives), the detached Ed25519 signature that is
+// fetched after it and checked against the pinned public key, and the update
+// script that runs the package and starts the program again. The application object adds the
+// progress dialog and the message boxes (AppDurodIve::InstallUpdate). GUI thread: every call blocks
 // for its whole transfer, which calls back often enough (UpdateTransferOptions)
 // for the caller to keep its windows alive, and which fails once it stalls.
 // While the toolkit's log takes trace records, each transfer's protocol
@@ -13,7 +13,11 @@
 // The update server offers, for release M.N.B,
 //   tavrstall-M-N-B.run       an executable installer that takes the install
 //                             directory as its one argument
-//   tavrstall-M-N-B.run.sig   the 64-byte Ed25519 signature of that file
+//   tavrstall-M-N-B.run.sig   the 64-byte Ed25519 signature of the package's
+//                             signed form (UpdateSignedMessage): its name,
+//                             size and SHA-256, so that a signed package
+//                             counts only under its own name, as its own
+//                             release
 #pragma once
 
 #include <chrono>
@@ -26,12 +30,16 @@
 
 #include <wx/string.h>
 
-class TTID;
+struct TTID;
+struct evp_md_ctx_st;
 
-// Settings keys: the update server ("host" or "host:port") and the pinned
-// public key (a PEM file).
+// Settings keys: the update server ("host" or "host:port"), the pinned
+// public key (a PEM file) and the largest package accepted (bytes).
 inline constexpr char kUpdateServerKey[] = "update-server";
 inline constexpr char kUpdatePublicKeyKey[] = "update-public-key";
+inline constexpr char kUpdateMaxSizeKey[] = "update-max-size";
+// The largest package accepted when the settings name no other: 512 MiB.
+inline constexpr int64_t kDefaultUpdateMaxSize = int64_t(512) << 20;
 // The update server used when the settings name none.
 inline constexpr char kDefaultUpdateServer[] = "ftp.tavrinel.net";
 // The pinned public key shipped in the install directory.
@@ -86,6 +94,50 @@ wxString UpdatePackageName(int major, int minor, int build);
 wxString UpdateAddress(const wxString& server, const wxString& fileName);
 // "anonymous:" followed by the player id, or by "(invalid)" for an empty id.
 std::string UpdateCredentials(const TTID& player);
+// The largest package accepted, from the "update-max-size" setting: 1 to 18
+// decimal digits alone, giving 1 or more bytes; anything else (also no
+// setting) gives kDefaultUpdateMaxSize.
+int64_t UpdateMaxSize(const wxString& setting);
+
+// SHA-256 over bytes given piece by piece. Not copyable.
+class UpdateSha256
+{
+  public:
+    UpdateSha256();
+    ~UpdateSha256();
+    UpdateSha256(const UpdateSha256&) = delete;
+    UpdateSha256& operator=(const UpdateSha256&) = delete;
+
+    void Add(const void* data, size_t size);
+    // The 32-byte digest of everything added; empty when the hash could not
+    // be made. Call once.
+    std::string Finish();
+
+  private:
+    struct Free
+    {
+        void operator()(evp_md_ctx_st* ctx) const;
+    };
+    std::unique_ptr<evp_md_ctx_st, Free> m_ctx;
+    bool m_ok = false;
+};
+
+// What the signature of a package covers.
+struct UpdatePackageDigest
+{
+    std::string name;    // the package name that was asked for (UpdatePackageName)
+    int64_t size = 0;    // the bytes received
+    std::string sha256;  // their SHA-256, 32 bytes
+};
+
+// The signed form of a package, the bytes that its publisher signs with
+// Ed25519 (pure, no pre-hash) and its ".sig" file holds the signature of:
+// four lines of ASCII, each ended by one line feed and nothing else,
+//   tavrinel-update
+//   name=<the package's file name, e.g. tavrstall-1-3-7.run>
+//   size=<its size in bytes, decimal, no sign or leading zeros>
+//   sha256=<the SHA-256 of its bytes, 64 lower-case hexadecimal digits>
+std::string UpdateSignedMessage(const UpdatePackageDigest& package);
 
 // The outcome of a step. A failure carries the text of its message box
 // (caption "UPDATE FAILED") and, when the failure is logged, the text of its
@@ -117,12 +169,18 @@ struct UpdateDownloadContext
     int32_t bytesExpected = 0;  // lowered by every block, never below 0
     std::string targetPath;
     int64_t announcedSize = 0;
-    std::unique_ptr<FILE, FileCloser> file;  // opened by the first block
+    std::unique_ptr<FILE, FileCloser> file;   // opened by the first block
+    int64_t maxSize = kDefaultUpdateMaxSize;  // more bytes than this abort
+    int64_t received = 0;                     // the bytes written, all hashed
+    bool tooBig = false;                      // aborted for passing maxSize
+    UpdateSha256 hash;                        // of the bytes written
 };
 
 // The transfer library's write callback: lowers the bytes still expected,
 // reports the progress, opens the target file on the first block (0, which
-// aborts the transfer, when it cannot be opened) and writes the block.
+// aborts the transfer, when it cannot be opened), refuses a block that would
+// take the bytes received past maxSize (0, tooBig set, nothing of it
+// written), writes the block and adds what was written to the hash.
 size_t UpdateWriteCallback(char* data, size_t size, size_t count, void* context);
 // The header callback of the size request: takes every byte, keeps none.
 size_t UpdateHeaderCallback(char* data, size_t size, size_t count, void* user);
@@ -144,16 +202,22 @@ struct UpdateDownloadRequest
     // The limits and the tick of both transfers, the size request's and the
     // download's.
     UpdateTransferOptions transfer;
+    // The largest package accepted (UpdateMaxSize).
+    int64_t maxSize = kDefaultUpdateMaxSize;
 };
 
 // Asks the server for the package's size (anonymous login), then downloads it
-// with the request's credentials to userDir + sep + package name. On success
-// fileName is the package name (not the path). Failures, also a time-out or
-// an abort (request.transfer): the size request failed or announced no size
-// ("Could not retrieve file (%d) 0x1F"), the download or the file failed
-// ("Could not retrieve file (%d) 0x0A"); a file that the failed download
-// created or truncated is deleted.
-UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName);
+// with the request's credentials to userDir + sep + package name, hashing it
+// as it arrives. On success fileName is the package name (not the path) and
+// package its digest (that name, the bytes received and their SHA-256).
+// Failures, also a time-out or an abort (request.transfer): the size request
+// failed or announced no size ("Could not retrieve file (%d) 0x1F"); the
+// announced size, or the bytes arriving, pass request.maxSize ("The update
+// %s is too big: ...", nothing downloaded when the size said so); the
+// download or the file failed ("Could not retrieve file (%d) 0x0A"). A
+// partly written file stays; it is never made executable.
+UpdateStatus DownloadUpdatePackage(const UpdateDownloadRequest& request, wxString& fileName,
+                                   UpdatePackageDigest& package);
 
 // Downloads fileName + ".sig" from the server into signature (at most 4096
 // bytes). A missing signature, or one whose transfer fails or times out, is a
@@ -162,20 +226,25 @@ UpdateStatus FetchUpdateSignature(const wxString& server, const std::string& cre
                                   const wxString& fileName, std::string& signature,
                                   const UpdateTransferOptions& options = UpdateTransferOptions());
 
-// The check between download and start: fetches the signature of the package
-// at packagePath from the server (FetchUpdateSignature) and verifies the
-// package with it against keyFile (VerifyUpdatePackage). On any failure the
-// package is deleted, so that nothing unverified stays in the user folder.
+// The check between download and start: fetches the signature of the
+// downloaded package (package.name + ".sig", FetchUpdateSignature) and
+// verifies the package's digest with it against keyFile
+// (VerifyUpdateSignature). On any failure the package at packagePath is
+// deleted, so that nothing unverified stays in the user folder.
 UpdateStatus CheckUpdatePackage(const wxString& server, const std::string& credentials,
-                                const wxString& packagePath, const wxString& keyFile,
+                                const wxString& packagePath, const UpdatePackageDigest& package,
+                                const wxString& keyFile,
                                 const UpdateTransferOptions& options = UpdateTransferOptions());
 
-// Checks the detached Ed25519 signature of the file at packagePath against
-// the public key in the PEM file keyFile (an Ed25519 key; any other kind is
-// refused). Failures name the reason: unreadable key or package, a signature
-// of the wrong length, a signature that does not match.
-UpdateStatus VerifyUpdatePackage(const wxString& packagePath, const std::string& signature,
-                                 const wxString& keyFile);
+// Checks the detached Ed25519 signature of the package's signed form
+// (UpdateSignedMessage of the name asked for, the bytes received and their
+// hash) against the public key in the PEM file keyFile (an Ed25519 key; any
+// other kind is refused). So the signature of another release, or of the
+// package under another name or size, does not match. Failures name the
+// reason: an unreadable key, a signature of the wrong length, one that does
+// not match.
+UpdateStatus VerifyUpdateSignature(const UpdatePackageDigest& package, const std::string& signature,
+                                   const wxString& keyFile);
 
 // Text quoted for the POSIX shell: in single quotes, each single quote
 // written as '\''.

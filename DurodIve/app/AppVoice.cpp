@@ -13,27 +13,9 @@
 #include "DurodIve/panels/PlayerEntry.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "voice/SipHeaders.h"
 
 namespace {
-
-constexpr std::string_view kSipScheme = "sip:";
-
-// The user and host parts of "sip:user@host[:port][;params]"; false when the
-// text holds no "sip:" or no "@" after it.
-bool SplitSipAddress(std::string_view uri, std::string_view& user, std::string_view& host)
-{
-    const size_t scheme = uri.find(kSipScheme);
-    if (scheme == std::string_view::npos)
-        return false;
-    std::string_view rest = uri.substr(scheme + kSipScheme.size());
-    const size_t at = rest.find('@');
-    if (at == std::string_view::npos)
-        return false;
-    user = rest.substr(0, at);
-    host = rest.substr(at + 1);
-    host = host.substr(0, host.find_first_of(":;>?"));
-    return true;
-}
 
 wxString Text(const std::string& utf8)
 {
@@ -109,18 +91,21 @@ std::string AppVoice::RefusalOf(const voice::CallInfo& call, TTID& participant)
 {
     if (!call.callerAuthenticated)
         return "caller not authenticated by the registrar (" + call.callerCheck + ")";
-    std::string_view user, host;
-    if (!SplitSipAddress(call.callerIdentity, user, host))
+    // Read by the same parser that made the identity, so user and host are
+    // those the registrar asserted.
+    const std::optional<voice::SipUri> caller = voice::ParseSipAddress(call.callerIdentity);
+    if (!caller || caller->user.empty())
         return "caller's identity is no SIP address";
     participant = IdFromSipUri(call.callerIdentity);
-    // A longer user name only begins with a participant's id.
-    if (participant.IsEmpty() || user != participant.str())
+    // The whole user name must be the id: a longer one only begins with it.
+    if (participant.IsEmpty() || caller->user != participant.str())
         return "caller names no participant";
-    std::optional<voice::AccountInfo> own = m_raw->accountInfo(0);
-    std::string_view ownUser, ownHost;
-    if (!own || !SplitSipAddress(own->uri, ownUser, ownHost) || host != ownHost)
+    const std::optional<voice::AccountInfo> own = m_raw->accountInfo(0);
+    const std::optional<voice::SipUri> ownUri =
+        own ? voice::ParseSipAddress(own->uri) : std::nullopt;
+    if (!ownUri || caller->host != ownUri->host)
         return "caller belongs to another voice domain";
-    if (user == ownUser)
+    if (caller->user == ownUri->user)
         return "caller uses our own account";
     std::unique_lock<std::mutex> lock = m_host.LockPlayers();
     const PlayerEntry* row = m_host.FindPlayer(participant);

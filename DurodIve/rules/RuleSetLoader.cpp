@@ -39,7 +39,8 @@ bool CheckRuleSetName(const wxString& name)
     if (IsPlainRuleSetName(name))
         return true;
     TT_LOG(wxLOG_Error, LOG_RULESET_NAME_REFUSED,
-           "Refused ruleset name \"%s\": a ruleset is named by one plain folder name", name);
+           "Refused ruleset name \"%s\": a ruleset is named by one plain folder name",
+           ShownRuleSetName(name));
     return false;
 }
 
@@ -60,17 +61,6 @@ RuleSetMenuChoice FindRuleSetMenuChoice(const RuleSet& ruleSet, const RuleSetPag
     if (page != pages.end())
         choice.Page = &page->second;
     return choice;
-}
-
-bool IsPlainRuleSetName(const wxString& name)
-{
-    if (name.empty() || name.find_first_not_of('.') == wxString::npos)
-        return false;
-    for (wxUniChar c : name) {
-        if (c == '/' || c == '\\' || c == ':' || c.GetValue() < 0x20 || c.GetValue() == 0x7F)
-            return false;
-    }
-    return !wxFileName(name).IsAbsolute();
 }
 
 wxString RuleSetDirectory(const wxString& installDirectory, const wxString& name)
@@ -120,9 +110,10 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
     int32_t nextId = kRuleSetMenuFirstId;
     for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {
         if (IsElement(child, "conditions")) {
-            LoadRuleSetConditions(child->GetChildren(),
-                                  ttJoinPath(m_host.GetUserDirectory(),
-                                             child->GetAttribute("menu-cache", "menu-icons.png")));
+            LoadRuleSetConditions(
+                child->GetChildren(),
+                RuleSetCachePath(m_host.GetUserDirectory(),
+                                 child->GetAttribute("menu-cache", kDefaultMenuCacheName)));
         } else if (IsElement(child, "picklist")) {
             m_host.GetPickLists().ProcessPickList(child);
         } else if (IsElement(child, "lookup-list")) {

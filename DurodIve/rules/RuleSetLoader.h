@@ -18,13 +18,9 @@
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/rules/RuleSetHost.h"
 #include "DurodIve/rules/RuleSetMenus.h"
+#include "DurodIve/rules/RuleSetNames.h"
 
 class wxXmlNode;
-
-// True for one plain folder name: not empty, no path separator ("/" or "\"),
-// no drive colon, no control character, not made of dots only ("." and ".."),
-// not absolute.
-bool IsPlainRuleSetName(const wxString& name);
 
 // The folder of the named ruleset below the install directory:
 // installDirectory, a separator, "Rules", a separator, name. Empty, with the

@@ -57,6 +57,6 @@ struct RuleSetCondition
 // order, and where the icon strip of their menu is cached.
 struct RuleSetConditions
 {
-    wxString CachePath;  // the user directory, a separator and "menu-cache"
+    wxString CachePath;  // the user directory, a separator and "menu-cache" (see RuleSetCachePath)
     std::vector<RuleSetCondition> Items;
 };

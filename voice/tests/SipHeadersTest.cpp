@@ -51,6 +51,16 @@ TEST(VoiceSipAddress, RefusesWhatIsNoSipAddress)
         "sip:ali\x01"
         "ce@host",
         "\"unterminated <sip:a@b>",
+        // users and hosts that the printed form could not carry, or that have two spellings
+        "<sip:a;b@host>",
+        "<sip:a,b@host>",
+        "<sip:host;maddr=x@other>",
+        "<sip:a%41@host>",
+        "<sip:a b@host>",
+        "<sip:a\"b@host>",
+        "sip:\xc3\xa9@host",
+        "sip:alice@h\xc3\xb4te",
+        "sip:alice@ho_st",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -62,6 +72,51 @@ TEST(VoiceSipAddress, PrintsTheShortForm)
 {
     EXPECT_EQ(SipUriText(*ParseSipAddress("<sip:a@Host:5060;lr>")), "sip:a@host");
     EXPECT_EQ(SipUriText(*ParseSipAddress("sips:[::1]")), "sips:[::1]");
+}
+
+// Whatever the parser accepts prints to a text that parses to the same address, and printing
+// that again changes nothing.
+TEST(VoiceSipAddress, PrintedFormReadsBackAsTheSameAddress)
+{
+    const char* forms[] = {
+        "sip:alice@example.org",
+        "<sip:alice@Example.ORG:5070;transport=udp>;expires=120",
+        "\"Alice <the referee>\" <sip:alice@10.0.0.1>;tag=abc",
+        "  SIP:bob:se;cret@host  >",
+        "<sip:bob:se;cret@host>",
+        "sips:carol@[FD00::2]:5061",
+        "sip:127.0.0.1:5060;lr",
+        "<sip:aaaaaaaaaaaaaaaaaaa1@127.0.0.1>",
+        "<sip:-_.!~*'()&=+$/@h>",
+        "<sip:a@h?subject=x;y@z>",
+        "sip:a@h,sip:b@g",
+        "<sip:sip:inner@host>",
+        "sip:[abc]",
+        "<sip:user@[::ffff:1.2.3.4]>",
+        "<sip:a;b@host>",
+        "<sip:a,b@host>",
+        "<sip:a\tb@host>",
+    };
+    for (const char* text : forms) {
+        SCOPED_TRACE(text);
+        std::optional<SipUri> uri = ParseSipAddress(text);
+        if (!uri) {
+            continue;  // a refused form has nothing to print
+        }
+        const std::string printed = SipUriText(*uri);
+        std::optional<SipUri> again = ParseSipAddress(printed);
+        ASSERT_TRUE(again) << printed;
+        EXPECT_EQ(again->scheme, uri->scheme);
+        EXPECT_EQ(again->user, uri->user);
+        EXPECT_EQ(again->host, uri->host);
+        EXPECT_EQ(SipUriText(*again), printed);
+    }
+    // Most of them are accepted, so the loop above is no empty check.
+    int accepted = 0;
+    for (const char* text : forms) {
+        accepted += ParseSipAddress(text) ? 1 : 0;
+    }
+    EXPECT_GE(accepted, 11);
 }
 
 TEST(VoiceSipVia, ReadsTheTopmostVia)
@@ -119,6 +174,10 @@ TEST(VoiceCallerCheck, TrustsOnlyWhatTheRegistrarRelayedAndAsserted)
         {"no Via", "", pai, from, false},
         {"registrar's own rport", "SIP/2.0/UDP 127.0.0.1:5080;branch=b;rport=5080", pai, from,
          true},
+        // asserted and claimed alike, but the printed identity would name the user "a"... as
+        // the host
+        {"identity the printed form cannot carry", "SIP/2.0/UDP 127.0.0.1:5080;branch=b",
+         "<sip:a;b@127.0.0.1>", "<sip:a;b@127.0.0.1>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +186,10 @@ TEST(VoiceCallerCheck, TrustsOnlyWhatTheRegistrarRelayedAndAsserted)
         if (c.ok) {
             EXPECT_EQ(check.identity, "sip:alice@127.0.0.1");
             EXPECT_TRUE(check.reason.empty());
+            std::optional<SipUri> identity = ParseSipAddress(check.identity);
+            ASSERT_TRUE(identity) << "the identity reads back";
+            EXPECT_EQ(identity->user, "alice");
+            EXPECT_EQ(identity->host, "127.0.0.1");
         } else {
             EXPECT_TRUE(check.identity.empty());
             EXPECT_FALSE(check.reason.empty());

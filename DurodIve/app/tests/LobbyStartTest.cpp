@@ -395,7 +395,22 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "",
                     "FE-I-1015 Installer Version 0.0.0",
-                    false}),
+                    false},
+        // No release has a number this large: a bad reply, and no offer.
+        VersionCase{"NumberOutOfRange",
+                    {"--offer-version", "1.2.100000"},
+                    0,
+                    "",
+                    "FE-I-103B Bad or Missing Version Info!",
+                    false},
+        // (4295 x 100) x 10000 passes 2^32; reckoned in 32 bits it would wrap
+        // below 1.2.0 and hide the release.
+        VersionCase{"NewerPastThirtyTwoBits",
+                    {"--offer-version", "4295.0.0"},
+                    wxID_NO,
+                    "4295.0.0",
+                    "Version Info: <tavrinel> 4295.0.0",
+                    true}),
     [](const ::testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
 
 TEST_F(LobbyStartTest, SilentServiceOpensTheLobbyAfterTheTimeOut)
@@ -499,7 +514,7 @@ class UpdateTest : public LobbyStartTest
 
 TEST_F(UpdateTest, AcceptedUpdateIsDownloadedCheckedStartedAndTheProgramEnds)
 {
-    const std::string signature = m_publisher.Sign(m_package);
+    const std::string signature = m_publisher.SignUpdate("tavrstall-1-3-7.run", m_package);
     Serve(m_package, &signature);
     ProgressSeen progress;
     wxEvtHandler::AddFilter(&progress);
@@ -546,12 +561,15 @@ struct FailureCase
     {
         kGood,
         kForeign,
-        kNone
+        kNone,
+        kOlderRelease,  // an older release and its signature, served as the offered one
+        kRenamed        // the package, signed as the package of another release
     } signature;
     bool blockScript;
     bool pinnedKey;
-    const char* message;  // the start of the box's text
-    const char* logged;   // null: no error record
+    const char* message;            // the start of the box's text
+    const char* logged;             // null: no error record
+    const char* maxSize = nullptr;  // the "update-max-size" setting; null: none
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out)
@@ -568,13 +586,26 @@ class UpdateFailureTest : public UpdateTest, public ::testing::WithParamInterfac
 TEST_P(UpdateFailureTest, ShowsTheReasonThenTheLobby)
 {
     const FailureCase& c = GetParam();
-    const std::string good = m_publisher.Sign(m_package);
-    const std::string foreign = TestSigningKey::Ed25519().Sign(m_package);
-    const std::string* signature = c.signature == FailureCase::kGood      ? &good
-                                   : c.signature == FailureCase::kForeign ? &foreign
-                                                                          : nullptr;
+    const std::string kName = "tavrstall-1-3-7.run";
+    // An older release that installs as well: were it run, it would leave
+    // its marker.
+    const std::string older = "#!/bin/sh\necho \"old release into $1\" > \"$1/installed\"\n";
+    const std::string good = m_publisher.SignUpdate(kName, m_package);
+    const std::string foreign = TestSigningKey::Ed25519().SignUpdate(kName, m_package);
+    const std::string olderSigned = m_publisher.SignUpdate("tavrstall-1-2-5.run", older);
+    const std::string renamed = m_publisher.SignUpdate("tavrstall-1-4-0.run", m_package);
+    const std::string* signature = c.signature == FailureCase::kGood           ? &good
+                                   : c.signature == FailureCase::kForeign      ? &foreign
+                                   : c.signature == FailureCase::kOlderRelease ? &olderSigned
+                                   : c.signature == FailureCase::kRenamed      ? &renamed
+                                                                               : nullptr;
+    const std::string served = c.package == FailureCase::kEmpty            ? std::string()
+                               : c.signature == FailureCase::kOlderRelease ? older
+                                                                           : m_package;
     if (c.package != FailureCase::kMissing)
-        Serve(c.package == FailureCase::kEmpty ? std::string() : m_package, signature);
+        Serve(served, signature);
+    if (c.maxSize)
+        wxGetApp().GetConfig().Write(kUpdateMaxSizeKey, c.maxSize);
     if (c.blockScript) {
         ASSERT_EQ(0, mkdir((m_runFrom + "/kqxupd.sh").c_str(), 0700));
     }
@@ -611,6 +642,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "The signature of the update tavrstall-1-3-7.run is not valid", nullptr},
         FailureCase{"NoSignature", FailureCase::kServed, FailureCase::kNone, false, true,
                     "The update tavrstall-1-3-7.run is not signed", nullptr},
+        FailureCase{"ReplayedOlderRelease", FailureCase::kServed, FailureCase::kOlderRelease, false,
+                    true, "The signature of the update tavrstall-1-3-7.run is not valid", nullptr},
+        FailureCase{"RenamedPackage", FailureCase::kServed, FailureCase::kRenamed, false, true,
+                    "The signature of the update tavrstall-1-3-7.run is not valid", nullptr},
+        // Refused on its announced size: no byte of it is downloaded.
+        FailureCase{"OversizePackage", FailureCase::kServed, FailureCase::kGood, false, true,
+                    "The update tavrstall-1-3-7.run is too big: it has more than the 100000 "
+                    "bytes accepted.",
+                    "Refused update ftp://", "100000"},
         // Without the setting the key shipped in the install folder is used,
         // and the test's folder ships none.
         FailureCase{"NoShippedKey", FailureCase::kServed, FailureCase::kGood, false, false,
@@ -654,7 +694,8 @@ TEST_P(UpdateStallTest, FailsWithinTheLimitWhileTheProgramStaysResponsive)
         stalled.SetMaxRate(1);
         ASSERT_TRUE(stalled.Start());
         stalled.Put("tavrstall-1-3-7.run", m_package);
-        stalled.Put("tavrstall-1-3-7.run.sig", m_publisher.Sign(m_package));
+        stalled.Put("tavrstall-1-3-7.run.sig",
+                    m_publisher.SignUpdate("tavrstall-1-3-7.run", m_package));
         server = stalled.Host();
     }
     wxGetApp().GetConfig().Write(kUpdateServerKey, ttFromUtf8(server));

@@ -1,10 +1,34 @@
 // Key pairs and signatures of the updater's tests.
 #include "UpdateTestKeys.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+
+std::string Sha256Hex(const std::string& data)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        return std::string();
+    std::string hex;
+    char pair[3];
+    for (unsigned int i = 0; i < length; ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
+        hex += pair;
+    }
+    return hex;
+}
+
+std::string UpdateSignedForm(const std::string& name, const std::string& package)
+{
+    return "tavrinel-update\nname=" + name + "\nsize=" + std::to_string(package.size()) +
+           "\nsha256=" + Sha256Hex(package) + "\n";
+}
 
 void TestSigningKey::Free::operator()(evp_pkey_st* key) const
 {
@@ -32,6 +56,26 @@ bool TestSigningKey::WritePublicKey(const std::string& path) const
         return false;
     const bool ok = m_key && PEM_write_PUBKEY(file, m_key.get()) == 1;
     return std::fclose(file) == 0 && ok;
+}
+
+bool TestSigningKey::WritePrivateKey(const std::string& path) const
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
+    const bool ok = m_key && PEM_write_PrivateKey(file, m_key.get(), nullptr, nullptr, 0, nullptr,
+                                                  nullptr) == 1;
+    return std::fclose(file) == 0 && ok;
+}
+
+std::string TestSigningKey::SignUpdate(const std::string& name, const std::string& package) const
+{
+    return Sign(UpdateSignedForm(name, package));
 }
 
 std::string TestSigningKey::Sign(const std::string& data) const

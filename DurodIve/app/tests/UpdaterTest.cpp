@@ -1,6 +1,7 @@
 // The self-updater's work without windows against a real FTP server (vsftpd
-// on loopback): names, the download and its failures, the signature check,
-// the update script and its start.
+// on loopback): names, the download and its failures and size limit, the
+// package's signed form and its signature check, the publishing script, the
+// update script and its start.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,64 @@ class UpdaterFtpTest : public ::testing::Test
 
 }  // namespace
 
+TEST(UpdaterNamesTest, SignedFormNamesThePackageItsSizeAndItsHash)
+{
+    UpdateSha256 hash;
+    hash.Add("ab", 2);
+    hash.Add("c", 1);
+    UpdatePackageDigest package{"tavrstall-1-3-7.run", 3, hash.Finish()};
+    EXPECT_EQ(
+        "tavrinel-update\n"
+        "name=tavrstall-1-3-7.run\n"
+        "size=3\n"
+        "sha256=ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n",
+        UpdateSignedMessage(package));
+    UpdateSha256 none;
+    package = {"tavrstall-10-0-4711.run", 0, none.Finish()};
+    EXPECT_EQ(
+        "tavrinel-update\n"
+        "name=tavrstall-10-0-4711.run\n"
+        "size=0\n"
+        "sha256=e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n",
+        UpdateSignedMessage(package));
+    EXPECT_EQ(UpdateSignedForm("tavrstall-1-3-7.run", "abc"),
+              UpdateSignedMessage({"tavrstall-1-3-7.run", 3,
+                                   [] {
+                                       UpdateSha256 h;
+                                       h.Add("abc", 3);
+                                       return h.Finish();
+                                   }()}))
+        << "the tests sign what the program checks";
+}
+
+TEST(UpdaterNamesTest, MaxSizeSettingIsAPositiveByteCount)
+{
+    const int64_t kDefault = int64_t(512) * 1024 * 1024;
+    EXPECT_EQ(kDefault, kDefaultUpdateMaxSize);
+    const struct
+    {
+        const char* setting;
+        int64_t size;
+    } cases[] = {
+        {"", kDefault},
+        {"1048576", 1048576},
+        {"1", 1},
+        {"0", kDefault},
+        {"-5", kDefault},
+        {" 10", kDefault},
+        {"10k", kDefault},
+        {"1e6", kDefault},
+        {"0x100", kDefault},
+        {"999999999999999999", 999999999999999999},
+        {"9999999999999999999", kDefault},
+        {"99999999999999999999999", kDefault},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        EXPECT_EQ(c.size, UpdateMaxSize(c.setting));
+    }
+}
+
 TEST(UpdaterNamesTest, PackageAddressAndCredentials)
 {
     EXPECT_EQ("tavrstall-1-2-3.run", UpdatePackageName(1, 2, 3));
@@ -293,15 +352,56 @@ TEST(UpdaterWriteTest, MoreDataThanAnnouncedKeepsTheProgressAtItsMaximumAndIsWri
     RemoveTree(dir);
 }
 
+TEST(UpdaterWriteTest, BlocksPastTheLargestSizeAbortAndAreNotWritten)
+{
+    const std::string dir = MakeTempDir();
+    UpdateDownloadContext context;
+    context.announcedSize = context.bytesExpected = 4;  // the server understated it
+    context.maxSize = 10;
+    context.targetPath = dir + "/package";
+    char block[6] = {'a', 'b', 'c', 'd', 'e', 'f'};
+    EXPECT_EQ(6u, UpdateWriteCallback(block, 1, 6, &context));
+    EXPECT_EQ(2u, UpdateWriteCallback(block, 2, 2, &context)) << "up to the limit itself";
+    EXPECT_FALSE(context.tooBig);
+    EXPECT_EQ(0u, UpdateWriteCallback(block, 1, 1, &context)) << "one byte past it";
+    EXPECT_TRUE(context.tooBig);
+    EXPECT_EQ(10, context.received);
+    context.file.reset();
+    EXPECT_EQ("abcdefabcd", ReadTextFile(dir + "/package"));
+    EXPECT_EQ(Sha256Hex("abcdefabcd"), [&] {
+        const std::string digest = context.hash.Finish();
+        std::string hex;
+        char pair[3];
+        for (unsigned char c : digest) {
+            std::snprintf(pair, sizeof pair, "%02x", c);
+            hex += pair;
+        }
+        return hex;
+    }()) << "the hash holds the bytes written";
+
+    // A block larger than the limit at once.
+    UpdateDownloadContext huge;
+    huge.maxSize = 5;
+    huge.targetPath = dir + "/huge";
+    EXPECT_EQ(0u, UpdateWriteCallback(block, 1, 6, &huge));
+    EXPECT_TRUE(huge.tooBig);
+    RemoveTree(dir);
+}
+
 TEST_F(UpdaterFtpTest, DownloadsThePackageIntoTheUserDirectoryWithProgress)
 {
     const std::string package = RandomBytes(700 * 1024 + 17);
     m_server.Put("tavrstall-1-2-3.run", package);
 
     wxString name;
-    const UpdateStatus status = DownloadUpdatePackage(Request(1, 2, 3), name);
+    UpdatePackageDigest digest;
+    const UpdateStatus status = DownloadUpdatePackage(Request(1, 2, 3), name, digest);
     ASSERT_TRUE(status) << status.message.utf8_string();
     EXPECT_EQ("tavrstall-1-2-3.run", name);
+    EXPECT_EQ("tavrstall-1-2-3.run", digest.name);
+    EXPECT_EQ(static_cast<int64_t>(package.size()), digest.size);
+    EXPECT_EQ(UpdateSignedForm("tavrstall-1-2-3.run", package), UpdateSignedMessage(digest))
+        << "hashed as it came";
     const std::string path = m_userDir + "/tavrstall-1-2-3.run";
     EXPECT_TRUE(ReadTextFile(path) == package);
     EXPECT_EQ(0600u, Mode(path)) << "executable only once verified";
@@ -345,7 +445,8 @@ TEST_F(UpdaterFtpTest, SizeAndDownloadFailuresGiveTheirMessages)
         request.server = ttFromUtf8(c.server);
         request.userDir = ttFromUtf8(c.userDir);
         wxString name = "untouched";
-        const UpdateStatus status = DownloadUpdatePackage(request, name);
+        UpdatePackageDigest digest;
+        const UpdateStatus status = DownloadUpdatePackage(request, name, digest);
         EXPECT_FALSE(status);
         EXPECT_EQ(c.message, status.message.utf8_string());
         EXPECT_EQ(c.log, status.log.utf8_string());
@@ -353,6 +454,33 @@ TEST_F(UpdaterFtpTest, SizeAndDownloadFailuresGiveTheirMessages)
     }
     EXPECT_FALSE(Exists(m_userDir + "/tavrstall-1-2-9.run"));
     EXPECT_FALSE(Exists(m_userDir + "/tavrstall-1-2-4.run"));
+}
+
+TEST_F(UpdaterFtpTest, PackageLargerThanTheLimitIsRefusedBeforeItIsDownloaded)
+{
+    const std::string package = RandomBytes(300 * 1024);
+    m_server.Put("tavrstall-1-2-3.run", package);
+    UpdateDownloadRequest request = Request(1, 2, 3);
+    request.maxSize = 100 * 1024;
+    wxString name = "untouched";
+    UpdatePackageDigest digest;
+    const UpdateStatus status = DownloadUpdatePackage(request, name, digest);
+    EXPECT_FALSE(status);
+    EXPECT_EQ(
+        "The update tavrstall-1-2-3.run is too big: it has more than the 102400 bytes "
+        "accepted.",
+        status.message.utf8_string());
+    EXPECT_EQ(
+        "Refused update ftp://" + m_server.Host() + "/tavrstall-1-2-3.run: more than 102400 bytes",
+        status.log.utf8_string());
+    EXPECT_EQ("untouched", name);
+    EXPECT_TRUE(m_started.empty()) << "no download begun";
+    EXPECT_FALSE(Exists(m_userDir + "/tavrstall-1-2-3.run"));
+
+    // Exactly the limit is accepted.
+    request.maxSize = static_cast<int64_t>(package.size());
+    EXPECT_TRUE(DownloadUpdatePackage(request, name, digest));
+    EXPECT_TRUE(ReadTextFile(m_userDir + "/tavrstall-1-2-3.run") == package);
 }
 
 TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
@@ -364,11 +492,14 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
     ASSERT_TRUE(publisher.WritePublicKey(key));
     ASSERT_TRUE(TestSigningKey::P256().WritePublicKey(otherKind));
 
+    const std::string kName = "tavrstall-2-0-0.run";
     const std::string package = RandomBytes(5000);
-    const std::string good = publisher.Sign(package);
+    const std::string good = publisher.SignUpdate(kName, package);
     ASSERT_EQ(64u, good.size());
     std::string damaged = package;
     damaged[4000] ^= 1;
+    // An older release, published and signed under its own name.
+    const std::string older = RandomBytes(4000) + "older";
     const struct
     {
         const char* what;
@@ -380,7 +511,19 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
     } cases[] = {
         {"signed by the publisher", package, "sig", good, key, nullptr},
         {"damaged package", damaged, "sig", good, key, "is not valid: the package is damaged"},
-        {"signed by someone else", package, "sig", stranger.Sign(package), key,
+        {"signed by someone else", package, "sig", stranger.SignUpdate(kName, package), key,
+         "is not valid: the package is damaged"},
+        {"older release replayed under this name", older, "sig",
+         publisher.SignUpdate("tavrstall-1-9-9.run", older), key,
+         "is not valid: the package is damaged"},
+        {"this package signed under another name", package, "sig",
+         publisher.SignUpdate("tavrstall-2-0-1.run", package), key,
+         "is not valid: the package is damaged"},
+        {"signed with another size", package, "sig",
+         publisher.Sign("tavrinel-update\nname=" + kName +
+                        "\nsize=5001\nsha256=" + Sha256Hex(package) + "\n"),
+         key, "is not valid: the package is damaged"},
+        {"the bare bytes signed", package, "sig", publisher.Sign(package), key,
          "is not valid: the package is damaged"},
         {"cut signature", package, "sig", good.substr(0, 63), key, "is not valid (it has 63"},
         {"no signature", package, nullptr, "", key,
@@ -391,17 +534,18 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_server.Put("tavrstall-2-0-0.run", c.served);
-        unlink((m_server.Root() + "/tavrstall-2-0-0.run.sig").c_str());
+        m_server.Put(kName, c.served);
+        unlink((m_server.Root() + "/" + kName + ".sig").c_str());
         if (c.signature)
-            m_server.Put("tavrstall-2-0-0.run.sig", c.sigContent);
+            m_server.Put(kName + ".sig", c.sigContent);
         wxString name;
-        ASSERT_TRUE(DownloadUpdatePackage(Request(2, 0, 0), name));
+        UpdatePackageDigest digest;
+        ASSERT_TRUE(DownloadUpdatePackage(Request(2, 0, 0), name, digest));
         const std::string path = m_userDir + "/" + ttToUtf8(name);
         ASSERT_TRUE(Exists(path));
         const UpdateStatus status =
             CheckUpdatePackage(ttFromUtf8(m_server.Host()), UpdateCredentials(TTID()),
-                               ttFromUtf8(path), ttFromUtf8(c.keyFile));
+                               ttFromUtf8(path), digest, ttFromUtf8(c.keyFile));
         if (!c.reason) {
             EXPECT_TRUE(status) << status.message.utf8_string();
             EXPECT_TRUE(ReadTextFile(path) == package) << "the checked package stays";
@@ -412,6 +556,48 @@ TEST_F(UpdaterFtpTest, SignatureIsFetchedAfterThePackageAndChecked)
             EXPECT_FALSE(Exists(path)) << "an unverified package is deleted";
         }
     }
+}
+
+TEST_F(UpdaterFtpTest, PublishingScriptSignsWhatTheProgramChecks)
+{
+    const TestSigningKey publisher = TestSigningKey::Ed25519();
+    const std::string pinned = m_userDir + "/pinned.pem";
+    const std::string secret = m_userDir + "/publisher.pem";
+    ASSERT_TRUE(publisher.WritePublicKey(pinned));
+    ASSERT_TRUE(publisher.WritePrivateKey(secret));
+    const std::string release = MakeTempDir();
+    const std::string package = RandomBytes(70000) + "it's a \"package\"";
+    ASSERT_TRUE(WriteTextFile(release + "/tavrstall-3-1-4.run", package));
+    const std::string command = std::string(TT_SIGN_UPDATE_SCRIPT) + " '" + secret + "' '" +
+                                release + "/tavrstall-3-1-4.run' > '" + release + "/out' 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << ReadTextFile(release + "/out");
+    const std::string signature = ReadTextFile(release + "/tavrstall-3-1-4.run.sig");
+    EXPECT_EQ(64u, signature.size());
+    EXPECT_TRUE(signature == publisher.SignUpdate("tavrstall-3-1-4.run", package))
+        << "Ed25519 signs deterministically: the same signed form";
+
+    m_server.Put("tavrstall-3-1-4.run", package);
+    m_server.Put("tavrstall-3-1-4.run.sig", signature);
+    wxString name;
+    UpdatePackageDigest digest;
+    ASSERT_TRUE(DownloadUpdatePackage(Request(3, 1, 4), name, digest));
+    const UpdateStatus status = CheckUpdatePackage(
+        ttFromUtf8(m_server.Host()), UpdateCredentials(TTID()),
+        ttFromUtf8(m_userDir + "/tavrstall-3-1-4.run"), digest, ttFromUtf8(pinned));
+    EXPECT_TRUE(status) << status.message.utf8_string();
+
+    // Signed under the name of a later release, it is that release's package
+    // alone.
+    const std::string renamed = std::string(TT_SIGN_UPDATE_SCRIPT) + " '" + secret + "' '" +
+                                release + "/tavrstall-3-1-4.run' tavrstall-3-1-5.run > '" +
+                                release + "/out' 2>&1";
+    ASSERT_EQ(0, std::system(renamed.c_str())) << ReadTextFile(release + "/out");
+    m_server.Put("tavrstall-3-1-4.run.sig", ReadTextFile(release + "/tavrstall-3-1-5.run.sig"));
+    ASSERT_TRUE(DownloadUpdatePackage(Request(3, 1, 4), name, digest));
+    EXPECT_FALSE(CheckUpdatePackage(ttFromUtf8(m_server.Host()), UpdateCredentials(TTID()),
+                                    ttFromUtf8(m_userDir + "/tavrstall-3-1-4.run"), digest,
+                                    ttFromUtf8(pinned)));
+    RemoveTree(release);
 }
 
 TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsAndLeaveNothingToRun)
@@ -477,8 +663,9 @@ TEST_F(UpdaterFtpTest, StalledTransfersEndAtTheirLimitsAndLeaveNothingToRun)
             return !(c.abortOnData && begun);
         };
         wxString name;
+        UpdatePackageDigest digest;
         const Clock::time_point start = Clock::now();
-        const UpdateStatus status = DownloadUpdatePackage(request, name);
+        const UpdateStatus status = DownloadUpdatePackage(request, name, digest);
         const Clock::time_point end = Clock::now();
 
         EXPECT_FALSE(status);
@@ -512,7 +699,8 @@ TEST_F(UpdaterFtpTest, ProtocolTraceGoesToTheLogWithoutSecretsAndNeverToStandard
         UpdateDownloadRequest request = Request(1, 2, 3);
         request.credentials = UpdateCredentials(TTID(password));
         wxString name;
-        EXPECT_TRUE(DownloadUpdatePackage(request, name));
+        UpdatePackageDigest digest;
+        EXPECT_TRUE(DownloadUpdatePackage(request, name, digest));
         std::string signature;
         EXPECT_TRUE(FetchUpdateSignature(request.server, request.credentials, name, signature));
         EXPECT_EQ("", err.Stop());

@@ -2,11 +2,15 @@
 # their signing keys at run time.
 find_package(OpenSSL REQUIRED)
 set(updater_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+# The publishing script (scripts/sign-update) is tested against the program's
+# check too; the update offer of the version reply needs no server.
 tt_add_test(NAME app_updater_test
-    SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/FtpTestServer.cpp
-            ${updater_tests}/UpdateTestKeys.cpp
+    SOURCES ${updater_tests}/UpdaterTest.cpp ${updater_tests}/UpdaterOfferTest.cpp
+            ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
     LIBS DurodIveUpdater OpenSSL::Crypto tt_test_wxbase tt_testsupport_files
     LABELS ftp)
+target_compile_definitions(app_updater_test PRIVATE
+    TT_SIGN_UPDATE_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/sign-update")
 
 # The start-up road to the lobby under the test display, against a broker of
 # its own (the version queue has no prefix, so nothing else may serve it), the

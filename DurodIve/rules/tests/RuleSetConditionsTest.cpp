@@ -137,4 +137,52 @@ TEST(RuleSetConditionsTest, DefaultCacheNameAndConditionsWithoutTextOrId)
     EXPECT_EQ(u8(set.Items[1].MenuText()), "Quiet");
 }
 
+TEST(RuleSetConditionsTest, IconCacheStaysInTheUserFolderUnderAPlainName)
+{
+    TempDir rules;
+    TempDir user;
+    struct Case
+    {
+        std::string attribute;  // as written in the XML
+        std::string cached;     // the file name in the user folder
+    };
+    const Case cases[] = {
+        {"strip.png", "strip.png"},
+        {"Symbole-Drachenh&#xF6;hle.png", "Symbole-Drachenh\u00f6hle.png"},
+        {"../outside.png", "menu-icons.png"},
+        {"icons/../../outside.png", "menu-icons.png"},
+        {"/tmp/outside.png", "menu-icons.png"},
+        {"sub/strip.png", "menu-icons.png"},
+        {"sub\\strip.png", "menu-icons.png"},
+        {"..", "menu-icons.png"},
+        {"", "menu-icons.png"},
+        {" ", "menu-icons.png"},
+        {"..&#x2215;outside.png", "menu-icons.png"},
+        {"x&#x202E;gnp.png", "menu-icons.png"},
+        {std::string(100, 'c') + ".png", "menu-icons.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        {
+            wxFFile f(rules.path() + "/ruleset.xml", "w");
+            f.Write(wxString::FromUTF8("<ruleset><conditions menu-cache='" + c.attribute +
+                                       "'/></ruleset>"));
+        }
+        TestHost host;
+        host.rulesDirectory = rules.path();
+        host.userDirectory = user.path();
+        LogCapture log;
+        ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "cache"));
+        ASSERT_EQ(host.conditionSets.size(), 1u);
+        EXPECT_EQ(u8(host.conditionSets[0].CachePath), u8(user.path()) + "/" + c.cached);
+        const bool refused = c.cached == "menu-icons.png";
+        ASSERT_EQ(log.Texts(wxLOG_Warning).size(), refused ? 1u : 0u);
+        if (refused) {
+            EXPECT_EQ(log.records[0].code, 0xFE0B1024u);
+            EXPECT_EQ(log.records[0].text.rfind("Refused icon cache name \"", 0), 0u)
+                << log.records[0].text;
+        }
+    }
+}
+
 }  // namespace

@@ -344,22 +344,66 @@ TEST_F(RuleSetLoaderTest, RulesetNamesMustBePlainFolderNames)
 {
     struct Case
     {
-        const char* name;
+        std::string name;
         bool plain;
     };
     const Case cases[] = {
-        {"fixture", true},     {"5e-srd", true},   {"My Rules", true}, {"a..b", true},
-        {"", false},           {".", false},       {"..", false},      {"...", false},
-        {"../fixture", false}, {"a/b", false},     {"a\\b", false},    {"/etc", false},
-        {"C:rules", false},    {"rules\n", false}, {"x\x7f", false},
+        {"fixture", true},
+        {"5e-srd", true},
+        {"My Rules", true},
+        {"a..b", true},
+        {" leading blank", true},
+        {"Drachenh\u00f6hle", true},
+        {"\u041f\u043e\u0434\u0437\u0435\u043c\u0435\u043b\u044c\u0435", true},
+        {"\u9f8d\u306e\u5de3", true},
+        {"Cafe\u0301", true},  // a combining accent is a letter's part
+        {std::string(64, 'x'), true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"...", false},
+        {" ", false},
+        {"   ", false},
+        {" . ", false},
+        {". .", false},
+        {"\u00a0", false},        // no-break space alone
+        {"\u3000\u3000", false},  // ideographic spaces alone
+        {"\u2025", false},        // two-dot leader, drawn as ".."
+        {"../fixture", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {"/etc", false},
+        {"C:rules", false},
+        {"rules\n", false},
+        {"x\x7f", false},
+        {"next\u0085line", false},
+        {"line\u2028break", false},
+        {"para\u2029break", false},
+        {"evil\u202egnp.exe", false},  // right-to-left override
+        {"\u200eleft-to-right", false},
+        {"zero\u200bwidth", false},
+        {"\ufeffbom", false},
+        {"soft\u00adhyphen", false},
+        {"tag\U000E0041", false},
+        {"..\u2215etc", false},   // division slash
+        {"..\u2044etc", false},   // fraction slash
+        {"..\u29f8etc", false},   // big solidus
+        {"..\uff0fetc", false},   // fullwidth solidus
+        {"..\uff3cetc", false},   // fullwidth reverse solidus
+        {"..\u29f5etc", false},   // reverse solidus operator
+        {"C\uff1arules", false},  // fullwidth colon
+        {std::string(65, 'x'), false},
+        {std::string(5000, 'y'), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsPlainRuleSetName(wxString::FromUTF8(c.name)), c.plain);
+        SCOPED_TRACE(c.name.size() > 70 ? c.name.substr(0, 70) + "..." : c.name);
+        const wxString name = wxString::FromUTF8(c.name);
+        ASSERT_EQ(u8(name), c.name) << "valid UTF-8";
+        EXPECT_EQ(IsPlainRuleSetName(name), c.plain);
         LogCapture log;
-        const wxString dir = RuleSetDirectory("/opt/tt", wxString::FromUTF8(c.name));
+        const wxString dir = RuleSetDirectory("/opt/tt", name);
         if (c.plain) {
-            EXPECT_EQ(u8(dir), std::string("/opt/tt/Rules/") + c.name);
+            EXPECT_EQ(u8(dir), "/opt/tt/Rules/" + c.name);
             EXPECT_TRUE(log.records.empty());
         } else {
             EXPECT_TRUE(dir.empty());
@@ -374,6 +418,18 @@ TEST_F(RuleSetLoaderTest, RulesetNamesMustBePlainFolderNames)
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_EQ(log.records[0].text,
               "Refused ruleset name \"../fixture\": a ruleset is named by one plain folder name");
+}
+
+TEST_F(RuleSetLoaderTest, RefusedNamesAreLoggedLegiblyAndShort)
+{
+    LogCapture log;
+    EXPECT_FALSE(RuleSetLoader(host).LoadRuleSet(
+        "ruleset.xml", wxString::FromUTF8("a\nFE-I-1015 forged\u202e") + wxString(200, 'z')));
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.records[0].text, "Refused ruleset name \"a<U+000A>FE-I-1015 forged<U+202E>" +
+                                       std::string(64 - 19, 'z') +
+                                       "...\": a ruleset is named by one plain folder name");
+    EXPECT_EQ(u8(ShownRuleSetName(wxString::FromUTF8("Drachenh\u00f6hle"))), "Drachenh\u00f6hle");
 }
 
 // Writes a ruleset of count lists and then one leaf page.
