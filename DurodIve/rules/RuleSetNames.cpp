@@ -99,10 +99,12 @@ wxString ShownRuleSetName(const wxString& name)
 
 wxString RuleSetCachePath(const wxString& userDirectory, const wxString& name)
 {
-    if (IsPlainRuleSetName(name))
+    // The cache is a picture: a plain name of a PNG file, so that a ruleset
+    // cannot aim it at another file of the user folder (the update script).
+    if (IsPlainRuleSetName(name) && name.Lower().EndsWith(".png"))
         return ttJoinPath(userDirectory, name);
     TT_LOG(wxLOG_Warning, LOG_CACHE_NAME_REFUSED,
-           "Refused icon cache name \"%s\": not one plain file name; using %s",
+           "Refused icon cache name \"%s\": not one plain name of a PNG file; using %s",
            ShownRuleSetName(name), kDefaultMenuCacheName);
     return ttJoinPath(userDirectory, kDefaultMenuCacheName);
 }

@@ -30,6 +30,7 @@ bool IsPlainRuleSetName(const wxString& name);
 wxString ShownRuleSetName(const wxString& name);
 
 // Where the conditions' icon strip is cached: userDirectory joined with name
-// when name is plain (IsPlainRuleSetName), else joined with "menu-icons.png",
+// when name is plain (IsPlainRuleSetName) and ends in ".png" (any case), else
+// joined with "menu-icons.png",
 // the refusal logged as a warning.
 wxString RuleSetCachePath(const wxString& userDirectory, const wxString& name);

@@ -160,6 +160,9 @@ TEST(RuleSetConditionsTest, IconCacheStaysInTheUserFolderUnderAPlainName)
         {"..&#x2215;outside.png", "menu-icons.png"},
         {"x&#x202E;gnp.png", "menu-icons.png"},
         {std::string(100, 'c') + ".png", "menu-icons.png"},
+        {"Strip.PNG", "Strip.PNG"},
+        {"kqxupd.sh", "menu-icons.png"},
+        {"tavrinel.key", "menu-icons.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
