@@ -354,7 +354,7 @@ TEST(UpdaterWriteTest, MoreDataThanAnnouncedKeepsTheProgressAtItsMaximumAndIsWri
 
 TEST(UpdaterWriteTest, BlocksPastTheLargestSizeAbortAndAreNotWritten)
 {
-    const std::string dir = MakeTempDir();
+    const std::string dir = MakeTempDir("tt-update");
     UpdateDownloadContext context;
     context.announcedSize = context.bytesExpected = 4;  // the server understated it
     context.maxSize = 10;
@@ -565,7 +565,7 @@ TEST_F(UpdaterFtpTest, PublishingScriptSignsWhatTheProgramChecks)
     const std::string secret = m_userDir + "/publisher.pem";
     ASSERT_TRUE(publisher.WritePublicKey(pinned));
     ASSERT_TRUE(publisher.WritePrivateKey(secret));
-    const std::string release = MakeTempDir();
+    const std::string release = MakeTempDir("tt-update");
     const std::string package = RandomBytes(70000) + "it's a \"package\"";
     ASSERT_TRUE(WriteTextFile(release + "/tavrstall-3-1-4.run", package));
     const std::string command = std::string(TT_SIGN_UPDATE_SCRIPT) + " '" + secret + "' '" +
