@@ -145,7 +145,10 @@ void NetListReceive::onMessage(const cms::Message* message)
             } else if (name.compare(0, 3, "ADD") == 0) {
                 const std::vector<unsigned char> bytes = map->getBytes(name);
                 NetMsg item;
-                item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+                // readMsg reports an item that does not read whole; nothing
+                // of it is applied.
+                const bool whole =
+                    item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
                 const std::string crcName = "CRC" + name.substr(3, 8);
                 if (map->itemExists(crcName)) {
                     bool match = false;
@@ -159,6 +162,8 @@ void NetListReceive::onMessage(const cms::Message* message)
                         continue;
                     }
                 }
+                if (!whole)
+                    continue;
                 std::string key;
                 if (!KeyText(item, key))
                     continue;

@@ -176,6 +176,8 @@ class NetListEndpoint : public NetList, public cms::ExceptionListener, public cm
 // The receiving end: Start subscribes to the topic listName and asks for the
 // snapshot on listName + ".INITIAL" (a failed request fails the start); Stop
 // keeps the items.
+// An ADD entry whose bytes are not one whole item is passed over (and
+// reported as badly composed).
 class NetListReceive : public NetListEndpoint
 {
   public:

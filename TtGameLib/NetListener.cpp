@@ -92,7 +92,11 @@ void NetListener::onMessage(const cms::Message* message)
         return;
     const std::vector<unsigned char>& body = bytes->getBodyBytes();
     NetMsg received;
-    received.readMsg(body.data(), static_cast<uint32_t>(body.size()));
+    // A body that does not read whole (readMsg reports it) is dropped: the
+    // handler never sees a part of it, and the reply-to stays that of the
+    // last message handed on.
+    if (received.readMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_replyLock);
         const cms::Destination* replyTo = message->getCMSReplyTo();

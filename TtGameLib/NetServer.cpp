@@ -185,7 +185,16 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
             if (bytes && bytes->getBodyLength() >= 4) {
                 TT_LOG(wxLOG_Debug, 0x3020A, "Message Received for %s", ttFromUtf8(dest));
                 const std::vector<unsigned char>& data = bytes->getBodyBytes();
-                reply.readMsg(data.data(), static_cast<uint32_t>(data.size()));
+                // A body that does not read whole (readMsg reports it) leaves
+                // the caller's reply as it was.
+                NetMsg parsed;
+                if (parsed.readMsg(data.data(), static_cast<uint32_t>(data.size())) == NETMSG_OK) {
+                    if (reply.getFieldCount() == 0)
+                        reply = std::move(parsed);
+                    else
+                        for (uint32_t i = 0; i < parsed.getFieldCount(); ++i)
+                            reply.addField(parsed.fieldAt(i));
+                }
             } else {
                 TT_LOG(wxLOG_Error, 0xC0210, "NULL message received for %s", ttFromUtf8(dest));
             }

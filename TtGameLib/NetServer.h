@@ -75,7 +75,8 @@ class NetServer
 
     // Blocking request: sends request to the queue dest with a temporary
     // reply topic and waits up to timeoutMs for the reply, whose body is
-    // parsed into reply (the reply's CODE and REASON are not read). Uses the
+    // parsed into reply (the reply's CODE and REASON are not read); a body
+    // that is not a whole message leaves reply as it was. Uses the
     // given session, or a session of its own made for this call. The
     // temporary topic is deleted on the broker before returning.
     // Returns 0, NETMSG_NOT_DELIVERED or NETMSG_NO_REPLY.

@@ -12,6 +12,7 @@
 #include <cms/cms.h>
 
 #include "NetTestSupport.h"
+#include "TestSupport.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
@@ -332,6 +333,116 @@ class RecordingService : public cms::MessageListener
     std::unique_ptr<cms::MessageProducer> m_producer;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
 };
+
+// A service that answers every request with the bytes and properties given.
+class RawReplyService : public cms::MessageListener
+{
+  public:
+    RawReplyService(cms::Connection& connection, const std::string& queue,
+                    std::vector<unsigned char> body, int code, const std::string& reason)
+        : m_body(std::move(body)),
+          m_code(code),
+          m_reason(reason),
+          m_session(connection.createSession()),
+          m_producer(m_session->createProducer(nullptr)),
+          m_consumer(m_session->createConsumer(m_session->createQueue(queue).get()))
+    {
+        m_consumer->setMessageListener(this);
+    }
+    ~RawReplyService() override { m_consumer->close(); }
+
+    void onMessage(const cms::Message* message) override
+    {
+        const cms::Destination* replyTo = message->getCMSReplyTo();
+        if (!replyTo)
+            return;
+        auto reply = m_session->createBytesMessage(m_body.data(), m_body.size());
+        if (m_code != 0)
+            reply->setIntProperty("CODE", m_code);
+        if (!m_reason.empty())
+            reply->setStringProperty("REASON", m_reason);
+        m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
+    }
+
+  private:
+    std::vector<unsigned char> m_body;
+    int m_code;
+    std::string m_reason;
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+};
+
+// A version reply offering 9.0.0 whose last field breaks off: the fields
+// before it read well.
+std::vector<unsigned char> BrokenVersionReply()
+{
+    NetMsg program;
+    program.addI32("MAJOR", 9);
+    program.addI32("MINOR", 0);
+    program.addI32("REVISION", 0);
+    NetMsg info;
+    info.addMsg("tavrinel", program);
+    NetMsg reply;
+    reply.addMsg("VERSION_INFO", info);
+    reply.addString("TAIL", "x");
+    std::vector<unsigned char> bytes(reply.length());
+    uint32_t written = 0;
+    reply.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    bytes.resize(written - 2);  // "x" loses its NUL and the message its terminator
+    bytes.push_back(0xEE);
+    return bytes;
+}
+
+TEST_F(NetSenderTest, ReplyThatBreaksHalfWayIsAFailedReplyWithoutMessage)
+{
+    struct Case
+    {
+        const char* label;
+        int code;  // the service's "CODE" (0: none)
+        const char* reason;
+        int wantCode;
+        const char* wantText;
+    };
+    const Case cases[] = {
+        {"a success turns into a failure", 0, "", NETMSG_BAD_FORMAT, "Badly composed message"},
+        {"a failure keeps the service's code and reason", 7, "No such game", 7, "No such game"},
+    };
+    const std::vector<unsigned char> body = BrokenVersionReply();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string queue = UniqueName(std::to_string(c.code));
+        RawReplyService service(*connection, queue, body, c.code, c.reason);
+        NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+        AssertCatcher asserts;
+        ASSERT_EQ(0, sender->Send(Request(1), 5000));
+        ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+        const NetServerSenderEvent& e = *events.sender[0];
+        EXPECT_FALSE(e.IsTimedOut());
+        EXPECT_FALSE(e.IsStatus());
+        EXPECT_EQ(c.wantCode, e.GetCode());
+        EXPECT_EQ(c.wantText, e.GetText());
+        EXPECT_EQ(nullptr, e.GetReply());
+        ASSERT_EQ(1u, asserts.messages().size());
+        EXPECT_EQ("Badly composed message", asserts.messages()[0]);
+        EXPECT_EQ(0u, sender->GetPendingCount());
+        events.sender.clear();
+    }
+}
+
+TEST_F(NetSenderTest, SendWaitLeavesTheReplyAsItWasForABrokenBody)
+{
+    const std::string queue = UniqueName("WAIT");
+    RawReplyService service(*connection, queue, BrokenVersionReply(), 0, "");
+    AssertCatcher asserts;
+    NetMsg reply;
+    reply.addI32("PRESET", 1);
+    EXPECT_EQ(NETMSG_OK, manager.SendWait(queue, Request(1), reply, 5000));
+    EXPECT_EQ(1u, reply.getFieldCount());
+    EXPECT_TRUE(reply.hasField("PRESET"));
+    ASSERT_EQ(1u, asserts.messages().size());
+    EXPECT_EQ("Badly composed message", asserts.messages()[0]);
+}
 
 TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
 {
