@@ -274,6 +274,47 @@ TEST(NetListBatch, BrokenItemsApplyNothingInBatchesAndSnapshots)
     }
 }
 
+TEST(NetListBatch, LimitsRefuseLongItemsAndNewKeysBeyondTheCount)
+{
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    EXPECT_EQ(1u << 20, list.GetMaxItemBytes());
+    EXPECT_EQ(1000000u, list.GetMaxItems());
+
+    const NetMsg small = Item("A", 1);
+    NetMsg large = Item("L", 1);
+    large.addString("PAD", std::string(64, 'x'));
+    list.SetMaxItemBytes(Wire(small).size());
+    list.SetMaxItems(2);
+    LogCapture log;
+    // A fits the byte limit exactly; L does not; C is a third key.
+    list.onMessage(Batch({Add(small), Add(large), Add(Item("B", 1)), Add(Item("C", 1))}).get());
+    // Held keys still change while the list is full; a deletion makes room.
+    list.onMessage(Batch({Add(Item("A", 2)), Add(Item("D", 1)), Del("B")}).get());
+    list.onMessage(Batch({Add(Item("D", 1))}).get());
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= 11; }, 2000));
+    EXPECT_EQ(
+        (std::vector<std::string>{"begin", "added A", "added B", "end 0/2/0", "begin", "changed A",
+                                  "deleted B", "end 1/0/1", "begin", "added D", "end 0/1/0"}),
+        ListEventTexts(recorder));
+    EXPECT_EQ((std::vector<std::string>{"A", "D"}), Keys(list));
+
+    const std::string name = list.GetName();
+    std::vector<LoggedLine> refused;
+    for (const LoggedLine& l : log.Lines())
+        if (l.text.compare(0, 5, "List ") == 0)
+            refused.push_back(l);
+    ASSERT_EQ(3u, refused.size());
+    for (const LoggedLine& l : refused)
+        EXPECT_EQ(wxLOG_Warning, l.level) << l.text;
+    const std::string limit = std::to_string(Wire(small).size());
+    EXPECT_EQ("List " + name + ": 1 item(s) of more than " + limit + " bytes refused",
+              refused[0].text);
+    EXPECT_EQ("List " + name + ": 1 new item(s) refused, the list holds its limit of 2 items",
+              refused[1].text);
+    EXPECT_EQ(refused[1].text, refused[2].text);
+}
+
 TEST(NetListBatch, CarriesTheNewAndTheHeldItem)
 {
     EventRecorder recorder;
