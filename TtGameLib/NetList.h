@@ -18,7 +18,10 @@
 //   auto* members = new NetListEventReceive(frame, "PLAYER_ID");
 //   frame->Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListMemberUpdate, frame, members->GetEventId());
 //   frame->Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListMemberBatch, frame, members->GetEventId());
-//   members->Start(connection, gameId + ".LIST.MEMBERS", nullptr);
+//   members->Start(connection, NetDestination(gameId, ".LIST.MEMBERS"), nullptr);
+//
+// List names made of an id come from NetDestination (NetDestination.h), which
+// refuses ids that would make a broker wildcard or a list of destinations.
 //
 // Thread rules: batches are applied on the broker's delivery thread under the
 // list's lock, which is held while every notification runs (notifications
