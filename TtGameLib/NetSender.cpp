@@ -187,8 +187,9 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
             ScheduleTimer();
         }
     };
-    const bool sent = NetBrokerCall(
-        m_name, send, [this](const std::string& text) { OnStatus(NET_STATUS_SEND_FAILED, text); });
+    const bool sent = NetBrokerCall(m_name, GetBrokerLoss(), send, [this](const std::string& text) {
+        OnStatus(NET_STATUS_SEND_FAILED, text);
+    });
     // A request that did not go out releases its reply topic here.
     request.reset();
     return sent ? 0 : NETMSG_NOT_DELIVERED;

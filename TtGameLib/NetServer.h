@@ -25,6 +25,7 @@
 
 #include "TtGameLib/NetCommBase.h"
 
+class NetBrokerLoss;
 class NetListener;
 class NetListenerEvt;
 class NetMsg;
@@ -47,9 +48,13 @@ class NetServer
     ~NetServer();
 
     // Stores the connection (not owned); returns 0. Endpoints already made
-    // keep the sessions they made.
+    // keep the sessions they made. The connection counts as not lost: once
+    // broker calls fail because it is, the loss is logged once, and the
+    // failed calls themselves only at debug level (see NetBrokerCall.h).
     int SetConnection(cms::Connection* connection);
     cms::Connection* GetConnection() const { return m_connection; }
+    // The lost-connection state that the endpoints share with the manager.
+    const std::shared_ptr<NetBrokerLoss>& GetBrokerLoss() const { return m_brokerLoss; }
 
     // Constructors of the four endpoint kinds. Each logs its creation; a
     // broker failure reaches the caller as cms::CMSException and nothing is
@@ -96,6 +101,7 @@ class NetServer
                           NetMsg& reply, int timeoutMs);
 
     cms::Connection* m_connection = nullptr;
+    std::shared_ptr<NetBrokerLoss> m_brokerLoss;
     std::vector<std::unique_ptr<NetListener>> m_listeners;
     std::vector<std::unique_ptr<NetListenerEvt>> m_listenerEvts;
     std::vector<std::unique_ptr<NetSender>> m_senders;

@@ -11,6 +11,7 @@
 
 #include <cms/cms.h>
 
+#include "CmsTestSupport.h"
 #include "NetTestSupport.h"
 #include "TestSupport.h"
 #include "TtGameLib/NetListener.h"
@@ -273,6 +274,122 @@ TEST_F(NetSenderTest, CloseEndsRequestsInFlightWithoutEvents)
     ASSERT_EQ(0, sender->Send(Request(2), 3000));
     ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 3000));
     EXPECT_EQ(2, SeqOf(events.sender[0]->GetReply()));
+}
+
+// A connection to the test broker through a proxy that the test cuts, as a
+// broker that goes away would.
+class CuttableConnection : public cms::ExceptionListener
+{
+  public:
+    CuttableConnection()
+        : m_proxy(cms::test::brokerHost(), cms::test::brokerPort()),
+          connection(cms::ConnectionFactory("tcp://127.0.0.1:" + std::to_string(m_proxy.port()))
+                         .createConnection())
+    {
+        connection->setExceptionListener(this);
+        connection->start();
+    }
+    ~CuttableConnection() override { connection->setExceptionListener(nullptr); }
+
+    // Cuts the connection and waits until the broker client has seen it go.
+    bool Cut()
+    {
+        m_proxy.cut();
+        return cms::test::waitFor([this] { return m_lost.load(); });
+    }
+    // Holds back whatever the broker sends from now on.
+    void Silence() { m_proxy.silenceToClient(); }
+
+    void onException(const cms::CMSException&) override { m_lost = true; }
+
+  private:
+    cms::test::TcpProxy m_proxy;
+    std::atomic<bool> m_lost{false};
+
+  public:
+    std::unique_ptr<cms::Connection> connection;
+};
+
+TEST_F(NetSenderTest, LostBrokerIsLoggedOnceAndFailedSendsQuietly)
+{
+    LogCapture log;
+    auto lines = [&](const std::string& prefix, wxLogLevel level) {
+        int n = 0;
+        for (const LoggedLine& l : log.Lines())
+            if (l.level == level && l.text.compare(0, prefix.size(), prefix) == 0)
+                ++n;
+        return n;
+    };
+    const std::string lost = "Broker connection lost: ";
+    const std::string failed = "!!! Exception received for ";
+    const std::string topic = UniqueName("LOST");
+    const std::string queue = UniqueName("SERVICE");
+    NetServer lossy;
+    EventRecorder lossyEvents;
+    {
+        CuttableConnection link;
+        lossy.SetConnection(link.connection.get());
+        // A service behind the lost connection whose second reply is still on
+        // its way when the broker goes.
+        std::atomic<int> replied{0};
+        TestService service(lossy, queue, [&](TestService& s, const NetMsg& m) {
+            if (SeqOf(&m) == 2)
+                link.Silence();
+            s.Reply(0, nullptr, &m);
+            ++replied;
+        });
+        NetSenderEvt* broadcast = lossy.CreateSenderEvt(&lossyEvents, topic, true);
+        ASSERT_EQ(0, broadcast->Send(Request(1), 1000));
+        NetSenderEvt* client = manager.CreateSenderEvt(&events, queue, false);
+        ASSERT_EQ(0, client->Send(Request(1), 5000));
+        ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+        ASSERT_EQ(0, client->Send(Request(2), 60000));
+        ASSERT_TRUE(RunLoopUntil([&] { return replied.load() == 2; }, 5000));
+
+        ASSERT_TRUE(link.Cut());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(3 + i), 1000));
+        // Each failed send still reaches its handler; the reply's completion
+        // fails too.
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return lossyEvents.sender.size() >= 5 && lines(failed, wxLOG_Debug) >= 6; },
+            5000));
+        RunLoopFor(100);
+        EXPECT_EQ(5u, lossyEvents.sender.size());
+        for (const auto& e : lossyEvents.sender)
+            EXPECT_TRUE(e->IsStatus());
+        EXPECT_EQ(1, lines(lost, wxLOG_Error));
+        EXPECT_EQ(0, lines(failed, wxLOG_Error));
+        EXPECT_EQ(6, lines(failed, wxLOG_Debug));
+        EXPECT_EQ(1u, log.TextsStartingWith(failed + queue).size());
+        for (const LoggedLine& l : log.Lines()) {
+            if (l.text.compare(0, lost.size(), lost) == 0) {
+                EXPECT_EQ(0xDD0C1007u, l.code);
+            } else if (l.text.compare(0, failed.size(), failed) == 0) {
+                // The debug twins of the send (0xC020C) and reply (0xC0205) lines.
+                EXPECT_TRUE(l.code == 0x3020C || l.code == 0x30205) << l.text;
+            }
+        }
+        lossy.DeleteAll();
+    }
+    {
+        // A new connection is logged as lost again; a failure that is not the
+        // loss of the broker stays an error.
+        CuttableConnection link;
+        lossy.SetConnection(link.connection.get());
+        NetSenderEvt* broadcast = lossy.CreateSenderEvt(&lossyEvents, topic, true);
+        NetSenderEvt* refused = lossy.CreateSenderEvt(&lossyEvents, "TEST.SENDER.BAD,NAME", true);
+        ASSERT_EQ(0, broadcast->Send(Request(1), 1000));
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, refused->Send(Request(1), 1000));
+        ASSERT_TRUE(link.Cut());
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(2), 1000));
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(3), 1000));
+        RunLoopFor(100);
+        EXPECT_EQ(2, lines(lost, wxLOG_Error));
+        EXPECT_EQ(1, lines(failed, wxLOG_Error));
+        EXPECT_EQ(8, lines(failed, wxLOG_Debug));
+        lossy.DeleteAll();
+    }
 }
 
 // A plain service that answers every request with an empty reply and keeps
