@@ -94,7 +94,7 @@ class NetCommBase
     NetCommBase(NetServer& manager, bool topic);
 
     cms::Session* GetSession() const { return m_session.get(); }
-    // The lost-connection state of the manager (see NetBrokerCall.h).
+    // The lost-connection state of the manager.
     NetBrokerLoss* GetBrokerLoss() const { return m_link->loss.get(); }
     // Cuts the link: completion callbacks still in flight report nothing
     // afterwards. Waits for a report in progress. Called first by the most

@@ -49,11 +49,12 @@ class NetServer
 
     // Stores the connection (not owned); returns 0. Endpoints already made
     // keep the sessions they made. The connection counts as not lost: once
-    // broker calls fail because it is, the loss is logged once, and the
-    // failed calls themselves only at debug level (see NetBrokerCall.h).
+    // broker calls fail because it is lost, the loss is logged once at error
+    // level and the failed calls themselves only at debug level.
     int SetConnection(cms::Connection* connection);
     cms::Connection* GetConnection() const { return m_connection; }
-    // The lost-connection state that the endpoints share with the manager.
+    // The lost-connection state that the endpoints share with the manager
+    // (the library's own type).
     const std::shared_ptr<NetBrokerLoss>& GetBrokerLoss() const { return m_brokerLoss; }
 
     // Constructors of the four endpoint kinds. Each logs its creation; a

@@ -17,6 +17,7 @@
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/TTID.h"
 
 namespace {
 
@@ -323,7 +324,9 @@ TEST_F(NetSenderTest, LostBrokerIsLoggedOnceAndFailedSendsQuietly)
     const std::string lost = "Broker connection lost: ";
     const std::string failed = "!!! Exception received for ";
     const std::string topic = UniqueName("LOST");
-    const std::string queue = UniqueName("SERVICE");
+    // A queue of this run alone: a request the lost connection never
+    // acknowledged goes back to the queue for its next consumer.
+    const std::string queue = UniqueName("SERVICE." + TTID::Generate().str());
     NetServer lossy;
     EventRecorder lossyEvents;
     {
