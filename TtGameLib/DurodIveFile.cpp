@@ -259,8 +259,22 @@ bool DurodIveFile::Load(const wxString& path)
     // they were written.
     if (!doc.Load(path, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
         return false;
+    readDocument(doc, wxFileName(path).GetPath());
+    return true;
+}
+
+bool DurodIveFile::Load(wxInputStream& stream, const wxString& fileFolder)
+{
+    wxXmlDocument doc;
+    if (!doc.Load(stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
+        return false;
+    readDocument(doc, fileFolder);
+    return true;
+}
+
+void DurodIveFile::readDocument(const wxXmlDocument& doc, const wxString& fileFolder)
+{
     Reset();
-    const wxString fileFolder = wxFileName(path).GetPath();
     for (const wxXmlNode* c = doc.GetRoot()->GetChildren(); c; c = c->GetNext()) {
         if (c->GetType() != wxXML_ELEMENT_NODE)
             continue;
@@ -270,7 +284,6 @@ bool DurodIveFile::Load(const wxString& path)
             readDurodIve(*c, fileFolder);
     }
     Modified = false;
-    return true;
 }
 
 bool DurodIveFile::Save(const wxString& path)

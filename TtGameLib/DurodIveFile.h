@@ -12,6 +12,8 @@
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttGeometry.h"
 
+class wxInputStream;
+class wxXmlDocument;
 class wxXmlNode;
 
 // One named area of a durodive's map layout.
@@ -82,6 +84,10 @@ class DurodIveFile
     // values found (texts not found keep their values, areas are appended),
     // Modified cleared, true. Meant for a freshly constructed record.
     bool Load(const wxString& path);
+    // The same from the bytes of a file read from stream; relative image
+    // paths are taken from fileFolder, as Load(path) takes them from the
+    // file's own folder.
+    bool Load(wxInputStream& stream, const wxString& fileFolder);
 
     // Writes the record to path (UTF-8, indentation 2). The file is replaced
     // only once it is written whole; true when it was. Modified is cleared
@@ -110,4 +116,5 @@ class DurodIveFile
     void readImage(const wxXmlNode& image, const wxString& fileFolder);
     void readLegacyImage(const wxXmlNode& image, const wxString& fileFolder);
     void readDurodIve(const wxXmlNode& element, const wxString& fileFolder);
+    void readDocument(const wxXmlDocument& doc, const wxString& fileFolder);
 };

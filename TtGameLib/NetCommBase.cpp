@@ -24,6 +24,7 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
     m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
     m_id = g_nextEndpointId++;
     m_link->endpoint = this;
+    m_link->loss = manager.GetBrokerLoss();
 }
 
 NetCommBase::~NetCommBase()

@@ -24,6 +24,7 @@ class MessageProducer;
 class Session;
 }  // namespace cms
 
+class NetBrokerLoss;
 class NetServer;
 
 // Results of the endpoint operations, beside NETMSG_OK (0).
@@ -49,6 +50,9 @@ struct NetEndpointLink
 {
     std::mutex mutex;
     NetCommBase* endpoint = nullptr;  // guarded by mutex
+    // The lost-connection state of the endpoint's manager; set when the
+    // endpoint is made, never changed.
+    std::shared_ptr<NetBrokerLoss> loss;
 };
 
 class NetCommBase
@@ -90,6 +94,8 @@ class NetCommBase
     NetCommBase(NetServer& manager, bool topic);
 
     cms::Session* GetSession() const { return m_session.get(); }
+    // The lost-connection state of the manager.
+    NetBrokerLoss* GetBrokerLoss() const { return m_link->loss.get(); }
     // Cuts the link: completion callbacks still in flight report nothing
     // afterwards. Waits for a report in progress. Called first by the most
     // derived destructor.

@@ -4,8 +4,9 @@
 // The broker calls exactly one of its hooks, on its callback thread, which
 // may come after the endpoint has gone: the completion reaches the endpoint
 // only through its link. A success logs its debug line; a failure logs the
-// exception line and hands the endpoint and the exception's text to the
-// report (unless the endpoint has gone), under the link's lock. Either way
+// exception line (through the link's lost-connection state, so that a lost
+// broker is logged once) and hands the endpoint and the exception's text to
+// the report (unless the endpoint has gone), under the link's lock. Either way
 // the completion then deletes itself.
 //
 //   auto callback = MakeNetCompletion(GetEndpointLink(), name, kReplyLines,
@@ -57,7 +58,7 @@ class NetCompletion : public cms::AsyncCallback
 
     void onException(const cms::CMSException& ex) override
     {
-        NetLogBrokerException(m_lines.failureCode, m_name, ex.getMessage());
+        NetLogBrokerException(m_link->loss.get(), m_lines.failureCode, m_name, ex);
         {
             std::lock_guard<std::mutex> lock(m_link->mutex);
             if (m_link->endpoint)

@@ -10,6 +10,7 @@
 
 #include "TtGameLib/Crc16Arc.h"
 #include "TtGameLib/NetMsgTypes.h"
+#include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_NET_LIST_ITEM, NetListEvent);
@@ -18,6 +19,10 @@ wxDEFINE_EVENT(EVT_NET_LIST_BATCH, NetListEvent);
 namespace {
 
 const char* const kActionProperty = "__NetListAction";
+
+// The log codes of items refused by a receiver's limits.
+constexpr uint32_t NET_LOG_LIST_ITEM_TOO_LONG = 0xB0211;
+constexpr uint32_t NET_LOG_LIST_FULL = 0xB0212;
 
 std::string PadLeft(std::string text, size_t width)
 {
@@ -129,6 +134,10 @@ void NetListReceive::onMessage(const cms::Message* message)
     const auto* map = dynamic_cast<const cms::MapMessage*>(message);
     if (!map)
         return;
+    const size_t maxItemBytes = m_maxItemBytes.load();
+    const size_t maxItems = m_maxItems.load();
+    int tooLong = 0;  // items refused by the limits in this batch
+    int overCount = 0;
     m_changed = m_deleted = m_added = 0;
     OnBatchBegin();
     for (const std::string& name : map->getMapNames()) {
@@ -144,8 +153,15 @@ void NetListReceive::onMessage(const cms::Message* message)
                 }
             } else if (name.compare(0, 3, "ADD") == 0) {
                 const std::vector<unsigned char> bytes = map->getBytes(name);
+                if (bytes.size() > maxItemBytes) {
+                    ++tooLong;
+                    continue;
+                }
                 NetMsg item;
-                item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+                // readMsg reports an item that does not read whole; nothing
+                // of it is applied.
+                const bool whole =
+                    item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
                 const std::string crcName = "CRC" + name.substr(3, 8);
                 if (map->itemExists(crcName)) {
                     bool match = false;
@@ -159,11 +175,17 @@ void NetListReceive::onMessage(const cms::Message* message)
                         continue;
                     }
                 }
+                if (!whole)
+                    continue;
                 std::string key;
                 if (!KeyText(item, key))
                     continue;
                 auto it = find(key);
                 if (it == end()) {
+                    if (size() >= maxItems) {
+                        ++overCount;
+                        continue;
+                    }
                     ++m_added;
                     auto inserted = emplace(key, std::move(item));
                     OnItemAdded(inserted.first->second);
@@ -186,6 +208,14 @@ void NetListReceive::onMessage(const cms::Message* message)
         }
     }
     OnBatchEnd(m_changed, m_added, m_deleted);
+    if (tooLong)
+        TT_LOG(wxLOG_Warning, NET_LOG_LIST_ITEM_TOO_LONG,
+               "List %s: %d item(s) of more than %llu bytes refused", ttFromUtf8(GetName()),
+               tooLong, static_cast<unsigned long long>(maxItemBytes));
+    if (overCount)
+        TT_LOG(wxLOG_Warning, NET_LOG_LIST_FULL,
+               "List %s: %d new item(s) refused, the list holds its limit of %llu items",
+               ttFromUtf8(GetName()), overCount, static_cast<unsigned long long>(maxItems));
 }
 
 // ---------------------------------------------------------------------------

@@ -18,7 +18,10 @@
 //   auto* members = new NetListEventReceive(frame, "PLAYER_ID");
 //   frame->Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListMemberUpdate, frame, members->GetEventId());
 //   frame->Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListMemberBatch, frame, members->GetEventId());
-//   members->Start(connection, gameId + ".LIST.MEMBERS", nullptr);
+//   members->Start(connection, NetDestination(gameId, ".LIST.MEMBERS"), nullptr);
+//
+// List names made of an id come from NetDestination (NetDestination.h), which
+// refuses ids that would make a broker wildcard or a list of destinations.
 //
 // Thread rules: batches are applied on the broker's delivery thread under the
 // list's lock, which is held while every notification runs (notifications
@@ -27,6 +30,8 @@
 // Stop run on the owner's thread.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -176,9 +181,18 @@ class NetListEndpoint : public NetList, public cms::ExceptionListener, public cm
 // The receiving end: Start subscribes to the topic listName and asks for the
 // snapshot on listName + ".INITIAL" (a failed request fails the start); Stop
 // keeps the items.
+//
+// What a batch entry may hold is bounded: an ADD entry whose bytes are not one
+// whole item (reported as badly composed), or that is longer than the item
+// limit, is passed over; so is an item of a new key while the list holds as
+// many items as its limit (a held key may still change). Refused items are
+// logged at warning level, one line a batch for each limit.
 class NetListReceive : public NetListEndpoint
 {
   public:
+    static constexpr size_t kDefaultMaxItemBytes = 1u << 20;
+    static constexpr size_t kDefaultMaxItems = 1000000;
+
     // keyField may be null (then Start must name it).
     explicit NetListReceive(const char* keyField = nullptr);
     // Stop.
@@ -186,6 +200,12 @@ class NetListReceive : public NetListEndpoint
 
     // Applies one batch (delivery thread).
     void onMessage(const cms::Message* message) override;
+
+    // The limits; any thread, in effect from the next batch on.
+    void SetMaxItemBytes(size_t bytes) { m_maxItemBytes.store(bytes); }
+    size_t GetMaxItemBytes() const { return m_maxItemBytes.load(); }
+    void SetMaxItems(size_t items) { m_maxItems.store(items); }
+    size_t GetMaxItems() const { return m_maxItems.load(); }
 
   protected:
     // Sends the snapshot request.
@@ -195,6 +215,8 @@ class NetListReceive : public NetListEndpoint
     int32_t m_changed = 0;  // counts of the batch being applied
     int32_t m_deleted = 0;
     int32_t m_added = 0;
+    std::atomic<size_t> m_maxItemBytes{kDefaultMaxItemBytes};
+    std::atomic<size_t> m_maxItems{kDefaultMaxItems};
 };
 
 // A change of a list, on the GUI thread. The event owns copies of its items.

@@ -4,7 +4,7 @@
 // "<list>.INITIAL" with a full snapshot to all receivers.
 //
 //   NetListSend members("PLAYER_ID");
-//   members.Start(connection, gameId + ".LIST.MEMBERS");   // publishes a first snapshot
+//   members.Start(connection, NetDestination(gameId, ".LIST.MEMBERS"));  // a first snapshot
 //   members.BeginBatch();
 //   members.AddItem(player);        // new key or replacement
 //   members.DeleteKey(otherId);

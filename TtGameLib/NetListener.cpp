@@ -92,7 +92,11 @@ void NetListener::onMessage(const cms::Message* message)
         return;
     const std::vector<unsigned char>& body = bytes->getBodyBytes();
     NetMsg received;
-    received.readMsg(body.data(), static_cast<uint32_t>(body.size()));
+    // A body that does not read whole (readMsg reports it) is dropped: the
+    // handler never sees a part of it, and the reply-to stays that of the
+    // last message handed on.
+    if (received.readMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
+        return;
     {
         std::lock_guard<std::mutex> lock(m_replyLock);
         const cms::Destination* replyTo = message->getCMSReplyTo();
@@ -137,7 +141,7 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
 
     bool unsupported = false;
     bool failed = false;
-    std::string failure;
+    cms::CMSException failure("");
     {
         std::lock_guard<std::mutex> lock(m_replyLock);
         if (!GetSession() || !m_replyTo) {
@@ -166,7 +170,7 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
                 callback.release();  // the broker reports now; a send that throws never does
             } catch (const cms::CMSException& ex) {
                 failed = true;
-                failure = ex.getMessage();
+                failure = ex;
             }
         }
     }
@@ -177,7 +181,11 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
     }
     if (failed) {
         OnStatus(NET_STATUS_REPLY_FAILED, name);
-        TT_LOG(wxLOG_Error, 0xC0209, "Exception on reply on %s: %s", wname, ttFromUtf8(failure));
+        // Once the broker is gone its loss is logged once, and each failed
+        // reply only at debug level.
+        const bool lost = GetBrokerLoss() && GetBrokerLoss()->NoteFailure(failure);
+        TT_LOG(lost ? wxLOG_Debug : wxLOG_Error, lost ? NetDebugCode(0xC0209) : 0xC0209,
+               "Exception on reply on %s: %s", wname, ttFromUtf8(failure.getMessage()));
         return NETMSG_REPLY_FAILED;
     }
     return NETMSG_OK;

@@ -2,7 +2,8 @@
 // and the service side of the request/reply envelope.
 //
 // A listener turns every bytes message of more than 3 bytes into a NetMsg and
-// hands it to OnMessage; on a queue it also follows the queue's consumer
+// hands it to OnMessage (a body that is not a whole message is reported as
+// badly composed and dropped); on a queue it also follows the queue's consumer
 // advisories (presence lines "Initial Connection for %s", "Connection Lost
 // for %s", "Connection Restored for %s"). NetListenerEvt hands every message
 // and status to a GUI event handler as a NetServerListenerEvent.

@@ -611,26 +611,78 @@ std::vector<uint8_t> NetMsg::newBuffer() const
     return buf;
 }
 
+namespace {
+
+// The estimated memory of decoded fields, beside their names' and values'
+// own bytes: the field object with its slot in the field list and the
+// allocator's overhead; the name index entry of a named field; the object of
+// a nested message.
+constexpr uint64_t kFieldCost = sizeof(NetMsgField) + 2 * sizeof(void*);
+constexpr uint64_t kNameCost = 64;
+constexpr uint64_t kNestedCost = sizeof(NetMsg) + 2 * sizeof(void*);
+
+// Every field takes at least its type, tag and name terminator on the wire.
+constexpr uint32_t kMinFieldBytes = 4;
+
+// No field costs more than this per byte it takes on the wire (each takes at
+// least 5 once it carries a value, and its name and value bytes cost one
+// each), so a message of up to kDirectReadLength bytes can never pass the
+// bound, and longer ones are checked before anything is decoded.
+constexpr uint64_t kMaxCostPerByte = (kFieldCost + kNameCost + kNestedCost) / 5 + 1;
+constexpr uint32_t kDirectReadLength =
+    static_cast<uint32_t>(NETMSG_MAX_DECODED_COST / kMaxCostPerByte);
+
+// readFields' answer when the fields would cost more than the bound.
+constexpr int kOverCost = -1;
+
+// Adds what a field costs to cost; false when the total passes the bound.
+bool charge(uint64_t& cost, uint32_t nameLen, uint64_t valueBytes, bool nested)
+{
+    cost += kFieldCost + valueBytes;
+    if (nameLen)
+        cost += kNameCost + nameLen;
+    if (nested)
+        cost += kNestedCost;
+    return cost <= NETMSG_MAX_DECODED_COST;
+}
+
+}  // namespace
+
 int NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
 {
     uint32_t used = 0;
-    const int rc = bytes ? readFields(bytes, length, used, 0) : NETMSG_BAD_FORMAT;
+    int rc = NETMSG_BAD_FORMAT;
+    if (bytes) {
+        uint64_t cost = 0;
+        // A long message is walked once without decoding, so that one that
+        // would cost too much is refused before it takes any memory.
+        if (length > kDirectReadLength)
+            rc = readFields(nullptr, bytes, length, used, 0, cost);
+        if (rc != kOverCost) {
+            cost = 0;
+            rc = readFields(this, bytes, length, used, 0, cost);
+        }
+    }
     if (rc != NETMSG_OK) {
         wxFAIL_MSG("Badly composed message");
-        return rc;
+        return NETMSG_BAD_FORMAT;
     }
     if (consumed)
         *consumed = used;
     return NETMSG_OK;
 }
 
-int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed, int depth)
+int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint32_t& consumed,
+                       int depth, uint64_t& cost)
 {
     if (depth > NETMSG_MAX_DEPTH)
         return NETMSG_BAD_FORMAT;
     Reader r{bytes, length};
     uint64_t count;
     if (!r.uint(2, count))
+        return NETMSG_BAD_FORMAT;
+    // The fields and the terminator must fit in the bytes left.
+    if (count > (r.left == 0 ? 0 : (r.left - 1) / kMinFieldBytes))
         return NETMSG_BAD_FORMAT;
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t type, tag;
@@ -644,12 +696,16 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
             uint64_t v;
             if (!r.uint(w, v))
                 return NETMSG_BAD_FORMAT;
+            if (!charge(cost, nameLen, 0, false))
+                return kOverCost;
+            if (!out)
+                continue;
             if (t == NETMSG_BOOL)
                 v = v != 0;
             // The general constructor reads the value by its width from memory.
             uint8_t raw[8];
             NetMsgStoreNative(raw, v, w);
-            appendField(NetMsgField(name, tg, t, raw));
+            out->appendField(NetMsgField(name, tg, t, raw));
             continue;
         }
         switch (t) {
@@ -657,10 +713,13 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                 uint64_t secs, usecs;
                 if (!r.uint(8, secs) || !r.uint(4, usecs))
                     return NETMSG_BAD_FORMAT;
-                appendField(
-                    NetMsgField(name, tg,
-                                NetMsgDt(static_cast<int64_t>(secs),
-                                         static_cast<int32_t>(static_cast<uint32_t>(usecs)))));
+                if (!charge(cost, nameLen, 0, false))
+                    return kOverCost;
+                if (out)
+                    out->appendField(
+                        NetMsgField(name, tg,
+                                    NetMsgDt(static_cast<int64_t>(secs),
+                                             static_cast<int32_t>(static_cast<uint32_t>(usecs)))));
                 break;
             }
             case NETMSG_STRING: {
@@ -668,18 +727,26 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                 uint32_t len;
                 if (!r.text(text, len))
                     return NETMSG_BAD_FORMAT;
-                appendField(NetMsgField(name, tg, NETMSG_STRING, text));
+                if (!charge(cost, nameLen, len, false))
+                    return kOverCost;
+                if (out)
+                    out->appendField(NetMsgField(name, tg, NETMSG_STRING, text));
                 break;
             }
             case NETMSG_MSG: {
+                // The nested message's own fields are charged as it is read.
+                if (!charge(cost, nameLen, 0, true))
+                    return kOverCost;
                 NetMsg nested;
                 uint32_t used = 0;
-                const int rc = nested.readFields(r.p, r.left, used, depth + 1);
+                const int rc =
+                    readFields(out ? &nested : nullptr, r.p, r.left, used, depth + 1, cost);
                 if (rc != NETMSG_OK)
                     return rc;
                 const uint8_t* skip;
                 r.take(used, skip);
-                appendField(NetMsgField(name, tg, std::move(nested)));
+                if (out)
+                    out->appendField(NetMsgField(name, tg, std::move(nested)));
                 break;
             }
             case NETMSG_OPAQUE: {
@@ -687,7 +754,10 @@ int NetMsg::readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed
                 const uint8_t* data;
                 if (!r.uint(4, len) || !r.take(static_cast<uint32_t>(len), data))
                     return NETMSG_BAD_FORMAT;
-                appendField(NetMsgField(name, tg, data, static_cast<uint32_t>(len)));
+                if (!charge(cost, nameLen, len, false))
+                    return kOverCost;
+                if (out)
+                    out->appendField(NetMsgField(name, tg, data, static_cast<uint32_t>(len)));
                 break;
             }
             default:

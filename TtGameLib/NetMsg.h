@@ -53,6 +53,13 @@ enum : int
 // composed, so hostile input cannot exhaust the stack.
 constexpr int NETMSG_MAX_DEPTH = 64;
 
+// The most memory (in bytes, estimated) that the fields of one message read
+// by NetMsg::readMsg may take, nested messages included. A field costs far
+// more in memory than its few bytes on the wire, so without a bound a message
+// of many small fields would take some thirty times its size; a blob as large
+// as the broker's largest frame (64 MiB) still fits.
+constexpr uint64_t NETMSG_MAX_DECODED_COST = 96u << 20;
+
 // A date-time: seconds since 1970-01-01 00:00 UTC and microseconds.
 struct NetMsgDt
 {
@@ -214,7 +221,13 @@ class NetMsg
     std::vector<uint8_t> newBuffer() const;
     // Parses one message from bytes[0..length) and appends its fields;
     // consumed (when given) gets the bytes used including the terminator.
-    // Fields read before a fault stay in the message.
+    // Bytes that do not form a message give NETMSG_BAD_FORMAT and the report
+    // "Badly composed message" (the toolkit's assertion handler); fields read
+    // before a fault stay in the message, so a caller that got a failure
+    // drops the message. Also refused as badly composed, before any field is
+    // added: a field count that the bytes left cannot hold (every field takes
+    // at least 4 bytes), and a message whose fields would take more than
+    // NETMSG_MAX_DECODED_COST bytes of memory.
     int readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
 
     // The value of a field as text, or def when there is no such field.
@@ -228,7 +241,10 @@ class NetMsg
   private:
     void clear();
     int appendField(NetMsgField&& field);
-    int readFields(const uint8_t* bytes, uint32_t length, uint32_t& consumed, int depth);
+    // Reads one message's fields and appends them to out; with out null it
+    // only checks the bytes. cost adds up the memory the fields take.
+    static int readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint32_t& consumed,
+                          int depth, uint64_t& cost);
     int writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
 
     std::vector<std::unique_ptr<NetMsgField>> m_fields;

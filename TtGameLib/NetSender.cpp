@@ -22,6 +22,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";
+// The reason of a reply whose body is not a whole message.
+const char* const kBadlyComposed = "Badly composed message";
 
 // The log lines of send completions.
 const NetCompletionLines kSendLines{0x3020D, "Send okay for %s", NET_LOG_SEND_FAILED};
@@ -185,8 +187,9 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
             ScheduleTimer();
         }
     };
-    const bool sent = NetBrokerCall(
-        m_name, send, [this](const std::string& text) { OnStatus(NET_STATUS_SEND_FAILED, text); });
+    const bool sent = NetBrokerCall(m_name, GetBrokerLoss(), send, [this](const std::string& text) {
+        OnStatus(NET_STATUS_SEND_FAILED, text);
+    });
     // A request that did not go out releases its reply topic here.
     request.reset();
     return sent ? 0 : NETMSG_NOT_DELIVERED;
@@ -234,7 +237,16 @@ void NetSender::HandleReply(Request& request, const cms::Message* message)
         const std::vector<unsigned char>& body = bytes->getBodyBytes();
         if (!body.empty()) {
             reply = std::make_unique<NetMsg>();
-            reply->readMsg(body.data(), static_cast<uint32_t>(body.size()));
+            if (reply->readMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK) {
+                // Nothing of a body that does not read whole is passed on: the
+                // request ends as a failed reply, with the service's own
+                // failure when it gave one.
+                reply.reset();
+                if (code == 0) {
+                    code = NETMSG_BAD_FORMAT;
+                    reason = kBadlyComposed;
+                }
+            }
         }
     }
 

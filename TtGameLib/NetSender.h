@@ -50,7 +50,10 @@ class NetSender : public NetCommBase, public cms::MessageListener, public wxTime
     // Returns 0; the next send opens again.
     virtual int Close();
     // A reply: its "CODE" (0 when absent), "REASON" (empty when absent) and
-    // body (null when empty); second is always null here.
+    // body (null when empty); second is always null here. A body that does
+    // not read as a whole message is dropped (null) and the reply counts as
+    // failed: code NETMSG_BAD_FORMAT and reason "Badly composed message",
+    // unless the service's own code already says it failed.
     virtual void OnReply(int code, const std::string& reason, const NetMsg* reply,
                          const NetMsg* second)
     {

@@ -52,7 +52,7 @@ const auto kCloseSender = [](NetSender& s) { s.Close(); };
 
 }  // namespace
 
-NetServer::NetServer() = default;
+NetServer::NetServer() : m_brokerLoss(std::make_shared<NetBrokerLoss>()) {}
 
 NetServer::~NetServer()
 {
@@ -62,6 +62,7 @@ NetServer::~NetServer()
 int NetServer::SetConnection(cms::Connection* connection)
 {
     m_connection = connection;
+    m_brokerLoss->Reset();
     return 0;
 }
 
@@ -144,7 +145,7 @@ int NetServer::SendWait(const std::string& dest, const NetMsg& request, NetMsg& 
             throw cms::CMSException("The endpoint manager has no broker connection");
         own = m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
     } catch (const cms::CMSException& ex) {
-        NetLogBrokerException(NET_LOG_SEND_FAILED, dest, ex.getMessage());
+        NetLogBrokerException(m_brokerLoss.get(), NET_LOG_SEND_FAILED, dest, ex);
         return NETMSG_NOT_DELIVERED;
     }
     const int result = SendWaitOnSession(*own, dest, request, reply, timeoutMs);
@@ -185,14 +186,23 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
             if (bytes && bytes->getBodyLength() >= 4) {
                 TT_LOG(wxLOG_Debug, 0x3020A, "Message Received for %s", ttFromUtf8(dest));
                 const std::vector<unsigned char>& data = bytes->getBodyBytes();
-                reply.readMsg(data.data(), static_cast<uint32_t>(data.size()));
+                // A body that does not read whole (readMsg reports it) leaves
+                // the caller's reply as it was.
+                NetMsg parsed;
+                if (parsed.readMsg(data.data(), static_cast<uint32_t>(data.size())) == NETMSG_OK) {
+                    if (reply.getFieldCount() == 0)
+                        reply = std::move(parsed);
+                    else
+                        for (uint32_t i = 0; i < parsed.getFieldCount(); ++i)
+                            reply.addField(parsed.fieldAt(i));
+                }
             } else {
                 TT_LOG(wxLOG_Error, 0xC0210, "NULL message received for %s", ttFromUtf8(dest));
             }
             result = NETMSG_OK;
         }
     };
-    if (!NetBrokerCall(dest, call))
+    if (!NetBrokerCall(dest, m_brokerLoss.get(), call))
         result = NETMSG_NOT_DELIVERED;
     // Every call has its own reply topic; it is deleted on the broker so a
     // long-lived connection does not collect them.
@@ -224,7 +234,7 @@ int NetServer::SendOnly(const std::string& dest, const NetMsg& message, int ttlM
         producer.reset();
         session->close();
     };
-    if (!NetBrokerCall(dest, send))
+    if (!NetBrokerCall(dest, m_brokerLoss.get(), send))
         return NETMSG_NOT_DELIVERED;
     return NETMSG_OK;
 }

@@ -25,6 +25,7 @@
 
 #include "TtGameLib/NetCommBase.h"
 
+class NetBrokerLoss;
 class NetListener;
 class NetListenerEvt;
 class NetMsg;
@@ -47,9 +48,14 @@ class NetServer
     ~NetServer();
 
     // Stores the connection (not owned); returns 0. Endpoints already made
-    // keep the sessions they made.
+    // keep the sessions they made. The connection counts as not lost: once
+    // broker calls fail because it is lost, the loss is logged once at error
+    // level and the failed calls themselves only at debug level.
     int SetConnection(cms::Connection* connection);
     cms::Connection* GetConnection() const { return m_connection; }
+    // The lost-connection state that the endpoints share with the manager
+    // (the library's own type).
+    const std::shared_ptr<NetBrokerLoss>& GetBrokerLoss() const { return m_brokerLoss; }
 
     // Constructors of the four endpoint kinds. Each logs its creation; a
     // broker failure reaches the caller as cms::CMSException and nothing is
@@ -75,7 +81,8 @@ class NetServer
 
     // Blocking request: sends request to the queue dest with a temporary
     // reply topic and waits up to timeoutMs for the reply, whose body is
-    // parsed into reply (the reply's CODE and REASON are not read). Uses the
+    // parsed into reply (the reply's CODE and REASON are not read); a body
+    // that is not a whole message leaves reply as it was. Uses the
     // given session, or a session of its own made for this call. The
     // temporary topic is deleted on the broker before returning.
     // Returns 0, NETMSG_NOT_DELIVERED or NETMSG_NO_REPLY.
@@ -95,6 +102,7 @@ class NetServer
                           NetMsg& reply, int timeoutMs);
 
     cms::Connection* m_connection = nullptr;
+    std::shared_ptr<NetBrokerLoss> m_brokerLoss;
     std::vector<std::unique_ptr<NetListener>> m_listeners;
     std::vector<std::unique_ptr<NetListenerEvt>> m_listenerEvts;
     std::vector<std::unique_ptr<NetSender>> m_senders;

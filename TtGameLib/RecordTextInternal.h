@@ -20,8 +20,10 @@ std::vector<wxString> SplitRecordText(const wxString& text);
 wxString RecordTextField(const wxString& text);
 
 // The text of an id as one field: "(invalid)" for an empty id, or the empty
-// text when emptyAllowed. An id whose bytes are not UTF-8 (cut inside a
-// character) is taken byte by byte rather than lost.
+// text when emptyAllowed. An id of 20 bytes that ends inside a character (the
+// first 20 bytes of a longer text) gets that character completed, so that the
+// field reads back to the same id; an id whose bytes are otherwise not UTF-8
+// is taken byte by byte rather than lost.
 wxString RecordIdField(const TTID& id, bool emptyAllowed);
 
 }  // namespace detail

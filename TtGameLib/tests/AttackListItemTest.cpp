@@ -88,6 +88,37 @@ TEST(AttackListItemTest, EmptyIdsReadBackDifferently)
     EXPECT_EQ(b.CriticalRange, 1);
 }
 
+TEST(AttackListItemTest, IdsCutInsideACharacterSurviveTheTextForm)
+{
+    // An id made from text keeps its first 20 bytes, which may end inside a
+    // character; the text form must read back to the same id, and be written
+    // the same way again.
+    struct Case
+    {
+        const char* label;
+        const char* text;  // UTF-8
+    };
+    const Case cases[] = {
+        {"two-byte character cut", "aaaaaaaaaaaaaaaaaaa\xc3\xa9|x|"},
+        {"three-byte character cut after one byte", "aaaaaaaaaaaaaaaaaaa\xe4\xb8\xad|"},
+        {"three-byte character cut after two bytes", "aaaaaaaaaaaaaaaaaa\xe4\xb8\xad|"},
+        {"E0 sequence cut after its lead", "aaaaaaaaaaaaaaaaaaa\xe0\xa0\x80|"},
+        {"four-byte character cut after its lead", "aaaaaaaaaaaaaaaaaaa\xf0\x9f\x98\x80|"},
+        {"four-byte character cut after three bytes", "aaaaaaaaaaaaaaaaa\xf0\x9f\x98\x80|"},
+        {"found by fuzzing",
+         "\xc2\xa6"
+         "a\xc3\x90\xc3\xa7\xc2\xad<nequip(aa\xc3\x90\xc3\xa7\xc2\xad<nequ|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ttAttackListItem first = ttAttackListItem::FromText(wxString::FromUTF8(c.text));
+        const wxString once = first.ToText();
+        const ttAttackListItem second = ttAttackListItem::FromText(once);
+        EXPECT_EQ(first.AttackId, second.AttackId);
+        EXPECT_EQ(u8(once), u8(second.ToText()));
+    }
+}
+
 TEST(AttackListItemTest, FromTextOfPartialTexts)
 {
     const ttAttackListItem three = ttAttackListItem::FromText("id1|src1|Bite");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "ScratchDir.h"
@@ -145,6 +146,31 @@ TEST(DurodIveFileTest, SaveAndLoadKeepEveryField)
     // And the file saved again is the same document.
     ASSERT_TRUE(back.Save(dir.File("again.xml")));
     EXPECT_EQ(dir.Read("again.xml"), dir.Read("d.xml"));
+}
+
+TEST(DurodIveFileTest, LoadFromBytesReadsAsTheFileDoes)
+{
+    ScratchDir dir;
+    dir.MakeDir("maps/img");
+    DurodIveFile d = sampleRecord(dir.File("maps/img/map.png"));
+    ASSERT_TRUE(d.Save(dir.File("maps/d.xml")));
+    const std::string bytes = dir.Read("maps/d.xml");
+
+    DurodIveFile fromFile;
+    ASSERT_TRUE(fromFile.Load(dir.File("maps/d.xml")));
+    DurodIveFile fromBytes;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    ASSERT_TRUE(fromBytes.Load(in, dir.File("maps")));
+    expectSameRecord(fromFile, fromBytes);
+
+    // Bytes that are no XML document leave the record as it was.
+    DurodIveFile untouched;
+    untouched.Name = "kept";
+    const std::string broken = "<ttasset><durodive>";
+    wxMemoryInputStream bad(broken.data(), broken.size());
+    wxLogNull quiet;
+    EXPECT_FALSE(untouched.Load(bad, dir.Path()));
+    EXPECT_EQ("kept", u8(untouched.Name));
 }
 
 TEST(DurodIveFileTest, WrittenDocument)

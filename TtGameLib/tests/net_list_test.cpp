@@ -129,7 +129,7 @@ TEST(NetListBatch, AppliesEntriesAsTheTableSays)
         bool crcError;
     };
     std::vector<unsigned char> truncated = Wire(Item("T", 1));
-    truncated.pop_back();  // no terminator: badly composed, key field read
+    truncated.pop_back();  // no terminator: badly composed after the key field
     const Case cases[] = {
         {"addition then deletion",
          {Add(Item("B", 2))},
@@ -197,11 +197,11 @@ TEST(NetListBatch, AppliesEntriesAsTheTableSays)
          {},
          false},
         {"deleting a key not held", {}, {Del("X")}, {"begin", "end 0/0/0"}, {}, false},
-        {"badly composed item keeps what was read",
+        {"badly composed item applies nothing",
          {},
          {Raw(truncated)},
-         {"begin", "added T", "end 0/1/0"},
-         {"T"},
+         {"begin", "end 0/0/0"},
+         {},
          false},
         {"bytes that are no message at all", {}, {Raw({0x07})}, {"begin", "end 0/0/0"}, {}, false},
     };
@@ -229,6 +229,91 @@ TEST(NetListBatch, AppliesEntriesAsTheTableSays)
             EXPECT_EQ(item ? EVT_NET_LIST_ITEM : EVT_NET_LIST_BATCH, e->GetEventType());
         }
     }
+}
+
+// An item whose first fields, its key among them, read well and whose value
+// field is then cut short.
+std::vector<unsigned char> BrokenItem(const std::string& id)
+{
+    std::vector<unsigned char> bytes = Wire(Item(id, 7));
+    bytes.resize(bytes.size() - 3);  // two bytes of the int32 value and the terminator
+    bytes.push_back(0xEE);
+    return bytes;
+}
+
+TEST(NetListBatch, BrokenItemsApplyNothingInBatchesAndSnapshots)
+{
+    const std::vector<unsigned char> broken = BrokenItem("T");
+    for (const bool snapshot : {false, true}) {
+        SCOPED_TRACE(snapshot ? "snapshot" : "batch");
+        EventRecorder recorder;
+        NetListEventReceive list(&recorder, "ITEM_ID");
+        list.onMessage(Batch({Add(Item("H", 1))}).get());
+        // A batch carries the CRC of the broken bytes, so only the reader can
+        // tell; a snapshot carries none.
+        cms::MapMessage map;
+        map.setIntProperty("__NetListAction", snapshot ? 100 : 1);
+        map.setBytes("ADD00000000", broken);
+        if (!snapshot)
+            map.setInt("CRC00000000", Crc16Arc(broken.data(), broken.size()));
+        const std::vector<unsigned char> heldBroken = BrokenItem("H");
+        map.setBytes("ADD00000001", heldBroken);
+        map.setBytes("ADD00000002", Wire(Item("N", 2)));
+        AssertCatcher asserts;
+        list.onMessage(&map);
+        ASSERT_EQ(2u, asserts.messages().size());
+        EXPECT_EQ("Badly composed message", asserts.messages()[0]);
+        ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= 6; }, 2000));
+        EXPECT_EQ((std::vector<std::string>{"begin", "added H", "end 0/1/0", "begin", "added N",
+                                            "end 0/1/0"}),
+                  ListEventTexts(recorder));
+        EXPECT_EQ((std::vector<std::string>{"H", "N"}), Keys(list));
+        std::lock_guard<NetList> lock(list);
+        int32_t value = 0;
+        EXPECT_EQ(NETMSG_OK, list.find("H")->second.getI32("VALUE", value));
+        EXPECT_EQ(1, value);
+    }
+}
+
+TEST(NetListBatch, LimitsRefuseLongItemsAndNewKeysBeyondTheCount)
+{
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    EXPECT_EQ(1u << 20, list.GetMaxItemBytes());
+    EXPECT_EQ(1000000u, list.GetMaxItems());
+
+    const NetMsg small = Item("A", 1);
+    NetMsg large = Item("L", 1);
+    large.addString("PAD", std::string(64, 'x'));
+    list.SetMaxItemBytes(Wire(small).size());
+    list.SetMaxItems(2);
+    LogCapture log;
+    // A fits the byte limit exactly; L does not; C is a third key.
+    list.onMessage(Batch({Add(small), Add(large), Add(Item("B", 1)), Add(Item("C", 1))}).get());
+    // Held keys still change while the list is full; a deletion makes room.
+    list.onMessage(Batch({Add(Item("A", 2)), Add(Item("D", 1)), Del("B")}).get());
+    list.onMessage(Batch({Add(Item("D", 1))}).get());
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= 11; }, 2000));
+    EXPECT_EQ(
+        (std::vector<std::string>{"begin", "added A", "added B", "end 0/2/0", "begin", "changed A",
+                                  "deleted B", "end 1/0/1", "begin", "added D", "end 0/1/0"}),
+        ListEventTexts(recorder));
+    EXPECT_EQ((std::vector<std::string>{"A", "D"}), Keys(list));
+
+    const std::string name = list.GetName();
+    std::vector<LoggedLine> refused;
+    for (const LoggedLine& l : log.Lines())
+        if (l.text.compare(0, 5, "List ") == 0)
+            refused.push_back(l);
+    ASSERT_EQ(3u, refused.size());
+    for (const LoggedLine& l : refused)
+        EXPECT_EQ(wxLOG_Warning, l.level) << l.text;
+    const std::string limit = std::to_string(Wire(small).size());
+    EXPECT_EQ("List " + name + ": 1 item(s) of more than " + limit + " bytes refused",
+              refused[0].text);
+    EXPECT_EQ("List " + name + ": 1 new item(s) refused, the list holds its limit of 2 items",
+              refused[1].text);
+    EXPECT_EQ(refused[1].text, refused[2].text);
 }
 
 TEST(NetListBatch, CarriesTheNewAndTheHeldItem)

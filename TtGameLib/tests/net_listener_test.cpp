@@ -14,6 +14,7 @@
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
+#include "TtGameLib/tests/support/TestSupport.h"
 
 namespace {
 
@@ -187,6 +188,33 @@ TEST_F(NetListenerTest, BodiesOfFourBytesOrMoreReachTheHandlerWithTheirReplyTo)
     EXPECT_EQ(10, seq);
     EXPECT_EQ(0, events.listener[1]->GetCode());
     EXPECT_EQ("", events.listener[1]->GetText());
+}
+
+TEST_F(NetListenerTest, BodyThatBreaksHalfWayIsDropped)
+{
+    const std::string queue = UniqueName("BROKEN");
+    NetListenerEvt* listener = manager.CreateListenerEvt(&events, queue, false);
+    listener->StartListening();
+    // Its first field reads well, then the value of the second is cut short.
+    NetMsg request = Request(11);
+    request.addI32("MORE", 1);
+    std::vector<unsigned char> broken = Bytes(request);
+    broken.resize(broken.size() - 8);
+
+    AssertCatcher asserts;
+    SendRaw(queue, Bytes(Request(10)));
+    SendRaw(queue, broken);
+    SendRaw(queue, Bytes(Request(12)));
+    ASSERT_TRUE(RunLoopUntil([&] { return events.listener.size() >= 2; }, 5000));
+    RunLoopFor(200);
+    ASSERT_EQ(2u, events.listener.size());
+    int32_t seq = 0;
+    EXPECT_EQ(NETMSG_OK, events.listener[0]->GetMsg()->getI32("SEQ", seq));
+    EXPECT_EQ(10, seq);
+    EXPECT_EQ(NETMSG_OK, events.listener[1]->GetMsg()->getI32("SEQ", seq));
+    EXPECT_EQ(12, seq);
+    ASSERT_EQ(1u, asserts.messages().size());
+    EXPECT_EQ("Badly composed message", asserts.messages()[0]);
 }
 
 TEST_F(NetListenerTest, ServiceRepliesOnTheRequestsReplyTopic)

@@ -11,11 +11,14 @@
 
 #include <cms/cms.h>
 
+#include "CmsTestSupport.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
+#include "TtGameLib/tests/support/TestSupport.h"
 
 namespace {
 
@@ -260,6 +263,124 @@ TEST_F(NetSenderTest, CloseEndsRequestsInFlightWithoutEvents)
     EXPECT_EQ(2, SeqOf(events.sender[0]->GetReply()));
 }
 
+// A connection to the test broker through a proxy that the test cuts, as a
+// broker that goes away would.
+class CuttableConnection : public cms::ExceptionListener
+{
+  public:
+    CuttableConnection()
+        : m_proxy(cms::test::brokerHost(), cms::test::brokerPort()),
+          connection(cms::ConnectionFactory("tcp://127.0.0.1:" + std::to_string(m_proxy.port()))
+                         .createConnection())
+    {
+        connection->setExceptionListener(this);
+        connection->start();
+    }
+    ~CuttableConnection() override { connection->setExceptionListener(nullptr); }
+
+    // Cuts the connection and waits until the broker client has seen it go.
+    bool Cut()
+    {
+        m_proxy.cut();
+        return cms::test::waitFor([this] { return m_lost.load(); });
+    }
+    // Holds back whatever the broker sends from now on.
+    void Silence() { m_proxy.silenceToClient(); }
+
+    void onException(const cms::CMSException&) override { m_lost = true; }
+
+  private:
+    cms::test::TcpProxy m_proxy;
+    std::atomic<bool> m_lost{false};
+
+  public:
+    std::unique_ptr<cms::Connection> connection;
+};
+
+TEST_F(NetSenderTest, LostBrokerIsLoggedOnceAndFailedSendsQuietly)
+{
+    LogCapture log;
+    auto lines = [&](const std::string& prefix, wxLogLevel level) {
+        int n = 0;
+        for (const LoggedLine& l : log.Lines())
+            if (l.level == level && l.text.compare(0, prefix.size(), prefix) == 0)
+                ++n;
+        return n;
+    };
+    const std::string lost = "Broker connection lost: ";
+    const std::string failed = "!!! Exception received for ";
+    const std::string topic = UniqueName("LOST");
+    // A queue of this run alone: a request the lost connection never
+    // acknowledged goes back to the queue for its next consumer.
+    const std::string queue = UniqueName("SERVICE." + TTID::Generate().str());
+    NetServer lossy;
+    EventRecorder lossyEvents;
+    {
+        CuttableConnection link;
+        lossy.SetConnection(link.connection.get());
+        // A service behind the lost connection whose second reply is still on
+        // its way when the broker goes.
+        std::atomic<int> replied{0};
+        TestService service(lossy, queue, [&](TestService& s, const NetMsg& m) {
+            if (SeqOf(&m) == 2)
+                link.Silence();
+            s.Reply(0, nullptr, &m);
+            ++replied;
+        });
+        NetSenderEvt* broadcast = lossy.CreateSenderEvt(&lossyEvents, topic, true);
+        ASSERT_EQ(0, broadcast->Send(Request(1), 1000));
+        NetSenderEvt* client = manager.CreateSenderEvt(&events, queue, false);
+        ASSERT_EQ(0, client->Send(Request(1), 5000));
+        ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+        ASSERT_EQ(0, client->Send(Request(2), 60000));
+        ASSERT_TRUE(RunLoopUntil([&] { return replied.load() == 2; }, 5000));
+
+        ASSERT_TRUE(link.Cut());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(3 + i), 1000));
+        // Each failed send still reaches its handler; the reply's completion
+        // fails too.
+        EXPECT_TRUE(RunLoopUntil(
+            [&] { return lossyEvents.sender.size() >= 5 && lines(failed, wxLOG_Debug) >= 6; },
+            5000));
+        RunLoopFor(100);
+        EXPECT_EQ(5u, lossyEvents.sender.size());
+        for (const auto& e : lossyEvents.sender)
+            EXPECT_TRUE(e->IsStatus());
+        EXPECT_EQ(1, lines(lost, wxLOG_Error));
+        EXPECT_EQ(0, lines(failed, wxLOG_Error));
+        EXPECT_EQ(6, lines(failed, wxLOG_Debug));
+        EXPECT_EQ(1u, log.TextsStartingWith(failed + queue).size());
+        for (const LoggedLine& l : log.Lines()) {
+            if (l.text.compare(0, lost.size(), lost) == 0) {
+                EXPECT_EQ(0xDD0C1007u, l.code);
+            } else if (l.text.compare(0, failed.size(), failed) == 0) {
+                // The debug twins of the send (0xC020C) and reply (0xC0205) lines.
+                EXPECT_TRUE(l.code == 0x3020C || l.code == 0x30205) << l.text;
+            }
+        }
+        lossy.DeleteAll();
+    }
+    {
+        // A new connection is logged as lost again; a failure that is not the
+        // loss of the broker stays an error.
+        CuttableConnection link;
+        lossy.SetConnection(link.connection.get());
+        NetSenderEvt* broadcast = lossy.CreateSenderEvt(&lossyEvents, topic, true);
+        NetSenderEvt* refused = lossy.CreateSenderEvt(&lossyEvents, "TEST.SENDER.BAD,NAME", true);
+        ASSERT_EQ(0, broadcast->Send(Request(1), 1000));
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, refused->Send(Request(1), 1000));
+        ASSERT_TRUE(link.Cut());
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(2), 1000));
+        EXPECT_EQ(NETMSG_NOT_DELIVERED, broadcast->Send(Request(3), 1000));
+        RunLoopFor(100);
+        EXPECT_EQ(2, lines(lost, wxLOG_Error));
+        EXPECT_EQ(1, lines(failed, wxLOG_Error));
+        EXPECT_EQ(8, lines(failed, wxLOG_Debug));
+        lossy.DeleteAll();
+    }
+}
+
 // A plain service that answers every request with an empty reply and keeps
 // the reply topics it was given.
 class RecordingService : public cms::MessageListener
@@ -318,6 +439,116 @@ class RecordingService : public cms::MessageListener
     std::unique_ptr<cms::MessageProducer> m_producer;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
 };
+
+// A service that answers every request with the bytes and properties given.
+class RawReplyService : public cms::MessageListener
+{
+  public:
+    RawReplyService(cms::Connection& connection, const std::string& queue,
+                    std::vector<unsigned char> body, int code, const std::string& reason)
+        : m_body(std::move(body)),
+          m_code(code),
+          m_reason(reason),
+          m_session(connection.createSession()),
+          m_producer(m_session->createProducer(nullptr)),
+          m_consumer(m_session->createConsumer(m_session->createQueue(queue).get()))
+    {
+        m_consumer->setMessageListener(this);
+    }
+    ~RawReplyService() override { m_consumer->close(); }
+
+    void onMessage(const cms::Message* message) override
+    {
+        const cms::Destination* replyTo = message->getCMSReplyTo();
+        if (!replyTo)
+            return;
+        auto reply = m_session->createBytesMessage(m_body.data(), m_body.size());
+        if (m_code != 0)
+            reply->setIntProperty("CODE", m_code);
+        if (!m_reason.empty())
+            reply->setStringProperty("REASON", m_reason);
+        m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
+    }
+
+  private:
+    std::vector<unsigned char> m_body;
+    int m_code;
+    std::string m_reason;
+    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+};
+
+// A version reply offering 9.0.0 whose last field breaks off: the fields
+// before it read well.
+std::vector<unsigned char> BrokenVersionReply()
+{
+    NetMsg program;
+    program.addI32("MAJOR", 9);
+    program.addI32("MINOR", 0);
+    program.addI32("REVISION", 0);
+    NetMsg info;
+    info.addMsg("tavrinel", program);
+    NetMsg reply;
+    reply.addMsg("VERSION_INFO", info);
+    reply.addString("TAIL", "x");
+    std::vector<unsigned char> bytes(reply.length());
+    uint32_t written = 0;
+    reply.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    bytes.resize(written - 2);  // "x" loses its NUL and the message its terminator
+    bytes.push_back(0xEE);
+    return bytes;
+}
+
+TEST_F(NetSenderTest, ReplyThatBreaksHalfWayIsAFailedReplyWithoutMessage)
+{
+    struct Case
+    {
+        const char* label;
+        int code;  // the service's "CODE" (0: none)
+        const char* reason;
+        int wantCode;
+        const char* wantText;
+    };
+    const Case cases[] = {
+        {"a success turns into a failure", 0, "", NETMSG_BAD_FORMAT, "Badly composed message"},
+        {"a failure keeps the service's code and reason", 7, "No such game", 7, "No such game"},
+    };
+    const std::vector<unsigned char> body = BrokenVersionReply();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string queue = UniqueName(std::to_string(c.code));
+        RawReplyService service(*connection, queue, body, c.code, c.reason);
+        NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+        AssertCatcher asserts;
+        ASSERT_EQ(0, sender->Send(Request(1), 5000));
+        ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+        const NetServerSenderEvent& e = *events.sender[0];
+        EXPECT_FALSE(e.IsTimedOut());
+        EXPECT_FALSE(e.IsStatus());
+        EXPECT_EQ(c.wantCode, e.GetCode());
+        EXPECT_EQ(c.wantText, e.GetText());
+        EXPECT_EQ(nullptr, e.GetReply());
+        ASSERT_EQ(1u, asserts.messages().size());
+        EXPECT_EQ("Badly composed message", asserts.messages()[0]);
+        EXPECT_EQ(0u, sender->GetPendingCount());
+        events.sender.clear();
+    }
+}
+
+TEST_F(NetSenderTest, SendWaitLeavesTheReplyAsItWasForABrokenBody)
+{
+    const std::string queue = UniqueName("WAIT");
+    RawReplyService service(*connection, queue, BrokenVersionReply(), 0, "");
+    AssertCatcher asserts;
+    NetMsg reply;
+    reply.addI32("PRESET", 1);
+    EXPECT_EQ(NETMSG_OK, manager.SendWait(queue, Request(1), reply, 5000));
+    EXPECT_EQ(1u, reply.getFieldCount());
+    EXPECT_TRUE(reply.hasField("PRESET"));
+    ASSERT_EQ(1u, asserts.messages().size());
+    EXPECT_EQ("Badly composed message", asserts.messages()[0]);
+}
 
 TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
 {

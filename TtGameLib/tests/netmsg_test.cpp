@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "TtGameLib/NetMsg.h"
@@ -197,6 +198,96 @@ TEST(NetMsgLayout, FieldsBeforeAFaultStay)
     int8_t a = 0;
     EXPECT_EQ(NETMSG_OK, m.getI8("A", a));
     EXPECT_EQ(7, a);
+}
+
+TEST(NetMsgLayout, FieldCountMustFitTheBytes)
+{
+    // Every field takes at least 4 bytes (type, tag, the name's NUL), and the
+    // terminator one more: a count beyond that is refused before any field
+    // is read, so nothing stays.
+    auto refused = HexBytes("03 00 10 00 00 41 00 07 c4");
+    AssertCatcher asserts;
+    NetMsg m;
+    EXPECT_EQ(NETMSG_BAD_FORMAT, m.readMsg(refused.data(), static_cast<uint32_t>(refused.size())));
+    EXPECT_EQ(0u, m.getFieldCount());
+    EXPECT_EQ("Badly composed message", asserts.messages().back());
+    // Two fields of 4 bytes each (float types, dropped) fill the bytes exactly.
+    auto exact = HexBytes("02 00 50 00 00 00 51 00 00 00 c4");
+    NetMsg n;
+    EXPECT_EQ(NETMSG_OK, n.readMsg(exact.data(), static_cast<uint32_t>(exact.size())));
+    EXPECT_EQ(0u, n.getFieldCount());
+}
+
+// fields unnamed int8 fields, 5 bytes each, in nested messages of at most
+// 65535 fields under one top message.
+std::vector<uint8_t> MinimalFields(size_t fields)
+{
+    std::vector<uint8_t> b;
+    const size_t nestedCount = (fields + 65534) / 65535;
+    b.push_back(static_cast<uint8_t>(nestedCount));
+    b.push_back(static_cast<uint8_t>(nestedCount >> 8));
+    for (size_t left = fields; left > 0;) {
+        const size_t n = std::min<size_t>(left, 65535);
+        left -= n;
+        const uint8_t head[] = {
+            NETMSG_MSG, 0, 0, 0, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)};
+        b.insert(b.end(), head, head + sizeof head);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t field[] = {NETMSG_I8, 0, 0, 0, 7};
+            b.insert(b.end(), field, field + sizeof field);
+        }
+        b.push_back(NETMSG_END);
+    }
+    b.push_back(NETMSG_END);
+    return b;
+}
+
+TEST(NetMsgLayout, DecodedCostIsBounded)
+{
+    {
+        // 16 MiB of the smallest fields would take some 450 MB in memory:
+        // refused before any field is added.
+        const auto huge = MinimalFields((16u << 20) / 5);
+        AssertCatcher asserts;
+        NetMsg m;
+        uint32_t consumed = 99;
+        EXPECT_EQ(NETMSG_BAD_FORMAT,
+                  m.readMsg(huge.data(), static_cast<uint32_t>(huge.size()), &consumed));
+        EXPECT_EQ(0u, m.getFieldCount());
+        EXPECT_EQ(99u, consumed);
+        ASSERT_FALSE(asserts.messages().empty());
+        EXPECT_EQ("Badly composed message", asserts.messages().back());
+    }
+    {
+        // A quarter of a million of them (1.25 MiB, some 34 MB decoded) still read.
+        const auto many = MinimalFields(250000);
+        NetMsg m;
+        uint32_t consumed = 0;
+        EXPECT_EQ(NETMSG_OK, m.readMsg(many.data(), static_cast<uint32_t>(many.size()), &consumed));
+        EXPECT_EQ(many.size(), consumed);
+        EXPECT_EQ(4u, m.getFieldCount());
+    }
+    {
+        // Large values cost little beyond their own bytes: an 8 MiB blob reads,
+        // and a long message broken after it keeps it, as any other does.
+        NetMsg big;
+        big.addOpaque("B", std::vector<uint8_t>(8u << 20, 0x5A).data(), 8u << 20);
+        big.addI32("X", 1);
+        auto bytes = Serialise(big);
+        NetMsg m;
+        EXPECT_EQ(NETMSG_OK, m.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        EXPECT_TRUE(m.equals(big));
+        bytes.resize(bytes.size() - 3);
+        AssertCatcher asserts;
+        NetMsg cut;
+        EXPECT_EQ(NETMSG_BAD_FORMAT,
+                  cut.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(NETMSG_OK, cut.getOpaque("B", data, length));
+        EXPECT_EQ(8u << 20, length);
+        EXPECT_EQ(1u, cut.getFieldCount());
+    }
 }
 
 TEST(NetMsgLayout, NestingDepthIsBounded)
