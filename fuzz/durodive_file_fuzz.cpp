@@ -9,17 +9,13 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "FuzzSupport.h"
 #include "TtGameLib/DurodIveFile.h"
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+using fuzz::check;
+using fuzz::ignoreAsserts;
 
 }  // namespace
 

@@ -23,18 +23,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "FuzzSupport.h"
 #include "TtGameLib/Crc16Arc.h"
 #include "TtGameLib/NetList.h"
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+using fuzz::check;
+using fuzz::ignoreAsserts;
 
 // A receiver that checks its own notifications.
 class CheckedList : public NetListReceive

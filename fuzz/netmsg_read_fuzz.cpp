@@ -21,29 +21,15 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "FuzzSupport.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttLogger.h"
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
-
-// A log target that takes every record and keeps none.
-class DiscardLog : public wxLog
-{
-  protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        volatile size_t n = msg.length();
-        (void)n;
-    }
-};
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+using fuzz::check;
+using fuzz::DiscardLog;
+using fuzz::ignoreAsserts;
 
 // A bounded cursor over one encoding.
 struct Cursor

@@ -16,6 +16,7 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include "FuzzSupport.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
@@ -24,23 +25,9 @@
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
-
-class DiscardLog : public wxLog
-{
-  protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        volatile size_t n = msg.length();
-        (void)n;
-    }
-};
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+using fuzz::check;
+using fuzz::DiscardLog;
+using fuzz::ignoreAsserts;
 
 // Reads little-endian values off the input.
 struct Input

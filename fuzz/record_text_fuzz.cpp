@@ -13,18 +13,14 @@
 #include <wx/strconv.h>
 #include <wx/string.h>
 
+#include "FuzzSupport.h"
 #include "TtGameLib/ttAttackListItem.h"
 #include "TtGameLib/ttEquipListItem.h"
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
-
-void check(bool ok)
-{
-    if (!ok)
-        __builtin_trap();
-}
+using fuzz::check;
+using fuzz::ignoreAsserts;
 
 template <class Record>
 void roundTrip(const wxString& text)

@@ -24,12 +24,13 @@
 #include "DurodIve/rules/RuleSetHost.h"
 #include "DurodIve/rules/RuleSetLoader.h"
 #include "DurodIve/rules/RuleSetNames.h"
+#include "FuzzSupport.h"
 
 namespace {
 
-constexpr size_t kMaxFiles = 8;
+using fuzz::ignoreAsserts;
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+constexpr size_t kMaxFiles = 8;
 
 // The main frame as the loader sees it, keeping what it is handed.
 class RecordingHost : public RuleSetHost

@@ -14,11 +14,12 @@
 
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/app/AppUpdaterOffer.h"
+#include "FuzzSupport.h"
 #include "TtGameLib/NetMsg.h"
 
 namespace {
 
-void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&) {}
+using fuzz::ignoreAsserts;
 
 bool InRange(int32_t part)
 {
