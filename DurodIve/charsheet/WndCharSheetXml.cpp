@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "DurodIve/charsheet/CharacterFile.h"
+#include "DurodIve/charsheet/ttSheetItem.h"
 #include "DurodIve/rules/CharParser.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttScan.h"
@@ -172,6 +173,10 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
         }
     }
     m_savingEnabled = true;
+    // Each refresh above ran before its value was stored; now every item
+    // shows what was read (a skill's check box included).
+    for (ttSheetItem* item : GetItems())
+        item->RefreshFromData();
     return true;
 }
 

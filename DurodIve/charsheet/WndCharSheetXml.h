@@ -52,7 +52,8 @@ class WndCharSheetXml : public WndCharSheet
     // Reads a character file into the stores through the data interface:
     // scalars as integer-kind values (evaluated), records field by field
     // (also published as "*rec.field" string values), lists by key, arrays
-    // appended. Saving is off while it reads. False when the file does not
+    // appended. Saving is off while it reads. Then every item is refreshed
+    // once, so that it shows the values read. False when the file does not
     // load as XML; when it exists but does not load, a pending save is
     // cancelled and saving stays off, so that the file is never overwritten.
     bool LoadCharacter(const wxString& file) override;
