@@ -6,10 +6,9 @@
 // GUI thread; the save timer expires in the event loop.
 #pragma once
 
-#include <map>
-
 #include <wx/timer.h>
 
+#include "DurodIve/charsheet/CharacterFile.h"
 #include "DurodIve/charsheet/WndCharSheet.h"
 #include "TtGameLib/AttributeMap.h"
 
@@ -17,7 +16,7 @@ class WndCharSheetXml : public WndCharSheet
 {
   public:
     // Container name (with its prefix) to its entries.
-    using Containers = std::map<wxString, SheetList>;
+    using Containers = CharacterContainers;
 
     WndCharSheetXml(wxWindow* parent, CharParser& parser, PickListStore& pickLists, wxWindowID id,
                     const wxPoint& pos, const wxSize& size, long style, const wxString& name);
