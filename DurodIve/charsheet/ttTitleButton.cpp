@@ -53,6 +53,11 @@ void ttTitleButton::OnLeftDown(wxMouseEvent&)
 void ttTitleButton::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    Draw(dc);
+}
+
+void ttTitleButton::Draw(wxDC& dc) const
+{
     if (m_hover) {
         dc.SetFont(GetFont().Underlined());
         dc.SetTextForeground(wxColour(0, 0, 255));

@@ -5,6 +5,7 @@
 // GUI thread.
 #pragma once
 
+#include <wx/dc.h>
 #include <wx/event.h>
 #include <wx/window.h>
 
@@ -29,9 +30,13 @@ class ttTitleButton : public wxWindow
     virtual void OnMouseEnter(wxMouseEvent& event);
     // When active: queues the click event. The pointer event stops here.
     virtual void OnLeftDown(wxMouseEvent& event);
-    // The label in the client rectangle with the stored alignment; underlined
-    // and blue (0, 0, 255) while hovered.
+    // Draws (Draw) on a paint context of the window.
     virtual void OnPaint(wxPaintEvent& event);
+
+    // Draws the label into the rectangle of the client size at the context's
+    // origin, with the stored alignment, in the window's font and colour, or
+    // underlined and blue (0, 0, 255) while hovered.
+    void Draw(wxDC& dc) const;
 
     bool IsHovered() const { return m_hover; }
     int GetAlignment() const { return m_alignment; }

@@ -48,6 +48,13 @@ class SheetInput : public SheetFixture
         ASSERT_TRUE(sim.MouseClick());
         guitest::PumpFor(50);
     }
+    // The edit control of the string item at the index, of type T.
+    template <class T>
+    T* EditOf(size_t index) const
+    {
+        auto* field = Item<ttSheetItemString>(index);
+        return field ? dynamic_cast<T*>(field->GetEditControl()) : nullptr;
+    }
     static wxPoint Middle(wxWindow* window)
     {
         const wxSize size = window->GetClientSize();
@@ -59,9 +66,7 @@ class SheetInput : public SheetFixture
 
 TEST_F(SheetInput, TypingStoresEveryKeystrokeAndARefreshKeepsTheCaret)
 {
-    auto* field = Item<ttSheetItemString>(0);
-    ASSERT_NE(field, nullptr);
-    auto* text = dynamic_cast<wxTextCtrl*>(field->GetEditControl());
+    auto* text = EditOf<wxTextCtrl>(0);
     ASSERT_NE(text, nullptr);
     auto* watcher = new RecordingItem(sheet, "name");
     sheet->AddDependent("name", watcher);
@@ -88,9 +93,7 @@ TEST_F(SheetInput, TypingStoresEveryKeystrokeAndARefreshKeepsTheCaret)
 // The arrows of the spin control change its number, which is stored.
 TEST_F(SheetInput, SpinArrowsStoreTheNumber)
 {
-    auto* field = Item<ttSheetItemString>(1);
-    ASSERT_NE(field, nullptr);
-    auto* spin = dynamic_cast<wxSpinCtrl*>(field->GetEditControl());
+    auto* spin = EditOf<wxSpinCtrl>(1);
     ASSERT_NE(spin, nullptr);
     auto* watcher = new RecordingItem(sheet, "level");
     sheet->AddDependent("level", watcher);

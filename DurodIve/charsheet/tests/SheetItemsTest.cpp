@@ -5,6 +5,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -19,6 +20,8 @@ namespace {
 
 using sheettest::ActionRecorder;
 using sheettest::RecordingItem;
+using sheettest::SendCheckBox;
+using sheettest::SendMouse;
 using sheettest::SheetFixture;
 
 const char* const ALPHABET = "AbCdEfGhIjKlMnOpQrStUvWxYz";
@@ -30,15 +33,6 @@ class SheetItems : public SheetFixture
     void Load(const std::string& items)
     {
         ASSERT_TRUE(sheet->LoadSheet(WriteSheet("items.xml", items), wxString()));
-    }
-    // Sends the check box's event as a click would.
-    static void Tick(ttSheetItemSkillNum* item, bool checked)
-    {
-        item->GetCheckBox()->SetValue(checked);
-        wxCommandEvent event(wxEVT_CHECKBOX, item->GetCheckBox()->GetId());
-        event.SetEventObject(item->GetCheckBox());
-        event.SetInt(checked ? 1 : 0);
-        item->GetCheckBox()->GetEventHandler()->ProcessEvent(event);
     }
 };
 
@@ -232,14 +226,14 @@ TEST_F(SheetItems, SkillCheckBoxStoresAndRefreshes)
     EXPECT_EQ(athletics->GetNumber()->GetValue(), "+3");
     EXPECT_EQ(passive->GetNumber()->GetValue(), "+10");
 
-    Tick(athletics, true);
+    SendCheckBox(athletics->GetCheckBox(), true);
     EXPECT_EQ(sheet->GetValue("prof"), "1");
     EXPECT_EQ(parser.GetVariable("prof", 0), 1);
     EXPECT_EQ(athletics->GetNumber()->GetValue(), "+5");
     EXPECT_EQ(passive->GetNumber()->GetValue(), "+12");
     EXPECT_TRUE(athletics->GetCheckBox()->GetValue());
 
-    Tick(athletics, false);
+    SendCheckBox(athletics->GetCheckBox(), false);
     EXPECT_EQ(sheet->GetValue("prof"), "0");
     EXPECT_EQ(athletics->GetNumber()->GetValue(), "+3");
     EXPECT_EQ(passive->GetNumber()->GetValue(), "+10");
@@ -291,12 +285,8 @@ TEST_F(SheetItems, SkillCaptionRaisesTheAction)
     EXPECT_FALSE(plain->GetTitle()->Active);
 
     ActionRecorder recorder(frame, &parser);
-    for (ttTitleButton* title : {plain->GetTitle(), active->GetTitle()}) {
-        wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetId(title->GetId());
-        down.SetEventObject(title);
-        title->GetEventHandler()->ProcessEvent(down);
-    }
+    for (ttTitleButton* title : {plain->GetTitle(), active->GetTitle()})
+        SendMouse(title, wxEVT_LEFT_DOWN);
     ASSERT_TRUE(recorder.WaitFor(1));
     guitest::PumpFor(50);
     ASSERT_EQ(recorder.received.size(), 1u);
@@ -321,21 +311,19 @@ class TitleButtons : public ::testing::Test
         frame->Destroy();
         guitest::PumpFor(10);
     }
-    static void Send(ttTitleButton* button, wxEventType type)
-    {
-        wxMouseEvent event(type);
-        event.SetId(button->GetId());
-        event.SetEventObject(button);
-        button->GetEventHandler()->ProcessEvent(event);
-    }
-    // The bounding box of the pixels of the button that are far from white,
-    // and whether any of them is blue.
+    // The bounding box of the pixels that the button draws on white that are
+    // far from white, and whether any of them is blue.
     static wxRect Ink(ttTitleButton* button, bool* blue = nullptr)
     {
-        button->Refresh();
-        button->Update();
-        guitest::PumpFor(100);
-        const wxImage image = guitest::Capture(button);
+        const wxSize size = button->GetClientSize();
+        wxBitmap bitmap(size.x, size.y, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            button->Draw(dc);
+        }
+        const wxImage image = bitmap.ConvertToImage();
         wxRect box;
         bool first = true;
         if (blue)
@@ -371,9 +359,9 @@ TEST_F(TitleButtons, ActiveAndInactive)
         EXPECT_EQ(e.GetId(), 7);
         ++clicks;
     });
-    Send(button, wxEVT_ENTER_WINDOW);
+    SendMouse(button, wxEVT_ENTER_WINDOW);
     EXPECT_FALSE(button->IsHovered());
-    Send(button, wxEVT_LEFT_DOWN);
+    SendMouse(button, wxEVT_LEFT_DOWN);
     guitest::PumpFor(50);
     EXPECT_EQ(clicks, 0);
 
@@ -382,16 +370,16 @@ TEST_F(TitleButtons, ActiveAndInactive)
     bool blue = true;
     Ink(button, &blue);
     EXPECT_FALSE(blue);
-    Send(button, wxEVT_LEAVE_WINDOW);
-    Send(button, wxEVT_ENTER_WINDOW);
+    SendMouse(button, wxEVT_LEAVE_WINDOW);
+    SendMouse(button, wxEVT_ENTER_WINDOW);
     EXPECT_TRUE(button->IsHovered());
     Ink(button, &blue);
     EXPECT_TRUE(blue);  // drawn as a link
-    Send(button, wxEVT_LEFT_DOWN);
-    Send(button, wxEVT_LEFT_DOWN);
+    SendMouse(button, wxEVT_LEFT_DOWN);
+    SendMouse(button, wxEVT_LEFT_DOWN);
     EXPECT_EQ(clicks, 0);  // queued, not sent
     ASSERT_TRUE(guitest::WaitUntil([&] { return clicks == 2; }, 2000));
-    Send(button, wxEVT_LEAVE_WINDOW);
+    SendMouse(button, wxEVT_LEAVE_WINDOW);
     EXPECT_FALSE(button->IsHovered());
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -28,6 +29,25 @@ inline const TTID& CharacterId()
 {
     static const TTID id("CharCharCharCharChar");
     return id;
+}
+
+// Sends a pointer event of the type to the window, as the toolkit would.
+inline void SendMouse(wxWindow* window, wxEventType type)
+{
+    wxMouseEvent event(type);
+    event.SetId(window->GetId());
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
+// Sets the check box and sends its event, as a click would.
+inline void SendCheckBox(wxCheckBox* box, bool checked)
+{
+    box->SetValue(checked);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(checked ? 1 : 0);
+    box->GetEventHandler()->ProcessEvent(event);
 }
 
 // An item that records what it saw at each refresh: the stored value of its

@@ -19,6 +19,8 @@ namespace {
 using sheettest::ActionRecorder;
 using sheettest::CharacterId;
 using sheettest::RecordingItem;
+using sheettest::SendCheckBox;
+using sheettest::SendMouse;
 using sheettest::SheetFixture;
 
 class Showcase : public SheetFixture
@@ -108,10 +110,7 @@ TEST_F(Showcase, BuildsTheSheetAndShowsTheCharacter)
     EXPECT_LT(Field("class")->GetRect().GetRight(), Field("level")->GetRect().GetLeft());
 
     // The pointer over an active caption shows it as a link.
-    wxMouseEvent enter(wxEVT_ENTER_WINDOW);
-    ttTitleButton* title = Skill("Athletics")->GetTitle();
-    enter.SetId(title->GetId());
-    title->GetEventHandler()->ProcessEvent(enter);
+    SendMouse(Skill("Athletics")->GetTitle(), wxEVT_ENTER_WINDOW);
     guitest::PumpFor(200);
     guitest::SaveScreenshot(frame, "charsheet-showcase");
 }
@@ -121,12 +120,7 @@ TEST_F(Showcase, BuildsTheSheetAndShowsTheCharacter)
 TEST_F(Showcase, TickingRefreshesTheDependentsAtOnce)
 {
     ttSheetItemSkillNum* perception = Skill("Perception");
-    wxCheckBox* box = perception->GetCheckBox();
-    box->SetValue(true);
-    wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
-    tick.SetInt(1);
-    tick.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(tick);
+    SendCheckBox(perception->GetCheckBox(), true);
     EXPECT_EQ(perception->GetNumber()->GetValue(), "+5");
     EXPECT_EQ(Skill("Passive Perception")->GetNumber()->GetValue(), "+15");
     EXPECT_EQ(sheet->GetValue("perception_prof"), "1");
@@ -157,12 +151,8 @@ TEST_F(Showcase, ActionReachesTheFrame)
 {
     ActionRecorder recorder(frame, &parser);
     parser.SetVariable("advantage", 1);
-    for (const char* label : {"Athletics", "Stealth", "Perception"}) {
-        ttTitleButton* title = Skill(label)->GetTitle();
-        wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetId(title->GetId());
-        title->GetEventHandler()->ProcessEvent(down);
-    }
+    for (const char* label : {"Athletics", "Stealth", "Perception"})
+        SendMouse(Skill(label)->GetTitle(), wxEVT_LEFT_DOWN);
     ASSERT_TRUE(recorder.WaitFor(2));
     guitest::PumpFor(50);
     ASSERT_EQ(recorder.received.size(), 2u);
