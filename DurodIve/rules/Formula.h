@@ -45,6 +45,8 @@ extern const char* const FORMULA_ERROR_TOO_MANY_DICE;   // "Too many dice."
 extern const char* const FORMULA_ERROR_CALLS_TOO_DEEP;  // "Functions nested too deeply."
 extern const char* const FORMULA_ERROR_TOO_MANY_CALLS;  // "Too many function calls."
 extern const char* const FORMULA_ERROR_NOT_FINITE;      // "Not a finite number."
+// The error text of a text refused where only one expression may stand.
+extern const char* const FORMULA_ERROR_NOT_EXPRESSION;  // "Not a single expression."
 
 // The state shared by an evaluation and every nested evaluation it starts
 // (user-function calls). The numeric variables belong to the owner of the
