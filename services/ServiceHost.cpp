@@ -55,25 +55,26 @@ void ServiceListener::onMessage(const cms::Message* message)
 {
     // Returning acknowledges the message, whatever became of it.
     m_handedOn = false;
-    const wxString queue = ttFromUtf8(GetName());
     try {
         NetListener::onMessage(message);
     } catch (const std::exception& ex) {
         TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request: %s",
-               queue, ttFromUtf8(ex.what()));
+               ttFromUtf8(GetName()), ttFromUtf8(ex.what()));
         return;
     } catch (...) {
-        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request", queue);
+        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request",
+               ttFromUtf8(GetName()));
         return;
     }
     if (m_handedOn || message->getCMSType() == "Advisory")
         return;
     if (const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message))
         TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
-               "Dropped a request on %s: its body (%llu bytes) is not a whole message", queue,
-               static_cast<unsigned long long>(bytes->getBodyLength()));
+               "Dropped a request on %s: its body (%llu bytes) is not a whole message",
+               ttFromUtf8(GetName()), static_cast<unsigned long long>(bytes->getBodyLength()));
     else
-        TT_LOG(wxLOG_Error, SV_LOG_DROPPED, "Dropped a message on %s: not a bytes message", queue);
+        TT_LOG(wxLOG_Error, SV_LOG_DROPPED, "Dropped a message on %s: not a bytes message",
+               ttFromUtf8(GetName()));
 }
 
 // ---------------------------------------------------------------------------
@@ -180,6 +181,7 @@ void ServiceHost::TearDown()
     for (auto& list : m_lists)
         list.sender->Stop();
     m_manager.DeleteAll();
+    m_manager.SetConnection(nullptr);
     if (m_connection) {
         m_connection->setExceptionListener(nullptr);
         m_connection->close();
@@ -201,8 +203,14 @@ bool ServiceHost::Restore()
         TearDown();
         return false;
     }
-    for (auto& callback : m_reconnected)
-        callback();
+    for (auto& callback : m_reconnected) {
+        try {
+            callback();
+        } catch (const std::exception& ex) {
+            TT_LOG(wxLOG_Error, SV_LOG_SERVICE_FAILED, "A service failed to publish again: %s",
+                   ttFromUtf8(ex.what()));
+        }
+    }
     return true;
 }
 

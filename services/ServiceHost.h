@@ -98,7 +98,7 @@ class ServiceHost : public cms::ExceptionListener
     // across reconnections.
     NetListSend* AddList(const std::string& list, const char* keyField);
     // Runs callback after every reconnection, once the lists and listeners
-    // are back (not after Connect).
+    // are back (not after Connect); what it throws is logged.
     void OnReconnected(std::function<void()> callback);
     // After a loss of the connection, reconnects when the back-off allows;
     // otherwise returns at once. Call it often (every 50 ms).
@@ -109,8 +109,6 @@ class ServiceHost : public cms::ExceptionListener
     std::string Name(const std::string& destination) const { return m_prefix + destination; }
     const std::string& GetBrokerUrl() const { return m_brokerUrl; }
     const std::string& GetLastError() const { return m_lastError; }
-    // False between a loss of the connection and the reconnection.
-    bool IsConnected() const { return m_connection && !m_down && !m_lossReported.load(); }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
