@@ -148,6 +148,9 @@ TEST_F(ServicesAuthTest, TheBrokerRefusesClientsWhatOnlyTheServicesMayDo)
         {Attempt::SendTopic, game + ".BROADCAST.DURODIVE.PING"},
         {Attempt::SendQueue, "LOBBY.SERVICE.GAME.NEW.PROGRESS." + game},
         {Attempt::SendQueue, "LOBBY.SERVICE.PLAYER.CONFIRM." + player},
+        // Making a request queue that nobody serves (where messages would stay).
+        {Attempt::SendQueue, game + ".SERVICE.UNSERVED"},
+        {Attempt::SendQueue, "LOBBY.SERVICE.PLAYER.UNSERVED"},
         // Snapshot requests carry their sender's connection id.
         {Attempt::ConsumeTopic, "LOBBY.LIST." + player + ".FRIENDS.INITIAL"},
         {Attempt::ConsumeTopic, game + ".LIST.MEMBERS.INITIAL"},
@@ -206,6 +209,14 @@ TEST_F(ServicesAuthTest, ClientsMayRequestListenReadListsAndUseTheirReplyTopics)
          "ActiveMQ.Advisory.Consumer.Queue.LOBBY.SERVICE.FETCH_VERSION_INFO"},
         {Attempt::ConsumeTopic, "ActiveMQ.Advisory.Consumer.Queue." + game + ".SERVICE.CHAT"},
     };
+    // The services serve the request queues.
+    auto services = ConnectToTestBrokerAsServices(kBrokerFile);
+    auto serviceSession = services->createSession();
+    std::vector<std::unique_ptr<cms::MessageConsumer>> serving;
+    for (const Attempt& a : attempts)
+        if (a.kind == Attempt::SendQueue)
+            serving.push_back(
+                serviceSession->createConsumer(serviceSession->createQueue(a.name).get()));
     auto client = Anonymous();
     for (const Attempt& a : attempts) {
         SCOPED_TRACE(Describe(a));
@@ -214,8 +225,6 @@ TEST_F(ServicesAuthTest, ClientsMayRequestListenReadListsAndUseTheirReplyTopics)
 
     // What the services send on the families a client may read reaches it,
     // and so does the reply to its request on its temporary topic.
-    auto services = ConnectToTestBrokerAsServices(kBrokerFile);
-    auto serviceSession = services->createSession();
     auto clientSession = client->createSession();
     auto progress = clientSession->createQueue("LOBBY.SERVICE.GAME.NEW.PROGRESS." + game);
     auto friends = clientSession->createTopic("LOBBY.LIST." + player + ".FRIENDS");
