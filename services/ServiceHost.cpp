@@ -79,12 +79,20 @@ NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
     return m_lists.back().get();
 }
 
+void ServiceHost::AddStopStep(std::function<void()> step)
+{
+    m_stopSteps.push_back(std::move(step));
+}
+
 void ServiceHost::Stop()
 {
     // Listeners first: a request being handled may still update a list.
     for (auto& service : m_services)
         service->StopListening();
     m_services.clear();
+    for (auto& step : m_stopSteps)
+        step();
+    m_stopSteps.clear();
     for (auto& list : m_lists)
         list->Stop();
     m_lists.clear();

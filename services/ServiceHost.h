@@ -58,11 +58,19 @@ class ServiceHost : public cms::ExceptionListener
     // Publishes a list on the topic Name(list), keyed by keyField; null when
     // the broker refused (logged). The host owns it.
     NetListSend* AddList(const std::string& list, const char* keyField);
+    // A step of Stop that runs once every listener has stopped and before the
+    // host's lists and the connection go: services that publish on their own
+    // stop there. Main thread, before Stop.
+    void AddStopStep(std::function<void()> step);
     // Stops every listener and list and closes the connection. Idempotent.
     void Stop();
 
     std::string Name(const std::string& destination) const { return m_prefix + destination; }
     const std::string& GetBrokerUrl() const { return m_brokerUrl; }
+    // The connection (null before Connect and after Stop) and the endpoint
+    // manager on it, for services that publish or send on their own.
+    cms::Connection* GetConnection() const { return m_connection.get(); }
+    NetServer& GetManager() { return m_manager; }
 
     void onException(const cms::CMSException& ex) override;
 
@@ -73,4 +81,5 @@ class ServiceHost : public cms::ExceptionListener
     NetServer m_manager;
     std::vector<std::unique_ptr<ServiceListener>> m_services;
     std::vector<std::unique_ptr<NetListSend>> m_lists;
+    std::vector<std::function<void()>> m_stopSteps;
 };

@@ -1,0 +1,95 @@
+// LobbyService: the lobby's services on the broker. It answers every lobby
+// request queue ("LOBBY.SERVICE.PLAYER.*", "LOBBY.SERVICE.GAME.*",
+// "LOBBY.SERVICE.FRIENDS.*"), keeps the friends lists of the players who are
+// logged on live, and posts the progress of new games to
+// "LOBBY.SERVICE.GAME.NEW.PROGRESS.<game id>". Its state is the LobbyStore.
+//
+// Identity: the log-on reply carries "SESSION_TOKEN"; every request that
+// needs an identity must carry a valid one (else CODE 2, "Not logged on"),
+// and every field that names the requester ("PLAYER_ID", "REFEREE_ID") must
+// name the token's player. Rights (referee only, own id only, friends only)
+// are checked against that player, never against what the request says.
+//
+//   LobbyService lobby(host, options);   // opens the database; throws
+//   lobby.Start();                       // serves; throws cms::CMSException
+//   ...
+//   host.Stop();                         // the lists stop with the host
+//
+// Thread rules: construction and Start on the main thread, before the host
+// stops; the requests run on their listeners' delivery threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "services/lobby/FriendsLists.h"
+#include "services/lobby/LobbyStore.h"
+#include "services/lobby/PasswordHash.h"
+#include "services/lobby/RuleSystems.h"
+
+class LobbyRequest;
+class NetMsg;
+class ServiceHost;
+
+struct LobbyOptions
+{
+    std::string databasePath;
+    std::string rulesFolder;
+    // PBKDF2 iterations of new password hashes.
+    int32_t hashIterations = kDefaultHashIterations;
+};
+
+class LobbyService
+{
+  public:
+    // Opens the database and reads the rules folder; throws
+    // std::runtime_error when the database cannot be opened.
+    LobbyService(ServiceHost& host, const LobbyOptions& options);
+    LobbyService(const LobbyService&) = delete;
+    LobbyService& operator=(const LobbyService&) = delete;
+    ~LobbyService();
+
+    // Listens on every lobby queue, publishes the friends lists of the
+    // players whose sessions are still valid, and stops them when the host
+    // stops. Throws cms::CMSException when the broker refuses a listener.
+    void Start();
+    // Publishes every friends list anew on the host's present connection,
+    // rebuilt from the database (after the host got a new connection).
+    void Reconnected();
+
+    const RuleSystems& GetRuleSystems() const { return m_rules; }
+
+  private:
+    using Handler = void (LobbyService::*)(LobbyRequest&);
+    // Listens on the queue with listeners delivery threads; a handler that
+    // throws gets its request refused with CODE 8 and the failure logged.
+    void Serve(const char* queue, Handler handler, int listeners = 1);
+    // The token's player; refuses "Not logged on" without a valid token.
+    bool Authenticate(LobbyRequest& request, std::string& playerId);
+    // The game, or a refusal (CODE 4); with referee, also a refusal (CODE 3)
+    // unless playerId is its referee.
+    bool FindGame(LobbyRequest& request, const std::string& gameId, const std::string& playerId,
+                  bool referee, GameRecord& game);
+    // One message on the game's progress queue.
+    void Progress(const std::string& gameId, int32_t percent, const std::string& text,
+                  bool complete, bool failure);
+    // The game broker's address for the clients (the host's, without options).
+    std::string GameBrokerUrl() const;
+    static std::string DbConnect(const std::string& gameId);
+    static int64_t Now();
+
+    // Player requests (LobbyPlayerRequests.cpp).
+    void Logon(LobbyRequest& r);
+    void Logoff(LobbyRequest& r);
+    void Ping(LobbyRequest& r);
+    void Password(LobbyRequest& r);
+    void ResetPassword(LobbyRequest& r);
+    void AddPlayer(LobbyRequest& r);
+    void CheckUserName(LobbyRequest& r);
+    void Confirm(LobbyRequest& r);
+    ServiceHost& m_host;
+    LobbyOptions m_options;
+    LobbyStore m_store;
+    RuleSystems m_rules;
+    FriendsLists m_lists;
+};
