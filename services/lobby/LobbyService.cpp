@@ -55,6 +55,16 @@ void LobbyService::Start()
     Serve("LOBBY.SERVICE.PLAYER.ADD", &LobbyService::AddPlayer, 4);
     Serve("LOBBY.SERVICE.PLAYER.CHECK_USER_NAME", &LobbyService::CheckUserName);
     Serve("LOBBY.SERVICE.PLAYER.CONFIRM", &LobbyService::Confirm);
+    Serve("LOBBY.SERVICE.GAME.DIRECTORY", &LobbyService::Directory, 2);
+    Serve("LOBBY.SERVICE.GAME.JOIN", &LobbyService::Join);
+    Serve("LOBBY.SERVICE.GAME.ACTIVATE", &LobbyService::Activate);
+    Serve("LOBBY.SERVICE.GAME.LEAVE", &LobbyService::Leave);
+    Serve("LOBBY.SERVICE.GAME.REDEEM_INVITE", &LobbyService::RedeemInvite);
+    Serve("LOBBY.SERVICE.GAME.FETCH_RULE_SYSTEMS", &LobbyService::FetchRuleSystems);
+    Serve("LOBBY.SERVICE.GAME.NEW", &LobbyService::NewGame);
+    Serve("LOBBY.SERVICE.GAME.UPDATE", &LobbyService::UpdateGame);
+    Serve("LOBBY.SERVICE.GAME.DELETE", &LobbyService::DeleteGame);
+    Serve("LOBBY.SERVICE.GAME.INVITE", &LobbyService::Invite);
 }
 
 void LobbyService::Reconnected()

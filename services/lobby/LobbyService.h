@@ -87,6 +87,17 @@ class LobbyService
     void AddPlayer(LobbyRequest& r);
     void CheckUserName(LobbyRequest& r);
     void Confirm(LobbyRequest& r);
+    // Game requests (LobbyGameRequests.cpp).
+    void Directory(LobbyRequest& r);
+    void Join(LobbyRequest& r);
+    void Activate(LobbyRequest& r);
+    void Leave(LobbyRequest& r);
+    void RedeemInvite(LobbyRequest& r);
+    void FetchRuleSystems(LobbyRequest& r);
+    void NewGame(LobbyRequest& r);
+    void UpdateGame(LobbyRequest& r);
+    void DeleteGame(LobbyRequest& r);
+    void Invite(LobbyRequest& r);
     ServiceHost& m_host;
     LobbyOptions m_options;
     LobbyStore m_store;
