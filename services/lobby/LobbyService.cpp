@@ -65,6 +65,10 @@ void LobbyService::Start()
     Serve("LOBBY.SERVICE.GAME.UPDATE", &LobbyService::UpdateGame);
     Serve("LOBBY.SERVICE.GAME.DELETE", &LobbyService::DeleteGame);
     Serve("LOBBY.SERVICE.GAME.INVITE", &LobbyService::Invite);
+    Serve("LOBBY.SERVICE.FRIENDS.ADD", &LobbyService::AddFriend);
+    Serve("LOBBY.SERVICE.FRIENDS.ADD_RESPOND", &LobbyService::RespondFriend);
+    Serve("LOBBY.SERVICE.FRIENDS.DELETE", &LobbyService::DeleteFriend);
+    Serve("LOBBY.SERVICE.FRIENDS.UNBLOCK", &LobbyService::UnblockFriend);
 }
 
 void LobbyService::Reconnected()
@@ -144,4 +148,11 @@ std::string LobbyService::DbConnect(const std::string& gameId)
     // An opaque name of the game's data, never a credential; clients hand it
     // back and the services ignore it.
     return "game:" + gameId;
+}
+
+void LobbyService::RefreshPair(const std::string& a, const std::string& b)
+{
+    const int64_t now = Now();
+    m_lists.Refresh(a, {b}, now);
+    m_lists.Refresh(b, {a}, now);
 }

@@ -98,6 +98,14 @@ class LobbyService
     void UpdateGame(LobbyRequest& r);
     void DeleteGame(LobbyRequest& r);
     void Invite(LobbyRequest& r);
+    // Friend requests (LobbyFriendRequests.cpp).
+    void AddFriend(LobbyRequest& r);
+    void RespondFriend(LobbyRequest& r);
+    void DeleteFriend(LobbyRequest& r);
+    void UnblockFriend(LobbyRequest& r);
+    // Publishes both players' rows in each other's lists.
+    void RefreshPair(const std::string& a, const std::string& b);
+
     ServiceHost& m_host;
     LobbyOptions m_options;
     LobbyStore m_store;
