@@ -63,17 +63,24 @@ void LobbyService::Directory(LobbyRequest& r)
     r.Ok(&reply);
 }
 
+bool LobbyService::OwnPlaceInGame(LobbyRequest& r, std::string& player, GameRecord& game,
+                                  std::string& characterName, std::optional<char>& status)
+{
+    if (!RequestedGame(r, false, player, game) || !r.Claimed("PLAYER_ID", player) ||
+        !r.Text("CHARACTER_NAME", LobbyLimits::kCharacterName, "The character name", characterName))
+        return false;
+    status = m_store.MemberStatus(game.gameId, player);
+    return true;
+}
+
 void LobbyService::Join(LobbyRequest& r)
 {
-    std::string player, gameId, characterName;
-    if (!Authenticate(r, player) || !r.Claimed("PLAYER_ID", player) ||
-        !r.Id("GAME_ID", "The game id", gameId) ||
-        !r.Text("CHARACTER_NAME", LobbyLimits::kCharacterName, "The character name", characterName))
-        return;
+    std::string player, characterName;
     GameRecord game;
-    if (!FindGame(r, gameId, player, false, game))
+    std::optional<char> status;
+    if (!OwnPlaceInGame(r, player, game, characterName, status))
         return;
-    const std::optional<char> status = m_store.MemberStatus(gameId, player);
+    const std::string& gameId = game.gameId;
     if (!status) {
         r.Refuse(kLobbyNotFound, "You have not been invited to this game.");
         return;
@@ -91,15 +98,12 @@ void LobbyService::Join(LobbyRequest& r)
 
 void LobbyService::Activate(LobbyRequest& r)
 {
-    std::string player, gameId, characterName;
-    if (!Authenticate(r, player) || !r.Claimed("PLAYER_ID", player) ||
-        !r.Id("GAME_ID", "The game id", gameId) ||
-        !r.Text("CHARACTER_NAME", LobbyLimits::kCharacterName, "The character name", characterName))
-        return;
+    std::string player, characterName;
     GameRecord game;
-    if (!FindGame(r, gameId, player, false, game))
+    std::optional<char> status;
+    if (!OwnPlaceInGame(r, player, game, characterName, status))
         return;
-    const std::optional<char> status = m_store.MemberStatus(gameId, player);
+    const std::string& gameId = game.gameId;
     if (status != 'P' && status != 'R') {
         r.Refuse(kLobbyNotAllowed, status == 'I' ? "Join the game before you play it."
                                                  : "You are not a player of this game.");
@@ -114,13 +118,11 @@ void LobbyService::Activate(LobbyRequest& r)
 
 void LobbyService::Leave(LobbyRequest& r)
 {
-    std::string player, gameId, target;
-    if (!Authenticate(r, player) || !r.Id("GAME_ID", "The game id", gameId) ||
-        !r.Id("PLAYER_ID", "The player id", target))
-        return;
+    std::string player, target;
     GameRecord game;
-    if (!FindGame(r, gameId, player, false, game))
+    if (!RequestedGame(r, false, player, game) || !r.Id("PLAYER_ID", "The player id", target))
         return;
+    const std::string& gameId = game.gameId;
     // Naming someone else is a kick, which only the game's referee may do.
     if (target != player && game.refereeId != player) {
         r.Refuse(kLobbyNotAllowed, "Only the referee of the game may remove players from it.");
@@ -241,12 +243,9 @@ void LobbyService::NewGame(LobbyRequest& r)
 
 void LobbyService::UpdateGame(LobbyRequest& r)
 {
-    std::string player, gameId;
-    if (!Authenticate(r, player) || !r.Claimed("REFEREE_ID", player) ||
-        !r.Id("GAME_ID", "The game id", gameId))
-        return;
+    std::string player;
     GameRecord game;
-    if (!FindGame(r, gameId, player, true, game))
+    if (!RequestedGame(r, true, player, game) || !r.Claimed("REFEREE_ID", player))
         return;
     GameChanges changes;
     std::optional<std::vector<uint8_t>> imageData;
@@ -268,20 +267,18 @@ void LobbyService::UpdateGame(LobbyRequest& r)
         changes.imageData = std::move(imageData);
         changes.imageId.reset();
     }
-    m_store.UpdateGame(gameId, changes);
+    m_store.UpdateGame(game.gameId, changes);
     r.Ok();
 }
 
 void LobbyService::DeleteGame(LobbyRequest& r)
 {
-    std::string player, gameId;
-    if (!Authenticate(r, player) || !r.Id("GAME_ID", "The game id", gameId))
-        return;
+    std::string player;
     GameRecord game;
-    if (!FindGame(r, gameId, player, true, game))
+    if (!RequestedGame(r, true, player, game))
         return;
-    const std::vector<std::string> members = m_store.DeleteGame(gameId);
-    TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Game %s deleted", ttFromUtf8(gameId));
+    const std::vector<std::string> members = m_store.DeleteGame(game.gameId);
+    TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Game %s deleted", ttFromUtf8(game.gameId));
     r.Ok();
     const int64_t now = Now();
     for (const std::string& member : members)
@@ -290,18 +287,15 @@ void LobbyService::DeleteGame(LobbyRequest& r)
 
 void LobbyService::Invite(LobbyRequest& r)
 {
-    std::string player, gameId, friendId;
-    if (!Authenticate(r, player) || !r.Id("GAME_ID", "The game id", gameId) ||
-        !r.Id("PLAYER_ID", "The player id", friendId))
-        return;
+    std::string player, friendId;
     GameRecord game;
-    if (!FindGame(r, gameId, player, true, game))
+    if (!RequestedGame(r, true, player, game) || !r.Id("PLAYER_ID", "The player id", friendId))
         return;
     if (m_store.FriendStatus(player, friendId) != 'F') {
         r.Refuse(kLobbyNotAllowed, "You can invite only your friends.");
         return;
     }
-    const bool invited = m_store.Invite(gameId, friendId);
+    const bool invited = m_store.Invite(game.gameId, friendId);
     r.Ok();
     if (invited)
         m_lists.RefreshEverywhere(friendId, Now());

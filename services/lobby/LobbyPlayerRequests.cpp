@@ -15,9 +15,9 @@ namespace {
 constexpr size_t kCodeLength = 8;
 // One text for every failed log-on, whatever failed.
 const char* const kLogonFailed = "Invalid user name or password.";
-const char* const kCodeInvalid = "This code is not valid.";
-const char* const kTooManyCodes =
-    "Too many wrong codes were tried. Please wait a quarter of an hour and try again.";
+const char* const kPasswordRule =
+    "A password has at least 8 characters with a digit, an upper-case and a lower-case letter, "
+    "and no blank.";
 
 std::string WithoutBlanks(const std::string& text)
 {
@@ -26,6 +26,25 @@ std::string WithoutBlanks(const std::string& text)
         if (c != ' ' && c != '\t')
             out.push_back(c);
     return out;
+}
+
+// Answers a request that used a one-time code; true when it was accepted.
+bool ReplyToCode(LobbyRequest& r, LobbyStore::CodeResult result)
+{
+    switch (result) {
+        case LobbyStore::CodeResult::Accepted:
+            r.Ok();
+            return true;
+        case LobbyStore::CodeResult::Wrong:
+            r.Refuse(kLobbyNotFound, "This code is not valid.");
+            return false;
+        case LobbyStore::CodeResult::TooManyAttempts:
+            r.Refuse(kLobbyTooManyTries,
+                     "Too many wrong codes were tried. Please wait a quarter of an hour and try "
+                     "again.");
+            return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -129,23 +148,11 @@ void LobbyService::ResetPassword(LobbyRequest& r)
         !r.Text("PASSWORD", LobbyLimits::kPassword, "The password", password, true))
         return;
     if (!IsValidPassword(password)) {
-        r.Refuse(kLobbyBadRequest,
-                 "A password has at least 8 characters with a digit, an upper-case and a "
-                 "lower-case letter, and no blank.");
+        r.Refuse(kLobbyBadRequest, kPasswordRule);
         return;
     }
     const PasswordHash hash = PasswordHash::Make(password, m_options.hashIterations);
-    switch (m_store.ResetPassword(playerId, WithoutBlanks(code), hash, Now())) {
-        case LobbyStore::CodeResult::Accepted:
-            r.Ok();
-            break;
-        case LobbyStore::CodeResult::Wrong:
-            r.Refuse(kLobbyNotFound, kCodeInvalid);
-            break;
-        case LobbyStore::CodeResult::TooManyAttempts:
-            r.Refuse(kLobbyTooManyTries, kTooManyCodes);
-            break;
-    }
+    ReplyToCode(r, m_store.ResetPassword(playerId, WithoutBlanks(code), hash, Now()));
 }
 
 void LobbyService::AddPlayer(LobbyRequest& r)
@@ -169,9 +176,7 @@ void LobbyService::AddPlayer(LobbyRequest& r)
         return;
     }
     if (!IsValidPassword(password)) {
-        r.Refuse(kLobbyBadRequest,
-                 "A password has at least 8 characters with a digit, an upper-case and a "
-                 "lower-case letter, and no blank.");
+        r.Refuse(kLobbyBadRequest, kPasswordRule);
         return;
     }
     const char* const taken = "An account with this user name or e-mail address already exists.";
@@ -219,16 +224,6 @@ void LobbyService::Confirm(LobbyRequest& r)
     if (!r.Text("PLAYER_ID", 64, "The player id", playerId, true) ||
         !r.Text("VERIFICATION_CODE", LobbyLimits::kCode, "The code", code, true))
         return;
-    switch (m_store.ConfirmAccount(playerId, WithoutBlanks(code), Now())) {
-        case LobbyStore::CodeResult::Accepted:
-            TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Account %s confirmed", ttFromUtf8(playerId));
-            r.Ok();
-            break;
-        case LobbyStore::CodeResult::Wrong:
-            r.Refuse(kLobbyNotFound, kCodeInvalid);
-            break;
-        case LobbyStore::CodeResult::TooManyAttempts:
-            r.Refuse(kLobbyTooManyTries, kTooManyCodes);
-            break;
-    }
+    if (ReplyToCode(r, m_store.ConfirmAccount(playerId, WithoutBlanks(code), Now())))
+        TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Account %s confirmed", ttFromUtf8(playerId));
 }

@@ -105,9 +105,12 @@ bool LobbyService::Authenticate(LobbyRequest& request, std::string& playerId)
     return true;
 }
 
-bool LobbyService::FindGame(LobbyRequest& request, const std::string& gameId,
-                            const std::string& playerId, bool referee, GameRecord& game)
+bool LobbyService::RequestedGame(LobbyRequest& request, bool referee, std::string& playerId,
+                                 GameRecord& game)
 {
+    std::string gameId;
+    if (!Authenticate(request, playerId) || !request.Id("GAME_ID", "The game id", gameId))
+        return false;
     std::optional<GameRecord> found = m_store.Game(gameId);
     if (!found) {
         request.Refuse(kLobbyNotFound, "There is no such game.");

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "services/lobby/FriendsLists.h"
@@ -66,10 +67,11 @@ class LobbyService
     void Serve(const char* queue, Handler handler, int listeners = 1);
     // The token's player; refuses "Not logged on" without a valid token.
     bool Authenticate(LobbyRequest& request, std::string& playerId);
-    // The game, or a refusal (CODE 4); with referee, also a refusal (CODE 3)
-    // unless playerId is its referee.
-    bool FindGame(LobbyRequest& request, const std::string& gameId, const std::string& playerId,
-                  bool referee, GameRecord& game);
+    // The token's player and the game named by "GAME_ID"; refuses without a
+    // valid token (CODE 2), for no such game (CODE 4) and, with referee,
+    // unless the player is the game's referee (CODE 3).
+    bool RequestedGame(LobbyRequest& request, bool referee, std::string& playerId,
+                       GameRecord& game);
     // One message on the game's progress queue.
     void Progress(const std::string& gameId, int32_t percent, const std::string& text,
                   bool complete, bool failure);
@@ -87,7 +89,11 @@ class LobbyService
     void AddPlayer(LobbyRequest& r);
     void CheckUserName(LobbyRequest& r);
     void Confirm(LobbyRequest& r);
-    // Game requests (LobbyGameRequests.cpp).
+    // Game requests (LobbyGameRequests.cpp). OwnPlaceInGame reads what a
+    // join or start of a game names (the player's own id, the game and the
+    // character name) and the player's status in the game.
+    bool OwnPlaceInGame(LobbyRequest& r, std::string& player, GameRecord& game,
+                        std::string& characterName, std::optional<char>& status);
     void Directory(LobbyRequest& r);
     void Join(LobbyRequest& r);
     void Activate(LobbyRequest& r);

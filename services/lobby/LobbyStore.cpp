@@ -124,6 +124,12 @@ PlayerRecord ReadPlayer(const SqliteStatement& row, int first, bool withPassword
     return p;
 }
 
+char StatusAt(const SqliteStatement& row, int column)
+{
+    const std::string status = row.Text(column);
+    return status.empty() ? 0 : status[0];
+}
+
 std::string LobbyKey(const std::string& text)
 {
     return AsciiLower(text);

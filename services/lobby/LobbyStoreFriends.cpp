@@ -12,8 +12,7 @@ std::optional<char> Status(SqliteDb& db, const std::string& ownerId, const std::
     read.Bind(1, ownerId).Bind(2, otherId);
     if (!read.Step())
         return std::nullopt;
-    const std::string status = read.Text(0);
-    return status.empty() ? 0 : status[0];
+    return StatusAt(read, 0);
 }
 
 void Put(SqliteDb& db, const std::string& ownerId, const std::string& otherId, char status,
@@ -169,8 +168,7 @@ std::vector<FriendRow> LobbyStore::ReadFriendRows(const std::string& ownerId,
     std::vector<FriendRow> rows;
     while (read.Step()) {
         FriendRow row;
-        const std::string status = read.Text(0);
-        row.status = status.empty() ? 0 : status[0];
+        row.status = StatusAt(read, 0);
         row.linkDate = read.Int(1);
         row.note = read.Text(2);
         row.other = ReadPlayer(read, 3, false);

@@ -106,8 +106,7 @@ std::vector<DirectoryEntry> LobbyStore::Directory(const std::string& playerId)
     while (read.Step()) {
         DirectoryEntry entry;
         entry.game = ReadGame(read);
-        const std::string status = read.Text(9);
-        entry.status = status.empty() ? 0 : status[0];
+        entry.status = StatusAt(read, 9);
         entries.push_back(std::move(entry));
     }
     return entries;
@@ -121,8 +120,7 @@ std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const st
     read.Bind(1, gameId).Bind(2, playerId);
     if (!read.Step())
         return std::nullopt;
-    const std::string status = read.Text(0);
-    return status.empty() ? 0 : status[0];
+    return StatusAt(read, 0);
 }
 
 std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
@@ -266,8 +264,7 @@ std::vector<Membership> LobbyStore::Memberships(const std::string& playerId)
     while (read.Step()) {
         Membership m;
         m.gameId = read.Text(0);
-        const std::string status = read.Text(1);
-        m.status = status.empty() ? 0 : status[0];
+        m.status = StatusAt(read, 1);
         m.lastSession = read.OptionalInt(2);
         games.push_back(std::move(m));
     }

@@ -19,5 +19,8 @@
 // LOBBY_PLAYER_COLUMNS from column first on.
 PlayerRecord ReadPlayer(const SqliteStatement& row, int first, bool withPassword);
 
+// The one-letter status text at a column as its letter; 0 for an empty text.
+char StatusAt(const SqliteStatement& row, int column);
+
 // The form under which user names and addresses are unique.
 std::string LobbyKey(const std::string& text);
