@@ -338,6 +338,8 @@ TEST_F(LobbyTest, TheAccountRoadLeadsToGamesAndOut)
     // Starting a game needs membership; an invitation is joined first.
     EXPECT_EQ(3, a.Call("LOBBY.SERVICE.GAME.ACTIVATE", GameFields(g2, id)).code);
     EXPECT_EQ(0, a.Call("LOBBY.SERVICE.GAME.ACTIVATE", GameFields(g3, id)).code);
+    EXPECT_EQ(
+        0, a.Call("LOBBY.SERVICE.PLAYER.PING", Fields({{"PLAYER_ID", id}, {"GAME_ID", g3}})).code);
     EXPECT_TRUE(DirectoryOf(a)[g3].hasField("LAST_SESSION"));
     EXPECT_EQ(0, a.Call("LOBBY.SERVICE.GAME.JOIN", GameFields(g2, id)).code);
     EXPECT_EQ("P", DirectoryOf(a)[g2].getValueText("STATUS_CODE", ""));
@@ -576,6 +578,8 @@ TEST_F(LobbyTest, RefusalsAreCheckedAgainstTheLoggedOnPlayer)
                  {"FRIEND_ID", stranger.playerId},
                  {"ACTION", "ACCEPT"}}),
          3},
+        {"forged PLAYER_ID in a ping", stranger, "LOBBY.SERVICE.PLAYER.PING",
+         Fields({{"PLAYER_ID", player.playerId}, {"GAME_ID", game}}), 3},
         {"join without invitation", stranger, "LOBBY.SERVICE.GAME.JOIN",
          GameFields(game, stranger.playerId), 4},
         {"a wrong invite code", stranger, "LOBBY.SERVICE.GAME.REDEEM_INVITE",
