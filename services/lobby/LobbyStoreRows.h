@@ -1,5 +1,5 @@
-// The parts of LobbyStore's files that they share: the column list of an
-// account and its reader, and the store's time and key rules.
+// What LobbyStore's files share: the column list of an account and its
+// reader, the reading of status letters and the form of unique keys.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // A scripted lobby client for the tests of the lobby services: its own
 // endpoint manager on the test connection (so its own session token), one
-// event sender per queue, its friends list receiver and helpers that walk the
+// event sender per queue, its friends list receiver and functions that walk the
 // account road. Names are given without the test's prefix.
 #pragma once
 
