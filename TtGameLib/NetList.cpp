@@ -1,9 +1,12 @@
 // Replicated lists: key texts, the receiving side and its GUI events.
 #include "TtGameLib/NetList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include <cms/cms.h>
@@ -23,6 +26,11 @@ const char* const kActionProperty = "__NetListAction";
 // The log codes of items refused by a receiver's limits.
 constexpr uint32_t NET_LOG_LIST_ITEM_TOO_LONG = 0xB0211;
 constexpr uint32_t NET_LOG_LIST_FULL = 0xB0212;
+
+bool HasPrefix(std::string_view name, std::string_view prefix)
+{
+    return name.substr(0, prefix.size()) == prefix;
+}
 
 std::string PadLeft(std::string text, size_t width)
 {
@@ -95,7 +103,7 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
             break;
         case NETMSG_STRING:
             // The whole text: cutting long keys short would merge distinct items.
-            key = field->textValue();
+            key.assign(field->textValue(), field->getValueSize() - 1);
             break;
         case NETMSG_OPAQUE:
             key = "opaque";
@@ -140,19 +148,28 @@ void NetListReceive::onMessage(const cms::Message* message)
     int overCount = 0;
     m_changed = m_deleted = m_added = 0;
     OnBatchBegin();
-    for (const std::string& name : map->getMapNames()) {
+    // The entries are read where the message holds them. The checksum
+    // entries sort after every addition and in the order of the additions
+    // they belong to, so one cursor walks them alongside.
+    const std::vector<cms::MapEntry> entries = map->getEntries();
+    auto crc = std::lower_bound(entries.begin(), entries.end(), std::string_view("CRC"),
+                                [](const cms::MapEntry& entry, std::string_view name) {
+                                    return std::string_view(entry.getName()) < name;
+                                });
+    for (const cms::MapEntry& entry : entries) {
+        const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
         try {
-            if (name.compare(0, 3, "DEL") == 0) {
-                const std::string key = map->getString(name);
+            if (HasPrefix(name, "DEL")) {
+                const std::string key = entry.getString();
                 auto it = find(key);
                 if (it != end()) {
                     ++m_deleted;
                     OnItemDeleted(it->second);
                     erase(it);
                 }
-            } else if (name.compare(0, 3, "ADD") == 0) {
-                const std::vector<unsigned char> bytes = map->getBytes(name);
+            } else if (HasPrefix(name, "ADD")) {
+                const std::vector<unsigned char>& bytes = entry.getBytes();
                 if (bytes.size() > maxItemBytes) {
                     ++tooLong;
                     continue;
@@ -162,11 +179,17 @@ void NetListReceive::onMessage(const cms::Message* message)
                 // of it is applied.
                 const bool whole =
                     item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
-                const std::string crcName = "CRC" + name.substr(3, 8);
-                if (map->itemExists(crcName)) {
+                // The checksum's name: "CRC" and the first 8 characters of the number.
+                char crcName[3 + 8] = {'C', 'R', 'C'};
+                const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
+                name.copy(crcName + 3, numberLength, 3);
+                const std::string_view crcKey(crcName, 3 + numberLength);
+                while (crc != entries.end() && std::string_view(crc->getName()) < crcKey)
+                    ++crc;
+                if (crc != entries.end() && crc->getName() == crcKey) {
                     bool match = false;
                     try {
-                        match = map->getInt(crcName) == Crc16Arc(bytes.data(), bytes.size());
+                        match = crc->getInt() == Crc16Arc(bytes.data(), bytes.size());
                     } catch (const cms::CMSException&) {
                         match = false;  // a checksum that is no number matches nothing
                     }
@@ -180,15 +203,19 @@ void NetListReceive::onMessage(const cms::Message* message)
                 std::string key;
                 if (!KeyText(item, key))
                     continue;
-                auto it = find(key);
-                if (it == end()) {
+                // A snapshot comes in key order: a key after the last one
+                // goes to the end without a search.
+                auto it = !empty() && std::string_view(std::prev(end())->first) < key
+                              ? end()
+                              : lower_bound(key);
+                if (it == end() || it->first != key) {
                     if (size() >= maxItems) {
                         ++overCount;
                         continue;
                     }
                     ++m_added;
-                    auto inserted = emplace(key, std::move(item));
-                    OnItemAdded(inserted.first->second);
+                    auto inserted = emplace_hint(it, std::move(key), std::move(item));
+                    OnItemAdded(inserted->second);
                     continue;
                 }
                 const NetMsg& held = it->second;
