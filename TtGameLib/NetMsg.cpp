@@ -87,6 +87,12 @@ uint64_t getLE(const uint8_t* p, uint32_t width)
 // The text of empty names and texts that own no bytes.
 const char kEmptyText[] = "";
 
+// The bytes of a name or text before its NUL; 0 for none.
+uint32_t textLength(const char* text)
+{
+    return text ? static_cast<uint32_t>(std::strlen(text)) : 0;
+}
+
 // Bounded reader over the bytes given to readMsg; every read checks the room.
 struct Reader
 {
@@ -156,14 +162,12 @@ NetMsgField::NetMsgField() = default;
 NetMsgField::NetMsgField(const char* name, uint16_t tag, uint8_t type, const void* value)
     : m_tag(tag), m_type(type)
 {
-    const uint32_t nameLength = name ? static_cast<uint32_t>(std::strlen(name)) : 0;
     if (type == NETMSG_STRING) {
-        const char* text = value ? static_cast<const char*>(value) : "";
-        own(name, nameLength, reinterpret_cast<const uint8_t*>(text),
-            static_cast<uint32_t>(std::strlen(text)));
+        const char* text = static_cast<const char*>(value);
+        own(name, textLength(name), reinterpret_cast<const uint8_t*>(text), textLength(text));
         return;
     }
-    own(name, nameLength, nullptr, 0);
+    own(name, textLength(name), nullptr, 0);
     const uint32_t width = scalarWidth(type);
     if (width && value) {
         // Keep the value in the slot as the integer of its width (little-endian
@@ -177,26 +181,25 @@ NetMsgField::NetMsgField(const char* name, uint16_t tag, uint8_t type, const voi
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsg& nested)
     : m_msg(std::make_unique<NetMsg>(nested)), m_tag(tag), m_type(NETMSG_MSG)
 {
-    own(name, name ? static_cast<uint32_t>(std::strlen(name)) : 0, nullptr, 0);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, NetMsg&& nested)
     : m_msg(std::make_unique<NetMsg>(std::move(nested))), m_tag(tag), m_type(NETMSG_MSG)
 {
-    own(name, name ? static_cast<uint32_t>(std::strlen(name)) : 0, nullptr, 0);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt)
     : m_bits(static_cast<uint64_t>(dt.seconds)), m_micros(dt.micros), m_tag(tag), m_type(NETMSG_DT)
 {
-    own(name, name ? static_cast<uint32_t>(std::strlen(name)) : 0, nullptr, 0);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const void* data, uint32_t length)
     : m_tag(tag), m_type(NETMSG_OPAQUE)
 {
-    own(name, name ? static_cast<uint32_t>(std::strlen(name)) : 0,
-        static_cast<const uint8_t*>(data), data ? length : 0);
+    own(name, textLength(name), static_cast<const uint8_t*>(data), data ? length : 0);
 }
 
 NetMsgField::NetMsgField(const NetMsgField& o)

@@ -3,30 +3,31 @@
 // replaceable operator new and delete count.
 #include "AllocCount.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-std::atomic<uint64_t> g_allocs{0};
-std::atomic<uint64_t> g_frees{0};
+// Per thread, so that counting costs no locked instruction; plain zeros,
+// which need no initialisation before a thread's first allocation.
+thread_local uint64_t t_allocs = 0;
+thread_local uint64_t t_frees = 0;
 
 void CountAlloc()
 {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    ++t_allocs;
 }
 
 void CountFree()
 {
-    g_frees.fetch_add(1, std::memory_order_relaxed);
+    ++t_frees;
 }
 
 }  // namespace
 
 AllocCount CurrentAllocCount()
 {
-    return {g_allocs.load(std::memory_order_relaxed), g_frees.load(std::memory_order_relaxed)};
+    return {t_allocs, t_frees};
 }
 
 #if defined(__GLIBC__)

@@ -1,4 +1,4 @@
-// Heap allocations and frees of the whole process, counted for the
+// Heap allocations and frees of the calling thread, counted for the
 // benchmarks' allocations-per-operation figures. With glibc every malloc,
 // calloc and realloc is counted, whoever calls it (operator new, libraries
 // that allocate with malloc themselves); elsewhere only operator new and
@@ -13,5 +13,5 @@ struct AllocCount
     uint64_t frees = 0;
 };
 
-// The counts since the program started.
+// The calling thread's counts since it started.
 AllocCount CurrentAllocCount();

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if TT_HAVE_MSGPACK
@@ -127,85 +128,61 @@ Typical TypicalValues()
 
 // ------------------------------------------------------------ NetMsg
 
-void Add(NetMsg& m, const char* name, const std::string& v)
+// The field's value added to m by the adder of its type.
+template <class T>
+void Add(NetMsg& m, const char* name, const T& v)
 {
-    m.addString(name, v);
-}
-void Add(NetMsg& m, const char* name, int32_t v)
-{
-    m.addI32(name, v);
-}
-void Add(NetMsg& m, const char* name, uint32_t v)
-{
-    m.addU32(name, v);
-}
-void Add(NetMsg& m, const char* name, int16_t v)
-{
-    m.addI16(name, v);
-}
-void Add(NetMsg& m, const char* name, uint8_t v)
-{
-    m.addU8(name, v);
-}
-void Add(NetMsg& m, const char* name, bool v)
-{
-    m.addBool(name, v);
-}
-void Add(NetMsg& m, const char* name, int64_t v)
-{
-    m.addI64(name, v);
-}
-void Add(NetMsg& m, const char* name, const Stamp& v)
-{
-    m.addDt(name, NetMsgDt(v.seconds, v.micros));
-}
-void Add(NetMsg& m, const char* name, const std::vector<unsigned char>& v)
-{
-    m.addOpaque(name, v.data(), static_cast<uint32_t>(v.size()));
+    if constexpr (std::is_same_v<T, std::string>)
+        m.addString(name, v);
+    else if constexpr (std::is_same_v<T, int32_t>)
+        m.addI32(name, v);
+    else if constexpr (std::is_same_v<T, uint32_t>)
+        m.addU32(name, v);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        m.addI16(name, v);
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        m.addU8(name, v);
+    else if constexpr (std::is_same_v<T, bool>)
+        m.addBool(name, v);
+    else if constexpr (std::is_same_v<T, int64_t>)
+        m.addI64(name, v);
+    else if constexpr (std::is_same_v<T, Stamp>)
+        m.addDt(name, NetMsgDt(v.seconds, v.micros));
+    else
+        m.addOpaque(name, v.data(), static_cast<uint32_t>(v.size()));
 }
 
-void Get(const NetMsg& m, const char* name, std::string& v)
+// The field's value taken from m by the getter of its type (untouched when
+// m has no such field).
+template <class T>
+void Get(const NetMsg& m, const char* name, T& v)
 {
-    const char* text = nullptr;
-    if (m.getString(name, text) == NETMSG_OK)
-        v = text;
-}
-void Get(const NetMsg& m, const char* name, int32_t& v)
-{
-    m.getI32(name, v);
-}
-void Get(const NetMsg& m, const char* name, uint32_t& v)
-{
-    m.getU32(name, v);
-}
-void Get(const NetMsg& m, const char* name, int16_t& v)
-{
-    m.getI16(name, v);
-}
-void Get(const NetMsg& m, const char* name, uint8_t& v)
-{
-    m.getU8(name, v);
-}
-void Get(const NetMsg& m, const char* name, bool& v)
-{
-    m.getBool(name, v);
-}
-void Get(const NetMsg& m, const char* name, int64_t& v)
-{
-    m.getI64(name, v);
-}
-void Get(const NetMsg& m, const char* name, Stamp& v)
-{
-    NetMsgDt dt(0, 0);
-    if (m.getDt(name, dt) == NETMSG_OK)
-        v = {dt.seconds, dt.micros};
-}
-void Get(const NetMsg& m, const char* name, std::vector<unsigned char>& v)
-{
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-    if (m.getOpaque(name, data, length) == NETMSG_OK)
-        v.assign(data, data + length);
+    if constexpr (std::is_same_v<T, std::string>) {
+        const char* text = nullptr;
+        if (m.getString(name, text) == NETMSG_OK)
+            v = text;
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        m.getI32(name, v);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        m.getU32(name, v);
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        m.getI16(name, v);
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        m.getU8(name, v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        m.getBool(name, v);
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        m.getI64(name, v);
+    } else if constexpr (std::is_same_v<T, Stamp>) {
+        NetMsgDt dt(0, 0);
+        if (m.getDt(name, dt) == NETMSG_OK)
+            v = {dt.seconds, dt.micros};
+    } else {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (m.getOpaque(name, data, length) == NETMSG_OK)
+            v.assign(data, data + length);
+    }
 }
 
 NetMsg ToNetMsg(const Typical& t)
@@ -258,21 +235,15 @@ void BM_NetMsgWriteRead(benchmark::State& state)
 }
 BENCHMARK(BM_NetMsgWriteRead);
 
-void BM_NetMsgStructRoundTrip(benchmark::State& state)
+// Runs roundTrip, which writes source and reads it back into a struct, as
+// the benchmark's work; false (the benchmark skipped) when the struct read
+// back differs from source.
+template <class RoundTrip>
+bool RunStructRoundTrip(benchmark::State& state, const Typical& source, RoundTrip roundTrip)
 {
-    const Typical source = TypicalValues();
-    std::vector<uint8_t> buf(ToNetMsg(source).length());
-    auto roundTrip = [&source, &buf]() {
-        const NetMsg msg = ToNetMsg(source);
-        uint32_t written = 0;
-        msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
-        NetMsg back;
-        back.readMsg(buf.data(), written);
-        return FromNetMsg(back);
-    };
     if (!(roundTrip() == source)) {
         state.SkipWithError("the struct does not read back");
-        return;
+        return false;
     }
     const AllocCount before = CurrentAllocCount();
     for (auto _ : state) {
@@ -280,6 +251,21 @@ void BM_NetMsgStructRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(back);
     }
     ReportAllocs(state, before);
+    return true;
+}
+
+void BM_NetMsgStructRoundTrip(benchmark::State& state)
+{
+    const Typical source = TypicalValues();
+    std::vector<uint8_t> buf(ToNetMsg(source).length());
+    RunStructRoundTrip(state, source, [&source, &buf]() {
+        const NetMsg msg = ToNetMsg(source);
+        uint32_t written = 0;
+        msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
+        NetMsg back;
+        back.readMsg(buf.data(), written);
+        return FromNetMsg(back);
+    });
 }
 BENCHMARK(BM_NetMsgStructRoundTrip);
 
@@ -343,24 +329,15 @@ void MsgpackRoundTrip(benchmark::State& state, Pack pack, Read read)
 {
     const Typical source = TypicalValues();
     msgpack::sbuffer buffer;
-    auto roundTrip = [&]() {
+    const bool ran = RunStructRoundTrip(state, source, [&]() {
         buffer.clear();
         Packer packer(buffer);
         pack(packer, source);
         const msgpack::object_handle handle = msgpack::unpack(buffer.data(), buffer.size());
         return read(handle.get());
-    };
-    if (!(roundTrip() == source)) {
-        state.SkipWithError("the struct does not read back");
-        return;
-    }
-    const AllocCount before = CurrentAllocCount();
-    for (auto _ : state) {
-        Typical back = roundTrip();
-        benchmark::DoNotOptimize(back);
-    }
-    ReportAllocs(state, before);
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
+    });
+    if (ran)
+        state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(buffer.size()));
 }
 
 void BM_MsgpackMapAdaptor(benchmark::State& state)
