@@ -57,6 +57,30 @@ std::string LocalTimeText(int64_t seconds)
     return buffer;
 }
 
+// Whether the checksum of the addition named name matches its bytes; true
+// when the batch holds no checksum of that number. The checksum entry's
+// name is "CRC" and the first 8 characters of the number. crc walks the
+// checksum entries up to end alongside the additions, which come in the same
+// order, and is left at the first one not before this addition's.
+bool ChecksumMatches(std::vector<cms::MapEntry>::const_iterator& crc,
+                     std::vector<cms::MapEntry>::const_iterator end, const std::string& name,
+                     const std::vector<unsigned char>& bytes)
+{
+    char crcName[3 + 8] = {'C', 'R', 'C'};
+    const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
+    name.copy(crcName + 3, numberLength, 3);
+    const std::string_view crcKey(crcName, 3 + numberLength);
+    while (crc != end && std::string_view(crc->getName()) < crcKey)
+        ++crc;
+    if (crc == end || crc->getName() != crcKey)
+        return true;
+    try {
+        return crc->getInt() == Crc16Arc(bytes.data(), bytes.size());
+    } catch (const cms::CMSException&) {
+        return false;  // a checksum that is no number matches nothing
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -156,6 +180,16 @@ void NetListReceive::onMessage(const cms::Message* message)
                                 [](const cms::MapEntry& entry, std::string_view name) {
                                     return std::string_view(entry.getName()) < name;
                                 });
+    // Where an addition's key belongs, tried first right after the item the
+    // one before went to: a snapshot comes in key order, so most keys are
+    // placed without a search.
+    iterator next = begin();
+    auto placeOf = [this](iterator hint, const std::string& key) {
+        const std::string_view k(key);
+        const bool fits = (hint == end() || k <= std::string_view(hint->first)) &&
+                          (hint == begin() || std::string_view(std::prev(hint)->first) < k);
+        return fits ? hint : lower_bound(key);
+    };
     for (const cms::MapEntry& entry : entries) {
         const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
@@ -166,7 +200,7 @@ void NetListReceive::onMessage(const cms::Message* message)
                 if (it != end()) {
                     ++m_deleted;
                     OnItemDeleted(it->second);
-                    erase(it);
+                    next = erase(it);
                 }
             } else if (HasPrefix(name, "ADD")) {
                 const std::vector<unsigned char>& bytes = entry.getBytes();
@@ -179,35 +213,16 @@ void NetListReceive::onMessage(const cms::Message* message)
                 // of it is applied.
                 const bool whole =
                     item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
-                // The checksum's name: "CRC" and the first 8 characters of the number.
-                char crcName[3 + 8] = {'C', 'R', 'C'};
-                const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
-                name.copy(crcName + 3, numberLength, 3);
-                const std::string_view crcKey(crcName, 3 + numberLength);
-                while (crc != entries.end() && std::string_view(crc->getName()) < crcKey)
-                    ++crc;
-                if (crc != entries.end() && crc->getName() == crcKey) {
-                    bool match = false;
-                    try {
-                        match = crc->getInt() == Crc16Arc(bytes.data(), bytes.size());
-                    } catch (const cms::CMSException&) {
-                        match = false;  // a checksum that is no number matches nothing
-                    }
-                    if (!match) {
-                        std::cout << "CRC Error!!" << std::flush;
-                        continue;
-                    }
+                if (!ChecksumMatches(crc, entries.end(), name, bytes)) {
+                    std::cout << "CRC Error!!" << std::flush;
+                    continue;
                 }
                 if (!whole)
                     continue;
                 std::string key;
                 if (!KeyText(item, key))
                     continue;
-                // A snapshot comes in key order: a key after the last one
-                // goes to the end without a search.
-                auto it = !empty() && std::string_view(std::prev(end())->first) < key
-                              ? end()
-                              : lower_bound(key);
+                auto it = placeOf(next, key);
                 if (it == end() || it->first != key) {
                     if (size() >= maxItems) {
                         ++overCount;
@@ -215,9 +230,11 @@ void NetListReceive::onMessage(const cms::Message* message)
                     }
                     ++m_added;
                     auto inserted = emplace_hint(it, std::move(key), std::move(item));
+                    next = std::next(inserted);
                     OnItemAdded(inserted->second);
                     continue;
                 }
+                next = std::next(it);
                 const NetMsg& held = it->second;
                 bool unchanged = held.getFieldCount() == item.getFieldCount();
                 for (uint32_t i = 0; unchanged && i < held.getFieldCount(); ++i) {
