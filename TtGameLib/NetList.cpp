@@ -180,8 +180,8 @@ void NetListReceive::onMessage(const cms::Message* message)
                                 [](const cms::MapEntry& entry, std::string_view name) {
                                     return std::string_view(entry.getName()) < name;
                                 });
-    // Where an addition's key belongs, tried first right after the item the
-    // one before went to: a snapshot comes in key order, so most keys are
+    // Where an addition's key belongs, tried first where the key of the one
+    // before would follow: a snapshot comes in key order, so most keys are
     // placed without a search.
     iterator next = begin();
     auto placeOf = [this](iterator hint, const std::string& key) {
@@ -229,8 +229,9 @@ void NetListReceive::onMessage(const cms::Message* message)
                         continue;
                     }
                     ++m_added;
+                    // The next key, if larger, goes before it too.
                     auto inserted = emplace_hint(it, std::move(key), std::move(item));
-                    next = std::next(inserted);
+                    next = it;
                     OnItemAdded(inserted->second);
                     continue;
                 }
