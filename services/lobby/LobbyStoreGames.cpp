@@ -123,6 +123,22 @@ std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const st
     return StatusAt(read, 0);
 }
 
+std::optional<GameMember> LobbyStore::Member(const std::string& gameId, const std::string& playerId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    SqliteStatement read = m_db->Prepare(
+        "SELECT status, character_name, colour FROM memberships "
+        "WHERE game_id = ?1 AND player_id = ?2");
+    read.Bind(1, gameId).Bind(2, playerId);
+    if (!read.Step())
+        return std::nullopt;
+    GameMember member;
+    member.status = StatusAt(read, 0);
+    member.characterName = read.Text(1);
+    member.colour = static_cast<uint32_t>(read.Int(2));
+    return member;
+}
+
 std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
 {
     std::lock_guard<std::mutex> lock(m_lock);
