@@ -19,7 +19,7 @@ GameService::~GameService()
 
 void GameService::StartStored()
 {
-    for (const std::string& gameId : m_store.HostedGames()) {
+    for (const std::string& gameId : m_lobby.StartedGames()) {
         try {
             Host(gameId);
         } catch (const cms::CMSException& ex) {
@@ -41,6 +41,20 @@ bool GameService::Host(const std::string& gameId)
     hosted->Start();
     m_games.emplace(gameId, std::move(hosted));
     return true;
+}
+
+void GameService::Drop(const std::string& gameId)
+{
+    std::unique_ptr<GameHost> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        auto it = m_games.find(gameId);
+        if (it == m_games.end())
+            return;
+        dropped = std::move(it->second);
+        m_games.erase(it);
+    }
+    dropped->Stop();
 }
 
 void GameService::SetInactive(const std::string& gameId, const std::string& playerId)

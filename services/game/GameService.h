@@ -1,6 +1,6 @@
 // GameService: the games the services host, one GameHost each. A game is
 // hosted from the first start of a session of it on, and again after every
-// restart of the services for each game that has member rows.
+// restart of the services, until it is deleted.
 //
 //   GameService games(host, lobbyStore, databasePath);
 //   games.StartStored();         // the games of the database
@@ -28,11 +28,14 @@ class GameService
     GameService(const GameService&) = delete;
     GameService& operator=(const GameService&) = delete;
 
-    // Hosts every game that has member rows.
+    // Hosts every game that had a session.
     void StartStored();
     // Hosts the game unless it is hosted already; false when there is no
     // such game. Throws cms::CMSException when the broker refuses.
     bool Host(const std::string& gameId);
+    // Stops hosting the game (before it is deleted). Never on a delivery
+    // thread of the game's own listeners.
+    void Drop(const std::string& gameId);
     // Sets the player's member row inactive in the game, when it is hosted.
     void SetInactive(const std::string& gameId, const std::string& playerId);
     // Stops every game's listeners and lists but keeps the games.

@@ -88,14 +88,3 @@ void GameStore::Write(GameTable table, const std::string& gameId, const std::vec
     }
     transaction.Commit();
 }
-
-std::vector<std::string> GameStore::HostedGames()
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    SqliteStatement read =
-        m_db->Prepare("SELECT DISTINCT game_id FROM game_members ORDER BY game_id");
-    std::vector<std::string> games;
-    while (read.Step())
-        games.push_back(read.Text(0));
-    return games;
-}

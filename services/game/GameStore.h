@@ -48,8 +48,6 @@ class GameStore
     // without its key field is skipped.
     void Write(GameTable table, const std::string& gameId, const std::vector<NetMsg>& rows,
                const std::vector<std::string>& removedKeys);
-    // The games that have member rows, in id order.
-    std::vector<std::string> HostedGames();
 
   private:
     std::mutex m_lock;

@@ -279,6 +279,7 @@ void LobbyService::DeleteGame(LobbyRequest& r)
     GameRecord game;
     if (!RequestedGame(r, true, player, game))
         return;
+    m_games.Drop(game.gameId);
     const std::vector<std::string> members = m_store.DeleteGame(game.gameId);
     TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Game %s deleted", ttFromUtf8(game.gameId));
     r.Ok();

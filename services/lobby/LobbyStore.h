@@ -232,7 +232,10 @@ class LobbyStore
     // Removes a membership or invitation; false when there was none.
     bool RemoveMember(const std::string& gameId, const std::string& playerId);
     void UpdateGame(const std::string& gameId, const GameChanges& changes);
-    // Deletes the game with its memberships; returns who was in it.
+    // The games that had a session, in id order.
+    std::vector<std::string> StartedGames();
+    // Deletes the game with its memberships and its state (the game tables);
+    // returns who was in it.
     std::vector<std::string> DeleteGame(const std::string& gameId);
 
     // Friendships. Each player has one row per other player in the list.
