@@ -102,7 +102,7 @@ void GameHost::Start()
                     if (Admit(request, caller))
                         (this->*handler)(request, caller);
                 } catch (const std::exception& ex) {
-                    TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s failed: %s",
+                    TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
                            ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
                     if (!request.Replied())
                         request.Refuse(kLobbyServiceFailed,
@@ -112,7 +112,7 @@ void GameHost::Start()
         listener->StartListening();
         m_listeners.push_back(std::move(listener));
     }
-    TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Hosting game %s", ttFromUtf8(m_game.gameId));
+    TT_LOG(wxLOG_Info, SV_LOG_GAME, "Hosting game %s", ttFromUtf8(m_game.gameId));
 }
 
 void GameHost::Stop()

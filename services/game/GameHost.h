@@ -98,6 +98,9 @@ class GameHost
     NetMsg RowOf(GameTable table, const std::string& key, bool& found);
     // The member row of a first activation.
     NetMsg NewMemberRow(const std::string& playerId);
+    // The owner id of a data-dictionary request ("PLAYER_ID", 20
+    // characters); refuses otherwise.
+    static bool Owner(LobbyRequest& r, std::string& owner);
     // May caller write the data-dictionary rows of owner? Refuses when not.
     bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner);
     // A data-dictionary row.

@@ -135,6 +135,16 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     r.Ok();
 }
 
+bool GameHost::Owner(LobbyRequest& r, std::string& owner)
+{
+    if (!r.Text("PLAYER_ID", kOwnerBytes, "The owner", owner, true))
+        return false;
+    if (owner.size() == kOwnerBytes)
+        return true;
+    r.Refuse(kLobbyBadRequest, "The owner is not a valid id.");
+    return false;
+}
+
 bool GameHost::MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner)
 {
     if (owner == TTID_GAME.str()) {
@@ -208,8 +218,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable;
     std::optional<std::string> index;
-    if (!r.Text("PLAYER_ID", kOwnerBytes, "The owner", owner, true) ||
-        !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
+    if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.OptionalText("INDEX", kIndexBytes, "The index", index) ||
         !MayWriteData(r, caller, owner))
         return;
@@ -230,8 +239,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, value;
-    if (!r.Text("PLAYER_ID", kOwnerBytes, "The owner", owner, true) ||
-        !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
+    if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.Text("VALUE", kValueBytes, "The value", value) || !MayWriteData(r, caller, owner))
         return;
     std::lock_guard<std::mutex> lock(m_lock);
@@ -244,8 +252,7 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, index;
-    if (!r.Text("PLAYER_ID", kOwnerBytes, "The owner", owner, true) ||
-        !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
+    if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.Text("INDEX", kIndexBytes, "The index", index, true) || !MayWriteData(r, caller, owner))
         return;
     const std::string base = owner + variable;

@@ -255,6 +255,11 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
     EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.DELETE",
                       Fields({{"PLAYER_ID", theirs}, {"VARIABLE", "mood"}}))
                      .code);
+    // An owner that is not an id is refused.
+    EXPECT_EQ(1, Set(*referee, "short", "hp", "1").code);
+    EXPECT_EQ(1, Game(*referee, "DATA_DICTIONARY.DELETE",
+                      Fields({{"PLAYER_ID", "short"}, {"VARIABLE", "hp"}}))
+                     .code);
     ASSERT_EQ(0, Set(*referee, game, "round_number", "2").code);
     ASSERT_TRUE(playerView.WaitField(kData, game + "round_number", "VALUE", "2"));
     EXPECT_EQ("calm", playerView.Row(kData, theirs + "mood").getValueText("VALUE", ""));
