@@ -2,6 +2,7 @@
 #include "services/game/GameHost.h"
 
 #include <ctime>
+#include <set>
 
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
@@ -10,6 +11,10 @@
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
+
+// The most bytes of rows a list may hold: its snapshot is one message,
+// which must stay well inside the broker's frame limit of 16 MiB.
+constexpr uint64_t kMaxListBytes = 12u << 20;
 
 int64_t Now()
 {
@@ -161,6 +166,29 @@ void GameHost::Apply(GameTable table, const Change& change)
     for (const std::string& key : change.removed)
         list.DeleteKey(key);
     list.CommitBatch();
+}
+
+bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
+{
+    NetListSend& list = *ListOf(table).sender;
+    std::set<std::string> replaced(change.removed.begin(), change.removed.end());
+    uint64_t bytes = 0;
+    for (const NetMsg& row : change.put) {
+        std::string key;
+        if (NetList::KeyText(row, list.GetKeyField(), key))
+            replaced.insert(key);
+        bytes += row.length();
+    }
+    {
+        std::lock_guard<NetList> held(list);
+        for (const auto& [key, row] : list)
+            if (!replaced.count(key))
+                bytes += row.length() + key.size();
+    }
+    if (bytes <= kMaxListBytes)
+        return true;
+    r.Refuse(kLobbyNotAllowed, "The game holds as much of this as it can; remove some first.");
+    return false;
 }
 
 NetMsg GameHost::RowOf(GameTable table, const std::string& key, bool& found)

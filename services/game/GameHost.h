@@ -94,6 +94,10 @@ class GameHost
     List& ListOf(GameTable table);
     // Stores and publishes a change (the caller holds m_lock).
     void Apply(GameTable table, const Change& change);
+    // Whether the list, once change is applied, still fits one snapshot
+    // message (the broker's frames are at most 16 MiB); refuses otherwise.
+    // The caller holds m_lock.
+    bool Fits(LobbyRequest& r, GameTable table, const Change& change);
     // A copy of the row of key in the list; empty when there is none.
     NetMsg RowOf(GameTable table, const std::string& key, bool& found);
     // The member row of a first activation.

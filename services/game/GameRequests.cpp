@@ -131,7 +131,10 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     const NetMsg row = Merged(
         old, r.Message(),
         {"PLAYER_ID", "NPC_FLAG", "PLAYER_NAME", "RESOURCE", "GAME_ID", NET_SESSION_TOKEN_FIELD});
-    Apply(GameTable::Members, {{row}, {}});
+    const Change change{{row}, {}};
+    if (!Fits(r, GameTable::Members, change))
+        return;
+    Apply(GameTable::Members, change);
     r.Ok();
 }
 
@@ -209,9 +212,11 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
         change.put.push_back(DataRow(owner, variable, index, value, treatAs, caller.playerId));
     }
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!change.put.empty())
-        Apply(GameTable::Data, change);
-    r.Ok();
+    if (change.put.empty() || Fits(r, GameTable::Data, change)) {
+        if (!change.put.empty())
+            Apply(GameTable::Data, change);
+        r.Ok();
+    }
 }
 
 void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
@@ -244,8 +249,11 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     const int32_t count = static_cast<int32_t>(ElementKeys(owner + variable).size());
-    Apply(GameTable::Data,
-          {{DataRow(owner, variable, Numbered("%08d", count), value, 2, caller.playerId)}, {}});
+    const Change change{
+        {DataRow(owner, variable, Numbered("%08d", count), value, 2, caller.playerId)}, {}};
+    if (!Fits(r, GameTable::Data, change))
+        return;
+    Apply(GameTable::Data, change);
     r.Ok();
 }
 

@@ -303,6 +303,33 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
     EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", forgedInitiative).code);
 }
 
+TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
+{
+    MakeGameWithPlayer();
+    const std::string big(64 * 1024, 'x');
+    int added = 0;
+    LobbyOutcome outcome;
+    for (; added < 400; ++added) {
+        outcome = ArrayCall(*player, "DATA_DICTIONARY.ARRAY_ADD", "#big", "VALUE", big);
+        if (outcome.code != 0)
+            break;
+    }
+    ASSERT_TRUE(outcome.answered);
+    EXPECT_EQ(3, outcome.code);
+    EXPECT_GT(added, 150);
+    EXPECT_LT(added, 256);
+    // The fullest list still reaches a new receiver in one snapshot.
+    {
+        GameLists lists(connection.get(), gameId);
+        ASSERT_TRUE(lists.WaitSnapshots());
+        EXPECT_EQ(static_cast<size_t>(added), lists.Size(kData));
+    }
+    ASSERT_EQ(0, Game(*player, "DATA_DICTIONARY.DELETE",
+                      Fields({{"PLAYER_ID", player->playerId}, {"VARIABLE", "#big"}}))
+                     .code);
+    EXPECT_EQ(0, Set(*player, player->playerId, "hp", "1").code);
+}
+
 TEST_F(GameTest, ARestartHostsTheGameAgainWithItsRows)
 {
     MakeGameWithPlayer();
