@@ -307,7 +307,9 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
         const bool begin = r.Flag("BEGIN");
         change.put.push_back(
             DataRow(game, "initiative_phase", "", begin ? "1" : "0", 1, caller.playerId));
-        change.put.push_back(DataRow(game, "initiative_marker", "", "0", 1, caller.playerId));
+        // The marker is a real value.
+        change.put.push_back(
+            DataRow(game, "initiative_marker", "", "0.000000", 3, caller.playerId));
         if (begin)
             change.put.push_back(DataRow(game, "round_number", "", "0", 1, caller.playerId));
         std::lock_guard<std::mutex> lock(m_lock);

@@ -293,6 +293,8 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
     ASSERT_EQ(0, Game(*referee, "COMBAT_STATUS", refereeBegin).code);
     ASSERT_TRUE(playerView.WaitField(kData, game + "initiative_phase", "VALUE", "1"));
     EXPECT_EQ("0", playerView.Row(kData, game + "round_number").getValueText("VALUE", ""));
+    EXPECT_EQ("0.000000",
+              playerView.Row(kData, game + "initiative_marker").getValueText("VALUE", ""));
     NetMsg initiative = Fields({{"PLAYER_ID", mine}});
     initiative.addI32("INITIATIVE", 17);
     ASSERT_EQ(0, Game(*player, "COMBAT_STATUS", initiative).code);
