@@ -3,6 +3,7 @@
 
 #include <ctime>
 #include <set>
+#include <stdexcept>
 
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
@@ -65,19 +66,19 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
     : m_host(host), m_lobby(lobby), m_store(store), m_game(std::move(game))
 {
     // Resources have no table yet: their list starts empty.
-    m_lists.push_back({".LIST.RESOURCES", "RESOURCE_ID", GameTable::Members, false, nullptr});
-    m_lists.push_back({".LIST.DURODIVES", "DURODIVE_ID", GameTable::Durodives, true, nullptr});
-    m_lists.push_back({".LIST.MEMBERS", "PLAYER_ID", GameTable::Members, true, nullptr});
-    m_lists.push_back({".LIST.DATA_DICTIONARY", "KEY", GameTable::Data, true, nullptr});
-    m_lists.push_back({".LIST.CHAT", "INDEX", GameTable::Chat, true, nullptr});
-    m_lists.push_back({".LIST.HANDOUTS", "HANDOUT_ID", GameTable::Handouts, true, nullptr});
+    m_lists.push_back({".LIST.RESOURCES", "RESOURCE_ID", std::nullopt, nullptr});
+    m_lists.push_back({".LIST.DURODIVES", "DURODIVE_ID", GameTable::Durodives, nullptr});
+    m_lists.push_back({".LIST.MEMBERS", "PLAYER_ID", GameTable::Members, nullptr});
+    m_lists.push_back({".LIST.DATA_DICTIONARY", "KEY", GameTable::Data, nullptr});
+    m_lists.push_back({".LIST.CHAT", "INDEX", GameTable::Chat, nullptr});
+    m_lists.push_back({".LIST.HANDOUTS", "HANDOUT_ID", GameTable::Handouts, nullptr});
     for (List& list : m_lists) {
         list.sender = std::make_unique<NetListSend>(list.keyField);
-        if (!list.stored)
+        if (!list.table)
             continue;
         // Filled before it starts, so that its first snapshot holds the rows.
         list.sender->BeginBatch();
-        for (const NetMsg& row : m_store.Rows(list.table, m_game.gameId))
+        for (const NetMsg& row : m_store.Rows(*list.table, m_game.gameId))
             list.sender->AddItem(row);
         list.sender->CommitBatch();
     }
@@ -151,9 +152,9 @@ bool GameHost::Admit(LobbyRequest& r, Caller& caller)
 GameHost::List& GameHost::ListOf(GameTable table)
 {
     for (List& list : m_lists)
-        if (list.stored && list.table == table)
+        if (list.table == table)
             return list;
-    return m_lists.front();
+    throw std::logic_error("no list of the table");
 }
 
 void GameHost::Apply(GameTable table, const Change& change)

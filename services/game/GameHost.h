@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,7 @@ class GameHost
     {
         const char* name;  // ".LIST.MEMBERS"
         const char* keyField;
-        GameTable table;
-        bool stored;
+        std::optional<GameTable> table;  // none: not stored yet
         std::unique_ptr<NetListSend> sender;
     };
     // A change to one list: rows put and keys removed, published as one
@@ -91,6 +91,7 @@ class GameHost
     static const std::vector<Queue>& Queues();
     // The token's player, who must be a member; refuses otherwise.
     bool Admit(LobbyRequest& r, Caller& caller);
+    // The list of a table (every table has one).
     List& ListOf(GameTable table);
     // Stores and publishes a change (the caller holds m_lock).
     void Apply(GameTable table, const Change& change);
