@@ -36,6 +36,7 @@ class AppPanelChat;
 class AppVoice;
 class NetList;
 class NetSenderEvt;
+class NetServerSenderEvent;
 struct PlayerEntry;
 class AppPanelDiceRoll;
 class AppPanelDungeonLayout;
@@ -165,6 +166,10 @@ class AppFrame : public wxFrame,
     void OnWorkQueueChanged(wxCommandEvent& event);
     void OnCharSheetShowList(wxEvent& event);
     void OnCharSheetAction(wxEvent& event);
+    // The report of a game request without a reply handler of its own: logs
+    // "API Result: [SUCCESS|FAILED] <destination>  <<text>>" at trace level
+    // and shows it in status field 0 when the request did not succeed.
+    void OnNetReportStatus(NetServerSenderEvent& event);
 
     // Exit (5006): closes the frame.
     void OnMenuExit(wxCommandEvent& event);
