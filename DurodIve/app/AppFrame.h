@@ -37,6 +37,7 @@ class AppVoice;
 class NetList;
 class NetSenderEvt;
 class NetServerSenderEvent;
+class NetListEvent;
 struct PlayerEntry;
 class AppPanelDiceRoll;
 class AppPanelDungeonLayout;
@@ -66,11 +67,14 @@ class AppUndoSource
 // them); each is null while there is no game or no such endpoint.
 struct AppGameLinks
 {
-    NetSenderEvt* memberUpdate = nullptr;       // ".SERVICE.MEMBER.UPDATE"
-    NetSenderEvt* combatStatus = nullptr;       // ".SERVICE.COMBAT_STATUS"
-    NetSenderEvt* dataDictionarySet = nullptr;  // ".SERVICE.DATA_DICTIONARY.SET"
-    NetList* members = nullptr;                 // replica of ".LIST.MEMBERS"
-    NetList* dataDictionary = nullptr;          // replica of ".LIST.DATA_DICTIONARY"
+    NetSenderEvt* memberUpdate = nullptr;               // ".SERVICE.MEMBER.UPDATE"
+    NetSenderEvt* combatStatus = nullptr;               // ".SERVICE.COMBAT_STATUS"
+    NetSenderEvt* dataDictionarySet = nullptr;          // ".SERVICE.DATA_DICTIONARY.SET"
+    NetSenderEvt* dataDictionaryDelete = nullptr;       // ".SERVICE.DATA_DICTIONARY.DELETE"
+    NetSenderEvt* dataDictionaryArrayAdd = nullptr;     // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
+    NetSenderEvt* dataDictionaryArrayDelete = nullptr;  // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
+    NetList* members = nullptr;                         // replica of ".LIST.MEMBERS"
+    NetList* dataDictionary = nullptr;                  // replica of ".LIST.DATA_DICTIONARY"
 };
 
 // Command ids of the frame's menus, tools and accelerators.
@@ -209,18 +213,72 @@ class AppFrame : public wxFrame,
     // Hands the log page's chain back (AppPanelLog::ReleaseLogChain).
     void ReleaseLogChain() override;
 
-    // Data dictionary. DataDictSet: "character_name" is also sent as the
-    // member's "CHARACTER_NAME" on the member-update sender, "initiative" goes
-    // only to the combat-status sender as "INITIATIVE", every other variable
+    // Data dictionary. Owners and sources are ids; an empty source adds no
+    // "UPDATE_SOURCE_ID". Sets never change the replica: a value becomes
+    // readable when the list delivers the service's change.
+    //
+    // DataDictSet: "character_name" is also sent at once as the member's
+    // "CHARACTER_NAME" on the member-update sender, "initiative" goes only to
+    // the combat-status sender as "INITIATIVE", and every other plain set
     // joins the pending batch, which the flush timer sends 250 ms after its
-    // first set. DataDictSetInt formats the value with "%d" (kind integer).
-    // DataDictGetInt reads the replica: the value's leading decimal integer
-    // (0 for a row without a value), or def when there is no such row.
+    // first set. DataDictSetInt and DataDictSetFloat format the value ("%d",
+    // kind 1; "%f", kind 3, C numerics) for DataDictSet. The indexed sets
+    // (kind 2) join the batch directly: DataDictArraySet under "%08d" of the
+    // element number, DataDictSetIndexed and DataDictSetListItem under the
+    // index text.
     void DataDictSet(const TTID& owner, const wxString& name, const wxString& value,
                      int32_t treatAs, const TTID& source);
     void DataDictSetInt(const TTID& owner, const wxString& name, int32_t value,
                         const TTID& source) override;
+    void DataDictSetFloat(const TTID& owner, const wxString& name, double value,
+                          const TTID& source);
+    void DataDictArraySet(const TTID& owner, const wxString& name, int32_t element,
+                          const wxString& value, const TTID& source);
+    void DataDictSetIndexed(const TTID& owner, const wxString& name, const wxString& index,
+                            const wxString& value, const TTID& source);
+    void DataDictSetListItem(const TTID& owner, const wxString& name, const wxString& index,
+                             const wxString& value, const TTID& source);
+    // Single requests, sent at once (7000 ms): an array append (kind 2, the
+    // service places it), an element removal, and the deletes of one element
+    // (with "INDEX") or of the whole variable (without).
+    void DataDictArrayAdd(const TTID& owner, const wxString& name, const wxString& value,
+                          const TTID& source);
+    void DataDictArrayDelete(const TTID& owner, const wxString& name, int32_t element,
+                             const TTID& source);
+    void DataDictDeleteIndexed(const TTID& owner, const wxString& name, const wxString& index,
+                               const TTID& source);
+    void DataDictDelete(const TTID& owner, const wxString& name, const TTID& source);
+    void DoDataDictDelete(const TTID& owner, const wxString& name, const wxString& index,
+                          const TTID& source);
+
+    // Reads of the replica. DataDictGetValue: true when the row exists, then
+    // value and treatAs are copied when the row has them (else left as
+    // they are). The typed getters convert a row's value (no value reads as
+    // 0 or empty) and give the default only when there is no row.
+    bool DataDictGetValue(const TTID& owner, const wxString& name, wxString& value,
+                          int32_t& treatAs);
+    bool DataDictHas(const TTID& owner, const wxString& name);
     int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override;
+    double DataDictGetFloat(const TTID& owner, const wxString& name, double def);
+    wxString DataDictGetString(const TTID& owner, const wxString& name, const wxString& def);
+    // The elements of an indexed variable of this owner (index text, or
+    // "%08d" of its number with renumber, to value); the values in index
+    // order.
+    std::map<wxString, wxString> DataDictGetArray(const TTID& owner, const wxString& name,
+                                                  bool renumber);
+    std::vector<wxString> DataDictGetList(const TTID& owner, const wxString& name);
+    // The game's "initiative_marker" (0), "initiative_phase" (0) and
+    // "initiative_secondary" (empty).
+    double GetInitiativeMarker();
+    int32_t GetInitiativePhase();
+    wxString GetInitiativeSecondary();
+
+    // Item events of the data-dictionary list: passed on; a game row that is
+    // added or changed is queued as a GameSettingEvent; for the referee, a
+    // change of "initiative_phase" from 1 to 2 queues "Next Player" (6015).
+    void OnListDataDictionaryUpdate(NetListEvent& event);
+    // Logs "Variable Updated: %s->%s %d".
+    void OnGameSettingChange(GameSettingEvent& event);
 
     // The menus; those of a running game are attached by the game session.
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
