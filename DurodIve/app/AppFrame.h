@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <wx/aui/aui.h>
@@ -38,6 +40,9 @@ class NetList;
 class NetSenderEvt;
 class NetServerSenderEvent;
 class NetListEvent;
+
+// The ready event: queued once to the frame when all six lists were heard.
+wxDECLARE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
 struct PlayerEntry;
 class AppPanelDiceRoll;
 class AppPanelDungeonLayout;
@@ -280,6 +285,39 @@ class AppFrame : public wxFrame,
     // Logs "Variable Updated: %s->%s %d".
     void OnGameSettingChange(GameSettingEvent& event);
 
+    // Starting a game: records who is who (the referee keeps the invite
+    // code), titles the frame, gives the session token to the game endpoint
+    // manager and opens the game network; on failure shows "Cannot Join
+    // Game!" with the reason and returns false. Then the cache folder (only
+    // of plain ids, mode 0700) and the rules folder (only an existing plain
+    // folder of "Rules"; its ruleset is loaded), the list handlers, the
+    // referee's menus, the "&Game Resources" and "&Window" menus, the
+    // member's activation and audio state, the heartbeat and the 30 s watch
+    // of the lists.
+    bool StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
+                   const wxString& label, const std::string& connection, const wxString& inviteCode,
+                   const std::string& sessionToken);
+    // The logged-in player (from the lobby's login).
+    void SetOwnPlayer(const TTID& id, const wxString& name);
+    // Batch events of the six lists: a batch end counts its list once; the
+    // sixth distinct list queues the ready event once.
+    void OnListReady(NetListEvent& event);
+    bool TestReadyToGo(int listId);
+    void OnReadyToGo(wxCommandEvent& event);
+    // 30 s after the start: an error line for each list not heard from.
+    void OnListWatchTimer(wxTimerEvent& event);
+    // Leaving: the first close of a running game stops the lists, flushes the
+    // pending data-dictionary batch, sends "ACTIVE" false and the log-off,
+    // and starts the 2500 ms shutdown (at once when the close cannot be
+    // vetoed); a second close does nothing; without a game the frame closes.
+    void OnClose(wxCloseEvent& event);
+    void OnShutdownTimer(wxTimerEvent& event);
+    const wxString& GetGameLabel() const { return m_gameLabel; }
+    const wxString& GetRuleSystemId() const { return m_ruleSystemId; }
+    const wxString& GetInviteCode() const { return m_inviteCode; }
+    const TTID& GetChatRecipient() const { return m_chatRecipient; }
+    bool IsReady() const { return m_readyQueued; }
+
     // The menus; those of a running game are attached by the game session.
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
     wxMenu* GetGameResourcesMenu() override { return m_menuGameResources; }
@@ -330,6 +368,10 @@ class AppFrame : public wxFrame,
     void BuildMenus();
     void AddPanes();
     void BindGameEvents();
+    // The shutdown steps of leaving, then the frame is destroyed.
+    void RunShutdown();
+    // Takes back the list handlers bound on the application object.
+    void UnbindGameLists();
     void LoadLobbyIcons();
     // Adds one set ("UPDATE%05d") to the pending batch; starts the flush timer.
     void DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
@@ -385,6 +427,17 @@ class AppFrame : public wxFrame,
     AppDataDictBatch m_dataDict;  // the batch the flush timer sends
 
     bool m_isReferee = false;
+    wxString m_playerName;
+    wxString m_gameLabel;
+    wxString m_ruleSystemId;
+    wxString m_inviteCode;
+    TTID m_chatRecipient;
+    std::set<int> m_heardLists;  // event ids of the lists heard from
+    bool m_readyQueued = false;
+    wxTimer m_listWatchTimer;
+    // The list event ids bound on the application object to the frame.
+    std::vector<int> m_boundReadyIds;
+    int m_boundDataDictId = 0;
     TTID m_playerId;
     TTID m_gameId;
     TTID m_refereeId;

@@ -8,8 +8,8 @@
 #include <wx/log.h>
 
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/session/DataDictReplica.h"
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/session/DataDictReplica.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"

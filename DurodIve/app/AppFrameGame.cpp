@@ -7,8 +7,6 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/ttText.h"
 
-void AppFrame::OnHeartBeatTimer(wxTimerEvent&) {}
-
 void AppFrame::UploadPieceTimer(wxTimerEvent&) {}
 
 void AppFrame::OnDownloadQueueTimer(wxTimerEvent&) {}
