@@ -4,6 +4,7 @@
 // a withheld list named by the watch, and the leave with "ACTIVE" false
 // before the log-off, a second close that sends nothing, and the frame gone
 // after the shutdown.
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,16 @@ struct Wire
         std::lock_guard<std::mutex> guard(lock);
         return lines;
     }
+    // The lines of one queue, in their order (the queues' consumers run on
+    // their own threads, so only each queue's order is fixed).
+    std::vector<std::string> Of(const std::string& what)
+    {
+        std::vector<std::string> of;
+        for (const std::string& line : Lines())
+            if (line.rfind(what + " ", 0) == 0 || line == what)
+                of.push_back(line);
+        return of;
+    }
 };
 
 // A service queue that records each request as "<what> <field>=<bool>" and
@@ -72,6 +83,36 @@ class RecordingService : public NetListener
   private:
     std::string m_what;
     const char* m_field;
+    Wire& m_wire;
+};
+
+// The data-dictionary set queue: records each request as "SET" and the
+// variables of its nested sets in order, and answers CODE 0.
+class SetRecorder : public NetListener
+{
+  public:
+    SetRecorder(NetServer& manager, const std::string& name, Wire& wire)
+        : NetListener(manager, name, false), m_wire(wire)
+    {
+    }
+    void OnMessage(const NetMsg& message) override
+    {
+        std::string line = "SET";
+        for (int i = 0;; ++i) {
+            char field[32];
+            std::snprintf(field, sizeof field, "UPDATE%05d", i);
+            const NetMsg* set = nullptr;
+            if (message.getMsg(field, set) != NETMSG_OK || !set)
+                break;
+            const char* variable = "";
+            set->getString("VARIABLE", variable);
+            line += std::string(" ") + variable;
+        }
+        m_wire.Add(line);
+        Reply(0, "", nullptr);
+    }
+
+  private:
     Wire& m_wire;
 };
 
@@ -110,6 +151,9 @@ class AppGameSessionTest : public ::testing::Test
         queue(GAME_MEMBER_ACTIVATE, "ACTIVATE", "ACTIVE");
         queue(GAME_MEMBER_UPDATE, "UPDATE", "HAS_AUDIO");
         queue(GAME_PLAYER_LOGOFF, "LOGOFF", "ACTIVE");
+        m_sets = std::make_unique<SetRecorder>(
+            m_serviceSide, GameEndpointName(kGame, GAME_DATA_DICTIONARY_SET), m_wire);
+        m_sets->StartListening();
     }
     void TearDown() override
     {
@@ -121,6 +165,7 @@ class AppGameSessionTest : public ::testing::Test
         for (auto& list : m_lists)
             list->Stop();
         m_queues.clear();
+        m_sets.reset();
         m_serviceSide.DeleteAll();
         m_services->close();
     }
@@ -149,6 +194,7 @@ class AppGameSessionTest : public ::testing::Test
     std::unique_ptr<cms::Connection> m_services;
     NetServer m_serviceSide;
     std::vector<std::unique_ptr<RecordingService>> m_queues;
+    std::unique_ptr<SetRecorder> m_sets;
     std::vector<std::unique_ptr<NetListSend>> m_lists;
     Wire m_wire;
 };
@@ -170,9 +216,10 @@ TEST_F(AppGameSessionTest, StartHearsTheSixListsAndLeavingSendsInactiveThenLogOf
         sixth |= line.find("heard from, 6 of 6") != std::string::npos;
     EXPECT_TRUE(sixth);
     ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 2; }, 5000));
-    EXPECT_EQ(m_wire.Lines(),
-              (std::vector<std::string>{"ACTIVATE PlayerSession0000001 ACTIVE=true",
-                                        "UPDATE PlayerSession0000001 HAS_AUDIO=false"}));
+    EXPECT_EQ(m_wire.Of("ACTIVATE"),
+              std::vector<std::string>{"ACTIVATE PlayerSession0000001 ACTIVE=true"});
+    EXPECT_EQ(m_wire.Of("UPDATE"),
+              std::vector<std::string>{"UPDATE PlayerSession0000001 HAS_AUDIO=false"});
 
     // Leaving: vetoed, hidden, inactive then log-off; a second close sends
     // nothing more; the frame goes with the shutdown.
@@ -184,11 +231,12 @@ TEST_F(AppGameSessionTest, StartHearsTheSixListsAndLeavingSendsInactiveThenLogOf
     EXPECT_TRUE(m_frame);
     ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 4; }, 5000));
     guitest::PumpFor(300);
-    EXPECT_EQ(m_wire.Lines(),
+    EXPECT_EQ(m_wire.Of("ACTIVATE"),
               (std::vector<std::string>{"ACTIVATE PlayerSession0000001 ACTIVE=true",
-                                        "UPDATE PlayerSession0000001 HAS_AUDIO=false",
-                                        "ACTIVATE PlayerSession0000001 ACTIVE=false",
-                                        "LOGOFF PlayerSession0000001 ACTIVE=false"}));
+                                        "ACTIVATE PlayerSession0000001 ACTIVE=false"}));
+    EXPECT_EQ(m_wire.Of("LOGOFF"),
+              std::vector<std::string>{"LOGOFF PlayerSession0000001 ACTIVE=false"});
+    EXPECT_EQ(m_wire.Lines().size(), 4u);
     ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame; }, 5000));
     EXPECT_EQ(wxGetApp().GetGameConnection(), nullptr);
     EXPECT_EQ(wxGetApp().GetSenderEvtCount(), 0u);
@@ -214,6 +262,66 @@ TEST_F(AppGameSessionTest, AWithheldListKeepsTheGameFromReadyAndTheWatchNamesIt)
     EXPECT_EQ(m_log.errors,
               std::vector<std::string>{"List GameSessionTest00001.LIST.CHAT has not delivered 30 s "
                                        "after the start"});
+}
+
+NetMsg DataDictRow(const TTID& owner, const char* variable, const char* index, const char* value)
+{
+    NetMsg row;
+    row.addString("KEY", owner.str() + variable + (*index ? std::string(".") + index : ""));
+    row.addString("PLAYER_ID", owner.str());
+    row.addString("VARIABLE", variable);
+    row.addString("INDEX", index);
+    row.addString("VALUE", value);
+    row.addI32("TREAT_AS", 2);
+    return row;
+}
+
+TEST_F(AppGameSessionTest, SetsTravelBatchedAndValuesAreReadOnceTheListDeliversThem)
+{
+    PublishLists();
+    ASSERT_TRUE(m_frame->StartGame(kGame, kPlayer, "Sample", "Test Game", TestBrokerUrl(), "INVITE",
+                                   "token"));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsReady(); }, 10000));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 2; }, 5000));
+
+    // 50 sets at once travel as one request with 50 nested sets in order;
+    // "character_name" goes as the member's name at once and in the batch.
+    for (int i = 0; i < 49; ++i)
+        m_frame->DataDictSetInt(kPlayer, "v" + std::to_string(i), i, kPlayer);
+    m_frame->DataDictSet(kPlayer, "character_name", "Bob", 2, kPlayer);
+    // Nothing is applied locally.
+    EXPECT_EQ(m_frame->DataDictGetInt(kPlayer, "v1", -5), -5);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 4; }, 5000));
+    guitest::PumpFor(400);
+    EXPECT_EQ(m_wire.Of("UPDATE"),
+              (std::vector<std::string>{"UPDATE PlayerSession0000001 HAS_AUDIO=false",
+                                        "UPDATE PlayerSession0000001 HAS_AUDIO=absent"}));
+    std::string expected = "SET";
+    for (int i = 0; i < 49; ++i)
+        expected += " v" + std::to_string(i);
+    expected += " character_name";
+    EXPECT_EQ(m_wire.Of("SET"), std::vector<std::string>{expected});
+
+    // The list delivers the service's rows: plain values and elements, and a
+    // longer name's element that the walk must not take.
+    NetListSend& dictionary = *m_lists[GAME_LIST_DATA_DICTIONARY];
+    dictionary.BeginBatch();
+    NetMsg plain = DataDictRow(kPlayer, "v1", "", "12.5");
+    dictionary.AddItem(plain);
+    dictionary.AddItem(DataDictRow(kPlayer, "#attack", "00000001", "claw"));
+    dictionary.AddItem(DataDictRow(kPlayer, "#attack_item", "00000001", "sword"));
+    dictionary.CommitBatch();
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return m_frame->DataDictGetInt(kPlayer, "v1", -5) == 12; }, 5000));
+    EXPECT_DOUBLE_EQ(m_frame->DataDictGetFloat(kPlayer, "v1", 0), 12.5);
+    EXPECT_EQ(m_frame->DataDictGetString(kPlayer, "v1", "x"), "12.5");
+    EXPECT_EQ(m_frame->DataDictGetList(kPlayer, "#attack"), std::vector<wxString>{"claw"});
+
+    // A set made just before leaving still goes out, before the senders go.
+    m_frame->DataDictSetInt(kPlayer, "last", 1, kPlayer);
+    m_frame->Close();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame; }, 6000));
+    EXPECT_EQ(m_wire.Of("SET"), (std::vector<std::string>{expected, "SET last"}));
 }
 
 }  // namespace
