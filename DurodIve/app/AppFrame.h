@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,6 +369,9 @@ class AppFrame : public wxFrame,
     void BuildMenus();
     void AddPanes();
     void BindGameEvents();
+    // The value text of the owner's variable in the replica (empty for a row
+    // without one); none without such a row or without a game.
+    std::optional<std::string> DataDictRowValue(const TTID& owner, const wxString& name);
     // The shutdown steps of leaving, then the frame is destroyed.
     void RunShutdown();
     // Takes back the list handlers bound on the application object.

@@ -198,37 +198,34 @@ bool AppFrame::DataDictHas(const TTID& owner, const wxString& name)
     return list && DataDictFind(*list, owner, ttToUtf8(name)).has_value();
 }
 
-int32_t AppFrame::DataDictGetInt(const TTID& owner, const wxString& name, int32_t def)
+std::optional<std::string> AppFrame::DataDictRowValue(const TTID& owner, const wxString& name)
 {
     NetList* list = m_gameLinks.dataDictionary;
     if (!list)
-        return def;
+        return std::nullopt;
     const std::optional<DataDictValue> row = DataDictFind(*list, owner, ttToUtf8(name));
     if (!row)
-        return def;
-    return DataDictInt(row->value.value_or(std::string()));
+        return std::nullopt;
+    // A row without a value reads as the empty text, not as the default.
+    return row->value.value_or(std::string());
+}
+
+int32_t AppFrame::DataDictGetInt(const TTID& owner, const wxString& name, int32_t def)
+{
+    const std::optional<std::string> value = DataDictRowValue(owner, name);
+    return value ? DataDictInt(*value) : def;
 }
 
 double AppFrame::DataDictGetFloat(const TTID& owner, const wxString& name, double def)
 {
-    NetList* list = m_gameLinks.dataDictionary;
-    if (!list)
-        return def;
-    const std::optional<DataDictValue> row = DataDictFind(*list, owner, ttToUtf8(name));
-    if (!row)
-        return def;
-    return DataDictFloat(row->value.value_or(std::string()));
+    const std::optional<std::string> value = DataDictRowValue(owner, name);
+    return value ? DataDictFloat(*value) : def;
 }
 
 wxString AppFrame::DataDictGetString(const TTID& owner, const wxString& name, const wxString& def)
 {
-    NetList* list = m_gameLinks.dataDictionary;
-    if (!list)
-        return def;
-    const std::optional<DataDictValue> row = DataDictFind(*list, owner, ttToUtf8(name));
-    if (!row)
-        return def;
-    return ttFromUtf8(row->value.value_or(std::string()));
+    const std::optional<std::string> value = DataDictRowValue(owner, name);
+    return value ? ttFromUtf8(*value) : def;
 }
 
 std::map<wxString, wxString> AppFrame::DataDictGetArray(const TTID& owner, const wxString& name,

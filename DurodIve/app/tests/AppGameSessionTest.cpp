@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cms/Connection.h>
@@ -28,7 +30,12 @@
 
 namespace {
 
-const TTID kGame("GameSessionTest00001");
+// A game of this process only: the cases run side by side on one broker.
+const TTID kGame = [] {
+    char text[32];
+    std::snprintf(text, sizeof text, "GameSession%09u", unsigned(getpid()) % 1000000000u);
+    return TTID(text);
+}();
 const TTID kPlayer("PlayerSession0000001");
 
 // What the scripted services received, in order, from every queue.
@@ -259,9 +266,9 @@ TEST_F(AppGameSessionTest, AWithheldListKeepsTheGameFromReadyAndTheWatchNamesIt)
     wxTimer timer;
     wxTimerEvent watch(timer);
     m_frame->OnListWatchTimer(watch);
-    EXPECT_EQ(m_log.errors,
-              std::vector<std::string>{"List GameSessionTest00001.LIST.CHAT has not delivered 30 s "
-                                       "after the start"});
+    const std::string line =
+        "List " + kGame.str() + ".LIST.CHAT has not delivered 30 s after the start";
+    EXPECT_EQ(m_log.errors, std::vector<std::string>{line});
 }
 
 NetMsg DataDictRow(const TTID& owner, const char* variable, const char* index, const char* value)
