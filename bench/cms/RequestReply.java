@@ -1,6 +1,9 @@
 // Request/reply round trips with the broker's own Java client, the counterpart of
-// BM_RequestReply: a responder answers each request on its reply-to temporary topic.
-//   java -cp <activemq jars> RequestReply.java URL COUNT
+// BM_RequestReply: a responder answers each request on its reply-to temporary topic. MODE only
+// labels the output; sends wait for the broker when the URL asks for it
+// (jms.alwaysSyncSend=true), else they are asynchronous as for any non-persistent message.
+//   java -cp <activemq jars>:<classes> RequestReply URL COUNT [MODE]
+import java.util.Locale;
 import javax.jms.*;
 import org.apache.activemq.ActiveMQConnectionFactory;
 
@@ -8,6 +11,7 @@ public class RequestReply {
     public static void main(String[] args) throws Exception {
         String url = args.length > 0 ? args[0] : "tcp://127.0.0.1:61616";
         int count = args.length > 1 ? Integer.parseInt(args[1]) : 5000;
+        String mode = args.length > 2 ? args[2] : "async";
         Connection connection = new ActiveMQConnectionFactory(url).createConnection();
         Session serviceSession = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
         Session session = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
@@ -43,9 +47,9 @@ public class RequestReply {
                 throw new RuntimeException("no reply");
             }
         }
-        long micros = (System.nanoTime() - start) / 1000;
-        System.out.printf("java request/reply: %d round trips, %.1f us each%n", count,
-                          (double) micros / count);
+        double seconds = (System.nanoTime() - start) / 1e9;
+        System.out.printf(Locale.ROOT, "java request/reply mode=%s round_trips=%d us=%.1f rate=%.0f%n",
+                          mode, count, seconds * 1e6 / count, count / seconds);
         connection.close();
     }
 }
