@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "cms/CMSException.h"
+#include "cms/detail/ConnectionId.h"
 #include "cms/detail/LastResort.h"
 #include "cms/detail/MessageData.h"
 #include "cms/detail/SessionImpl.h"
@@ -25,30 +24,6 @@ namespace {
 
 // Output waiting for the socket beyond which senders wait.
 constexpr std::size_t kMaxQueuedOutput = 8u << 20;
-
-std::string makeConnectionId()
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) {
-        std::snprintf(host, sizeof host, "host");
-    }
-    std::string cleanHost;
-    for (const char* p = host; *p; ++p) {
-        char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '-';
-        cleanHost.push_back(ok ? c : '_');
-    }
-    std::random_device rd;
-    std::uint64_t nonce = (std::uint64_t(rd()) << 32) ^ rd();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "-%ld-%lld-%016llx", static_cast<long>(::getpid()),
-                  static_cast<long long>(ms), static_cast<unsigned long long>(nonce));
-    return "ID:" + cleanHost + buf;
-}
 
 std::string brokerErrorText(const std::string& cls, const std::string& message)
 {
@@ -90,7 +65,7 @@ ConnectionImpl& ConnectionAccess::impl(Connection& connection)
 }
 
 ConnectionImpl::ConnectionImpl(const ConnectionConfig& config)
-    : m_config(config), m_connectionId(makeConnectionId())
+    : m_config(config), m_connectionId(newConnectionId())
 {
 }
 

@@ -81,7 +81,10 @@ TEST_F(CmsReplyTest, TemporaryTopicCarriesRepliesUntilDestroyed)
     auto connection = connect();
     auto session = connection->createSession(Session::DUPS_OK_ACKNOWLEDGE);
     auto replyTopic = session->createTemporaryTopic();
+    // The topic's name starts with the connection's id, which nobody else can guess.
     EXPECT_EQ(replyTopic->getTopicName().rfind(connection->getClientID() + ":", 0), 0u);
+    EXPECT_NE(connectionIdRandomPart(connection->getClientID()), "") << connection->getClientID();
+    EXPECT_NE(connection->getClientID(), serviceConnection->getClientID());
     auto replies = session->createConsumer(replyTopic.get());
     auto producer = session->createProducer(queue.get());
     connection->start();
