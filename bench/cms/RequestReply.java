@@ -2,7 +2,8 @@
 // BM_RequestReply: a responder answers each request on its reply-to temporary topic. MODE only
 // labels the output; sends wait for the broker when the URL asks for it
 // (jms.alwaysSyncSend=true), else they are asynchronous as for any non-persistent message.
-//   java -cp <activemq jars>:<classes> RequestReply URL COUNT [MODE]
+// Warms up for WARMUP seconds (for the JIT), else for a fifth of COUNT round trips.
+//   java -cp <activemq jars>:<classes> RequestReply URL COUNT [MODE [WARMUP]]
 import java.util.Locale;
 import javax.jms.*;
 import org.apache.activemq.ActiveMQConnectionFactory;
@@ -12,6 +13,7 @@ public class RequestReply {
         String url = args.length > 0 ? args[0] : "tcp://127.0.0.1:61616";
         int count = args.length > 1 ? Integer.parseInt(args[1]) : 5000;
         String mode = args.length > 2 ? args[2] : "async";
+        double warmup = args.length > 3 ? Double.parseDouble(args[3]) : 0;
         Connection connection = new ActiveMQConnectionFactory(url).createConnection();
         Session serviceSession = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
         Session session = connection.createSession(false, Session.DUPS_OK_ACKNOWLEDGE);
@@ -36,7 +38,8 @@ public class RequestReply {
         BytesMessage request = session.createBytesMessage();
         request.writeBytes(new byte[64]);
         request.setJMSReplyTo(replyTopic);
-        for (int i = 0; i < count / 5; ++i) {  // warm-up
+        long warmupEnd = System.nanoTime() + (long) (warmup * 1e9);
+        for (int i = 0; i < count / 5 || System.nanoTime() < warmupEnd; ++i) {
             producer.send(request);
             replies.receive(7000);
         }

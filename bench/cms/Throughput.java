@@ -1,8 +1,9 @@
 // Queue throughput with the broker's own Java client, the counterpart of BM_Throughput in
 // bench_cms: producer and consumer in this JVM on connections of their own, non-persistent
 // bytes messages of SIZE bytes, sent in batches of 1000, each batch waited for until consumed.
-// Warms up for WARMUP seconds, then measures for SECONDS.
-//   java -cp <activemq jars>:<classes> Throughput URL SIZE AUTO|DUPS_OK WARMUP SECONDS
+// The JVM first warms up (JIT) for WARMUP seconds on the first workload; then each workload,
+// on a queue of its own, warms up for one more second and is measured for SECONDS.
+//   java -cp <activemq jars>:<classes> Throughput URL WARMUP SECONDS SIZE:AUTO|DUPS_OK...
 import java.util.Locale;
 import javax.jms.*;
 import org.apache.activemq.ActiveMQConnectionFactory;
@@ -12,14 +13,13 @@ public class Throughput {
 
     static final class Counter implements MessageListener {
         private long count;
+        private long target;
 
         public synchronized void onMessage(Message message) {
             if (++count >= target) {
                 notifyAll();
             }
         }
-
-        private long target;
 
         synchronized void waitFor(long wanted) throws InterruptedException {
             target = wanted;
@@ -29,15 +29,28 @@ public class Throughput {
         }
     }
 
-    public static void main(String[] args) throws Exception {
-        String url = args[0];
-        int size = Integer.parseInt(args[1]);
-        String mode = args[2];
-        double warmup = Double.parseDouble(args[3]);
-        double seconds = Double.parseDouble(args[4]);
-        int ackMode = mode.equals("AUTO") ? Session.AUTO_ACKNOWLEDGE : Session.DUPS_OK_ACKNOWLEDGE;
+    // Sends batches for the given time; returns how many messages were sent and consumed.
+    static long run(MessageProducer producer, Message message, Counter counter, long[] sent,
+                    double seconds) throws Exception {
+        long done = 0;
+        long end = System.nanoTime() + (long) (seconds * 1e9);
+        do {
+            for (int i = 0; i < BATCH; ++i) {
+                producer.send(message);
+            }
+            sent[0] += BATCH;
+            done += BATCH;
+            counter.waitFor(sent[0]);
+        } while (System.nanoTime() < end);
+        return done;
+    }
 
-        ActiveMQConnectionFactory factory = new ActiveMQConnectionFactory(url);
+    static void workload(ActiveMQConnectionFactory factory, String spec, double warmup,
+                         double seconds, boolean report) throws Exception {
+        String[] parts = spec.split(":");
+        int size = Integer.parseInt(parts[0]);
+        String mode = parts[1];
+        int ackMode = mode.equals("AUTO") ? Session.AUTO_ACKNOWLEDGE : Session.DUPS_OK_ACKNOWLEDGE;
         Connection consumerConnection = factory.createConnection();
         Connection producerConnection = factory.createConnection();
         Session consumerSession = consumerConnection.createSession(false, ackMode);
@@ -51,32 +64,26 @@ public class Throughput {
         BytesMessage message = producerSession.createBytesMessage();
         message.writeBytes(new byte[size]);
 
-        long sent = 0;
-        long warmupEnd = System.nanoTime() + (long) (warmup * 1e9);
-        while (System.nanoTime() < warmupEnd) {
-            for (int i = 0; i < BATCH; ++i) {
-                producer.send(message);
-            }
-            sent += BATCH;
-            counter.waitFor(sent);
+        long[] sent = {0};
+        run(producer, message, counter, sent, warmup);
+        if (report) {
+            long start = System.nanoTime();
+            long measured = run(producer, message, counter, sent, seconds);
+            double elapsed = (System.nanoTime() - start) / 1e9;
+            System.out.printf(Locale.ROOT, "java throughput size=%d mode=%s messages=%d rate=%.0f%n",
+                              size, mode, measured, measured / elapsed);
         }
-        long measured = 0;
-        long start = System.nanoTime();
-        long end = start + (long) (seconds * 1e9);
-        long now = start;
-        while (now < end) {
-            for (int i = 0; i < BATCH; ++i) {
-                producer.send(message);
-            }
-            sent += BATCH;
-            measured += BATCH;
-            counter.waitFor(sent);
-            now = System.nanoTime();
-        }
-        double elapsed = (now - start) / 1e9;
-        System.out.printf(Locale.ROOT, "java throughput size=%d mode=%s messages=%d rate=%.0f%n", size, mode,
-                          measured, measured / elapsed);
         producerConnection.close();
         consumerConnection.close();
+    }
+
+    public static void main(String[] args) throws Exception {
+        ActiveMQConnectionFactory factory = new ActiveMQConnectionFactory(args[0]);
+        double warmup = Double.parseDouble(args[1]);
+        double seconds = Double.parseDouble(args[2]);
+        workload(factory, args[3], warmup, 0, false);
+        for (int k = 3; k < args.length; ++k) {
+            workload(factory, args[k], 1, seconds, true);
+        }
     }
 }
