@@ -188,15 +188,11 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
     if (c.m_unacked == 0) {
         return frame;
     }
-    openwire::MessageAck ack;
-    ack.destination = c.m_destination;
-    ack.consumerId = c.m_id;
-    ack.ackType = openwire::ACK_STANDARD;
-    ack.firstMessageId = c.m_firstUnacked;
-    ack.lastMessageId = c.m_lastDelivered;
-    ack.messageCount = c.m_unacked;
+    std::int32_t count = c.m_unacked;
     c.m_unacked = 0;
-    if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, ack)) {
+    if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, c.m_destination,
+                                    c.m_id, openwire::ACK_STANDARD, c.m_firstUnacked,
+                                    c.m_lastDelivered, count)) {
         frame.clear();
     }
     return frame;
@@ -633,33 +629,39 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
     if (timeToLive < 0) {
         throw CMSException("sending failed: negative time to live");
     }
-    openwire::DestinationRef target = m_destination;
+    const openwire::DestinationRef* target = &m_destination;
+    openwire::DestinationRef given;
     if (destination) {
-        openwire::DestinationRef given = DestinationAccess::toWire(*destination);
+        given = DestinationAccess::toWire(*destination);
         if (!m_destination.empty() && !(given == m_destination)) {
             throw CMSException("sending failed: this producer sends only to " +
                                openwire::destinationText(m_destination));
         }
-        target = given;
+        target = &given;
     }
-    if (target.empty()) {
+    if (target->empty()) {
         throw CMSException("sending failed: no destination given");
     }
     m_session->checkOpen();
     ConnectionImpl& conn = *m_session->m_connection;
 
+    // Assigned in place, so that a message sent again reuses its buffers.
     MessageData& data = MessageAccess::data(*message);
     openwire::WireMessage& w = data.wire;
     w.producerId = m_id;
-    w.destination = target;
-    w.messageId = openwire::MessageId{m_id, m_sequence.fetch_add(1) + 1, 0};
+    if (!(w.destination == *target)) {
+        w.destination = *target;
+        data.destination.reset();  // made again from the wire form when asked for
+    }
+    w.messageId.producerId = m_id;
+    w.messageId.producerSequenceId = m_sequence.fetch_add(1) + 1;
+    w.messageId.brokerSequenceId = 0;
     w.persistent = deliveryMode == DeliveryMode::PERSISTENT;
     w.priority = static_cast<std::int8_t>(priority);
     w.timestamp = nowMs();
     w.expiration = timeToLive > 0 ? w.timestamp + timeToLive : 0;
     w.compressed = false;
     w.redeliveryCounter = 0;
-    data.destination = DestinationAccess::fromWire(target);
 
     std::int32_t commandId = conn.nextCommandId();
     bool responseRequired = callback != nullptr || !conn.config().useAsyncSend;
@@ -667,11 +669,11 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
     if (!openwire::encodeMessage(frame, commandId, responseRequired, w)) {
         throw CMSException("sending failed: the message holds text that cannot be sent");
     }
-    std::string what = "sending to " + openwire::destinationText(target);
     if (callback) {
         conn.requestAsync(commandId, std::move(frame), callback);
     } else if (responseRequired) {
-        conn.request(commandId, std::move(frame), what);
+        conn.request(commandId, std::move(frame),
+                     "sending to " + openwire::destinationText(*target));
     } else {
         conn.checkUsable();
         conn.sendOneway(std::move(frame), true);
