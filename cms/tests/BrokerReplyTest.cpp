@@ -280,6 +280,9 @@ TEST_F(CmsReplyTest, ConsumerAdvisoriesCountConsumersAndReplayThePresentOnes)
     ASSERT_TRUE(replay.waitCounts(2));
     EXPECT_EQ(replay.counts(), (std::vector<int>{2, 2}));
     EXPECT_EQ(presence.counts().size(), 4u);  // the replay goes to the new subscriber only
+    // The listeners go before the consumers they serve; closing the connection first ends the
+    // delivery of the advisories that closing the consumers brings.
+    watcherConnection->close();
 }
 
 namespace {
