@@ -474,6 +474,11 @@ void ConnectionImpl::sendOneway(openwire::Bytes frame, bool mayWait)
     enqueue(std::move(frame), mayWait);
 }
 
+void ConnectionImpl::sendAck(openwire::Bytes frame)
+{
+    enqueue(std::move(frame), false, false);
+}
+
 void ConnectionImpl::removeAtBroker(const openwire::RemoveTarget& target,
                                     std::int64_t lastDeliveredSequence, const std::string& what)
 {
@@ -490,7 +495,7 @@ void ConnectionImpl::removeAtBroker(const openwire::RemoveTarget& target,
     }
 }
 
-void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait)
+void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteShared)
 {
     MutexLock lock(m_outMutex);
     if (mayWait) {
@@ -501,7 +506,7 @@ void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait)
     if (m_outClosed) {
         throw *m_outClosed;
     }
-    std::size_t written = writeShared(frame);
+    std::size_t written = mayWriteShared ? writeShared(frame) : 0;
     if (written == frame.size()) {
         return;
     }

@@ -76,6 +76,10 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // Queues a frame without waiting for an answer; throws when the connection is unusable.
     // With mayWait the caller waits while the output queue is full.
     void sendOneway(openwire::Bytes frame, bool mayWait = true);
+    // Queues an acknowledgement for the I/O thread, which writes it together with whatever
+    // else waits (no one waits for it, so the calling thread does not write it itself); never
+    // waits, throws when no more output is accepted.
+    void sendAck(openwire::Bytes frame);
     // Removes a session, consumer or producer at the broker and waits for the answer, when
     // the connection is usable. Closing succeeds locally whatever the broker says: never
     // throws CMSException.
@@ -211,11 +215,12 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // Records the first failure and ends the connection: waiters, sessions and the output
     // hear of it, and the exception listener when the connection was open.
     void fail(ErrorCode code, const std::string& reason) EXCLUDES(m_mutex);
-    // Sends a frame: the calling thread writes it to the socket itself when nothing else is
-    // waiting to be written and the socket was not written just before (plain TCP only), else
-    // it is queued for the I/O thread, which gets any part the socket did not take at once.
-    // Throws when no more output is accepted.
-    void enqueue(openwire::Bytes frame, bool mayWait) EXCLUDES(m_outMutex);
+    // Sends a frame: with mayWriteShared the calling thread writes it to the socket itself
+    // when nothing else is waiting to be written and the socket was not written just before
+    // (plain TCP only); else it is queued for the I/O thread, which also gets any part the
+    // socket did not take at once. Throws when no more output is accepted.
+    void enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteShared = true)
+        EXCLUDES(m_outMutex);
     // Writes as much of the frame as the socket takes now, when the shared stream is open, no
     // output waits and the last write is not within the coalescing window; returns how many
     // bytes went out.

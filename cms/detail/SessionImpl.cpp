@@ -277,7 +277,7 @@ void SessionImpl::sendAcks(std::vector<openwire::Bytes>& acks)
             continue;
         }
         try {
-            m_connection->sendOneway(std::move(frame), false);
+            m_connection->sendAck(std::move(frame));
         } catch (const CMSException&) {
             // The connection is gone; the broker forgets the deliveries anyway.
         }
