@@ -48,13 +48,18 @@ class CountingListener : public cms::MessageListener
     long m_target = 0;
 };
 
-// 1 KiB non-persistent bytes messages through a queue: producer and consumer in this process
-// on connections of their own, the producer sending asynchronously as the Java client does
-// for non-persistent messages.
-void BM_BytesThroughput(benchmark::State& state)
+// Non-persistent bytes messages of range(0) bytes through a queue, the consumer's session in
+// acknowledge mode range(1): producer and consumer in this process on connections of their
+// own, the producer sending asynchronously as the Java client does for non-persistent
+// messages. Each iteration sends a batch and waits until it is consumed; a few batches before
+// the timed ones warm up the connections and the broker's queue. Throughput.java does the
+// same with the Java client.
+void BM_Throughput(benchmark::State& state)
 {
     const int kBatch = 1000;
-    auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(0));
+    const int kWarmUpBatches = 5;
+    auto size = static_cast<std::size_t>(state.range(0));
+    auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(1));
     try {
         auto consumerConnection = cms::ConnectionFactory(brokerUrl()).createConnection();
         auto producerConnection =
@@ -69,27 +74,34 @@ void BM_BytesThroughput(benchmark::State& state)
         consumerConnection->start();
         auto producer = producerSession->createProducer(queue.get());
         producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
-        std::vector<unsigned char> payload(1024, 'x');
+        std::vector<unsigned char> payload(size, 'x');
         auto message = producerSession->createBytesMessage(payload.data(), payload.size());
         long sent = 0;
-        for (auto _ : state) {
+        auto sendBatch = [&] {
             for (int i = 0; i < kBatch; ++i) {
                 producer->send(message.get());
             }
             sent += kBatch;
             listener.waitFor(sent);
+        };
+        for (int i = 0; i < kWarmUpBatches; ++i) {
+            sendBatch();
         }
-        state.SetItemsProcessed(sent);
-        state.SetBytesProcessed(sent * 1024);
+        for (auto _ : state) {
+            sendBatch();
+        }
+        state.SetItemsProcessed(state.iterations() * kBatch);
+        state.SetBytesProcessed(state.iterations() * kBatch * static_cast<long>(size));
         consumerConnection->close();
         producerConnection->close();
     } catch (const cms::CMSException& e) {
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_BytesThroughput)
-    ->Arg(cms::Session::AUTO_ACKNOWLEDGE)
-    ->Arg(cms::Session::DUPS_OK_ACKNOWLEDGE)
+BENCHMARK(BM_Throughput)
+    ->ArgNames({"size", "ack"})
+    ->ArgsProduct({{100, 1024, 16384},
+                   {cms::Session::AUTO_ACKNOWLEDGE, cms::Session::DUPS_OK_ACKNOWLEDGE}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -111,10 +123,10 @@ class Responder : public cms::MessageListener
     std::unique_ptr<cms::MessageProducer> m_producer;
 };
 
-// One request with a temporary reply topic, answered by a responder in this process; with
-// argument 1 both sides send asynchronously (as the Java client does for non-persistent
-// messages, and as the application's connections are set up), with 0 each send waits for the
-// broker's answer.
+// One request with a temporary reply topic, answered by a responder in this process, after a
+// warm-up of 200 round trips; with argument 1 both sides send asynchronously (as the Java
+// client does for non-persistent messages, and as the application's connections are set up),
+// with 0 each send waits for the broker's answer. RequestReply.java is the Java counterpart.
 void BM_RequestReply(benchmark::State& state)
 {
     try {
@@ -136,9 +148,18 @@ void BM_RequestReply(benchmark::State& state)
         std::vector<unsigned char> payload(64, 'r');
         auto request = session->createBytesMessage(payload.data(), payload.size());
         request->setCMSReplyTo(replyTopic.get());
-        for (auto _ : state) {
+        auto roundTrip = [&] {
             producer->send(request.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 7000);
-            if (!replies->receive(7000)) {
+            return replies->receive(7000) != nullptr;
+        };
+        for (int i = 0; i < 200; ++i) {  // warm-up
+            if (!roundTrip()) {
+                state.SkipWithError("no reply");
+                return;
+            }
+        }
+        for (auto _ : state) {
+            if (!roundTrip()) {
                 state.SkipWithError("no reply");
                 break;
             }

@@ -203,8 +203,6 @@ std::unique_ptr<Message> MessageAccess::fromWire(openwire::WireMessage wire)
             break;
     }
     MessageData& d = *m->m_data;
-    d.destination = DestinationAccess::fromWire(wire.destination);
-    d.replyTo = DestinationAccess::fromWire(wire.replyTo);
     d.wire = std::move(wire);
     if (d.wire.type == openwire::ACTIVEMQ_BYTES_MESSAGE && !d.wire.content) {
         d.wire.content.emplace();
@@ -281,6 +279,9 @@ void Message::setCMSType(const std::string& type)
 
 const Destination* Message::getCMSReplyTo() const
 {
+    if (!m_data->replyTo) {
+        m_data->replyTo = detail::DestinationAccess::fromWire(m_data->wire.replyTo);
+    }
     return m_data->replyTo.get();
 }
 
@@ -297,6 +298,9 @@ void Message::setCMSReplyTo(const Destination* destination)
 
 const Destination* Message::getCMSDestination() const
 {
+    if (!m_data->destination) {
+        m_data->destination = detail::DestinationAccess::fromWire(m_data->wire.destination);
+    }
     return m_data->destination.get();
 }
 

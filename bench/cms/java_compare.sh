@@ -1,50 +1,128 @@
 #!/usr/bin/env bash
-# Runs bench_cms and the broker's own Java client on the same private broker, side by side:
-#   bench/cms/java_compare.sh BUILD_DIR [MESSAGES]
-# Throughput: 1 KiB non-persistent bytes messages through a queue (the Java side uses the
-# console's consumer and producer commands). Round trip: RequestReply.java beside
-# BM_RequestReply.
+# Runs bench_cms and the broker's own Java client the same way on one private broker, in
+# rounds, and prints the median rates side by side with their ratios:
+#   bench/cms/java_compare.sh BUILD_DIR [ROUNDS]
+# Workloads: queue throughput of non-persistent bytes messages of 100 B, 1 KiB and 16 KiB with
+# the consumer in AUTO and DUPS_OK acknowledge mode (producer and consumer in one process, on
+# connections of their own: BM_Throughput beside Throughput.java), and request/reply round
+# trips with asynchronous and with synchronous sends (BM_RequestReply beside RequestReply.java).
+# In each round every client runs the throughput workloads, then every client the round trips;
+# the clients' order turns from round to round, so that load from elsewhere on the machine
+# falls on all of them alike.
+# Environment:
+#   TT_COMPARE_BASELINE=PATH   a second bench_cms (an earlier build) measured in the same rounds
+#   TT_COMPARE_SECONDS=S       measuring time per workload (3)
+#   TT_COMPARE_WARMUP=S        the Java runs' warm-up for the JIT (15); bench_cms warms up with a
+#                              few batches or round trips per workload
 set -euo pipefail
-build=${1:?usage: java_compare.sh BUILD_DIR [MESSAGES]}
-count=${2:-20000}
+build=${1:?usage: java_compare.sh BUILD_DIR [ROUNDS]}
+rounds=${2:-5}
+seconds=${TT_COMPARE_SECONDS:-3}
+warmup=${TT_COMPARE_WARMUP:-15}
+baseline=${TT_COMPARE_BASELINE:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/bench/cms
+bench=$build/bench/bench_cms
+export LC_ALL=C.UTF-8
 dir=$build/bench-broker
 "$root/scripts/broker" start "$dir" 61700 > /dev/null
 trap '"$root/scripts/broker" stop "$dir"' EXIT
 url=$(cat "$dir/url")
-mkdir -p "$dir/java"
-cat > "$dir/java/log4j.properties" <<'PROPS'
-log4j.rootLogger=INFO, stdout
-log4j.appender.stdout=org.apache.log4j.ConsoleAppender
-log4j.appender.stdout.layout=org.apache.log4j.PatternLayout
-log4j.appender.stdout.layout.ConversionPattern=%m%n
-PROPS
-java_opts=(-Dlog4j.configuration="file:$dir/java/log4j.properties" -Dactivemq.home=/usr/share/activemq
-           -Dactivemq.base="$dir/java" -Dactivemq.conf="$dir/java" -Dactivemq.data="$dir/java")
-console=(java "${java_opts[@]}" -jar /usr/share/activemq/bin/activemq.jar)
 
-echo "== bench_cms against $url"
-TT_BENCH_BROKER_URL=$url "$build/bench/bench_cms" --benchmark_min_time=2
+jars=/usr/share/java
+cp="$jars/activemq-client.jar:$jars/geronimo-jms_1.1_spec.jar:$jars/geronimo-j2ee-management-1.1-spec.jar"
+cp="$cp:$jars/hawtbuf.jar:$jars/slf4j-api.jar:$jars/slf4j-nop.jar:$dir/classes"
+mkdir -p "$dir/classes"
+javac -nowarn -cp "$cp" -d "$dir/classes" "$here/Throughput.java" "$here/RequestReply.java"
 
-echo "== Java console client, $count messages of 1 KiB, non-persistent"
-queue="queue://bench.java.$$"
-"${console[@]}" consumer --brokerUrl "$url" --destination "$queue" --messageCount "$count" \
-    > "$dir/java/consumer.out" 2>&1 &
-consumer=$!
-until grep -q "Consuming" "$dir/java/consumer.out" 2>/dev/null; do sleep 0.1; done
-start=$(date +%s%N)
-"${console[@]}" producer --brokerUrl "$url" --destination "$queue" --messageCount "$count" \
-    --messageSize 1024 --persistent false > "$dir/java/producer.out" 2>&1
-wait "$consumer"
-end=$(date +%s%N)
-produced_ms=$(grep -o "Elapsed time in milli second : [0-9]*" "$dir/java/producer.out" | grep -o "[0-9]*$")
-total_ms=$(( (end - start) / 1000000 ))
-echo "java producer: $count messages in $produced_ms ms ($(( count * 1000 / produced_ms )) msg/s, sending only)"
-echo "java end to end (producer start to last message consumed, JVM start-up included):" \
-     "$total_ms ms ($(( count * 1000 / total_ms )) msg/s)"
+throughput=(tp:100:AUTO tp:100:DUPS_OK tp:1024:AUTO tp:1024:DUPS_OK tp:16384:AUTO tp:16384:DUPS_OK)
+roundtrips=(rr:async rr:sync)
+clients=(java cms)
+[ -n "$baseline" ] && clients+=(before)
+results=$dir/results
+: > "$results"
 
-echo "== Java client request/reply"
-cp=$(ls /usr/share/activemq/lib/*.jar | tr '\n' ':')
-java -Dlog4j.configuration="file:$dir/java/log4j.properties" -cp "$cp" "$here/RequestReply.java" \
-    "$url" 5000 2>&1 | grep "request/reply"
+# Each prints "WORKLOAD RATE" lines (messages or round trips per second).
+java_throughput() {
+    local specs=()
+    for w in "${throughput[@]}"; do specs+=("${w#tp:}"); done
+    java -cp "$cp" Throughput "$url" "$warmup" "$seconds" "${specs[@]}" |
+        sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
+}
+java_roundtrips() {
+    java -cp "$cp" RequestReply "$url" 10000 async "$warmup" |
+        sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
+    java -cp "$cp" RequestReply "$url?jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+        sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
+}
+cms_run() {
+    TT_BENCH_BROKER_URL=$url "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
+        --benchmark_format=csv 2> /dev/null |
+        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "items_per_second") c = i; next }
+                 c && $c != "" {
+                     n = $1; gsub(/"/, "", n)
+                     if (n ~ /^BM_Throughput/) {
+                         split(n, p, "/"); sub("size:", "", p[2]); sub("ack:", "", p[3])
+                         w = "tp:" p[2] ":" (p[3] == 0 ? "AUTO" : "DUPS_OK")
+                     } else {
+                         split(n, p, "/"); w = "rr:" (p[2] == 1 ? "async" : "sync")
+                     }
+                     printf "%s %.0f\n", w, $c
+                 }'
+}
+run() {  # CLIENT tp|rr
+    local exe=$bench
+    [ "$1" = before ] && exe=$baseline
+    case $1:$2 in
+        java:tp) java_throughput ;;
+        java:rr) java_roundtrips ;;
+        *:tp) cms_run "$exe" '^BM_Throughput/' ;;
+        *:rr) cms_run "$exe" '^BM_RequestReply/' ;;
+    esac
+}
+
+echo "broker $url; $rounds rounds, ${seconds} s per workload, Java warm-up ${warmup} s;" \
+     "load: $(uptime | sed 's/.*load average: //')"
+cms_run "$bench" '^BM_Throughput/size:1024/ack:0/' > /dev/null  # warms up the broker
+for round in $(seq 1 "$rounds"); do
+    n=${#clients[@]}
+    for kind in tp rr; do
+        for k in $(seq 0 $((n - 1))); do
+            c=${clients[$(((k + round) % n))]}
+            got=$(run "$c" "$kind" || true)
+            [ -n "$got" ] || echo "round $round: $c failed on the $kind workloads" >&2
+            echo "$got" | awk -v c="$c" 'NF == 2 { print $1, c, $2 }' >> "$results"
+        done
+    done
+    echo "round $round of $rounds done; load: $(uptime | sed 's/.*load average: //')"
+done
+
+median() {
+    awk -v w="$1" -v c="$2" '$1 == w && $2 == c { print $3 }' "$results" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2];
+                                  else printf "%.0f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+
+echo
+echo "Median rates over $rounds rounds (messages or round trips per second; ratio > 1: faster"
+echo "than the second named)"
+if [ -n "$baseline" ]; then
+    printf "%-17s %9s %9s %9s %9s %12s %11s\n" workload java cms before cms/java before/java \
+        cms/before
+else
+    printf "%-17s %9s %9s %9s\n" workload java cms cms/java
+fi
+for w in "${throughput[@]}" "${roundtrips[@]}"; do
+    j=$(median "$w" java)
+    c=$(median "$w" cms)
+    if [ -n "$baseline" ]; then
+        b=$(median "$w" before)
+        printf "%-17s %9s %9s %9s %9s %12s %11s\n" "$w" "$j" "$c" "$b" "$(ratio "$c" "$j")" \
+            "$(ratio "$b" "$j")" "$(ratio "$c" "$b")"
+    else
+        printf "%-17s %9s %9s %9s\n" "$w" "$j" "$c" "$(ratio "$c" "$j")"
+    fi
+done
+echo "load at the end: $(uptime | sed 's/.*load average: //')"
+echo "all rates: $results"

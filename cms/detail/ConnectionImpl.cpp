@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "cms/CMSException.h"
+#include "cms/detail/ConnectionId.h"
 #include "cms/detail/LastResort.h"
 #include "cms/detail/MessageData.h"
 #include "cms/detail/SessionImpl.h"
@@ -25,30 +24,13 @@ namespace {
 
 // Output waiting for the socket beyond which senders wait.
 constexpr std::size_t kMaxQueuedOutput = 8u << 20;
-
-std::string makeConnectionId()
-{
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) {
-        std::snprintf(host, sizeof host, "host");
-    }
-    std::string cleanHost;
-    for (const char* p = host; *p; ++p) {
-        char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '.' || c == '-';
-        cleanHost.push_back(ok ? c : '_');
-    }
-    std::random_device rd;
-    std::uint64_t nonce = (std::uint64_t(rd()) << 32) ^ rd();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "-%ld-%lld-%016llx", static_cast<long>(::getpid()),
-                  static_cast<long long>(ms), static_cast<unsigned long long>(nonce));
-    return "ID:" + cleanHost + buf;
-}
+// A frame sent within this time after the last write goes to the I/O thread, which writes all
+// that came meanwhile at once: a stream of frames then costs the broker (and this side) a few
+// large writes rather than one small write each. A lone frame is written at once by its
+// sender.
+constexpr std::chrono::microseconds kCoalesceWindow(50);
+// Capacity of the output buffers kept for reuse once written.
+constexpr std::size_t kRetainedOutput = 1u << 20;
 
 std::string brokerErrorText(const std::string& cls, const std::string& message)
 {
@@ -90,7 +72,7 @@ ConnectionImpl& ConnectionAccess::impl(Connection& connection)
 }
 
 ConnectionImpl::ConnectionImpl(const ConnectionConfig& config)
-    : m_config(config), m_connectionId(makeConnectionId())
+    : m_config(config), m_connectionId(newConnectionId())
 {
 }
 
@@ -428,8 +410,8 @@ std::optional<CMSException> ConnectionImpl::exchange(State required, std::int32_
         afterQueued();
     }
     MutexLock lock(m_mutex);
-    bool answered =
-        lock.waitUntil(m_cv, deadline, [&]() REQUIRES(m_mutex) { return pending->done; });
+    bool answered = lock.waitUntil(pending->answered, deadline,
+                                   [&]() REQUIRES(m_mutex) { return pending->done; });
     m_pending.erase(commandId);
     if (!answered) {
         return CMSException(ErrorCode::Timeout, "no answer from the broker");
@@ -492,6 +474,11 @@ void ConnectionImpl::sendOneway(openwire::Bytes frame, bool mayWait)
     enqueue(std::move(frame), mayWait);
 }
 
+void ConnectionImpl::sendAck(openwire::Bytes frame)
+{
+    enqueue(std::move(frame), false, false);
+}
+
 void ConnectionImpl::removeAtBroker(const openwire::RemoveTarget& target,
                                     std::int64_t lastDeliveredSequence, const std::string& what)
 {
@@ -508,22 +495,58 @@ void ConnectionImpl::removeAtBroker(const openwire::RemoveTarget& target,
     }
 }
 
-void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait)
+void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteShared)
 {
-    {
-        MutexLock lock(m_outMutex);
-        if (mayWait) {
-            lock.wait(m_outCv, [&]() REQUIRES(m_outMutex) {
-                return m_outClosed || m_outBytes < kMaxQueuedOutput;
-            });
-        }
-        if (m_outClosed) {
-            throw *m_outClosed;
-        }
-        m_outBytes += frame.size();
-        m_outQueue.push_back(std::move(frame));
-        wakeIo();
+    MutexLock lock(m_outMutex);
+    if (mayWait) {
+        lock.wait(m_outCv, [&]() REQUIRES(m_outMutex) {
+            return m_outClosed || m_outBytes < kMaxQueuedOutput;
+        });
     }
+    if (m_outClosed) {
+        throw *m_outClosed;
+    }
+    std::size_t written = mayWriteShared ? writeShared(frame) : 0;
+    if (written == frame.size()) {
+        return;
+    }
+    // Copied, so that the frame's buffer is freed by the thread that made it.
+    m_outBuffer.insert(m_outBuffer.end(), frame.begin() + static_cast<std::ptrdiff_t>(written),
+                       frame.end());
+    m_outBytes += frame.size() - written;
+    wakeIo();
+}
+
+std::size_t ConnectionImpl::writeShared(const openwire::Bytes& frame)
+{
+    // Anything waiting (queued, or taken by the I/O thread and not yet written) goes first;
+    // while draining, only the I/O thread writes, up to the end of the stream.
+    if (!m_sharedStream || m_outBytes != 0 || m_drain || m_sharedWriteError) {
+        return 0;
+    }
+    Clock::time_point now = Clock::now();
+    if (now - m_lastWriteAt < kCoalesceWindow) {
+        return 0;
+    }
+    std::size_t written = 0;
+    while (written < frame.size()) {
+        std::size_t n = 0;
+        Stream::Io result =
+            m_sharedStream->sharedWrite(frame.data() + written, frame.size() - written, n);
+        if (result == Stream::Io::Error) {
+            // The I/O thread fails the connection with the reason; the frame stays queued.
+            m_sharedWriteError = std::strerror(errno);
+            break;
+        }
+        if (result != Stream::Io::Ok) {
+            break;
+        }
+        written += n;
+    }
+    if (written > 0) {
+        m_lastWriteAt = now;
+    }
+    return written;
 }
 
 void ConnectionImpl::closeOutput(const CMSException& reason)
@@ -533,7 +556,7 @@ void ConnectionImpl::closeOutput(const CMSException& reason)
         if (!m_outClosed) {
             m_outClosed = reason;
         }
-        m_outQueue.clear();
+        openwire::Bytes().swap(m_outBuffer);
         m_outBytes = 0;
     }
     m_outCv.notify_all();
@@ -672,6 +695,7 @@ void ConnectionImpl::postSendOutcome(AsyncCallback* callback, std::optional<CMSE
 void ConnectionImpl::failWaiters(const CMSException& waiterError, const CMSException& callbackError)
 {
     std::vector<AsyncCallback*> callbacks;
+    std::vector<std::shared_ptr<Pending>> waiters;
     {
         MutexLock lock(m_mutex);
         for (auto& [id, p] : m_pending) {
@@ -680,9 +704,13 @@ void ConnectionImpl::failWaiters(const CMSException& waiterError, const CMSExcep
             } else {
                 p->done = true;
                 p->error = waiterError;
+                waiters.push_back(p);
             }
         }
         m_pending.clear();
+    }
+    for (auto& p : waiters) {
+        p->answered.notify_all();
     }
     m_cv.notify_all();
     for (AsyncCallback* cb : callbacks) {
@@ -738,6 +766,10 @@ void ConnectionImpl::ioMain() noexcept
         if (!m_stream) {
             fail(ErrorCode::ConnectionFailed, error);
         } else {
+            if (m_stream->allowsSharedWrite()) {
+                MutexLock lock(m_outMutex);
+                m_sharedStream = m_stream.get();
+            }
             ioLoop();
         }
     });
@@ -753,6 +785,10 @@ void ConnectionImpl::ioMain() noexcept
 // Lets go of the stream and tells close() that the thread has ended.
 void ConnectionImpl::endIo() noexcept
 {
+    runCatching([this] {
+        MutexLock lock(m_outMutex);
+        m_sharedStream = nullptr;
+    });
     m_stream.reset();
     m_ioStop = true;
     runCatching([this] {
@@ -768,8 +804,8 @@ void ConnectionImpl::ioLoop()
 {
     IoState io(Clock::now());
     while (!m_ioStop) {
-        takeOutput(io);
-        if (writePhase(io) == IoStep::End || readPhase(io) == IoStep::End) {
+        if (takeOutput(io) == IoStep::End || writePhase(io) == IoStep::End ||
+            readPhase(io) == IoStep::End) {
             return;
         }
         IoStep keepAlive = keepAlivePhase(io);
@@ -786,15 +822,27 @@ void ConnectionImpl::ioLoop()
 }
 
 // Moves the frames queued by other threads behind the output not yet written, in order, and
-// notes whether close() asked to drain.
-void ConnectionImpl::takeOutput(IoState& io)
+// notes whether close() asked to drain, when other threads last wrote to the socket
+// themselves (for the keep-alive), and whether such a write failed.
+ConnectionImpl::IoStep ConnectionImpl::takeOutput(IoState& io)
 {
-    MutexLock lock(m_outMutex);
-    for (auto& f : m_outQueue) {
-        io.out.insert(io.out.end(), f.begin(), f.end());
+    std::optional<std::string> sharedWriteError;
+    {
+        MutexLock lock(m_outMutex);
+        if (io.out.empty()) {
+            io.out.swap(m_outBuffer);  // the two buffers take turns
+        } else {
+            io.out.insert(io.out.end(), m_outBuffer.begin(), m_outBuffer.end());
+            m_outBuffer.clear();
+        }
+        io.drain = m_drain;
+        io.lastWrite = std::max(io.lastWrite, m_lastWriteAt);
+        sharedWriteError = m_sharedWriteError;
     }
-    m_outQueue.clear();
-    io.drain = m_drain;
+    if (sharedWriteError) {
+        return failIo(ErrorCode::ConnectionFailed, "write failed: " + *sharedWriteError);
+    }
+    return IoStep::Next;
 }
 
 // Writes as much of the output as the socket takes, freeing queue space for waiting senders.
@@ -820,10 +868,14 @@ ConnectionImpl::IoStep ConnectionImpl::writePhase(IoState& io)
         {
             MutexLock lock(m_outMutex);
             m_outBytes -= std::min(m_outBytes, n);
+            m_lastWriteAt = io.lastWrite;
         }
         m_outCv.notify_all();
     }
     if (io.outPos == io.out.size()) {
+        if (io.out.capacity() > kRetainedOutput) {
+            openwire::Bytes().swap(io.out);  // after a burst, let go of its memory
+        }
         io.out.clear();
         io.outPos = 0;
         if (io.drain) {
@@ -839,6 +891,9 @@ ConnectionImpl::IoStep ConnectionImpl::writePhase(IoState& io)
 // poll() cannot see).
 ConnectionImpl::IoStep ConnectionImpl::readPhase(IoState& io)
 {
+    if (!io.readable && !io.moreToRead) {
+        return IoStep::Next;  // woken for output only
+    }
     io.moreToRead = true;
     for (int round = 0; round < 16; ++round) {
         std::size_t n = 0;
@@ -858,28 +913,44 @@ ConnectionImpl::IoStep ConnectionImpl::readPhase(IoState& io)
         if (dispatchFrames(io) == IoStep::End) {
             return IoStep::End;
         }
+        if (n < io.buffer.size() && m_stream->shortReadDrains()) {
+            io.moreToRead = false;  // poll() tells when more comes
+            break;
+        }
     }
+    io.readable = false;
     return IoStep::Next;
 }
 
-// Hands every complete frame read so far to handleFrame; a malformed one fails the connection.
+// Hands every complete frame read so far to handleFrame, and the messages among them to their
+// sessions; a malformed frame fails the connection.
 ConnectionImpl::IoStep ConnectionImpl::dispatchFrames(IoState& io)
 {
     openwire::Inbound frame;
     for (;;) {
         openwire::FrameReader::Result r = io.reader.next(frame);
         if (r == openwire::FrameReader::Result::NeedMore) {
+            deliverArrivals(io);
             return IoStep::Next;
         }
         if (r == openwire::FrameReader::Result::Malformed) {
+            deliverArrivals(io);
             return failIo(ErrorCode::ConnectionFailed, "protocol error: " + io.reader.error());
         }
         if (r == openwire::FrameReader::Result::Command) {
             m_framesReceived.fetch_add(1);
-            if (!handleFrame(frame)) {
+            if (!handleFrame(io, frame)) {
                 return IoStep::End;
             }
         }
+    }
+}
+
+void ConnectionImpl::deliverArrivals(IoState& io)
+{
+    while (!io.arrivals.empty()) {
+        std::shared_ptr<SessionImpl> session = io.arrivals.front().consumer->session();
+        session->enqueue(io.arrivals);
     }
 }
 
@@ -889,13 +960,8 @@ ConnectionImpl::IoStep ConnectionImpl::dispatchFrames(IoState& io)
 // phase may sleep so that neither is late.
 ConnectionImpl::IoStep ConnectionImpl::keepAlivePhase(IoState& io)
 {
-    std::int64_t readTimeout = 0;
-    std::int64_t initialDelay = 0;
-    {
-        MutexLock lock(m_mutex);
-        readTimeout = m_readTimeoutMs;
-        initialDelay = m_initialDelayMs;
-    }
+    std::int64_t readTimeout = io.readTimeoutMs;
+    std::int64_t initialDelay = io.initialDelayMs;
     io.waitMs = 1000;
     if (readTimeout <= 0) {
         return IoStep::Next;
@@ -904,6 +970,11 @@ ConnectionImpl::IoStep ConnectionImpl::keepAlivePhase(IoState& io)
     auto writeInterval = std::chrono::milliseconds(std::max<std::int64_t>(readTimeout / 3, 1));
     if (io.out.empty() && now - io.lastWrite >= writeInterval) {
         openwire::encodeKeepAlive(io.out, nextCommandId(), false);
+        {
+            // Counted like queued output, so that no other thread writes before it.
+            MutexLock lock(m_outMutex);
+            m_outBytes += io.out.size();
+        }
         m_keepAlivesSent.fetch_add(1);
         return IoStep::Again;
     }
@@ -934,10 +1005,15 @@ ConnectionImpl::IoStep ConnectionImpl::waitPhase(IoState& io)
     if (ready < 0 && errno != EINTR) {
         return failIo(ErrorCode::ConnectionFailed, "poll failed");
     }
+    io.readable = ready != 0;  // after an interruption, look
+    if (ready > 0) {
+        io.readable = (fds[0].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0;
+    }
     if (ready > 0 && (fds[1].revents & POLLIN)) {
+        // At most one byte waits (see wakeIo); should there be more, poll() says so again.
         char drainBuf[64];
-        while (::read(m_wakeRead, drainBuf, sizeof drainBuf) > 0) {
-        }
+        ssize_t ignored = ::read(m_wakeRead, drainBuf, sizeof drainBuf);
+        (void)ignored;
         m_wakePending = false;
     }
     return IoStep::Next;
@@ -950,9 +1026,15 @@ ConnectionImpl::IoStep ConnectionImpl::failIo(ErrorCode code, const std::string&
     return IoStep::End;
 }
 
-bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
+bool ConnectionImpl::handleFrame(IoState& io, openwire::Inbound& frame)
 {
     using namespace openwire;
+    if (frame.type == MESSAGE_DISPATCH && io.wireFormatSeen) {
+        handleDispatch(io, std::get<Dispatch>(frame.body));
+        return true;
+    }
+    // Every other command is handled in order after the messages that came before it.
+    deliverArrivals(io);
     if (frame.type == WIREFORMAT_INFO) {
         auto& wf = std::get<BrokerWireFormat>(frame.body);
         if (wf.version < kProtocolVersion) {
@@ -961,23 +1043,17 @@ bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
                      std::to_string(kProtocolVersion) + " or later is needed");
             return false;
         }
-        MutexLock lock(m_mutex);
-        if (!m_wireFormatSeen) {
-            m_wireFormatSeen = true;
-            m_readTimeoutMs = negotiate(m_config.maxInactivityDurationMs,
-                                        longProperty(wf.properties, "MaxInactivityDuration"));
-            m_initialDelayMs = std::max<std::int64_t>(
+        if (!io.wireFormatSeen) {
+            io.wireFormatSeen = true;
+            io.readTimeoutMs = negotiate(m_config.maxInactivityDurationMs,
+                                         longProperty(wf.properties, "MaxInactivityDuration"));
+            io.initialDelayMs = std::max<std::int64_t>(
                 0, std::min(m_config.maxInactivityInitialDelayMs,
                             longProperty(wf.properties, "MaxInactivityDurationInitalDelay")));
         }
         return true;
     }
-    bool seen = false;
-    {
-        MutexLock lock(m_mutex);
-        seen = m_wireFormatSeen;
-    }
-    if (!seen) {
+    if (!io.wireFormatSeen) {
         fail(ErrorCode::ConnectionFailed,
              "protocol error: the broker sent a command before its wire format");
         return false;
@@ -1037,22 +1113,24 @@ bool ConnectionImpl::handleFrame(openwire::Inbound& frame)
             }
             break;
         }
-        case MESSAGE_DISPATCH:
-            handleDispatch(std::get<Dispatch>(frame.body));
-            break;
         default:
             break;
     }
     return true;
 }
 
-void ConnectionImpl::handleDispatch(openwire::Dispatch& dispatch)
+void ConnectionImpl::handleDispatch(IoState& io, openwire::Dispatch& dispatch)
 {
     if (!dispatch.message || dispatch.consumerId.connectionId != m_connectionId) {
         return;
     }
+    // Messages come in runs for one consumer; a consumer closed since it was looked up drops
+    // what its session is handed.
     std::shared_ptr<ConsumerImpl> consumer;
-    {
+    if (!io.arrivals.empty() &&
+        io.arrivals.back().consumer->id().value == dispatch.consumerId.value) {
+        consumer = io.arrivals.back().consumer;
+    } else {
         MutexLock lock(m_mutex);
         auto it = m_consumers.find(dispatch.consumerId.value);
         if (it == m_consumers.end()) {
@@ -1061,17 +1139,17 @@ void ConnectionImpl::handleDispatch(openwire::Dispatch& dispatch)
         consumer = it->second;
     }
     openwire::WireMessage& wire = *dispatch.message;
-    Delivery delivery;
-    delivery.id = wire.messageId;
-    delivery.expiration = wire.expiration;
+    Arrival arrival{std::move(consumer), Delivery{}};
+    arrival.delivery.expiration = wire.expiration;
     if (wire.undecodable) {
         reportError(CMSException(ErrorCode::UndecodableMessage,
                                  "a message on " + openwire::destinationText(dispatch.destination) +
                                      " could not be read and was dropped: " + *wire.undecodable));
+        arrival.delivery.undecodableId = std::move(wire.messageId);
     } else {
-        delivery.message = MessageAccess::fromWire(std::move(wire));
+        arrival.delivery.message = MessageAccess::fromWire(std::move(wire));
     }
-    consumer->session()->enqueue(consumer, std::move(delivery));
+    io.arrivals.push_back(std::move(arrival));
 }
 
 void ConnectionImpl::completeResponse(const openwire::Response& response)
@@ -1095,7 +1173,7 @@ void ConnectionImpl::completeResponse(const openwire::Response& response)
         }
     }
     if (!pending->callback) {
-        m_cv.notify_all();
+        pending->answered.notify_all();
         return;
     }
     std::optional<CMSException> error;

@@ -19,6 +19,7 @@
 #include "cms/Listeners.h"
 #include "cms/Session.h"
 #include "cms/detail/Config.h"
+#include "cms/detail/SessionImpl.h"
 #include "cms/detail/ThreadAnnotations.h"
 #include "cms/detail/Worker.h"
 #include "cms/openwire/Commands.h"
@@ -75,6 +76,10 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // Queues a frame without waiting for an answer; throws when the connection is unusable.
     // With mayWait the caller waits while the output queue is full.
     void sendOneway(openwire::Bytes frame, bool mayWait = true);
+    // Queues an acknowledgement for the I/O thread, which writes it together with whatever
+    // else waits (no one waits for it, so the calling thread does not write it itself); never
+    // waits, throws when no more output is accepted.
+    void sendAck(openwire::Bytes frame);
     // Removes a session, consumer or producer at the broker and waits for the answer, when
     // the connection is usable. Closing succeeds locally whatever the broker says: never
     // throws CMSException.
@@ -107,10 +112,12 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
         Closed,
         Failed
     };
-    // A command waiting for the broker's answer: a synchronous caller waits for `done`, a
-    // send with a callback hears on the callback thread. Guarded by m_mutex.
+    // A command waiting for the broker's answer: a synchronous caller waits on `answered` for
+    // `done` (so that an answer wakes no other caller), a send with a callback hears on the
+    // callback thread. Guarded by m_mutex.
     struct Pending
     {
+        std::condition_variable answered;
         bool done = false;
         std::optional<CMSException> error;
         AsyncCallback* callback = nullptr;
@@ -130,7 +137,15 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
         Clock::time_point lastWrite;
         bool drain = false;       // close() asked to end once the output is written
         bool moreToRead = false;  // the read phase stopped while data may be left
+        bool readable = true;     // the last wait found the socket readable (or did not look)
         int waitMs = 1000;        // how long the wait phase may sleep
+        bool wireFormatSeen = false;
+        // Negotiated inactivity limits (0: none).
+        std::int64_t readTimeoutMs = 0;
+        std::int64_t initialDelayMs = 0;
+        // Dispatches read and not yet handed to their sessions: those of one read go
+        // together, with one wake-up per session.
+        std::vector<Arrival> arrivals;
     };
     // What the I/O loop does after a phase: go on to the next phase, start the next turn at
     // once, or end (the stream is done with; a failure has been recorded).
@@ -182,22 +197,34 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // The I/O thread and the phases of one turn of its loop, in order.
     void ioMain() noexcept;
     void ioLoop();
-    void takeOutput(IoState& io) EXCLUDES(m_outMutex);
+    IoStep takeOutput(IoState& io) EXCLUDES(m_outMutex);
     IoStep writePhase(IoState& io);
     IoStep readPhase(IoState& io);
     IoStep dispatchFrames(IoState& io);
-    IoStep keepAlivePhase(IoState& io) EXCLUDES(m_mutex);
+    IoStep keepAlivePhase(IoState& io) EXCLUDES(m_outMutex);
     IoStep waitPhase(IoState& io);
     IoStep failIo(ErrorCode code, const std::string& reason);
     void endIo() noexcept;
 
-    bool handleFrame(openwire::Inbound& frame);
-    void handleDispatch(openwire::Dispatch& dispatch);
+    bool handleFrame(IoState& io, openwire::Inbound& frame);
+    // Adds a dispatch for one of this connection's consumers to io.arrivals.
+    void handleDispatch(IoState& io, openwire::Dispatch& dispatch);
+    // Hands io.arrivals to their sessions, in order.
+    void deliverArrivals(IoState& io);
     void completeResponse(const openwire::Response& response);
     // Records the first failure and ends the connection: waiters, sessions and the output
     // hear of it, and the exception listener when the connection was open.
     void fail(ErrorCode code, const std::string& reason) EXCLUDES(m_mutex);
-    void enqueue(openwire::Bytes frame, bool mayWait) EXCLUDES(m_outMutex);
+    // Sends a frame: with mayWriteShared the calling thread writes it to the socket itself
+    // when nothing else is waiting to be written and the socket was not written just before
+    // (plain TCP only); else it is queued for the I/O thread, which also gets any part the
+    // socket did not take at once. Throws when no more output is accepted.
+    void enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteShared = true)
+        EXCLUDES(m_outMutex);
+    // Writes as much of the frame as the socket takes now, when the shared stream is open, no
+    // output waits and the last write is not within the coalescing window; returns how many
+    // bytes went out.
+    std::size_t writeShared(const openwire::Bytes& frame) REQUIRES(m_outMutex);
     void closeOutput(const CMSException& reason) EXCLUDES(m_outMutex);
     // Makes the I/O thread's wait phase return (one byte on the wake-up pipe at a time).
     void wakeIo() REQUIRES(m_outMutex);
@@ -214,7 +241,7 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     std::atomic<std::int64_t> m_nextTempDestination{1};
 
     mutable Mutex m_mutex;
-    std::condition_variable m_cv;  // answers, state changes, listener calls
+    std::condition_variable m_cv;  // state changes, listener calls, the end of the I/O thread
     State m_state GUARDED_BY(m_mutex) = State::Connecting;
     std::optional<CMSException> m_failure GUARDED_BY(m_mutex);  // the first failure
     bool m_started GUARDED_BY(m_mutex) = false;
@@ -223,17 +250,23 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     ExceptionListener* m_exceptionListener GUARDED_BY(m_mutex) = nullptr;
     bool m_listenerBusy GUARDED_BY(m_mutex) = false;
-    // Negotiated inactivity limits (0: none).
-    std::int64_t m_readTimeoutMs GUARDED_BY(m_mutex) = 0;
-    std::int64_t m_initialDelayMs GUARDED_BY(m_mutex) = 0;
-    bool m_wireFormatSeen GUARDED_BY(m_mutex) = false;
     std::atomic<unsigned> m_faultsReported{0};  // one bit per FaultSource
 
-    // Output queue, filled by any thread, emptied by the I/O thread.
+    // Output queue, filled by any thread, emptied by the I/O thread. The socket is written by
+    // one thread at a time: by the I/O thread while output waits (m_outBytes > 0), else by a
+    // sending thread itself under m_outMutex.
     Mutex m_outMutex;
     std::condition_variable m_outCv;  // space in the queue
-    std::vector<openwire::Bytes> m_outQueue GUARDED_BY(m_outMutex);
+    // Frames queued for the I/O thread, back to back; it swaps the buffer for its own.
+    openwire::Bytes m_outBuffer GUARDED_BY(m_outMutex);
+    // Bytes queued or taken by the I/O thread and not yet written.
     std::size_t m_outBytes GUARDED_BY(m_outMutex) = 0;
+    // The stream, for sending threads, while it is open and allows shared writes.
+    Stream* m_sharedStream GUARDED_BY(m_outMutex) = nullptr;
+    // When the socket was last written, by any thread.
+    std::chrono::steady_clock::time_point m_lastWriteAt GUARDED_BY(m_outMutex);
+    // Why a sending thread's write failed; the I/O thread fails the connection with it.
+    std::optional<std::string> m_sharedWriteError GUARDED_BY(m_outMutex);
     // Set once no more frames are accepted, with the reason senders are told.
     std::optional<CMSException> m_outClosed GUARDED_BY(m_outMutex);
     bool m_drain GUARDED_BY(m_outMutex) = false;  // write what is queued, then stop

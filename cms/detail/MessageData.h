@@ -13,8 +13,11 @@ namespace cms::detail {
 struct MessageData
 {
     openwire::WireMessage wire;
-    std::unique_ptr<Destination> destination;  // mirrors wire.destination
-    std::unique_ptr<Destination> replyTo;      // mirrors wire.replyTo
+    // The public forms of wire.destination and wire.replyTo, made when first asked for (null
+    // until then); a reply-to set by the application is its own copy (which keeps the owner
+    // of a temporary topic).
+    std::unique_ptr<Destination> destination;
+    std::unique_ptr<Destination> replyTo;
 
     MessageData() = default;
     MessageData(const MessageData& other);

@@ -24,6 +24,11 @@ std::int64_t nowMs()
         .count();
 }
 
+// DUPS_OK: how long a delivered message may wait for its acknowledgement (unless half the
+// prefetch waits, which is acknowledged at once). Long enough to batch a stream of messages,
+// short enough that few come twice after a failure.
+constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
+
 std::int32_t prefetchFor(const openwire::DestinationRef& d)
 {
     return d.type == openwire::ACTIVEMQ_TOPIC || d.type == openwire::ACTIVEMQ_TEMP_TOPIC ? 32766
@@ -31,6 +36,11 @@ std::int32_t prefetchFor(const openwire::DestinationRef& d)
 }
 
 }  // namespace
+
+const openwire::MessageId& Delivery::id() const
+{
+    return message ? MessageAccess::data(*message).wire.messageId : undecodableId;
+}
 
 SessionImpl::SessionImpl(std::shared_ptr<ConnectionImpl> connection, std::int64_t value,
                          Session::AcknowledgeMode mode)
@@ -56,6 +66,12 @@ void SessionImpl::open()
     m_threadId = m_thread.get_id();
 }
 
+void SessionImpl::wakeAll()
+{
+    m_cv.notify_all();
+    m_deliveryCv.notify_all();
+}
+
 bool SessionImpl::isDeliveryThread() const
 {
     return m_threadId.load() == std::this_thread::get_id();
@@ -72,7 +88,7 @@ void SessionImpl::checkOpen() const
 bool SessionImpl::deliverable(const ConsumerImpl& c) const
 {
     c.assertGuardedBy(*this);
-    return !c.m_closed && c.m_started && c.m_listener != nullptr;
+    return c.listening();
 }
 
 // The delivery thread: one delivery after the other until the session closes. A listener
@@ -102,6 +118,7 @@ bool SessionImpl::deliverNext()
     if (!takeNext(next)) {
         return false;
     }
+    sendAcks(next.acks);
     if (next.consumer) {
         callListener(next);
         acknowledge(*next.consumer);
@@ -113,11 +130,27 @@ bool SessionImpl::deliverNext()
 bool SessionImpl::takeNext(NextDelivery& next)
 {
     MutexLock lock(m_mutex);
-    lock.wait(m_cv, [&]() REQUIRES(m_mutex) {
+    auto ready = [&]() REQUIRES(m_mutex) {
         return m_closed || (m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty());
-    });
+    };
+    // Waits for a message, or for the delayed acknowledgements (which receive() may schedule
+    // meanwhile) to fall due.
+    bool acksDue = false;
+    while (!ready() && !acksDue) {
+        if (!m_acksDue) {
+            lock.wait(m_deliveryCv, [&]() REQUIRES(m_mutex) { return ready() || m_acksDue; });
+        } else if (!lock.waitUntil(m_deliveryCv, *m_acksDue, ready)) {
+            acksDue = true;
+        }
+    }
     if (m_closed) {
         return false;
+    }
+    if (m_acksDue && (acksDue || Clock::now() >= *m_acksDue)) {
+        takeAllAcks(next.acks);
+    }
+    if (!ready()) {
+        return true;
     }
     std::shared_ptr<ConsumerImpl> consumer = std::move(m_ready.front());
     m_ready.pop_front();
@@ -173,12 +206,13 @@ void SessionImpl::endDelivery()
 void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
 {
     c.assertGuardedBy(*this);
+    const openwire::MessageId& id = d.id();
     if (c.m_unacked == 0) {
-        c.m_firstUnacked = d.id;
+        c.m_firstUnacked = id;
     }
-    c.m_lastDelivered = d.id;
+    c.m_lastDelivered = id;
     ++c.m_unacked;
-    c.m_lastDeliveredSequence = d.id.brokerSequenceId;
+    c.m_lastDeliveredSequence = id.brokerSequenceId;
 }
 
 openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
@@ -188,15 +222,11 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
     if (c.m_unacked == 0) {
         return frame;
     }
-    openwire::MessageAck ack;
-    ack.destination = c.m_destination;
-    ack.consumerId = c.m_id;
-    ack.ackType = openwire::ACK_STANDARD;
-    ack.firstMessageId = c.m_firstUnacked;
-    ack.lastMessageId = c.m_lastDelivered;
-    ack.messageCount = c.m_unacked;
+    std::int32_t count = c.m_unacked;
     c.m_unacked = 0;
-    if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, ack)) {
+    if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, c.m_destination,
+                                    c.m_id, openwire::ACK_STANDARD, c.m_firstUnacked,
+                                    c.m_lastDelivered, count)) {
         frame.clear();
     }
     return frame;
@@ -212,18 +242,31 @@ void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& ack
         acks.push_back(takeAck(c));
         return;
     }
-    // Batches stay below half the prefetch so the broker never stalls waiting for them;
-    // when nothing else is waiting, everything delivered so far is acknowledged.
-    bool idle = m_ready.empty();
-    if (idle) {
-        for (auto& [value, other] : m_consumers) {
-            other->assertGuardedBy(*this);
-            if (other->m_unacked > 0 && !other->m_closed) {
-                acks.push_back(takeAck(*other));
-            }
-        }
-    } else if (c.m_unacked >= std::max(1, c.m_prefetch / 2)) {
+    // Batches stay below half the prefetch so the broker never stalls waiting for them.
+    if (c.m_unacked >= std::max(1, c.m_prefetch / 2)) {
         acks.push_back(takeAck(c));
+    } else if (c.m_unacked > 0) {
+        scheduleAcks();
+    }
+}
+
+bool SessionImpl::scheduleAcks()
+{
+    if (m_acksDue) {
+        return false;
+    }
+    m_acksDue = Clock::now() + kDupsOkAckDelay;
+    return true;
+}
+
+void SessionImpl::takeAllAcks(std::vector<openwire::Bytes>& acks)
+{
+    m_acksDue.reset();
+    for (auto& [value, c] : m_consumers) {
+        c->assertGuardedBy(*this);
+        if (c->m_unacked > 0 && !c->m_closed) {
+            acks.push_back(takeAck(*c));
+        }
     }
 }
 
@@ -234,7 +277,7 @@ void SessionImpl::sendAcks(std::vector<openwire::Bytes>& acks)
             continue;
         }
         try {
-            m_connection->sendOneway(std::move(frame), false);
+            m_connection->sendAck(std::move(frame));
         } catch (const CMSException&) {
             // The connection is gone; the broker forgets the deliveries anyway.
         }
@@ -264,7 +307,7 @@ void SessionImpl::setStartedFlag(bool started)
         MutexLock lock(m_mutex);
         m_connectionStarted = started;
     }
-    m_cv.notify_all();
+    wakeAll();
 }
 
 void SessionImpl::connectionFailed()
@@ -273,21 +316,47 @@ void SessionImpl::connectionFailed()
         MutexLock lock(m_mutex);
         m_failed = true;
     }
-    m_cv.notify_all();
+    wakeAll();
 }
 
-void SessionImpl::enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Delivery delivery)
+void SessionImpl::enqueue(std::vector<Arrival>& arrivals)
 {
+    bool forDelivery = false;
+    bool forReceive = false;
+    std::vector<Arrival> dropped;  // released unlocked
     {
         MutexLock lock(m_mutex);
-        consumer->assertGuardedBy(*this);
-        if (m_closed || consumer->m_closed) {
-            return;
+        std::size_t kept = 0;
+        for (Arrival& arrival : arrivals) {
+            if (arrival.consumer->session().get() != this) {
+                if (&arrivals[kept] != &arrival) {
+                    arrivals[kept] = std::move(arrival);
+                }
+                ++kept;
+                continue;
+            }
+            ConsumerImpl& consumer = *arrival.consumer;
+            consumer.assertGuardedBy(*this);
+            if (m_closed || consumer.m_closed) {
+                dropped.push_back(std::move(arrival));
+                continue;
+            }
+            consumer.m_pending.push_back(std::move(arrival.delivery));
+            if (consumer.listening()) {
+                m_ready.push_back(std::move(arrival.consumer));
+                forDelivery = true;
+            } else {
+                forReceive = true;
+            }
         }
-        consumer->m_pending.push_back(std::move(delivery));
-        m_ready.push_back(consumer);
+        arrivals.resize(kept);
     }
-    m_cv.notify_all();
+    if (forDelivery) {
+        m_deliveryCv.notify_one();
+    }
+    if (forReceive) {
+        m_cv.notify_all();
+    }
 }
 
 void SessionImpl::start()
@@ -299,7 +368,7 @@ void SessionImpl::start()
         }
         m_stopped = false;
     }
-    m_cv.notify_all();
+    wakeAll();
 }
 
 void SessionImpl::stop()
@@ -337,7 +406,7 @@ void SessionImpl::close(bool connectionClosing)
         }
         m_producers.clear();
     }
-    m_cv.notify_all();
+    wakeAll();
     for (auto& c : consumers) {
         m_connection->unregisterConsumer(c->m_id.value);
     }
@@ -468,7 +537,12 @@ void ConsumerImpl::setListener(MessageListener* listener)
             offerPending();
         }
     }
-    m_session->m_cv.notify_all();
+    m_session->wakeAll();
+}
+
+bool ConsumerImpl::listening() const
+{
+    return m_listener != nullptr && m_started && !m_closed;
 }
 
 void ConsumerImpl::offerPending()
@@ -497,6 +571,7 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
         std::vector<openwire::Bytes> acks;
         Delivery delivery;
         bool failed = false;
+        bool wakeForAcks = false;
         {
             MutexLock lock(m_session->m_mutex);
             if (m_listener) {
@@ -519,15 +594,20 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
                 delivery = std::move(m_pending.front());
                 m_pending.pop_front();
                 m_session->markDelivered(*this, delivery);
-                if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE || m_pending.empty() ||
+                if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE ||
                     m_unacked >= std::max(1, m_prefetch / 2)) {
                     acks.push_back(m_session->takeAck(*this));
+                } else {
+                    wakeForAcks = m_session->scheduleAcks();
                 }
             }
         }
         if (failed) {
             m_session->m_connection->checkUsable();
             throw CMSException(ErrorCode::ConnectionFailed, "the connection has failed");
+        }
+        if (wakeForAcks) {
+            m_session->m_deliveryCv.notify_one();
         }
         m_session->sendAcks(acks);
         bool expired = delivery.expiration != 0 && delivery.expiration <= nowMs();
@@ -551,7 +631,7 @@ void ConsumerImpl::start()
             }
         }
     }
-    m_session->m_cv.notify_all();
+    m_session->wakeAll();
 }
 
 void ConsumerImpl::stop()
@@ -585,7 +665,7 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
         tellBroker = !m_closed;
         lastDelivered = c.m_lastDeliveredSequence;
     }
-    m_cv.notify_all();
+    wakeAll();
     m_connection->unregisterConsumer(c.m_id.value);
     sendAcks(acks);
     if (tellBroker) {
@@ -633,33 +713,39 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
     if (timeToLive < 0) {
         throw CMSException("sending failed: negative time to live");
     }
-    openwire::DestinationRef target = m_destination;
+    const openwire::DestinationRef* target = &m_destination;
+    openwire::DestinationRef given;
     if (destination) {
-        openwire::DestinationRef given = DestinationAccess::toWire(*destination);
+        given = DestinationAccess::toWire(*destination);
         if (!m_destination.empty() && !(given == m_destination)) {
             throw CMSException("sending failed: this producer sends only to " +
                                openwire::destinationText(m_destination));
         }
-        target = given;
+        target = &given;
     }
-    if (target.empty()) {
+    if (target->empty()) {
         throw CMSException("sending failed: no destination given");
     }
     m_session->checkOpen();
     ConnectionImpl& conn = *m_session->m_connection;
 
+    // Assigned in place, so that a message sent again reuses its buffers.
     MessageData& data = MessageAccess::data(*message);
     openwire::WireMessage& w = data.wire;
     w.producerId = m_id;
-    w.destination = target;
-    w.messageId = openwire::MessageId{m_id, m_sequence.fetch_add(1) + 1, 0};
+    if (!(w.destination == *target)) {
+        w.destination = *target;
+        data.destination.reset();  // made again from the wire form when asked for
+    }
+    w.messageId.producerId = m_id;
+    w.messageId.producerSequenceId = m_sequence.fetch_add(1) + 1;
+    w.messageId.brokerSequenceId = 0;
     w.persistent = deliveryMode == DeliveryMode::PERSISTENT;
     w.priority = static_cast<std::int8_t>(priority);
     w.timestamp = nowMs();
     w.expiration = timeToLive > 0 ? w.timestamp + timeToLive : 0;
     w.compressed = false;
     w.redeliveryCounter = 0;
-    data.destination = DestinationAccess::fromWire(target);
 
     std::int32_t commandId = conn.nextCommandId();
     bool responseRequired = callback != nullptr || !conn.config().useAsyncSend;
@@ -667,11 +753,11 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
     if (!openwire::encodeMessage(frame, commandId, responseRequired, w)) {
         throw CMSException("sending failed: the message holds text that cannot be sent");
     }
-    std::string what = "sending to " + openwire::destinationText(target);
     if (callback) {
         conn.requestAsync(commandId, std::move(frame), callback);
     } else if (responseRequired) {
-        conn.request(commandId, std::move(frame), what);
+        conn.request(commandId, std::move(frame),
+                     "sending to " + openwire::destinationText(*target));
     } else {
         conn.checkUsable();
         conn.sendOneway(std::move(frame), true);

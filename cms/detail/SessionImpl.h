@@ -5,10 +5,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,9 +28,18 @@ class ProducerImpl;
 // A received message waiting for delivery.
 struct Delivery
 {
-    std::unique_ptr<Message> message;  // null when undecodable
-    openwire::MessageId id;
+    std::unique_ptr<Message> message;   // null when undecodable
+    openwire::MessageId undecodableId;  // the id when there is no message to hold it
     std::int64_t expiration = 0;
+    // The message's id (for its acknowledgement).
+    const openwire::MessageId& id() const;
+};
+
+// A dispatch read by the I/O thread, on its way to its consumer's session.
+struct Arrival
+{
+    std::shared_ptr<ConsumerImpl> consumer;
+    Delivery delivery;
 };
 
 class SessionImpl : public std::enable_shared_from_this<SessionImpl>
@@ -53,8 +64,9 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     const openwire::SessionId& id() const { return m_id; }
     void checkOpen() const;
 
-    // Called by the connection: a dispatch for one of this session's consumers.
-    void enqueue(const std::shared_ptr<ConsumerImpl>& consumer, Delivery delivery);
+    // Called by the connection: takes the arrivals for this session's consumers off the list
+    // (the others stay, in order) and queues them in order, with one wake-up for all.
+    void enqueue(std::vector<Arrival>& arrivals) EXCLUDES(m_mutex);
     // Called by the connection: start/stop (the flag never waits; waitIdle() waits for the
     // listener call in progress unless on the delivery thread) and failure.
     void setStartedFlag(bool started);
@@ -65,24 +77,28 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     friend class ConsumerImpl;
     friend class ProducerImpl;
 
-    // The next message for a listener, taken off the queues by the delivery thread.
+    // The next message for a listener, taken off the queues by the delivery thread, or the
+    // acknowledgements that fell due while there was none.
     struct NextDelivery
     {
-        std::shared_ptr<ConsumerImpl> consumer;  // null: the entry was dropped
+        std::shared_ptr<ConsumerImpl> consumer;  // null: nothing to deliver this time
         Delivery delivery;
         MessageListener* listener = nullptr;
+        std::vector<openwire::Bytes> acks;
     };
 
     // The delivery thread and the phases of one delivery, in order.
     void run() noexcept;
     bool deliverNext();
-    // Waits for a message a listener may take and marks it in progress; false once closed.
+    // Waits for a message a listener may take and marks it in progress; takes the delayed
+    // acknowledgements once they are due. False once closed.
     bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
     void callListener(NextDelivery& next);
     void acknowledge(ConsumerImpl& consumer) EXCLUDES(m_mutex);
     // Nothing is in progress any more; wakes those waiting for the listener call to end.
     void endDelivery() EXCLUDES(m_mutex);
 
+    void wakeAll();
     bool isDeliveryThread() const;
     // Waits until no listener call of the consumer (any consumer when null) is running,
     // unless on the delivery thread.
@@ -91,9 +107,15 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     void markDelivered(ConsumerImpl& consumer, const Delivery& delivery) REQUIRES(m_mutex);
     // Takes the consumer's unacknowledged range as an ack frame (empty when none).
     openwire::Bytes takeAck(ConsumerImpl& consumer) REQUIRES(m_mutex);
-    // The acks due after a delivery: all of AUTO, DUPS_OK when half the prefetch is reached
-    // or when nothing more is waiting.
+    // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when half
+    // its prefetch waits for one, else they are delayed (see scheduleAcks).
     void collectAcks(ConsumerImpl& consumer, std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    // DUPS_OK: makes sure that what was delivered is acknowledged by the delivery thread at
+    // the latest kDupsOkAckDelay from now, so that a stream of messages is acknowledged in
+    // batches. True when that thread must be woken to hear of it (no acks were due before).
+    bool scheduleAcks() REQUIRES(m_mutex);
+    // Takes the acks of every consumer with deliveries not yet acknowledged.
+    void takeAllAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     void sendAcks(std::vector<openwire::Bytes>& acks);
     void closeConsumer(ConsumerImpl& consumer);
     bool deliverable(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
@@ -103,13 +125,19 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     const Session::AcknowledgeMode m_mode;
 
     mutable Mutex m_mutex;
+    // The delivery thread waits on m_deliveryCv, everyone else (receive(), waits for a
+    // listener call to end) on m_cv; a change that matters to both wakes both (wakeAll).
     std::condition_variable m_cv;
-    // One entry per message that arrived, in arrival order; consumers that cannot take their
-    // message now drop the entry and get entries again when they can.
+    std::condition_variable m_deliveryCv;
+    // One entry per message that arrived for a listening consumer, in arrival order;
+    // consumers that cannot take their message now drop the entry and get entries again when
+    // they can.
     std::deque<std::shared_ptr<ConsumerImpl>> m_ready GUARDED_BY(m_mutex);
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
     const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
+    // DUPS_OK: when the delayed acknowledgements are due (none pending: nullopt).
+    std::optional<std::chrono::steady_clock::time_point> m_acksDue GUARDED_BY(m_mutex);
     bool m_connectionStarted GUARDED_BY(m_mutex) = false;
     bool m_stopped GUARDED_BY(m_mutex) = false;
     bool m_closed GUARDED_BY(m_mutex) = false;
@@ -144,6 +172,9 @@ class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
     // Gives the session's delivery thread one entry per waiting message (the listener or the
     // started state just changed so that they may be delivered).
     void offerPending() REQUIRES(m_session->m_mutex);
+    // Whether the session's delivery thread hands this consumer its messages (else receive()
+    // takes them, or they wait).
+    bool listening() const REQUIRES(m_session->m_mutex);
     // Tells the analysis that the consumer's state is guarded by the mutex the session holds:
     // the consumer's session is that session (checked in debug builds).
     void assertGuardedBy(const SessionImpl& session) const REQUIRES(session.m_mutex)

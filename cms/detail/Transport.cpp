@@ -91,6 +91,18 @@ class TcpStream : public Stream
 
     Io write(const unsigned char* data, std::size_t size, std::size_t& n) override
     {
+        Io result = sharedWrite(data, size, n);
+        if (result == Io::Error) {
+            m_error = errnoText(errno);
+        }
+        return result;
+    }
+
+    bool shortReadDrains() const override { return true; }
+    bool allowsSharedWrite() const override { return true; }
+
+    Io sharedWrite(const unsigned char* data, std::size_t size, std::size_t& n) override
+    {
         ssize_t put = ::send(m_fd, data, size, MSG_NOSIGNAL);
         if (put >= 0) {
             n = static_cast<std::size_t>(put);
@@ -99,7 +111,6 @@ class TcpStream : public Stream
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
             return Io::WouldBlock;
         }
-        m_error = errnoText(errno);
         return Io::Error;
     }
 

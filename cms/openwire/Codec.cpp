@@ -1,6 +1,7 @@
 // OpenWire loose-encoding primitives and modified UTF-8.
 #include "cms/openwire/Codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace cms::openwire {
@@ -40,10 +41,26 @@ bool isContinuation(unsigned char c)
 
 constexpr std::uint32_t kReplacement = 0xFFFD;
 
+// True when every byte is in 1..0x7F: such text is the same in UTF-8 and modified UTF-8 (ids,
+// destination names and property names nearly always are).
+bool isPlainAscii(std::string_view text)
+{
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        if (u == 0 || u >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> toModifiedUtf8(std::string_view in)
 {
+    if (isPlainAscii(in)) {
+        return std::string(in);
+    }
     std::string out;
     out.reserve(in.size());
     std::size_t i = 0;
@@ -105,6 +122,9 @@ std::optional<std::string> toModifiedUtf8(std::string_view in)
 
 std::string fromModifiedUtf8(std::string_view in)
 {
+    if (isPlainAscii(in)) {
+        return std::string(in);
+    }
     std::string out;
     out.reserve(in.size());
     std::size_t i = 0;
@@ -174,27 +194,40 @@ std::string fromModifiedUtf8(std::string_view in)
     return out;
 }
 
+void Writer::reserve(std::size_t extra)
+{
+    std::size_t wanted = m_out.size() + extra;
+    if (wanted > m_out.capacity()) {
+        // Never less than doubling, so that many small reservations still grow geometrically.
+        m_out.reserve(std::max(wanted, 2 * m_out.capacity()));
+    }
+}
+
 void Writer::i16(std::int16_t v)
 {
     auto u = static_cast<std::uint16_t>(v);
-    u8(static_cast<std::uint8_t>(u >> 8));
-    u8(static_cast<std::uint8_t>(u));
+    unsigned char b[2] = {static_cast<unsigned char>(u >> 8), static_cast<unsigned char>(u)};
+    raw(b, sizeof b);
 }
 
 void Writer::i32(std::int32_t v)
 {
     auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        u8(static_cast<std::uint8_t>(u >> shift));
+    unsigned char b[4];
+    for (int k = 0; k < 4; ++k) {
+        b[k] = static_cast<unsigned char>(u >> (24 - 8 * k));
     }
+    raw(b, sizeof b);
 }
 
 void Writer::i64(std::int64_t v)
 {
     auto u = static_cast<std::uint64_t>(v);
-    for (int shift = 56; shift >= 0; shift -= 8) {
-        u8(static_cast<std::uint8_t>(u >> shift));
+    unsigned char b[8];
+    for (int k = 0; k < 8; ++k) {
+        b[k] = static_cast<unsigned char>(u >> (56 - 8 * k));
     }
+    raw(b, sizeof b);
 }
 
 void Writer::raw(const void* data, std::size_t size)
@@ -215,6 +248,11 @@ bool Writer::string(const std::optional<std::string>& utf8)
 
 bool Writer::shortString(std::string_view utf8)
 {
+    if (utf8.size() <= 0xFFFF && isPlainAscii(utf8)) {
+        i16(static_cast<std::int16_t>(static_cast<std::uint16_t>(utf8.size())));
+        raw(utf8.data(), utf8.size());
+        return true;
+    }
     std::optional<std::string> wire = toModifiedUtf8(utf8);
     if (!wire || wire->size() > 0xFFFF) {
         return false;

@@ -28,6 +28,9 @@ class Writer
   public:
     explicit Writer(Bytes& out) : m_out(out) {}
 
+    // Makes room for at least extra more bytes (a hint; writing more is fine).
+    void reserve(std::size_t extra);
+
     void u8(std::uint8_t v) { m_out.push_back(v); }
     void boolean(bool v) { u8(v ? 1 : 0); }
     void i16(std::int16_t v);

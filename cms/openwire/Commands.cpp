@@ -420,12 +420,16 @@ MessageRead readMessage(Reader& r, std::uint8_t type, WireMessage& m)
 class Frame
 {
   public:
-    Frame(Bytes& out, std::uint8_t type) : m_out(out), m_start(out.size()), m_w(out)
+    // sizeHint: about how many bytes the frame takes, so that it is written in one buffer.
+    Frame(Bytes& out, std::uint8_t type, std::size_t sizeHint = 64)
+        : m_out(out), m_start(out.size()), m_w(out)
     {
+        m_w.reserve(sizeHint);
         m_w.i32(0);
         m_w.u8(type);
     }
-    Frame(Bytes& out, std::uint8_t type, std::int32_t commandId, bool rr) : Frame(out, type)
+    Frame(Bytes& out, std::uint8_t type, std::int32_t commandId, bool rr, std::size_t sizeHint = 64)
+        : Frame(out, type, sizeHint)
     {
         m_w.i32(commandId);
         m_w.boolean(rr);
@@ -622,17 +626,22 @@ bool encodeRemoveInfo(Bytes& out, std::int32_t commandId, bool rr, const RemoveT
     return f.finish(ok);
 }
 
-bool encodeMessageAck(Bytes& out, std::int32_t commandId, bool rr, const MessageAck& ack)
+bool encodeMessageAck(Bytes& out, std::int32_t commandId, bool rr,
+                      const DestinationRef& destination, const ConsumerId& consumer,
+                      std::uint8_t ackType, const MessageId& first, const MessageId& last,
+                      std::int32_t count)
 {
-    Frame f(out, MESSAGE_ACK, commandId, rr);
+    Frame f(out, MESSAGE_ACK, commandId, rr,
+            96 + destination.name.size() + consumer.connectionId.size() +
+                first.producerId.connectionId.size() + last.producerId.connectionId.size());
     Writer& w = f.w();
-    bool ok = writeDestination(w, ack.destination);
+    bool ok = writeDestination(w, destination);
     w.nullObject();  // transactionId
-    ok = writeConsumerId(w, ack.consumerId) && ok;
-    w.u8(ack.ackType);
-    ok = writeMessageId(w, ack.firstMessageId) && ok;
-    ok = writeMessageId(w, ack.lastMessageId) && ok;
-    w.i32(ack.messageCount);
+    ok = writeConsumerId(w, consumer) && ok;
+    w.u8(ackType);
+    ok = writeMessageId(w, first) && ok;
+    ok = writeMessageId(w, last) && ok;
+    w.i32(count);
     return f.finish(ok);
 }
 
@@ -650,7 +659,13 @@ void encodeShutdownInfo(Bytes& out, std::int32_t commandId)
 
 bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr, const WireMessage& m)
 {
-    Frame f(out, m.type, commandId, rr);
+    // The fixed fields take about 150 bytes; properties and map bodies may need a second
+    // buffer.
+    Frame f(out, m.type, commandId, rr,
+            192 + 2 * m.producerId.connectionId.size() + m.destination.name.size() +
+                m.replyTo.name.size() + (m.content ? m.content->size() : 0) +
+                (m.correlationId ? m.correlationId->size() : 0) +
+                (m.cmsType ? m.cmsType->size() : 0));
     Writer& w = f.w();
     bool ok = writeProducerId(w, m.producerId);
     ok = writeDestination(w, m.destination) && ok;

@@ -212,17 +212,11 @@ using RemoveTarget = std::variant<std::string /*connection*/, SessionId, Consume
                                     const RemoveTarget& target,
                                     std::int64_t lastDeliveredSequenceId);
 
-struct MessageAck
-{
-    DestinationRef destination;
-    ConsumerId consumerId;
-    std::uint8_t ackType = ACK_STANDARD;
-    MessageId firstMessageId;
-    MessageId lastMessageId;
-    std::int32_t messageCount = 1;
-};
+// Acknowledges count messages delivered to the consumer, from first to last.
 [[nodiscard]] bool encodeMessageAck(Bytes& out, std::int32_t commandId, bool rr,
-                                    const MessageAck& ack);
+                                    const DestinationRef& destination, const ConsumerId& consumer,
+                                    std::uint8_t ackType, const MessageId& first,
+                                    const MessageId& last, std::int32_t count);
 void encodeKeepAlive(Bytes& out, std::int32_t commandId, bool rr);
 void encodeShutdownInfo(Bytes& out, std::int32_t commandId);
 // Bytes (24), map (25) and plain (23) messages; the body is taken from content or mapBody.

@@ -146,3 +146,47 @@ TEST_F(CmsFailureTest, SocketLossFailsPendingSendsAndEverythingAfter)
     connection->close();
     EXPECT_EQ(errors.count(), 1u);
 }
+
+// DUPS_OK batches its acknowledgements but does not keep them back for long: messages taken by
+// a listener or by receive() are acknowledged soon, without more messages or a close, so a
+// connection lost afterwards gives none of them back to the queue.
+TEST_F(CmsFailureTest, DupsOkAcknowledgesSoonWithoutMoreMessagesOrClose)
+{
+    const int kCount = 10;  // well below half the prefetch
+    for (bool byListener : {true, false}) {
+        SCOPED_TRACE(byListener ? "listener" : "receive");
+        auto queue = std::make_unique<Queue>(uniqueName("cms.dupsok"));
+        TcpProxy proxy(brokerHost(), brokerPort());
+        auto connection =
+            ConnectionFactory("tcp://127.0.0.1:" + std::to_string(proxy.port())).createConnection();
+        auto session = connection->createSession(Session::DUPS_OK_ACKNOWLEDGE);
+        auto consumer = session->createConsumer(queue.get());
+        CollectingListener listener;
+        if (byListener) {
+            consumer->setMessageListener(&listener);
+        }
+        connection->start();
+
+        auto sender = connect();
+        auto senderSession = sender->createSession();
+        auto producer = senderSession->createProducer(queue.get());
+        auto m = textMessage(*senderSession, "x");
+        for (int i = 0; i < kCount; ++i) {
+            producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+        }
+        if (byListener) {
+            ASSERT_TRUE(listener.waitCount(kCount));
+        } else {
+            for (int i = 0; i < kCount; ++i) {
+                ASSERT_NE(consumer->receive(5000), nullptr) << i;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        proxy.cut();  // the connection is lost; nothing more is sent on it
+
+        auto again = senderSession->createConsumer(queue.get());
+        sender->start();
+        EXPECT_EQ(again->receive(1000), nullptr);
+        connection->close();
+    }
+}

@@ -1,6 +1,7 @@
 // Plain messaging through the real broker: round trips of bytes and map messages, delivery past
 // the prefetch, per-session delivery threads, receive(), and what goes back to a queue.
 #include <atomic>
+#include <map>
 #include <set>
 
 #include "CmsBrokerFixture.h"
@@ -188,6 +189,39 @@ class BlockingListener : public MessageListener
     std::atomic<int> done{0};
 };
 
+// Checks that the messages of each sending thread come in the order they were sent.
+class OrderListener : public MessageListener
+{
+  public:
+    void onMessage(const Message* m) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int& next = m_next[m->getIntProperty("THREAD")];
+        int index = m->getIntProperty("INDEX");
+        if (index != next) {
+            m_ordered = false;
+        }
+        next = index + 1;
+        ++m_count;
+    }
+    std::size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count;
+    }
+    bool inOrder()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ordered;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::map<int, int> m_next;  // per thread, the index expected next
+    std::size_t m_count = 0;
+    bool m_ordered = true;
+};
+
 class OverlapListener : public MessageListener
 {
   public:
@@ -295,6 +329,52 @@ TEST_F(CmsDeliveryTest, ReceiveWaitsForMessagesAndHonoursStop)
     consumer->close();
     consumer->close();  // idempotent
     EXPECT_THROW(consumer->setMessageListener(nullptr), CMSException);
+}
+
+// Threads sending on one connection at once, each with pauses (so that their frames go out
+// now directly, now behind others): every message arrives, each thread's in its order.
+TEST_F(CmsDeliveryTest, ConcurrentSendersKeepTheirOwnOrder)
+{
+    const int kThreads = 4;
+    const int kEach = 1500;
+    auto queue = std::make_unique<Queue>(uniqueName("cms.order"));
+    auto consumerConnection = connect();
+    auto consumerSession = consumerConnection->createSession();
+    auto consumer = consumerSession->createConsumer(queue.get());
+    OrderListener listener;
+    consumer->setMessageListener(&listener);
+    consumerConnection->start();
+
+    auto sender = connect("connection.useAsyncSend=true");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            auto session = sender->createSession();
+            auto producer = session->createProducer(queue.get());
+            for (int i = 0; i < kEach; ++i) {
+                auto m = session->createBytesMessage();
+                m->setIntProperty("THREAD", t);
+                m->setIntProperty("INDEX", i);
+                if (i % 300 == 299) {
+                    // A send that waits for the broker, then a pause.
+                    CountingCallback done;
+                    producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0, &done);
+                    waitFor([&] { return done.successes.load() == 1; });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                } else {
+                    producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    ASSERT_TRUE(
+        waitFor([&] { return listener.count() >= kThreads * kEach; }, std::chrono::seconds(30)))
+        << listener.count();
+    EXPECT_EQ(listener.count(), static_cast<std::size_t>(kThreads * kEach));
+    EXPECT_TRUE(listener.inOrder());
 }
 
 TEST_F(CmsDeliveryTest, UndeliveredMessagesGoBackToTheQueue)

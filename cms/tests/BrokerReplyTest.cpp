@@ -81,7 +81,10 @@ TEST_F(CmsReplyTest, TemporaryTopicCarriesRepliesUntilDestroyed)
     auto connection = connect();
     auto session = connection->createSession(Session::DUPS_OK_ACKNOWLEDGE);
     auto replyTopic = session->createTemporaryTopic();
+    // The topic's name starts with the connection's id, which nobody else can guess.
     EXPECT_EQ(replyTopic->getTopicName().rfind(connection->getClientID() + ":", 0), 0u);
+    EXPECT_NE(connectionIdRandomPart(connection->getClientID()), "") << connection->getClientID();
+    EXPECT_NE(connection->getClientID(), serviceConnection->getClientID());
     auto replies = session->createConsumer(replyTopic.get());
     auto producer = session->createProducer(queue.get());
     connection->start();
@@ -277,6 +280,9 @@ TEST_F(CmsReplyTest, ConsumerAdvisoriesCountConsumersAndReplayThePresentOnes)
     ASSERT_TRUE(replay.waitCounts(2));
     EXPECT_EQ(replay.counts(), (std::vector<int>{2, 2}));
     EXPECT_EQ(presence.counts().size(), 4u);  // the replay goes to the new subscriber only
+    // The listeners go before the consumers they serve; closing the connection first ends the
+    // delivery of the advisories that closing the consumers brings.
+    watcherConnection->close();
 }
 
 namespace {

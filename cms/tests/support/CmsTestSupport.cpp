@@ -271,6 +271,31 @@ void FakePeer::run()
     ::close(fd);
 }
 
+std::string connectionIdRandomPart(const std::string& id)
+{
+    const std::size_t kDigits = 32;
+    std::size_t dash = id.rfind('-');
+    if (id.rfind("ID:", 0) != 0 || dash == std::string::npos || dash <= 3 ||
+        id.size() - dash - 1 != kDigits) {
+        return std::string();
+    }
+    for (std::size_t k = 3; k < dash; ++k) {
+        char c = id[k];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '-' || c == '_';
+        if (!ok) {
+            return std::string();
+        }
+    }
+    std::string digits = id.substr(dash + 1);
+    for (char c : digits) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return std::string();
+        }
+    }
+    return digits;
+}
+
 std::vector<unsigned char> fromHex(const std::string& hex)
 {
     std::vector<unsigned char> out;

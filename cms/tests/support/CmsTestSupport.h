@@ -93,6 +93,10 @@ class FakePeer
     std::thread m_thread;
 };
 
+// The 32 lowercase hex digits that end a connection id of the form
+// "ID:<host: letters, digits, '.', '-', '_'>-<32 hex digits>"; empty for any other text.
+std::string connectionIdRandomPart(const std::string& id);
+
 // Bytes from a hex string (spaces allowed).
 std::vector<unsigned char> fromHex(const std::string& hex);
 
