@@ -66,6 +66,7 @@ class AppUndoSource
 struct AppGameLinks
 {
     NetSenderEvt* memberUpdate = nullptr;       // ".SERVICE.MEMBER.UPDATE"
+    NetSenderEvt* memberActivate = nullptr;     // ".SERVICE.MEMBER.ACTIVATE"
     NetSenderEvt* combatStatus = nullptr;       // ".SERVICE.COMBAT_STATUS"
     NetSenderEvt* dataDictionarySet = nullptr;  // ".SERVICE.DATA_DICTIONARY.SET"
     NetList* members = nullptr;                 // replica of ".LIST.MEMBERS"
@@ -229,7 +230,9 @@ class AppFrame : public wxFrame,
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
 
     const TTID& GetGameId() const override { return m_gameId; }
-    const TTID& GetPlayerId() const override { return m_playerId; }
+    const TTID& GetPlayerId() const override { return m_player.playerId; }
+    PlayerIdentity& GetPlayerIdentity() override { return m_player; }
+    NetSenderEvt* GetMemberActivateSender() const override { return m_gameLinks.memberActivate; }
     const TTID& GetRefereeId() const { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
@@ -322,7 +325,7 @@ class AppFrame : public wxFrame,
     AppDataDictBatch m_dataDict;  // the batch the flush timer sends
 
     bool m_isReferee = false;
-    TTID m_playerId;
+    PlayerIdentity m_player;  // the logged-on player; the lobby sets it
     TTID m_gameId;
     TTID m_refereeId;
     TTID m_selectedObjectId;
