@@ -349,6 +349,7 @@ bool StaticTokenImageBkgd::LoadImage(const wxString& fileName)
     {
         // The caller reports a file that is not a picture.
         wxLogNull quiet;
+        m_image = wxImage();
         m_image.LoadFile(fileName, wxBITMAP_TYPE_ANY);
     }
     Refresh();
