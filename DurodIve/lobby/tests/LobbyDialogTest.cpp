@@ -9,12 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/msgdlg.h>
-#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
-#include <wx/timer.h>
 
 #include "DurodIve/app/AppSecretStore.h"
 #include "DurodIve/lobby/DlgLobby.h"
@@ -27,6 +23,7 @@
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
 #include "GuiTestSupport.h"
+#include "LobbyDialogFixture.h"
 #include "LobbyTestHost.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetListSend.h"
@@ -35,134 +32,8 @@
 
 namespace {
 
-const TTID kPlayer("Pl4yer0000Zoe0000001");
 const char kLogoffQueue[] = "LOBBY.SERVICE.PLAYER.LOGOFF";
 const char kPasswordQueue[] = "LOBBY.SERVICE.PLAYER.PASSWORD";
-
-// The labels of the window's static texts, one line each.
-wxString StaticTexts(wxWindow* window)
-{
-    wxString texts;
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* text = dynamic_cast<wxStaticText*>(child))
-            texts += (texts.empty() ? "" : "\n") + text->GetLabel();
-        const wxString inner = StaticTexts(child);
-        if (!inner.empty())
-            texts += (texts.empty() ? "" : "\n") + inner;
-    }
-    return texts;
-}
-
-// One message box as the lobby showed it.
-struct Box
-{
-    wxString title;
-    wxString message;
-};
-
-class LobbyDialogTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(LobbyTestBrokerUrl().empty()) << "no lobby test broker";
-        m_host = std::make_unique<LobbyTestHost>();
-        // Message boxes and text entries are recorded and answered from
-        // m_entry (OK with that text; cancelled when it is null); the lobby
-        // itself is shown for real.
-        m_answer = std::make_unique<guitest::ScopedDialogAnswer>([this](wxDialog* shown) -> int {
-            if (shown == m_dialog.get())
-                return wxID_NONE;
-            if (auto* box = dynamic_cast<wxMessageDialogBase*>(shown)) {
-                m_boxes.push_back({box->GetTitle(), box->GetMessage()});
-                return wxID_OK;
-            }
-            if (auto* entry = dynamic_cast<wxTextEntryDialog*>(shown)) {
-                m_boxes.push_back({entry->GetTitle(), StaticTexts(entry)});
-                if (!m_entry)
-                    return wxID_CANCEL;
-                entry->SetValue(m_entry);
-                return wxID_OK;
-            }
-            ADD_FAILURE() << "unexpected dialog " << shown->GetTitle().utf8_string();
-            return wxID_CANCEL;
-        });
-    }
-    void TearDown() override
-    {
-        m_answer.reset();
-        m_dialog.reset();
-        guitest::PumpFor(20);
-        m_host.reset();
-    }
-
-    DlgLobby& Make()
-    {
-        m_dialog =
-            std::make_unique<DlgLobby>(*m_host, nullptr, wxID_ANY, wxPoint(0, 0), wxSize(800, 600),
-                                       wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
-        return *m_dialog;
-    }
-    LobbyPageMain& Pages() { return *m_dialog->GetPageMain(); }
-
-    // The task pages shown, the header and the friends panel, by name.
-    std::string Visible()
-    {
-        LobbyPageMain& p = Pages();
-        const struct
-        {
-            wxWindow* page;
-            const char* name;
-        } pages[] = {{p.GetLoginPage(), "login"},       {p.GetNewPlayerPage(), "new"},
-                     {p.GetConfirmPage(), "confirm"},   {p.GetCreateGamePage(), "create"},
-                     {p.GetJoinGamePage(), "join"},     {p.GetProgressPage(), "progress"},
-                     {m_dialog->GetHeader(), "header"}, {p.GetFriendsPage(), "friends"}};
-        std::string shown;
-        for (const auto& entry : pages)
-            if (entry.page->IsShown())
-                shown += std::string(shown.empty() ? "" : " ") + entry.name;
-        return shown;
-    }
-
-    // Runs the dialog modally; inside runs once its loop runs.
-    int RunModal(std::function<void()> inside)
-    {
-        DlgLobby& d = *m_dialog;
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&d](wxTimerEvent&) {
-            ADD_FAILURE() << "the lobby did not end";
-            d.EndModal(-1);
-        });
-        guard.StartOnce(30000);
-        d.CallAfter(inside);
-        const int code = d.ShowModal();
-        guard.Stop();
-        return code;
-    }
-
-    // The dialog as after a log-on of kPlayer named Zoë, shown.
-    void LoggedOn()
-    {
-        m_host->player.playerId = kPlayer;
-        m_host->player.name = wxString::FromUTF8("Zo\xC3\xAB");
-        m_dialog->ShowPage(LobbyPageId::JoinGame);
-        m_dialog->SetWelcomeLabel("Logout " + m_host->player.name);
-    }
-
-    void ShowAndWait()
-    {
-        m_dialog->Show();
-        m_dialog->Raise();
-        ASSERT_TRUE(guitest::WaitUntil([this] { return m_dialog->IsShownOnScreen(); }, 2000));
-        guitest::PumpFor(300);
-    }
-
-    std::unique_ptr<LobbyTestHost> m_host;
-    std::unique_ptr<DlgLobby> m_dialog;
-    std::unique_ptr<guitest::ScopedDialogAnswer> m_answer;
-    std::vector<Box> m_boxes;
-    const char* m_entry = nullptr;
-};
 
 }  // namespace
 
@@ -292,7 +163,7 @@ TEST_F(LobbyDialogTest, LogOffSendsThePlayerAndReturnsToTheLoginPageWhateverTheR
         ASSERT_EQ(before + 1, logoff.Count());
         const NetMsg request = logoff.Requests().back();
         EXPECT_EQ((std::vector<std::string>{"PLAYER_ID:0x81", "ACTIVE:0xE0"}), FieldsOf(request));
-        EXPECT_EQ(kPlayer.str(), StringOf(request, "PLAYER_ID"));
+        EXPECT_EQ(kTestPlayer.str(), StringOf(request, "PLAYER_ID"));
         bool active = true;
         EXPECT_EQ(NETMSG_OK, request.getBool("ACTIVE", active));
         EXPECT_FALSE(active);
@@ -351,7 +222,7 @@ TEST_F(LobbyDialogTest, ClosingLoggedOnLogsOffOnceHidesAndEndsWith16After2500Ms)
     EXPECT_EQ(1u, logoff.Count()) << "exactly one log-off";
     EXPECT_EQ(1u, activate.Count());
     EXPECT_EQ(FieldsOf(logoff.Requests().at(0)), FieldsOf(activate.Requests().at(0)));
-    EXPECT_EQ(kPlayer.str(), StringOf(activate.Requests().at(0), "PLAYER_ID"));
+    EXPECT_EQ(kTestPlayer.str(), StringOf(activate.Requests().at(0), "PLAYER_ID"));
 
     m_dialog.reset();
     EXPECT_EQ(1, m_host->shutdowns) << "the dialog shut the lobby connection down";
@@ -361,7 +232,7 @@ TEST_F(LobbyDialogTest, ClosingLoggedOnLogsOffOnceHidesAndEndsWith16After2500Ms)
 
 TEST_F(LobbyDialogTest, FriendsListOfTheLoggedOnPlayerReachesTheFriendsPanel)
 {
-    const std::string listName = "LOBBY.LIST." + kPlayer.str() + ".FRIENDS";
+    const std::string listName = "LOBBY.LIST." + kTestPlayer.str() + ".FRIENDS";
     NetListSend published("FRIEND_ID");
     NetMsg row;
     row.addString("FRIEND_ID", "Fr1end00000000000001");
