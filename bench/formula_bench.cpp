@@ -1,7 +1,8 @@
 // Formulas per second: our formula language on a mix of arithmetic and dice
-// expressions, and on the arithmetic subset side by side with muparser (each
-// formula parsed from its text every time, as sheets do, and muparser also
-// with its precompiled bytecode for reference).
+// expressions, on formulas that carry texts (long names, text literals, text
+// variables, function bodies), and on the arithmetic subset side by side with
+// muparser (each formula parsed from its text every time, as sheets do, and
+// muparser also with its precompiled bytecode for reference).
 // muparser before the toolkit's headers, which define _UNICODE and would
 // switch muparser's headers to wide texts that Debian's library lacks.
 #ifdef TT_HAVE_MUPARSER
@@ -43,6 +44,18 @@ const std::vector<std::string> kDice = {
     "tooltip 3d8+level",
     "8d6",
     "x=d100; x>50",
+};
+
+// Sheet formulas whose tokens carry texts: names longer than a short string
+// holds in place, text literals and text variables joined into outputs, and
+// a function defined from its body and called.
+const std::vector<std::string> kText = {
+    "?\"Attack: \",d20+floor((dexterity_modifier-10)/2)+proficiency_bonus",
+    "?$character_name,\" hits for \",2d6+strength_modifier,\" damage\"",
+    "tooltip \"Saving throw against \"+$condition_name+\": \",d20+wisdom_modifier",
+    "?\"Hit points \",hit_points_current,\" of \",hit_points_maximum",
+    "spell_save_difficulty=8+proficiency_bonus+wisdom_modifier; spell_save_difficulty",
+    "half_of_the_value()={floor($1/2)}; half_of_the_value(hit_points_maximum)+strength_modifier",
 };
 
 void SetVariables(std::map<std::string, double>& v)
@@ -87,6 +100,38 @@ void BM_Formula_ArithmeticAndDice(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * (kArithmetic.size() + kDice.size()));
 }
 BENCHMARK(BM_Formula_ArithmeticAndDice);
+
+void BM_Formula_Text(benchmark::State& state)
+{
+    std::map<std::string, double> variables = {
+        {"dexterity_modifier", 14},  {"proficiency_bonus", 3},   {"strength_modifier", 3},
+        {"wisdom_modifier", 1},      {"hit_points_current", 29}, {"hit_points_maximum", 38},
+        {"spell_save_difficulty", 0}};
+    FormulaState formula(variables);
+    formula.textVariables = {{"character_name", "Aldric of the Northern Marches"},
+                             {"condition_name", "poison"}};
+    ttSrand(1);
+    for (const std::string& text : kText) {
+        FormulaParse(formula, text);
+        formula.Reset();  // leaves text mode after "?"
+    }
+    if (!formula.error.empty()) {
+        state.SkipWithError(formula.error.c_str());
+        return;
+    }
+    double sum = 0;
+    for (auto _ : state) {
+        for (const std::string& text : kText) {
+            sum += FormulaParse(formula, text);
+            benchmark::DoNotOptimize(formula.textOutput.data());
+            formula.Reset();
+        }
+        formula.rolls.clear();
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kText.size());
+}
+BENCHMARK(BM_Formula_Text);
 
 // The same mix through the character evaluator, from the toolkit's strings.
 void BM_CharParser_ArithmeticAndDice(benchmark::State& state)

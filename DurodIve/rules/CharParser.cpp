@@ -62,6 +62,11 @@ bool IsFormulaIdentifier(const std::string& name)
     return true;
 }
 
+bool IsFormulaExpression(const wxString& text)
+{
+    return text.find_first_of(";={") == wxString::npos;
+}
+
 CharParser::CharParser(const TTID& ownerId) : m_state(m_variables), m_ownerId(ownerId) {}
 
 double CharParser::Parse(const wxString& text)
@@ -72,6 +77,16 @@ double CharParser::Parse(const wxString& text)
     m_state.usedNames.clear();
     m_state.Reset();
     return FormulaParse(m_state, ttToUtf8(text));
+}
+
+double CharParser::ParseExpression(const wxString& text)
+{
+    if (!IsFormulaExpression(text)) {
+        Parse(wxString());
+        m_state.SetError(FORMULA_ERROR_NOT_EXPRESSION);
+        return 0;
+    }
+    return Parse("(" + text + ")");
 }
 
 double CharParser::SetVariable(const wxString& name, double value)

@@ -40,6 +40,14 @@ class CharParser
     // used names, text output and tooltip; the roll list is kept.
     double Parse(const wxString& text);
 
+    // Evaluates the text as one expression, as Parse does with the text put in
+    // parentheses: statements, assignments and function definitions are not
+    // expressions and fail with a syntax error. A text that IsFormulaExpression
+    // refuses is not evaluated at all: the state is reset as by Parse and the
+    // error text is FORMULA_ERROR_NOT_EXPRESSION. Calls of user functions run
+    // their bodies as usual, within the evaluator's bounds.
+    double ParseExpression(const wxString& text);
+
     // Sets a numeric variable as the assignment "name=value;" would: the name
     // lower-cased, the value rounded to six decimals, the name recorded as used
     // and the result set. A name that is not an identifier of the language
@@ -101,3 +109,9 @@ class CharParser
 // from "A" to "z", then such bytes or digits, and neither a lower-case keyword
 // nor a dice term such as "d6".
 bool IsFormulaIdentifier(const std::string& name);
+
+// False when the text holds a ";", a "=" or a "{" anywhere (inside quotes
+// too): the marks of statement lists, assignments and function bodies, none
+// of which an expression of the language has. True otherwise, also for the
+// empty text, which still fails to evaluate.
+bool IsFormulaExpression(const wxString& text);

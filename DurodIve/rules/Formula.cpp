@@ -12,6 +12,7 @@ const char* const FORMULA_ERROR_TOO_MANY_DICE = "Too many dice.";
 const char* const FORMULA_ERROR_CALLS_TOO_DEEP = "Functions nested too deeply.";
 const char* const FORMULA_ERROR_TOO_MANY_CALLS = "Too many function calls.";
 const char* const FORMULA_ERROR_NOT_FINITE = "Not a finite number.";
+const char* const FORMULA_ERROR_NOT_EXPRESSION = "Not a single expression.";
 
 void FormulaState::Reset()
 {

@@ -21,15 +21,15 @@ struct DieRoll
     int32_t value = 0;
 };
 
-// The value that travels with a token and with every grammar symbol. A token
-// writes only its own fields; the others keep what an earlier token left.
+// The value the scanner gives with a token. A token writes only its own
+// fields; the others keep what an earlier token left. (The parser carries a
+// smaller value of its own on its stack, with the texts kept aside.)
 struct FormulaValue
 {
-    double value = 0;      // a number literal; the value of an expression
-    int32_t sides = 0;     // sides of each die of a dice term
-    std::string text;      // identifier (lower-cased), text literal or body contents
-    std::string itemText;  // the text built by text items and text lists
-    int32_t count = 0;     // number of dice of a dice term
+    double value = 0;   // a number literal
+    int32_t sides = 0;  // sides of each die of a dice term
+    std::string text;   // identifier (lower-cased), text literal or body contents
+    int32_t count = 0;  // number of dice of a dice term
 };
 
 // Bounds on the work one evaluation may do. Past any of them the evaluation
@@ -45,6 +45,8 @@ extern const char* const FORMULA_ERROR_TOO_MANY_DICE;   // "Too many dice."
 extern const char* const FORMULA_ERROR_CALLS_TOO_DEEP;  // "Functions nested too deeply."
 extern const char* const FORMULA_ERROR_TOO_MANY_CALLS;  // "Too many function calls."
 extern const char* const FORMULA_ERROR_NOT_FINITE;      // "Not a finite number."
+// The error text of a text refused where only one expression may stand.
+extern const char* const FORMULA_ERROR_NOT_EXPRESSION;  // "Not a single expression."
 
 // The state shared by an evaluation and every nested evaluation it starts
 // (user-function calls). The numeric variables belong to the owner of the

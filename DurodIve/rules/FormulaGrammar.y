@@ -5,11 +5,28 @@
 }
 
 %code requires {
+#include <cstdint>
+
 #include "DurodIve/rules/Formula.h"
 
-// Every grammar symbol carries a FormulaValue. It is not trivially copyable,
-// so the parse stack is never moved: it is full at 200 entries.
-#define FGSTYPE FormulaValue
+class FormulaTexts;
+
+// The value of every grammar symbol, copied at every shift and reduce: small
+// and trivially copyable. A symbol with a text (an identifier, a text literal,
+// a body, a text item or a text list) holds the index of its text among the
+// texts of the parse. Like the scanner's token value, a token sets only its
+// own fields.
+struct FormulaSymbol
+{
+    double value = 0;   // a number literal; the value of an expression
+    int32_t count = 0;  // number of dice of a dice term
+    int32_t sides = 0;  // sides of each die of a dice term
+    uint32_t text = 0;  // index of the symbol's text in the parse's FormulaTexts
+};
+
+// Bison is not told that the type is trivial (FGSTYPE_IS_TRIVIAL), so the
+// parse stack is never moved: it is full at 200 entries.
+#define FGSTYPE FormulaSymbol
 #define FGSTYPE_IS_DECLARED 1
 
 #ifndef YY_TYPEDEF_YY_SCANNER_T
@@ -27,11 +44,68 @@ int FormulaGrammarParse(yyscan_t scanner, FormulaState& state);
 
 %code {
 #include <cmath>
-#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "DurodIve/rules/FormulaScanner.h"
 
-#define fglex FormulaNextToken
+static_assert(std::is_trivially_copyable<FormulaSymbol>::value,
+              "the parser copies a symbol's value at every shift and reduce");
+
+// Every text a grammar symbol of one parse refers to. A text belongs to the
+// one symbol that holds its index, so a rule may change the texts of its
+// symbols in place; all of them live until the parse ends.
+class FormulaTexts
+{
+  public:
+    // Stores the text; answers its index.
+    uint32_t Add(std::string text)
+    {
+        if (m_texts.empty())
+            m_texts.reserve(16);
+        m_texts.push_back(std::move(text));
+        return static_cast<uint32_t>(m_texts.size() - 1);
+    }
+
+    // The text of an index that Add answered. Valid until the next Add.
+    std::string& operator[](uint32_t index) { return m_texts[index]; }
+
+  private:
+    std::vector<std::string> m_texts;
+};
+
+namespace {
+
+// Scans the next token into a grammar symbol: the fields that the token sets,
+// with its text moved into the texts of the parse.
+int NextSymbol(FormulaSymbol* symbol, yyscan_t scanner, FormulaTexts& texts)
+{
+    FormulaValue token;
+    const int code = FormulaNextToken(&token, scanner);
+    switch (code) {
+        case NUMBER:
+            symbol->value = token.value;
+            break;
+        case DICE:
+            symbol->count = token.count;
+            symbol->sides = token.sides;
+            break;
+        case ID:
+        case TEXT:
+        case BODY:
+            symbol->text = texts.Add(std::move(token.text));
+            break;
+        default:
+            break;
+    }
+    return code;
+}
+
+}  // namespace
+
+#define fglex NextSymbol
 
 // The parse stack holds 200 entries and never grows.
 #define YYINITDEPTH 200
@@ -39,7 +113,7 @@ int FormulaGrammarParse(yyscan_t scanner, FormulaState& state);
 
 namespace {
 
-void fgerror(yyscan_t, FormulaState& state, const char* message)
+void fgerror(yyscan_t, FormulaState& state, FormulaTexts&, const char* message)
 {
     state.SetError(message);
 }
@@ -141,8 +215,8 @@ std::string ReadTextVariable(FormulaState& state, const std::string& name)
 
 %define api.prefix {fg}
 %define api.pure full
-%lex-param {yyscan_t scanner}
-%parse-param {yyscan_t scanner} {FormulaState& state}
+%lex-param {yyscan_t scanner} {FormulaTexts& texts}
+%parse-param {yyscan_t scanner} {FormulaState& state} {FormulaTexts& texts}
 
 %token NUMBER 258 DICE 259 ID 260 TEXT 261 BODY 262
 %token MIN 263 MAX 264 FLOOR 265 CEIL 266 PRINT 267 TOOLTIP 268 RETURN 269
@@ -172,15 +246,15 @@ statement
     : expression                        { state.result = $1.value; }
     | ID '=' expression                 {
                                             state.result = $3.value;
-                                            state.variables[$1.text] = $3.value;
-                                            state.usedNames[$1.text] = 1;
+                                            state.variables[texts[$1.text]] = $3.value;
+                                            state.usedNames[texts[$1.text]] = 1;
                                         }
     | ID '(' ')' '=' BODY               {
                                             state.result = 0;
-                                            state.functions[$1.text] = $5.text;
+                                            state.functions[texts[$1.text]] = texts[$5.text];
                                         }
-    | '?' text_list                     { state.textOutput = $2.itemText; }
-    | TOOLTIP text_list                 { state.tooltip = $2.itemText; }
+    | '?' text_list                     { state.textOutput = texts[$2.text]; }
+    | TOOLTIP text_list                 { state.tooltip = texts[$2.text]; }
     | RETURN expression                 { state.result = $2.value; }
     ;
 
@@ -201,13 +275,13 @@ expression
     | expression '|' expression         { $$.value = $1.value != 0 || $3.value != 0 ? 1 : 0; }
     | '-' expression %prec UNARY        { $$.value = -$2.value; }
     | '+' expression %prec UNARY        { $$.value = $2.value; }
-    | ID '(' ')'                        { CALL($$.value, $1.text, 0, 0, 0, 0); }
-    | ID '(' expression ')'             { CALL($$.value, $1.text, 1, $3.value, 0, 0); }
+    | ID '(' ')'                        { CALL($$.value, texts[$1.text], 0, 0, 0, 0); }
+    | ID '(' expression ')'             { CALL($$.value, texts[$1.text], 1, $3.value, 0, 0); }
     | ID '(' expression ',' expression ')'
-                                        { CALL($$.value, $1.text, 2, $3.value, $5.value, 0); }
+                                        { CALL($$.value, texts[$1.text], 2, $3.value, $5.value, 0); }
     | ID '(' expression ',' expression ',' expression ')'
-                                        { CALL($$.value, $1.text, 3, $3.value, $5.value, $7.value); }
-    | ID                                { $$.value = ReadVariable(state, $1.text); }
+                                        { CALL($$.value, texts[$1.text], 3, $3.value, $5.value, $7.value); }
+    | ID                                { $$.value = ReadVariable(state, texts[$1.text]); }
     | NUMBER
     | DICE                              {
                                             if (!RollDice(state, $1.count, $1.sides, $$.value))
@@ -215,21 +289,31 @@ expression
                                         }
     ;
 
+/* A text list grows in the text of its first item. */
 text_list
-    : text_item                         { $$.itemText = $1.itemText; }
-    | text_list ',' text_item           { $$.itemText = $1.itemText + $3.itemText; }
-    | text_list '+' text_item           { $$.itemText = $1.itemText + "+" + $3.itemText; }
+    : text_item                         { $$.text = $1.text; }
+    | text_list ',' text_item           {
+                                            texts[$1.text] += texts[$3.text];
+                                            $$.text = $1.text;
+                                        }
+    | text_list '+' text_item           {
+                                            std::string& list = texts[$1.text];
+                                            list += '+';
+                                            list += texts[$3.text];
+                                            $$.text = $1.text;
+                                        }
     ;
 
 text_item
-    : '$' ID                            { $$.itemText = ReadTextVariable(state, $2.text); }
-    | TEXT                              { $$.itemText = $1.text; }
-    | expression                        { $$.itemText = FormatFormulaNumber($1.value); }
+    : '$' ID                            { $$.text = texts.Add(ReadTextVariable(state, texts[$2.text])); }
+    | TEXT                              { $$.text = $1.text; }
+    | expression                        { $$.text = texts.Add(FormatFormulaNumber($1.value)); }
     ;
 
 %%
 
 int FormulaGrammarParse(yyscan_t scanner, FormulaState& state)
 {
-    return fgparse(scanner, state);
+    FormulaTexts texts;
+    return fgparse(scanner, state, texts);
 }

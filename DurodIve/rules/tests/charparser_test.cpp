@@ -164,6 +164,49 @@ TEST_F(CharParserTest, SetVariableRefusesNonFiniteValues)
     }
 }
 
+// Only one expression is evaluated: statement lists, assignments, function
+// definitions and text output are refused or fail, and change no variable.
+TEST_F(CharParserTest, ParseExpressionEvaluatesOneExpressionOnly)
+{
+    parser.SetVariable("hp", 10);
+    parser.SetVariable("str", 3);
+    parser.Parse("twice()={$1*2};");
+    struct Case
+    {
+        const char* text;
+        double result;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"14", 14, ""},
+        {"str*2+1", 7, ""},
+        {" -str ", -3, ""},
+        {"twice(str)", 6, ""},
+        {"1)+(2", 3, ""},  // still one expression
+        {"1; hp=0", 0, FORMULA_ERROR_NOT_EXPRESSION},
+        {"hp=0", 0, FORMULA_ERROR_NOT_EXPRESSION},
+        {"f()={hp=0}", 0, FORMULA_ERROR_NOT_EXPRESSION},
+        {"\"a;b\"", 0, FORMULA_ERROR_NOT_EXPRESSION},
+        {"?hp", 0, "syntax error"},
+        {"tooltip 1", 0, "syntax error"},
+        {"return 5", 0, "syntax error"},
+        {"1,2", 0, "syntax error"},
+        {"(1", 0, "syntax error"},
+        {"", 0, "syntax error"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsFormulaExpression(c.text), c.error != FORMULA_ERROR_NOT_EXPRESSION) << c.text;
+        EXPECT_EQ(parser.ParseExpression(c.text), c.result) << c.text;
+        EXPECT_EQ(parser.GetState().error, c.error) << c.text;
+        EXPECT_EQ(parser.GetVariable("hp", 0), 10) << c.text;
+        EXPECT_EQ(parser.GetState().textOutput, "") << c.text;
+        EXPECT_EQ(parser.GetState().tooltip, "") << c.text;
+    }
+    // The dice bounds hold inside an expression too.
+    EXPECT_EQ(parser.ParseExpression("1001d6"), 0);
+    EXPECT_EQ(parser.GetState().error, FORMULA_ERROR_TOO_MANY_DICE);
+}
+
 TEST_F(CharParserTest, ParseResetsTheStateButNotTheRolls)
 {
     ttSrand(11);

@@ -1,0 +1,106 @@
+// Writing the character file.
+#include "DurodIve/charsheet/CharacterFile.h"
+
+#include <wx/xml/xml.h>
+
+#include "TtGameLib/XmlHelpers.h"
+
+namespace {
+
+// The element that stands for a name that is not an element name.
+const char* const ESCAPED_ELEMENT = "variable";
+
+bool IsNameStart(wxUniChar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(wxUniChar c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+wxString ContainerType(wxUniChar prefix)
+{
+    if (prefix == '#')
+        return "array";
+    if (prefix == '*')
+        return "record";
+    if (prefix == '@')
+        return "list";
+    return "invalid";
+}
+
+// A new element standing for name, appended to parent's children.
+wxXmlNode* AddNamedElement(wxXmlNode* parent, const wxString& name)
+{
+    const bool plain = IsXmlElementName(name);
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, plain ? name : wxString(ESCAPED_ELEMENT));
+    if (!plain)
+        element->AddAttribute("name", name);
+    parent->AddChild(element);
+    return element;
+}
+
+}  // namespace
+
+bool IsXmlElementName(const wxString& name)
+{
+    // Only ASCII: every XML reader takes these names, whatever edition of the
+    // name rules it follows.
+    if (name.empty() || !IsNameStart(name[0]))
+        return false;
+    for (wxUniChar c : name) {
+        if (!IsNameChar(c))
+            return false;
+    }
+    return true;
+}
+
+wxString CharacterFileComment(const wxString& characterName)
+{
+    wxString text = "+ Character:  " + characterName + " +";
+    while (text.Replace("--", "- -") > 0) {
+    }
+    if (text.EndsWith("-"))
+        text += " ";
+    return text;
+}
+
+void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
+                            const AttributeMap& scalars, const CharacterContainers& containers)
+{
+    doc.SetVersion("1.0");
+    doc.SetFileEncoding("UTF-8");
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "ttasset");
+    doc.SetRoot(root);
+    doc.AppendToProlog(new wxXmlNode(wxXML_COMMENT_NODE, wxString(),
+                                     CharacterFileComment(scalars.GetString("character_name"))));
+
+    auto* character = new wxXmlNode(wxXML_ELEMENT_NODE, "character");
+    character->AddAttribute("id", TTIDToString(characterId, false));
+    root->AddChild(character);
+
+    for (const auto& [name, entries] : containers) {
+        if (entries.empty())
+            continue;
+        wxXmlNode* element = AddNamedElement(character, name.Mid(1));
+        element->AddAttribute("type", ContainerType(name.empty() ? wxUniChar(0) : name[0]));
+        for (const auto& [key, value] : entries) {
+            wxXmlNode* li = AddXmlTextChild(element, "li", value);
+            li->AddAttribute("id", key);
+        }
+    }
+    for (const auto& [name, value] : scalars) {
+        wxXmlNode* element = AddNamedElement(character, name);
+        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+    }
+}
+
+wxString CharacterElementName(const wxXmlNode* element)
+{
+    wxString name;
+    if (element->GetAttribute("name", &name))
+        return name;
+    return element->GetName();
+}
