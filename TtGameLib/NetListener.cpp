@@ -52,11 +52,22 @@ void NetListener::StartListening()
     cms::Session* session = GetSession();
     std::unique_ptr<cms::MessageConsumer> consumer = session->createConsumer(m_destination.get());
     if (!IsTopic()) {
-        std::unique_ptr<cms::Topic> advisory = session->createTopic(kAdvisoryPrefix + m_name);
-        std::unique_ptr<cms::MessageConsumer> presence = session->createConsumer(advisory.get());
-        presence->setMessageListener(this);
-        presence->start();
-        m_presenceConsumer = std::move(presence);
+        // A broker may keep a queue's consumer advisories from this connection
+        // (they name the other consumers' connections); the listener then
+        // listens without presence.
+        try {
+            std::unique_ptr<cms::Topic> advisory = session->createTopic(kAdvisoryPrefix + m_name);
+            std::unique_ptr<cms::MessageConsumer> presence =
+                session->createConsumer(advisory.get());
+            presence->setMessageListener(this);
+            presence->start();
+            m_presenceConsumer = std::move(presence);
+        } catch (const cms::CMSException& ex) {
+            if (ex.getErrorCode() != cms::ErrorCode::BrokerRefused)
+                throw;
+            TT_LOG(wxLOG_Debug, 0x3020F, "No presence for %s: %s", ttFromUtf8(GetName()),
+                   ttFromUtf8(ex.getMessage()));
+        }
     }
     consumer->setMessageListener(this);
     consumer->start();

@@ -5,8 +5,9 @@
 // hands it to OnMessage (a body that is not a whole message is reported as
 // badly composed and dropped); on a queue it also follows the queue's consumer
 // advisories (presence lines "Initial Connection for %s", "Connection Lost
-// for %s", "Connection Restored for %s"). NetListenerEvt hands every message
-// and status to a GUI event handler as a NetServerListenerEvent.
+// for %s", "Connection Restored for %s") where the broker lets it read them.
+// NetListenerEvt hands every message and status to a GUI event handler as a
+// NetServerListenerEvent.
 //
 // A service answers the request it is handling with Reply, ReplySuccess or
 // ReplyFailure: the reply goes to the reply-to topic of the last message

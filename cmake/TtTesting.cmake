@@ -10,6 +10,9 @@
 # none of them is labelled unit. asan marks the sanitized twins.
 #   BROKER   the cases need the test broker; they find its address in the
 #            file named by TT_TEST_BROKER_FILE (see tt_broker_url() in tests).
+#            Every case has TAVRINEL_SERVICES_PASSWORD_FILE naming the file of
+#            the test broker's service password, so that the stand-in
+#            services a case starts log in as the service account.
 #   DISPLAY  the cases need an X display: one Xvfb per ctest run (the fixture
 #            xdisplay, started by scripts/xvfb), whose name (":N") is in the
 #            file named by TT_TEST_DISPLAY_FILE. Each case gets a 60 s limit
@@ -88,6 +91,7 @@ function(tt_add_test)
                           "SOURCES;LIBS;SANITIZE_LIBS;LABELS;ENV;FIXTURES;RESOURCE_LOCK;PRIVATE_HEADERS_OF"
                           ${ARGN})
     set(env "LC_ALL=C.UTF-8" "TT_TEST_BROKER_FILE=${TT_BROKER_FILE}"
+            "TAVRINEL_SERVICES_PASSWORD_FILE=${TT_BROKER_DIR}/services.password"
             "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}" ${T_ENV})
     set(fixtures ${T_FIXTURES})
     # The binary's name is a label too, so "ctest -L NAME" runs one binary.

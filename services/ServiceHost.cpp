@@ -1,11 +1,36 @@
-// The stand-in's connection, service listeners and published lists.
+// The stand-in's connection, service listeners and published lists, and
+// their return after a lost broker.
 #include "services/ServiceHost.h"
+
+#include <algorithm>
+#include <exception>
 
 #include <cms/cms.h>
 
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 #include "services/ServiceLog.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstBackOff{250};
+constexpr std::chrono::milliseconds kMaxBackOff{2000};
+
+// Whether ex reports the end of the connection (after which every call on it
+// fails), as opposed to one refused command or one bad message.
+bool IsLoss(const cms::CMSException& ex)
+{
+    switch (ex.getErrorCode()) {
+        case cms::ErrorCode::ConnectionFailed:
+        case cms::ErrorCode::BrokerClosedConnection:
+        case cms::ErrorCode::InternalError:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
 
 ServiceListener::ServiceListener(NetServer& manager, const std::string& queue, Handler handler)
     : NetListener(manager, queue, false), m_handler(std::move(handler))
@@ -21,14 +46,43 @@ ServiceListener::~ServiceListener()
 
 void ServiceListener::OnMessage(const NetMsg& request)
 {
+    m_handedOn = true;
     if (m_handler)
         m_handler(*this, request);
 }
 
+void ServiceListener::onMessage(const cms::Message* message)
+{
+    // Returning acknowledges the message, whatever became of it.
+    m_handedOn = false;
+    try {
+        NetListener::onMessage(message);
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request: %s",
+               ttFromUtf8(GetName()), ttFromUtf8(ex.what()));
+        return;
+    } catch (...) {
+        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request",
+               ttFromUtf8(GetName()));
+        return;
+    }
+    if (m_handedOn || message->getCMSType() == "Advisory")
+        return;
+    if (const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message))
+        TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
+               "Dropped a request on %s: its body (%llu bytes) is not a whole message",
+               ttFromUtf8(GetName()), static_cast<unsigned long long>(bytes->getBodyLength()));
+    else
+        TT_LOG(wxLOG_Error, SV_LOG_DROPPED, "Dropped a message on %s: not a bytes message",
+               ttFromUtf8(GetName()));
+}
+
 // ---------------------------------------------------------------------------
 
-ServiceHost::ServiceHost(std::string brokerUrl, std::string prefix)
-    : m_brokerUrl(std::move(brokerUrl)), m_prefix(std::move(prefix))
+ServiceHost::ServiceHost(std::string brokerUrl, std::string prefix, ServiceCredentials credentials)
+    : m_brokerUrl(std::move(brokerUrl)),
+      m_prefix(std::move(prefix)),
+      m_credentials(std::move(credentials))
 {
 }
 
@@ -37,10 +91,14 @@ ServiceHost::~ServiceHost()
     Stop();
 }
 
-bool ServiceHost::Connect()
+ServiceHost::Outcome ServiceHost::Open()
 {
+    std::string password;
+    if (!m_credentials.Password(password, m_lastError))
+        return Outcome::Refused;
+    const std::string user = m_credentials.UserName();
     try {
-        cms::ConnectionFactory factory(m_brokerUrl);
+        cms::ConnectionFactory factory(m_brokerUrl, user, password);
         factory.setAlwaysSessionAsync(true);
         factory.setUseAsyncSend(true);
         factory.setDispatchAsync(true);
@@ -48,22 +106,52 @@ bool ServiceHost::Connect()
         m_connection->setExceptionListener(this);
         m_connection->start();
     } catch (const cms::CMSException& ex) {
-        TT_LOG(wxLOG_Error, SV_LOG_CANNOT_CONNECT, "Cannot connect to %s: %s",
-               ttFromUtf8(m_brokerUrl), ttFromUtf8(ex.getMessage()));
         m_connection.reset();
-        return false;
+        m_lastError = ex.getMessage();
+        // A refused registration is answered, or the broker drops the socket
+        // before its answer goes out.
+        const cms::ErrorCode code = ex.getErrorCode();
+        if (code != cms::ErrorCode::BrokerRefused && code != cms::ErrorCode::BrokerClosedConnection)
+            return Outcome::Unreachable;
+        if (user.empty())
+            m_lastError +=
+                " (the broker takes no anonymous connection: give the service "
+                "account's password)";
+        else
+            m_lastError +=
+                " (the broker refused the account \"" + user + "\": is the password the broker's?)";
+        return Outcome::Refused;
     }
     m_manager.SetConnection(m_connection.get());
-    TT_LOG(wxLOG_Info, SV_LOG_CONNECTED, "Connected to %s", ttFromUtf8(m_brokerUrl));
-    return true;
+    return Outcome::Connected;
+}
+
+ServiceHost::Outcome ServiceHost::Connect()
+{
+    const Outcome outcome = Open();
+    if (outcome != Outcome::Connected) {
+        TT_LOG(wxLOG_Error, outcome == Outcome::Refused ? SV_LOG_REFUSED : SV_LOG_CANNOT_CONNECT,
+               "Cannot connect to %s: %s", ttFromUtf8(m_brokerUrl), ttFromUtf8(m_lastError));
+        return outcome;
+    }
+    TT_LOG(wxLOG_Info, SV_LOG_CONNECTED, "Connected to %s%s", ttFromUtf8(m_brokerUrl),
+           m_credentials.IsAnonymous() ? " (anonymous)" : "");
+    return outcome;
+}
+
+void ServiceHost::Listen(const Service& service)
+{
+    auto listener = std::make_unique<ServiceListener>(m_manager, service.queue, service.handler);
+    listener->StartListening();
+    m_listeners.push_back(std::move(listener));
 }
 
 void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler)
 {
-    auto listener = std::make_unique<ServiceListener>(m_manager, Name(queue), std::move(handler));
-    listener->StartListening();
-    TT_LOG(wxLOG_Info, SV_LOG_SERVICE, "Serving %s", ttFromUtf8(listener->GetName()));
-    m_services.push_back(std::move(listener));
+    Service service{Name(queue), std::move(handler)};
+    Listen(service);
+    TT_LOG(wxLOG_Info, SV_LOG_SERVICE, "Serving %s", ttFromUtf8(service.queue));
+    m_services.push_back(std::move(service));
 }
 
 NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
@@ -75,20 +163,25 @@ NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
         return nullptr;
     }
     TT_LOG(wxLOG_Info, SV_LOG_LIST, "Publishing the list %s", ttFromUtf8(Name(list)));
-    m_lists.push_back(std::move(sender));
-    return m_lists.back().get();
+    m_lists.push_back({Name(list), std::move(sender)});
+    return m_lists.back().sender.get();
 }
 
-void ServiceHost::Stop()
+void ServiceHost::OnReconnected(std::function<void()> callback)
+{
+    m_reconnected.push_back(std::move(callback));
+}
+
+void ServiceHost::TearDown()
 {
     // Listeners first: a request being handled may still update a list.
-    for (auto& service : m_services)
-        service->StopListening();
-    m_services.clear();
+    for (auto& listener : m_listeners)
+        listener->StopListening();
+    m_listeners.clear();
     for (auto& list : m_lists)
-        list->Stop();
-    m_lists.clear();
+        list.sender->Stop();
     m_manager.DeleteAll();
+    m_manager.SetConnection(nullptr);
     if (m_connection) {
         m_connection->setExceptionListener(nullptr);
         m_connection->close();
@@ -96,8 +189,70 @@ void ServiceHost::Stop()
     }
 }
 
+bool ServiceHost::Restore()
+{
+    try {
+        for (auto& list : m_lists) {
+            if (!list.sender->Start(m_connection.get(), list.name))
+                throw cms::CMSException("cannot publish the list " + list.name);
+        }
+        for (const Service& service : m_services)
+            Listen(service);
+    } catch (const cms::CMSException& ex) {
+        m_lastError = ex.getMessage();
+        TearDown();
+        return false;
+    }
+    for (auto& callback : m_reconnected) {
+        try {
+            callback();
+        } catch (const std::exception& ex) {
+            TT_LOG(wxLOG_Error, SV_LOG_SERVICE_FAILED, "A service failed to publish again: %s",
+                   ttFromUtf8(ex.what()));
+        }
+    }
+    return true;
+}
+
+void ServiceHost::KeepConnected()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (m_lossReported.exchange(false)) {
+        TearDown();
+        m_down = true;
+        m_backOff = kFirstBackOff;
+        m_nextAttempt = now + m_backOff;
+        return;
+    }
+    if (!m_down || now < m_nextAttempt)
+        return;
+    if (Open() == Outcome::Connected && Restore()) {
+        m_down = false;
+        TT_LOG(wxLOG_Info, SV_LOG_RECONNECTED, "Reconnected to %s", ttFromUtf8(m_brokerUrl));
+        return;
+    }
+    TT_LOG(wxLOG_Debug, SV_LOG_RECONNECT_FAILED, "Cannot reconnect to %s yet: %s",
+           ttFromUtf8(m_brokerUrl), ttFromUtf8(m_lastError));
+    m_backOff = std::min(m_backOff * 2, kMaxBackOff);
+    m_nextAttempt = std::chrono::steady_clock::now() + m_backOff;
+}
+
+void ServiceHost::Stop()
+{
+    TearDown();
+    m_lists.clear();
+    m_services.clear();
+    m_down = false;
+}
+
 void ServiceHost::onException(const cms::CMSException& ex)
 {
+    if (IsLoss(ex)) {
+        TT_LOG(wxLOG_Error, SV_LOG_BROKER_LOST, "Lost the connection to %s: %s",
+               ttFromUtf8(m_brokerUrl), ttFromUtf8(ex.getMessage()));
+        m_lossReported.store(true);
+        return;
+    }
     TT_LOG(wxLOG_Error, SV_LOG_BROKER_EXCEPTION, "ActiveMQ Exception: %s",
            ttFromUtf8(ex.getMessage()));
 }

@@ -1,21 +1,45 @@
 // ServiceHost: the core of the stand-in services. It owns the broker
 // connection and the endpoint manager, runs one listener per service queue
 // (each answering its requests on its own delivery thread) and the replicated
-// lists the services publish.
+// lists the services publish, and keeps them up when the broker goes away.
 //
-//   ServiceHost host(options);
-//   if (!host.Connect()) return 1;
+//   ServiceHost host(url, prefix, ServiceCredentials::FromFile(path));
+//   if (host.Connect() != ServiceHost::Outcome::Connected) return 1;
 //   host.AddService("LOBBY.SERVICE.FETCH_VERSION_INFO", handler);
-//   ...
+//   NetListSend* list = host.AddList("LOBBY.LIST.<id>.FRIENDS", "FRIEND_ID");
+//   host.OnReconnected([&] { /* publish what the host does not hold */ });
+//   while (running) { host.KeepConnected(); sleep 50 ms; }
 //   host.Stop();   // listeners, lists, then the connection
 //
 // Every destination name is given without the host's prefix, which Name()
 // puts in front, so that several stand-ins can share one broker.
 //
-// Thread rules: Connect, AddService, AddList and Stop run on the main thread;
-// handlers run on their listener's delivery thread and may reply from there.
+// A lost broker. When the connection is lost (the broker stops or restarts,
+// the socket fails, the broker falls silent), the loss is logged once and
+// KeepConnected reconnects with back-off (0.25 s, doubling up to 2 s), with
+// the credentials read again. Once connected, every list publishes again on
+// the new connection with the items it held (its receivers get a full
+// snapshot on request), every service gets a new listener with the same
+// handler, the OnReconnected callbacks run in the order given, and the
+// reconnection is logged once. A service whose state lives outside the
+// host's lists (a database, say) re-publishes it from its callback.
+// Requests that were on their way when the broker went are lost with it.
+//
+// A request that a service cannot read (not a bytes message, or a body that
+// is not a whole message) and one whose handler throws are logged and
+// acknowledged: they never hold up the queue and never come again.
+//
+// Thread rules: Connect, AddService, AddList, OnReconnected, KeepConnected
+// and Stop run on the main thread. Handlers run on their listener's delivery
+// thread and may reply from there. Lists restart and callbacks run inside
+// KeepConnected, on the main thread, while no listener exists: a service
+// that also changes its lists from a thread of its own must hold the list's
+// lock for every change and tolerate that a batch committed while the broker
+// is away is lost (the snapshot after the reconnection carries its items).
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,12 +50,15 @@
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetServer.h"
+#include "services/ServiceCredentials.h"
 
 namespace cms {
 class Connection;
-}
+class Message;
+}  // namespace cms
 
-// A listener on a service queue that hands every request to its handler.
+// A listener on a service queue that hands every request to its handler, and
+// logs and drops whatever it cannot hand on.
 class ServiceListener : public NetListener
 {
   public:
@@ -39,38 +66,89 @@ class ServiceListener : public NetListener
     ServiceListener(NetServer& manager, const std::string& queue, Handler handler);
     ~ServiceListener() override;
     void OnMessage(const NetMsg& request) override;
+    void onMessage(const cms::Message* message) override;
 
   private:
     Handler m_handler;
+    bool m_handedOn = false;  // delivery thread only
 };
 
 class ServiceHost : public cms::ExceptionListener
 {
   public:
+    enum class Outcome
+    {
+        Connected,
+        Unreachable,  // no broker there, or it did not answer
+        Refused,      // the broker refused the credentials, or they cannot be read
+    };
+
     // brokerUrl: "tcp://host:port"; prefix: put before every destination name.
-    ServiceHost(std::string brokerUrl, std::string prefix);
+    ServiceHost(std::string brokerUrl, std::string prefix,
+                ServiceCredentials credentials = ServiceCredentials());
     ~ServiceHost() override;
 
-    // Opens and starts the connection; false (logged) when it fails.
-    bool Connect();
+    // Opens and starts the connection (logged either way). The reason of a
+    // failure, a sentence for people, is in GetLastError().
+    Outcome Connect();
     // Listens on the queue Name(queue); throws cms::CMSException.
     void AddService(const std::string& queue, ServiceListener::Handler handler);
     // Publishes a list on the topic Name(list), keyed by keyField; null when
-    // the broker refused (logged). The host owns it.
+    // the broker refused (logged). The host owns it; the pointer stays valid
+    // across reconnections.
     NetListSend* AddList(const std::string& list, const char* keyField);
+    // Runs callback after every reconnection, once the lists and listeners
+    // are back (not after Connect); what it throws is logged.
+    void OnReconnected(std::function<void()> callback);
+    // After a loss of the connection, reconnects when the back-off allows;
+    // otherwise returns at once. Call it often (every 50 ms).
+    void KeepConnected();
     // Stops every listener and list and closes the connection. Idempotent.
     void Stop();
 
     std::string Name(const std::string& destination) const { return m_prefix + destination; }
     const std::string& GetBrokerUrl() const { return m_brokerUrl; }
+    const std::string& GetLastError() const { return m_lastError; }
 
+    // Connection problems (callback thread): a loss is noted for
+    // KeepConnected.
     void onException(const cms::CMSException& ex) override;
 
   private:
+    struct Service
+    {
+        std::string queue;  // with the prefix
+        ServiceListener::Handler handler;
+    };
+    struct List
+    {
+        std::string name;  // with the prefix
+        std::unique_ptr<NetListSend> sender;
+    };
+
+    // Opens m_connection; on failure m_lastError says why.
+    Outcome Open();
+    // Makes and starts a listener for service.
+    void Listen(const Service& service);
+    // Brings lists and listeners back on a new connection; false (with the
+    // connection dropped again) when the broker failed meanwhile.
+    bool Restore();
+    // Stops every listener and list (the lists keep their items) and closes
+    // the connection.
+    void TearDown();
+
     std::string m_brokerUrl;
     std::string m_prefix;
+    ServiceCredentials m_credentials;
+    std::string m_lastError;
     std::unique_ptr<cms::Connection> m_connection;
     NetServer m_manager;
-    std::vector<std::unique_ptr<ServiceListener>> m_services;
-    std::vector<std::unique_ptr<NetListSend>> m_lists;
+    std::vector<Service> m_services;
+    std::vector<std::unique_ptr<ServiceListener>> m_listeners;
+    std::vector<List> m_lists;
+    std::vector<std::function<void()>> m_reconnected;
+    std::atomic<bool> m_lossReported{false};  // set on the callback thread
+    bool m_down = false;                      // lost and not yet back; main thread
+    std::chrono::milliseconds m_backOff{0};
+    std::chrono::steady_clock::time_point m_nextAttempt;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "TtGameLib/NetMsg.h"
@@ -19,6 +20,8 @@ constexpr int32_t kMaxDelayMs = 60000;
 void Echo(ServiceListener& service, const NetMsg& request)
 {
     bool flag = false;
+    if (request.getBool("THROW", flag) == NETMSG_OK && flag)
+        throw std::runtime_error("the request asked the echo service to fail");
     if (request.getBool("NO_REPLY", flag) == NETMSG_OK && flag)
         return;
     int32_t code = 0;

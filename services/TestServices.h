@@ -4,7 +4,9 @@
 //                         and "REPLY_REASON" (text) choose the status,
 //                         "EMPTY_REPLY" (bool) sends no body, "NO_REPLY" (bool)
 //                         answers nothing, "REPLY_TO" (bool) adds the text
-//                         "REPLY_TOPIC", the name of the request's reply topic.
+//                         "REPLY_TOPIC", the name of the request's reply topic,
+//                         "THROW" (bool) makes the handler throw (the host
+//                         logs and drops the request).
 //   "TEST.SERVICE.SLOW"   the same after "DELAY_MS" milliseconds (at most a
 //                         minute); four listeners share the queue.
 //   "TEST.SERVICE.LIST.UPDATE"

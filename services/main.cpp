@@ -2,17 +2,28 @@
 // broker. It connects, serves its queues and lists until SIGINT or SIGTERM,
 // then stops its listeners, closes the connection and exits with 0.
 //
-//   tavrinel-services --broker tcp://127.0.0.1:61616 [--prefix P] [--log-dir DIR]
-//                     [--log-level N] [--offer-version M.N.B] [--offer-description T]
+//   tavrinel-services --broker tcp://127.0.0.1:61616 [--password-file FILE]
+//                     [--prefix P] [--log-dir DIR] [--log-level N]
+//                     [--offer-version M.N.B] [--offer-description T]
 //                     [--offer-directory D] [--offer-silent] [--offer-code N]
 //                     [--test-services]
 //
-// The broker address defaults to TAVRINEL_MQ, else tcp://127.0.0.1:61616. Once
-// every service listens it prints "tavrinel-services ready" on standard output.
+// The broker address defaults to TAVRINEL_MQ, else tcp://127.0.0.1:61616.
+// The services log in as the service account "tavrinel-services" with the
+// password in the first line of the file given by --password-file, else of
+// the file named by TAVRINEL_SERVICES_PASSWORD_FILE, else with the text of
+// TAVRINEL_SERVICES_PASSWORD; without any of them they connect anonymously
+// (a local broker without authentication). A password file must be readable
+// by its owner alone (chmod 600), and it is read again at every reconnection.
+// There is no option for the password itself: a command line is visible to
+// every user of the machine.
+// Once every service listens it prints "tavrinel-services ready" on standard
+// output. When the broker goes away the services reconnect and serve again.
 // The log goes to "TT-SV-<time>.log" in the log directory (the working
 // directory by default) at the toolkit level given (5, info, by default).
-// Exit codes: 0 after a clean shutdown, 1 when the broker cannot be reached or
-// refuses a service, 2 for bad options.
+// Exit codes: 0 after a clean shutdown, 1 when the broker cannot be reached,
+// refuses the credentials or refuses a service, 2 for bad options or a
+// password file that cannot be used.
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -29,6 +40,7 @@
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 #include "services/MemberTestService.h"
+#include "services/ServiceCredentials.h"
 #include "services/ServiceHost.h"
 #include "services/ServiceLog.h"
 #include "services/TestServices.h"
@@ -47,6 +59,10 @@ extern "C" void OnSignal(int signal)
 const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_SWITCH, "h", "help", "show this help", wxCMD_LINE_VAL_NONE, wxCMD_LINE_OPTION_HELP},
     {wxCMD_LINE_OPTION, nullptr, "broker", "broker address (tcp://host:port)",
+     wxCMD_LINE_VAL_STRING, 0},
+    {wxCMD_LINE_OPTION, nullptr, "password-file",
+     "file holding the password of the service account (mode 0600); else "
+     "TAVRINEL_SERVICES_PASSWORD_FILE or TAVRINEL_SERVICES_PASSWORD, else anonymous",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "prefix", "text put before every destination name",
      wxCMD_LINE_VAL_STRING, 0},
@@ -71,6 +87,7 @@ const wxCmdLineEntryDesc kOptions[] = {
 struct Options
 {
     std::string broker = "tcp://127.0.0.1:61616";
+    ServiceCredentials credentials;
     std::string prefix;
     std::string logDir;
     long logLevel = wxLOG_Info;
@@ -95,6 +112,15 @@ int ParseOptions(int argc, char** argv, Options& options)
     wxString value;
     if (parser.Found("broker", &value))
         options.broker = ttToUtf8(value);
+    std::string passwordFile;
+    if (parser.Found("password-file", &value))
+        passwordFile = ttToUtf8(value);
+    options.credentials = ServiceCredentials::FromFileOrEnvironment(passwordFile);
+    std::string password, error;
+    if (!options.credentials.Password(password, error)) {
+        std::fprintf(stderr, "tavrinel-services: %s\n", error.c_str());
+        return 2;
+    }
     if (parser.Found("prefix", &value))
         options.prefix = ttToUtf8(value);
     if (parser.Found("log-dir", &value))
@@ -141,10 +167,15 @@ int Run(const Options& options)
            ttFromUtf8(options.broker));
     int result = 0;
     {
-        ServiceHost host(options.broker, options.prefix);
-        if (!host.Connect()) {
-            std::fprintf(stderr, "tavrinel-services: cannot connect to %s\n",
-                         options.broker.c_str());
+        ServiceHost host(options.broker, options.prefix, options.credentials);
+        const ServiceHost::Outcome outcome = host.Connect();
+        if (outcome == ServiceHost::Outcome::Refused) {
+            std::fprintf(stderr, "tavrinel-services: the broker at %s refused the connection: %s\n",
+                         options.broker.c_str(), host.GetLastError().c_str());
+            result = 1;
+        } else if (outcome != ServiceHost::Outcome::Connected) {
+            std::fprintf(stderr, "tavrinel-services: cannot connect to %s: %s\n",
+                         options.broker.c_str(), host.GetLastError().c_str());
             result = 1;
         } else {
             try {
@@ -156,8 +187,12 @@ int Run(const Options& options)
             } catch (const cms::CMSException& ex) {
                 TT_LOG(wxLOG_Error, SV_LOG_SERVICE_FAILED, "Cannot serve: %s",
                        ttFromUtf8(ex.getMessage()));
-                std::fprintf(stderr, "tavrinel-services: cannot serve: %s\n",
-                             ex.getMessage().c_str());
+                std::fprintf(stderr, "tavrinel-services: cannot serve: %s%s\n",
+                             ex.getMessage().c_str(),
+                             options.credentials.IsAnonymous()
+                                 ? " (connected anonymously: give the service account's "
+                                   "password, see --help)"
+                                 : "");
                 result = 1;
             }
         }
@@ -168,6 +203,7 @@ int Run(const Options& options)
             std::fflush(stdout);
             while (g_signal == 0) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                host.KeepConnected();
                 wxLog::FlushActive();  // lines of the delivery threads
             }
             TT_LOG(wxLOG_Info, SV_LOG_SIGNAL, "Signal %d received, shutting down",

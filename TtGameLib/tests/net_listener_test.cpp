@@ -452,13 +452,14 @@ TEST_F(NetListenerTest, SendWaitReturnsTheReplyBody)
 
 TEST_F(NetListenerTest, SendWaitWithoutServiceGivesNoReplyAndLeavesNoTopic)
 {
-    const int before = CountBrokerTempTopics(*connection);
+    auto watcher = ConnectToTestBrokerAsServices();
+    const int before = CountBrokerTempTopics(*watcher);
     NetMsg reply;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(NETMSG_NO_REPLY, manager.SendWait(UniqueName("NOBODY"), Request(1), reply, 300));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(0u, reply.getFieldCount());
-    EXPECT_LE(CountBrokerTempTopics(*connection), before);
+    EXPECT_LE(CountBrokerTempTopics(*watcher), before);
     EXPECT_EQ(NETMSG_NOT_DELIVERED, manager.SendWait("TEST.BAD,NAME", Request(1), reply, 300));
 }
 

@@ -33,22 +33,23 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
 {
     const std::string logDir = MakeTempDir("tt-services");
     auto connection = ConnectToTestBroker();
+    auto watcher = ConnectToTestBrokerAsServices();  // the broker shows it the advisories
     StandIn standIn(StandInArgs(logDir));
     ASSERT_TRUE(standIn.WaitReady(15000));
 
     // The count sees temporary topics: five made here show up, and go.
-    const int start = SettledTempTopicCount(*connection);
+    const int start = SettledTempTopicCount(*watcher);
     {
         auto session = connection->createSession();
         std::vector<std::unique_ptr<cms::TemporaryTopic>> made;
         for (int i = 0; i < 5; ++i)
             made.push_back(session->createTemporaryTopic());
-        EXPECT_EQ(start + 5, CountBrokerTempTopics(*connection));
+        EXPECT_EQ(start + 5, CountBrokerTempTopics(*watcher));
         for (auto& topic : made)
             topic->destroy();
         session->close();
     }
-    EXPECT_EQ(start, CountBrokerTempTopics(*connection));
+    EXPECT_EQ(start, CountBrokerTempTopics(*watcher));
 
     NetServer manager;
     manager.SetConnection(connection.get());
@@ -67,7 +68,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
         }
         if (!measured && sent >= total / 2) {
             measured = true;
-            peak = CountBrokerTempTopics(*connection);  // requests in flight hold topics
+            peak = CountBrokerTempTopics(*watcher);  // requests in flight hold topics
         }
         ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
     }
@@ -75,9 +76,10 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     RunLoopFor(100);
     EXPECT_EQ(static_cast<size_t>(total), events.sender.size());
     EXPECT_GT(peak, start);
-    EXPECT_LE(SettledTempTopicCount(*connection), start) << "peak " << peak;
+    EXPECT_LE(SettledTempTopicCount(*watcher), start) << "peak " << peak;
     manager.DeleteAll();
     connection->close();
+    watcher->close();
     standIn.Signal(SIGTERM);
     EXPECT_EQ(0, standIn.Wait(10000));
     RemoveTree(logDir);

@@ -39,13 +39,7 @@ class ServicesTest : public ::testing::Test
 
     std::string Name(const std::string& destination) const { return TestPrefix() + destination; }
 
-    std::string LogText() const
-    {
-        std::string all;
-        for (const std::string& name : ListFiles(logDir))
-            all += ReadTextFile(logDir + "/" + name);
-        return all;
-    }
+    std::string LogText() const { return StandInLogText(logDir); }
 
     std::string logDir;
     std::unique_ptr<cms::Connection> connection;

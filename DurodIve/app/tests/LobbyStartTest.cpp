@@ -108,9 +108,9 @@ class Services
 // per connection to a new subscriber (the counting connection not counted).
 int BrokerConnections()
 {
-    cms::ConnectionFactory factory(LobbyBrokerUrl());
-    std::unique_ptr<cms::Connection> connection = factory.createConnection();
-    connection->start();
+    // The broker shows its connection advisories to the service account only.
+    std::unique_ptr<cms::Connection> connection =
+        ConnectToTestBrokerAsServices("TT_TEST_LOBBY_BROKER_FILE");
     const int count = CountBrokerAdvisories(*connection, "ActiveMQ.Advisory.Connection", 500);
     connection->close();
     return count - 1;
@@ -210,7 +210,9 @@ class LobbyStartTest : public ::testing::Test
     // Starts the stand-in with the given version options.
     void StartServices(const std::vector<std::string>& offer)
     {
-        std::vector<std::string> args = {"--broker", LobbyBrokerUrl(), "--log-dir", m_runFrom};
+        std::vector<std::string> args = {
+            "--broker", LobbyBrokerUrl(),  "--log-dir",
+            m_runFrom,  "--password-file", TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE")};
         args.insert(args.end(), offer.begin(), offer.end());
         m_services = std::make_unique<Services>(args);
         ASSERT_TRUE(m_services->Ready());

@@ -13,11 +13,12 @@ target_compile_definitions(app_updater_test PRIVATE
     TT_SIGN_UPDATE_SCRIPT="${PROJECT_SOURCE_DIR}/scripts/sign-update")
 
 # The start-up road to the lobby under the test display, against a broker of
-# its own (the version queue has no prefix, so nothing else may serve it), the
-# stand-in services and vsftpd. Its cases run one at a time.
+# its own with the rights of a deployment (the version queue has no prefix, so
+# nothing else may serve it), the stand-in services and vsftpd. Its cases run
+# one at a time.
 set(lobby_broker_dir ${CMAKE_BINARY_DIR}/test-lobby-broker)
 add_test(NAME lobby_broker.start
-         COMMAND ${PROJECT_SOURCE_DIR}/scripts/broker start ${lobby_broker_dir} 62616)
+         COMMAND ${PROJECT_SOURCE_DIR}/scripts/broker start --strict ${lobby_broker_dir} 62616)
 add_test(NAME lobby_broker.stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/broker stop ${lobby_broker_dir})
 set_tests_properties(lobby_broker.start PROPERTIES FIXTURES_SETUP lobby_broker)
 set_tests_properties(lobby_broker.stop PROPERTIES FIXTURES_CLEANUP lobby_broker)

@@ -22,15 +22,46 @@ std::string TestBrokerUrl()
     return TestBrokerUrlFrom("TT_TEST_BROKER_FILE");
 }
 
-std::unique_ptr<cms::Connection> ConnectToTestBroker()
+namespace {
+
+std::unique_ptr<cms::Connection> ConnectTo(const char* variable, const std::string& user,
+                                           const std::string& password)
 {
-    const std::string url = TestBrokerUrl();
+    const std::string url = TestBrokerUrlFrom(variable);
     if (url.empty())
-        throw cms::CMSException("no test broker (TT_TEST_BROKER_FILE)");
-    cms::ConnectionFactory factory(url);
+        throw cms::CMSException(std::string("no test broker (") + variable + ")");
+    cms::ConnectionFactory factory(url, user, password);
     std::unique_ptr<cms::Connection> connection = factory.createConnection();
     connection->start();
     return connection;
+}
+
+}  // namespace
+
+std::unique_ptr<cms::Connection> ConnectToTestBroker()
+{
+    return ConnectTo("TT_TEST_BROKER_FILE", std::string(), std::string());
+}
+
+std::string TestBrokerPasswordFileFrom(const char* variable)
+{
+    const char* file = std::getenv(variable);
+    if (!file)
+        return std::string();
+    const std::string path = file;
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) +
+           "/services.password";
+}
+
+std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(const char* variable)
+{
+    std::ifstream in(TestBrokerPasswordFileFrom(variable));
+    std::string password;
+    std::getline(in, password);
+    if (password.empty())
+        throw cms::CMSException(std::string("no service password beside ") + variable);
+    return ConnectTo(variable, "tavrinel-services", password);
 }
 
 // ---------------------------------------------------------------------------

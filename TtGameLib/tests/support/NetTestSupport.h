@@ -32,15 +32,25 @@ std::string TestBrokerUrlFrom(const char* variable);
 // The address of the test broker (from the file named by TT_TEST_BROKER_FILE);
 // empty when there is none.
 std::string TestBrokerUrl();
-// A started connection to the test broker; throws cms::CMSException.
+// A started connection to the test broker, anonymous like the program's;
+// throws cms::CMSException.
 std::unique_ptr<cms::Connection> ConnectToTestBroker();
+// The file holding the service account's password of the broker whose
+// address is in the file named by the environment variable: "services.password"
+// beside it (scripts/broker writes both).
+std::string TestBrokerPasswordFileFrom(const char* variable);
+// A started connection logged in as the service account, to the broker whose
+// address is in the file named by the variable; throws cms::CMSException.
+std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(
+    const char* variable = "TT_TEST_BROKER_FILE");
 
 // The advisories the broker replays to a new subscriber of the advisory topic
 // (one per object of its kind that the broker holds now), counted until the
-// replay falls quiet for quietMs.
+// replay falls quiet for quietMs. The broker shows these advisories to the
+// service account only (ConnectToTestBrokerAsServices).
 int CountBrokerAdvisories(cms::Connection& connection, const std::string& topic, int quietMs);
 // The number of temporary topics the broker holds now, over all connections
-// (the advisories of "ActiveMQ.Advisory.TempTopic").
+// (the advisories of "ActiveMQ.Advisory.TempTopic"); connection as above.
 int CountBrokerTempTopics(cms::Connection& connection);
 
 class EventRecorder;

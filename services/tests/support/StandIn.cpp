@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 
 extern char** environ;
@@ -117,4 +118,12 @@ std::vector<std::string> StandInArgs(const std::string& logDir, bool testService
         args.push_back("--test-services");
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+std::string StandInLogText(const std::string& logDir)
+{
+    std::string all;
+    for (const std::string& name : ListFiles(logDir))
+        all += ReadTextFile(logDir + "/" + name);
+    return all;
 }

@@ -49,3 +49,5 @@ std::string TestPrefix();
 // trace level into logDir, with the test services when asked, then more.
 std::vector<std::string> StandInArgs(const std::string& logDir, bool testServices = true,
                                      std::vector<std::string> more = {});
+// The text of the log files in logDir, one after the other.
+std::string StandInLogText(const std::string& logDir);
