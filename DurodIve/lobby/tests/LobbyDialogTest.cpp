@@ -34,6 +34,7 @@ namespace {
 
 const char kLogoffQueue[] = "LOBBY.SERVICE.PLAYER.LOGOFF";
 const char kPasswordQueue[] = "LOBBY.SERVICE.PLAYER.PASSWORD";
+const char kLogonQueue[] = "LOBBY.SERVICE.PLAYER.LOGON";
 
 }  // namespace
 
@@ -392,9 +393,11 @@ TEST_F(LobbyDialogTest, NothingIsWrittenWhileNothingChanges)
     EXPECT_FALSE(wxFileExists(m_host->GetSettingsFile()));
 }
 
-TEST_F(LobbyDialogTest, LogOnThatNobodyAnswersShowsTheTimeOutTextAndTheLoginPage)
+TEST_F(LobbyDialogTest, LogOnToAStoppedServiceShowsTheTimeOutTextAndTheLoginPage)
 {
-    // Nothing serves the log-on queue: the stand-in is not running.
+    // The log-on queue is there, and nobody serves it any more: the broker
+    // sees a service that has stopped.
+    std::make_unique<QueueRecorder>(m_host->GetServiceServer(), kLogonQueue).reset();
     DlgLobby& d = Make();
     LobbyPageLogin* login = Pages().GetLoginPage();
     auto* account = dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_ACCOUNT_NAME));

@@ -37,7 +37,9 @@ LobbyTestHost::LobbyTestHost()
     m_settingsFile = m_dir + "/tavrinel.conf";
     m_config = ReopenConfig();
     m_icon = wxIcon();
-    m_serviceConnection = Connect();
+    // The test's services consume and publish what only the service account
+    // may; the dialog's connection is anonymous, as the program's is.
+    m_serviceConnection = ConnectToTestBrokerAsServices("TT_TEST_LOBBY_BROKER_FILE");
     m_serviceServer.SetConnection(m_serviceConnection.get());
     m_connection = Connect();
     m_server.SetConnection(m_connection.get());

@@ -49,7 +49,8 @@ class LobbyTestHost : public LobbyHost
     // Reads the settings file anew (before a dialog is made).
     void ReloadConfig() { m_config = ReopenConfig(); }
     const wxString& GetSettingsFile() const { return m_settingsFile; }
-    // A connection of its own to the same broker, for the test's services.
+    // A connection of its own to the same broker as the service account, for
+    // the test's services.
     cms::Connection& GetServiceConnection() { return *m_serviceConnection; }
     NetServer& GetServiceServer() { return m_serviceServer; }
 
