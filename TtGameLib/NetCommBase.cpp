@@ -6,7 +6,9 @@
 #include <cms/cms.h>
 
 #include "TtGameLib/NetBrokerCall.h"
+#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -25,6 +27,7 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
     m_id = g_nextEndpointId++;
     m_link->endpoint = this;
     m_link->loss = manager.GetBrokerLoss();
+    m_link->token = manager.GetSessionTokenHolder();
 }
 
 NetCommBase::~NetCommBase()
@@ -37,6 +40,11 @@ void NetCommBase::DetachCallbacks()
 {
     std::lock_guard<std::mutex> lock(m_link->mutex);
     m_link->endpoint = nullptr;
+}
+
+NetMsg NetCommBase::WithSessionToken(const NetMsg& message) const
+{
+    return m_link->token ? m_link->token->Stamp(message) : message;
 }
 
 bool NetCommBase::ProcessAdvisoryMessage(const cms::Message* message)

@@ -25,7 +25,9 @@ class Session;
 }  // namespace cms
 
 class NetBrokerLoss;
+class NetMsg;
 class NetServer;
+class NetSessionToken;
 
 // Results of the endpoint operations, beside NETMSG_OK (0).
 enum : int
@@ -53,6 +55,9 @@ struct NetEndpointLink
     // The lost-connection state of the endpoint's manager; set when the
     // endpoint is made, never changed.
     std::shared_ptr<NetBrokerLoss> loss;
+    // The session token of the endpoint's manager; set when the endpoint is
+    // made, never changed.
+    std::shared_ptr<NetSessionToken> token;
 };
 
 class NetCommBase
@@ -86,6 +91,11 @@ class NetCommBase
     // The tie that completion callbacks and queued events keep to this
     // endpoint; its pointer is cleared when the endpoint goes.
     const std::shared_ptr<NetEndpointLink>& GetEndpointLink() const { return m_link; }
+
+    // The message that a request of this endpoint sends for message: with the
+    // manager's session token as its last field when one is held (the one
+    // place every request gets it, see NetSessionToken.h).
+    NetMsg WithSessionToken(const NetMsg& message) const;
 
   protected:
     // Creates the session from the manager's connection (duplicates-allowed

@@ -1,9 +1,12 @@
 // Replicated lists: key texts, the receiving side and its GUI events.
 #include "TtGameLib/NetList.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include <cms/cms.h>
@@ -23,6 +26,11 @@ const char* const kActionProperty = "__NetListAction";
 // The log codes of items refused by a receiver's limits.
 constexpr uint32_t NET_LOG_LIST_ITEM_TOO_LONG = 0xB0211;
 constexpr uint32_t NET_LOG_LIST_FULL = 0xB0212;
+
+bool HasPrefix(std::string_view name, std::string_view prefix)
+{
+    return name.substr(0, prefix.size()) == prefix;
+}
 
 std::string PadLeft(std::string text, size_t width)
 {
@@ -47,6 +55,30 @@ std::string LocalTimeText(int64_t seconds)
                   kDays[(local.tm_wday % 7 + 7) % 7], kMonths[(local.tm_mon % 12 + 12) % 12],
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
     return buffer;
+}
+
+// Whether the checksum of the addition named name matches its bytes; true
+// when the batch holds no checksum of that number. The checksum entry's
+// name is "CRC" and the first 8 characters of the number. crc walks the
+// checksum entries up to end alongside the additions, which come in the same
+// order, and is left at the first one not before this addition's.
+bool ChecksumMatches(std::vector<cms::MapEntry>::const_iterator& crc,
+                     std::vector<cms::MapEntry>::const_iterator end, const std::string& name,
+                     const std::vector<unsigned char>& bytes)
+{
+    char crcName[3 + 8] = {'C', 'R', 'C'};
+    const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
+    name.copy(crcName + 3, numberLength, 3);
+    const std::string_view crcKey(crcName, 3 + numberLength);
+    while (crc != end && std::string_view(crc->getName()) < crcKey)
+        ++crc;
+    if (crc == end || crc->getName() != crcKey)
+        return true;
+    try {
+        return crc->getInt() == Crc16Arc(bytes.data(), bytes.size());
+    } catch (const cms::CMSException&) {
+        return false;  // a checksum that is no number matches nothing
+    }
 }
 
 }  // namespace
@@ -95,7 +127,7 @@ bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::stri
             break;
         case NETMSG_STRING:
             // The whole text: cutting long keys short would merge distinct items.
-            key = field->textValue();
+            key.assign(field->textValue(), field->getValueSize() - 1);
             break;
         case NETMSG_OPAQUE:
             key = "opaque";
@@ -140,19 +172,38 @@ void NetListReceive::onMessage(const cms::Message* message)
     int overCount = 0;
     m_changed = m_deleted = m_added = 0;
     OnBatchBegin();
-    for (const std::string& name : map->getMapNames()) {
+    // The entries are read where the message holds them. The checksum
+    // entries sort after every addition and in the order of the additions
+    // they belong to, so one cursor walks them alongside.
+    const std::vector<cms::MapEntry> entries = map->getEntries();
+    auto crc = std::lower_bound(entries.begin(), entries.end(), std::string_view("CRC"),
+                                [](const cms::MapEntry& entry, std::string_view name) {
+                                    return std::string_view(entry.getName()) < name;
+                                });
+    // Where an addition's key belongs, tried first where the key of the one
+    // before would follow: a snapshot comes in key order, so most keys are
+    // placed without a search.
+    iterator next = begin();
+    auto placeOf = [this](iterator hint, const std::string& key) {
+        const std::string_view k(key);
+        const bool fits = (hint == end() || k <= std::string_view(hint->first)) &&
+                          (hint == begin() || std::string_view(std::prev(hint)->first) < k);
+        return fits ? hint : lower_bound(key);
+    };
+    for (const cms::MapEntry& entry : entries) {
+        const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
         try {
-            if (name.compare(0, 3, "DEL") == 0) {
-                const std::string key = map->getString(name);
+            if (HasPrefix(name, "DEL")) {
+                const std::string key = entry.getString();
                 auto it = find(key);
                 if (it != end()) {
                     ++m_deleted;
                     OnItemDeleted(it->second);
-                    erase(it);
+                    next = erase(it);
                 }
-            } else if (name.compare(0, 3, "ADD") == 0) {
-                const std::vector<unsigned char> bytes = map->getBytes(name);
+            } else if (HasPrefix(name, "ADD")) {
+                const std::vector<unsigned char>& bytes = entry.getBytes();
                 if (bytes.size() > maxItemBytes) {
                     ++tooLong;
                     continue;
@@ -162,35 +213,29 @@ void NetListReceive::onMessage(const cms::Message* message)
                 // of it is applied.
                 const bool whole =
                     item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
-                const std::string crcName = "CRC" + name.substr(3, 8);
-                if (map->itemExists(crcName)) {
-                    bool match = false;
-                    try {
-                        match = map->getInt(crcName) == Crc16Arc(bytes.data(), bytes.size());
-                    } catch (const cms::CMSException&) {
-                        match = false;  // a checksum that is no number matches nothing
-                    }
-                    if (!match) {
-                        std::cout << "CRC Error!!" << std::flush;
-                        continue;
-                    }
+                if (!ChecksumMatches(crc, entries.end(), name, bytes)) {
+                    std::cout << "CRC Error!!" << std::flush;
+                    continue;
                 }
                 if (!whole)
                     continue;
                 std::string key;
                 if (!KeyText(item, key))
                     continue;
-                auto it = find(key);
-                if (it == end()) {
+                auto it = placeOf(next, key);
+                if (it == end() || it->first != key) {
                     if (size() >= maxItems) {
                         ++overCount;
                         continue;
                     }
                     ++m_added;
-                    auto inserted = emplace(key, std::move(item));
-                    OnItemAdded(inserted.first->second);
+                    // The next key, if larger, goes before it too.
+                    auto inserted = emplace_hint(it, std::move(key), std::move(item));
+                    next = it;
+                    OnItemAdded(inserted->second);
                     continue;
                 }
+                next = std::next(it);
                 const NetMsg& held = it->second;
                 bool unchanged = held.getFieldCount() == item.getFieldCount();
                 for (uint32_t i = 0; unchanged && i < held.getFieldCount(); ++i) {

@@ -1,7 +1,9 @@
 #include "TtGameLib/NetMsg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 #include <wx/debug.h>
 
@@ -40,18 +42,55 @@ int32_t currentMicros()
     return static_cast<int32_t>(duration_cast<microseconds>(now).count() % 1000000);
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kLittleEndianHost = true;
+#else
+constexpr bool kLittleEndianHost = false;
+#endif
+
+// The unsigned integer word as little-endian bytes at p.
+template <class Word>
+void storeLE(uint8_t* p, Word word)
+{
+    if constexpr (kLittleEndianHost) {
+        std::memcpy(p, &word, sizeof word);
+        return;
+    }
+    for (size_t i = 0; i < sizeof word; ++i)
+        p[i] = static_cast<uint8_t>(static_cast<uint64_t>(word) >> (8 * i));
+}
+
+// The little-endian unsigned integer of the width of word at p.
+template <class Word>
+uint64_t loadLE(const uint8_t* p, Word word)
+{
+    if constexpr (kLittleEndianHost) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+    uint64_t v = 0;
+    for (size_t i = 0; i < sizeof word; ++i)
+        v |= static_cast<uint64_t>(p[i]) << (8 * i);
+    return v;
+}
+
 void putLE(uint8_t* p, uint64_t v, uint32_t width)
 {
-    for (uint32_t i = 0; i < width; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
+    NetMsgByWidth(width, [p, v](auto word) { storeLE(p, static_cast<decltype(word)>(v)); });
 }
 
 uint64_t getLE(const uint8_t* p, uint32_t width)
 {
-    uint64_t v = 0;
-    for (uint32_t i = 0; i < width; ++i)
-        v |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return v;
+    return NetMsgByWidth(width, [p](auto word) { return loadLE(p, word); });
+}
+
+// The text of empty names and texts that own no bytes.
+const char kEmptyText[] = "";
+
+// The bytes of a name or text before its NUL; 0 for none.
+uint32_t textLength(const char* text)
+{
+    return text ? static_cast<uint32_t>(std::strlen(text)) : 0;
 }
 
 // Bounded reader over the bytes given to readMsg; every read checks the room.
@@ -123,11 +162,12 @@ NetMsgField::NetMsgField() = default;
 NetMsgField::NetMsgField(const char* name, uint16_t tag, uint8_t type, const void* value)
     : m_tag(tag), m_type(type)
 {
-    setName(name);
     if (type == NETMSG_STRING) {
-        m_text = value ? static_cast<const char*>(value) : "";
+        const char* text = static_cast<const char*>(value);
+        own(name, textLength(name), reinterpret_cast<const uint8_t*>(text), textLength(text));
         return;
     }
+    own(name, textLength(name), nullptr, 0);
     const uint32_t width = scalarWidth(type);
     if (width && value) {
         // Keep the value in the slot as the integer of its width (little-endian
@@ -139,63 +179,107 @@ NetMsgField::NetMsgField(const char* name, uint16_t tag, uint8_t type, const voi
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsg& nested)
-    : m_tag(tag), m_type(NETMSG_MSG), m_msg(std::make_unique<NetMsg>(nested))
+    : m_msg(std::make_unique<NetMsg>(nested)), m_tag(tag), m_type(NETMSG_MSG)
 {
-    setName(name);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, NetMsg&& nested)
-    : m_tag(tag), m_type(NETMSG_MSG), m_msg(std::make_unique<NetMsg>(std::move(nested)))
+    : m_msg(std::make_unique<NetMsg>(std::move(nested))), m_tag(tag), m_type(NETMSG_MSG)
 {
-    setName(name);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt)
-    : m_tag(tag), m_type(NETMSG_DT), m_bits(static_cast<uint64_t>(dt.seconds)), m_micros(dt.micros)
+    : m_bits(static_cast<uint64_t>(dt.seconds)), m_micros(dt.micros), m_tag(tag), m_type(NETMSG_DT)
 {
-    setName(name);
+    own(name, textLength(name), nullptr, 0);
 }
 
 NetMsgField::NetMsgField(const char* name, uint16_t tag, const void* data, uint32_t length)
     : m_tag(tag), m_type(NETMSG_OPAQUE)
 {
-    setName(name);
-    if (data && length) {
-        const auto* b = static_cast<const uint8_t*>(data);
-        m_blob.assign(b, b + length);
-    }
+    own(name, textLength(name), static_cast<const uint8_t*>(data), data ? length : 0);
 }
 
 NetMsgField::NetMsgField(const NetMsgField& o)
-    : m_name(o.m_name),
-      m_hasName(o.m_hasName),
-      m_tag(o.m_tag),
-      m_type(o.m_type),
-      m_bits(o.m_bits),
+    : m_bits(o.m_bits),
+      m_msg(o.m_msg ? std::make_unique<NetMsg>(*o.m_msg) : nullptr),
       m_micros(o.m_micros),
-      m_text(o.m_text),
-      m_blob(o.m_blob),
-      m_msg(o.m_msg ? std::make_unique<NetMsg>(*o.m_msg) : nullptr)
+      m_tag(o.m_tag),
+      m_type(o.m_type)
 {
+    own(o.m_name, o.m_nameLength, o.m_value, o.m_valueLength);
 }
 
 NetMsgField& NetMsgField::operator=(const NetMsgField& o)
 {
     if (this != &o) {
         NetMsgField copy(o);
-        *this = std::move(copy);
+        swap(copy);
     }
     return *this;
 }
 
-NetMsgField::NetMsgField(NetMsgField&&) noexcept = default;
-NetMsgField& NetMsgField::operator=(NetMsgField&&) noexcept = default;
+NetMsgField::NetMsgField(NetMsgField&& o) noexcept
+{
+    swap(o);
+}
+
+NetMsgField& NetMsgField::operator=(NetMsgField&& o) noexcept
+{
+    NetMsgField taken(std::move(o));
+    swap(taken);
+    return *this;
+}
+
 NetMsgField::~NetMsgField() = default;
 
-void NetMsgField::setName(const char* name)
+void NetMsgField::swap(NetMsgField& o) noexcept
 {
-    m_hasName = name != nullptr;
-    m_name = name ? name : "";
+    std::swap(m_name, o.m_name);
+    std::swap(m_value, o.m_value);
+    std::swap(m_bits, o.m_bits);
+    std::swap(m_own, o.m_own);
+    std::swap(m_msg, o.m_msg);
+    std::swap(m_nameLength, o.m_nameLength);
+    std::swap(m_valueLength, o.m_valueLength);
+    std::swap(m_micros, o.m_micros);
+    std::swap(m_tag, o.m_tag);
+    std::swap(m_type, o.m_type);
+    std::swap(m_read, o.m_read);
+}
+
+void NetMsgField::own(const char* name, uint32_t nameLength, const uint8_t* value,
+                      uint32_t valueLength)
+{
+    // A text keeps its NUL; empty names and texts need no bytes.
+    const bool text = m_type == NETMSG_STRING;
+    const size_t nameBytes = nameLength ? size_t{nameLength} + 1 : 0;
+    const size_t valueBytes = valueLength ? size_t{valueLength} + (text ? 1 : 0) : 0;
+    std::unique_ptr<uint8_t[]> block;
+    if (nameBytes + valueBytes)
+        block.reset(new uint8_t[nameBytes + valueBytes]);
+    uint8_t* const p = block.get();
+    const char* ownName = name ? kEmptyText : nullptr;
+    if (nameBytes) {
+        std::memcpy(p, name, nameLength);
+        p[nameLength] = 0;
+        ownName = reinterpret_cast<const char*>(p);
+    }
+    const uint8_t* ownValue = text ? reinterpret_cast<const uint8_t*>(kEmptyText) : nullptr;
+    if (valueBytes) {
+        std::memcpy(p + nameBytes, value, valueLength);
+        if (text)
+            p[nameBytes + valueLength] = 0;
+        ownValue = p + nameBytes;
+    }
+    m_own = std::move(block);
+    m_name = ownName;
+    m_nameLength = nameLength;
+    m_value = ownValue;
+    m_valueLength = valueLength;
+    m_read = false;
 }
 
 uint32_t NetMsgField::getValueSize() const
@@ -204,11 +288,11 @@ uint32_t NetMsgField::getValueSize() const
         case NETMSG_DT:
             return 12;
         case NETMSG_STRING:
-            return static_cast<uint32_t>(m_text.size()) + 1;
+            return m_valueLength + 1;
         case NETMSG_MSG:
             return m_msg ? m_msg->length() : 2;
         case NETMSG_OPAQUE:
-            return blobLength();
+            return m_valueLength;
         default:
             return scalarWidth(m_type);
     }
@@ -216,7 +300,7 @@ uint32_t NetMsgField::getValueSize() const
 
 uint32_t NetMsgField::getSize() const
 {
-    uint32_t size = 8 + static_cast<uint32_t>(m_name.size());
+    uint32_t size = 8 + m_nameLength;
     if (m_type == NETMSG_MSG)
         return size + getValueSize() + 2;
     size += getValueSize();
@@ -273,9 +357,9 @@ bool NetMsgField::differs(const NetMsgField& o) const
         case NETMSG_DT:
             return m_bits != o.m_bits || m_micros != o.m_micros;
         case NETMSG_STRING:
-            return m_text != o.m_text;
         case NETMSG_OPAQUE:
-            return m_blob != o.m_blob;
+            // The sizes are equal; a text is compared without its NUL.
+            return m_valueLength && std::memcmp(m_value, o.m_value, m_valueLength) != 0;
         case NETMSG_MSG:
             // Nested messages compare by identity.
             return m_msg.get() != o.m_msg.get();
@@ -290,12 +374,44 @@ bool NetMsgField::differs(const NetMsgField& o) const
 
 // ---------------------------------------------------------------- NetMsg
 
+// The field positions of a message of many fields in lookup order: those of
+// the named fields by name, those of the tagged fields by tag, equals in list
+// order so that the first of them is found.
+struct NetMsg::Index
+{
+    std::vector<uint32_t> byName;
+    std::vector<uint32_t> byTag;
+};
+
+namespace {
+
+// Messages of up to this many fields are searched field by field.
+constexpr size_t kUnindexedFields = 32;
+
+// p's place in the bytes at from, at to.
+template <class T>
+const T* shifted(const T* p, const uint8_t* from, const uint8_t* to)
+{
+    return reinterpret_cast<const T*>(to + (reinterpret_cast<const uint8_t*>(p) - from));
+}
+
+}  // namespace
+
 NetMsg::NetMsg() = default;
 
 NetMsg::NetMsg(const NetMsg& o)
 {
-    for (const auto& f : o.m_fields)
-        addField(*f);
+    // A nested message read with the one around it points into that one's
+    // bytes: the copy takes the part its fields point into.
+    const uint8_t* begin = o.m_bytes.data();
+    const uint8_t* end = begin + o.m_bytes.size();
+    if (o.m_bytes.empty()) {
+        begin = end = nullptr;
+        o.readSpan(0, begin, end);
+    }
+    if (begin != end)
+        m_bytes.assign(begin, end);
+    copyFields(o, begin, m_bytes.data());
 }
 
 NetMsg& NetMsg::operator=(const NetMsg& o)
@@ -310,19 +426,100 @@ NetMsg::~NetMsg() = default;
 
 int NetMsg::assign(const NetMsg& o)
 {
-    if (this == &o)
-        return NETMSG_OK;
-    clear();
-    for (const auto& f : o.m_fields)
-        addField(*f);
+    if (this != &o)
+        *this = NetMsg(o);
     return NETMSG_OK;
 }
 
 void NetMsg::clear()
 {
-    m_byName.clear();
-    m_byTag.clear();
+    m_index.reset();
     m_fields.clear();
+    m_bytes.clear();
+}
+
+void NetMsg::copyFields(const NetMsg& o, const uint8_t* from, const uint8_t* to)
+{
+    m_fields.reserve(m_fields.size() + o.m_fields.size());
+    for (const NetMsgField& f : o.m_fields) {
+        if (!f.m_read) {
+            m_fields.push_back(f);
+            continue;
+        }
+        NetMsgField& c = m_fields.emplace_back();
+        c.m_name = shifted(f.m_name, from, to);
+        c.m_value = f.m_value ? shifted(f.m_value, from, to) : nullptr;
+        c.m_bits = f.m_bits;
+        c.m_nameLength = f.m_nameLength;
+        c.m_valueLength = f.m_valueLength;
+        c.m_micros = f.m_micros;
+        c.m_tag = f.m_tag;
+        c.m_type = f.m_type;
+        c.m_read = true;
+        if (f.m_msg) {
+            c.m_msg = std::make_unique<NetMsg>();
+            c.m_msg->copyFields(*f.m_msg, from, to);
+        }
+    }
+}
+
+void NetMsg::readSpan(size_t first, const uint8_t*& begin, const uint8_t*& end) const
+{
+    const std::less<const uint8_t*> before;
+    auto widen = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        if (!begin || before(b, begin))
+            begin = b;
+        if (!end || before(end, b + n))
+            end = b + n;
+    };
+    for (size_t i = first; i < m_fields.size(); ++i) {
+        const NetMsgField& f = m_fields[i];
+        if (!f.m_read)
+            continue;
+        widen(f.m_name, size_t{f.m_nameLength} + 1);
+        if (f.m_value)
+            widen(f.m_value, size_t{f.m_valueLength} + (f.m_type == NETMSG_STRING ? 1 : 0));
+        if (f.m_msg)
+            f.m_msg->readSpan(0, begin, end);
+    }
+}
+
+void NetMsg::moveReadFields(size_t first, const uint8_t* from, const uint8_t* to)
+{
+    for (size_t i = first; i < m_fields.size(); ++i) {
+        NetMsgField& f = m_fields[i];
+        if (!f.m_read)
+            continue;
+        f.m_name = shifted(f.m_name, from, to);
+        if (f.m_value)
+            f.m_value = shifted(f.m_value, from, to);
+        if (f.m_msg)
+            f.m_msg->moveReadFields(0, from, to);
+    }
+}
+
+void NetMsg::keepBytes(size_t first, const uint8_t* begin, const uint8_t* end)
+{
+    m_bytes.assign(begin, end);
+    moveReadFields(first, begin, m_bytes.data());
+}
+
+void NetMsg::ownReadFields(size_t first)
+{
+    for (size_t i = first; i < m_fields.size(); ++i) {
+        NetMsgField& f = m_fields[i];
+        if (!f.m_read)
+            continue;
+        if (f.m_msg) {
+            const uint8_t* begin = nullptr;
+            const uint8_t* end = nullptr;
+            f.m_msg->readSpan(0, begin, end);
+            if (begin != end)
+                f.m_msg->keepBytes(0, begin, end);
+        }
+        f.own(f.m_name, f.m_nameLength, f.m_value, f.m_valueLength);
+    }
 }
 
 int NetMsg::addField(const NetMsgField& field)
@@ -332,39 +529,55 @@ int NetMsg::addField(const NetMsgField& field)
 
 int NetMsg::appendField(NetMsgField&& field)
 {
-    m_fields.push_back(std::make_unique<NetMsgField>(std::move(field)));
-    const NetMsgField* f = m_fields.back().get();
-    if (f->hasName())
-        m_byName.emplace(f->getName(), f);
-    if (f->getTag() != 0)
-        m_byTag.emplace(f->getTag(), f);
+    const auto position = static_cast<uint32_t>(m_fields.size());
+    m_fields.push_back(std::move(field));
+    if (m_index) {
+        // Among equals the new field comes last.
+        const NetMsgField& f = m_fields.back();
+        if (f.hasName()) {
+            auto& byName = m_index->byName;
+            byName.insert(std::upper_bound(byName.begin(), byName.end(), f.nameView(),
+                                           [this](std::string_view name, uint32_t other) {
+                                               return name < m_fields[other].nameView();
+                                           }),
+                          position);
+        }
+        if (f.m_tag != 0) {
+            auto& byTag = m_index->byTag;
+            byTag.insert(std::upper_bound(byTag.begin(), byTag.end(), f.m_tag,
+                                          [this](uint16_t tag, uint32_t other) {
+                                              return tag < m_fields[other].m_tag;
+                                          }),
+                         position);
+        }
+    }
     return NETMSG_OK;
 }
 
 int NetMsg::addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag)
 {
-    return addField(NetMsgField(name, tag, data, length));
+    return appendField(NetMsgField(name, tag, data, length));
 }
 
 int NetMsg::addMsg(const char* name, const NetMsg& msg, uint16_t tag)
 {
-    return addField(NetMsgField(name, tag, msg));
+    return appendField(NetMsgField(name, tag, msg));
 }
 
 int NetMsg::addString(const char* name, const char* value, uint16_t tag)
 {
-    return addField(NetMsgField(name, tag, NETMSG_STRING, value ? value : ""));
+    return appendField(NetMsgField(name, tag, NETMSG_STRING, value ? value : ""));
 }
 
 int NetMsg::addDt(const char* name, const NetMsgDt& value, uint16_t tag)
 {
-    return addField(NetMsgField(name, tag, value));
+    return appendField(NetMsgField(name, tag, value));
 }
 
-#define TT_NETMSG_ADDER(fn, ctype, code)                        \
-    int NetMsg::fn(const char* name, ctype value, uint16_t tag) \
-    {                                                           \
-        return addField(NetMsgField(name, tag, code, &value));  \
+#define TT_NETMSG_ADDER(fn, ctype, code)                          \
+    int NetMsg::fn(const char* name, ctype value, uint16_t tag)   \
+    {                                                             \
+        return appendField(NetMsgField(name, tag, code, &value)); \
     }
 TT_NETMSG_ADDER(addI8, int8_t, NETMSG_I8)
 TT_NETMSG_ADDER(addU8, uint8_t, NETMSG_U8)
@@ -379,22 +592,71 @@ TT_NETMSG_ADDER(addU64, uint64_t, NETMSG_U64)
 int NetMsg::addBool(const char* name, bool value, uint16_t tag)
 {
     const uint8_t b = value ? 1 : 0;
-    return addField(NetMsgField(name, tag, NETMSG_BOOL, &b));
+    return appendField(NetMsgField(name, tag, NETMSG_BOOL, &b));
+}
+
+const NetMsg::Index& NetMsg::indexed() const
+{
+    if (!m_index) {
+        auto index = std::make_unique<Index>();
+        for (uint32_t i = 0; i < m_fields.size(); ++i) {
+            if (m_fields[i].hasName())
+                index->byName.push_back(i);
+            if (m_fields[i].m_tag != 0)
+                index->byTag.push_back(i);
+        }
+        std::stable_sort(index->byName.begin(), index->byName.end(),
+                         [this](uint32_t a, uint32_t b) {
+                             return m_fields[a].nameView() < m_fields[b].nameView();
+                         });
+        std::stable_sort(index->byTag.begin(), index->byTag.end(), [this](uint32_t a, uint32_t b) {
+            return m_fields[a].m_tag < m_fields[b].m_tag;
+        });
+        m_index = std::move(index);
+    }
+    return *m_index;
+}
+
+const NetMsgField* NetMsg::findByName(const char* name) const
+{
+    const std::string_view key(name);
+    if (m_fields.size() <= kUnindexedFields) {
+        for (const NetMsgField& f : m_fields)
+            if (f.hasName() && f.nameView() == key)
+                return &f;
+        return nullptr;
+    }
+    const std::vector<uint32_t>& byName = indexed().byName;
+    auto it = std::lower_bound(
+        byName.begin(), byName.end(), key,
+        [this](uint32_t other, std::string_view k) { return m_fields[other].nameView() < k; });
+    if (it == byName.end() || m_fields[*it].nameView() != key)
+        return nullptr;
+    return &m_fields[*it];
+}
+
+const NetMsgField* NetMsg::findByTag(uint16_t tag) const
+{
+    if (m_fields.size() <= kUnindexedFields) {
+        for (const NetMsgField& f : m_fields)
+            if (f.m_tag == tag)
+                return &f;
+        return nullptr;
+    }
+    const std::vector<uint32_t>& byTag = indexed().byTag;
+    auto it = std::lower_bound(byTag.begin(), byTag.end(), tag, [this](uint32_t other, uint16_t t) {
+        return m_fields[other].m_tag < t;
+    });
+    if (it == byTag.end() || m_fields[*it].m_tag != tag)
+        return nullptr;
+    return &m_fields[*it];
 }
 
 const NetMsgField* NetMsg::findField(const char* name, uint16_t tag) const
 {
-    if (tag == 0 && !m_byName.empty()) {
-        if (!name)
-            return nullptr;
-        auto it = m_byName.find(name);
-        return it == m_byName.end() ? nullptr : it->second;
-    }
-    if (!m_byTag.empty()) {
-        auto it = m_byTag.find(tag);
-        return it == m_byTag.end() ? nullptr : it->second;
-    }
-    return nullptr;
+    if (tag != 0)
+        return findByTag(tag);
+    return name ? findByName(name) : nullptr;
 }
 
 int NetMsg::getField(const char* name, const NetMsgField*& out, uint16_t tag) const
@@ -408,14 +670,14 @@ int NetMsg::getField(const char* name, const NetMsgField*& out, uint16_t tag) co
 
 bool NetMsg::hasField(const char* name) const
 {
-    return name && m_byName.count(name) != 0;
+    return name && findByName(name) != nullptr;
 }
 
 int NetMsg::getFieldAt(NetMsgField& out, uint32_t index) const
 {
     if (index >= m_fields.size())
         return NETMSG_BAD_INDEX;
-    out = *m_fields[index];
+    out = m_fields[index];
     return NETMSG_OK;
 }
 
@@ -502,7 +764,7 @@ uint32_t NetMsg::length() const
 {
     uint32_t size = 2;
     for (const auto& f : m_fields)
-        size += f->getSize();
+        size += f.getSize();
     return size;
 }
 
@@ -529,62 +791,60 @@ int NetMsg::writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const
 {
     if (size < 2)
         return NETMSG_BUFFER_TOO_SMALL;
-    putLE(buffer, m_fields.size(), 2);
+    storeLE(buffer, static_cast<uint16_t>(m_fields.size()));
     uint32_t pos = 2;
-    for (const auto& fp : m_fields) {
-        const NetMsgField& f = *fp;
-        const uint32_t nameLen = static_cast<uint32_t>(f.hasName() ? std::strlen(f.getName()) : 0);
-        const uint32_t head = 3 + nameLen + 1;
+    for (const NetMsgField& f : m_fields) {
+        const uint32_t nameLength = f.m_nameLength;
+        const uint32_t head = 3 + nameLength + 1;
         if (size - pos < head)
             return NETMSG_BUFFER_TOO_SMALL;
-        buffer[pos] = f.getType();
-        putLE(buffer + pos + 1, f.getTag(), 2);
-        if (nameLen)
-            std::memcpy(buffer + pos + 3, f.getName(), nameLen);
-        buffer[pos + 3 + nameLen] = 0;
+        buffer[pos] = f.m_type;
+        storeLE(buffer + pos + 1, f.m_tag);
+        if (nameLength)
+            std::memcpy(buffer + pos + 3, f.m_name, nameLength);
+        buffer[pos + 3 + nameLength] = 0;
         pos += head;
         const uint32_t room = size - pos;
-        if (const uint32_t w = wireScalarWidth(f.getType())) {
+        if (const uint32_t w = wireScalarWidth(f.m_type)) {
             if (room < w)
                 return NETMSG_BUFFER_TOO_SMALL;
-            const uint64_t v =
-                f.getType() == NETMSG_BOOL ? (f.boolValue() ? 1 : 0) : f.unsignedValue();
-            putLE(buffer + pos, v, w);
+            // The value slot holds the integer of the type's width, a bool 0 or 1.
+            putLE(buffer + pos, f.m_bits, w);
             pos += w;
             continue;
         }
-        switch (f.getType()) {
+        switch (f.m_type) {
             case NETMSG_DT: {
                 if (room < 12)
                     return NETMSG_BUFFER_TOO_SMALL;
                 const NetMsgDt dt = f.dtValue();
-                putLE(buffer + pos, static_cast<uint64_t>(dt.seconds), 8);
-                putLE(buffer + pos + 8, static_cast<uint32_t>(dt.micros), 4);
+                storeLE(buffer + pos, static_cast<uint64_t>(dt.seconds));
+                storeLE(buffer + pos + 8, static_cast<uint32_t>(dt.micros));
                 pos += 12;
                 break;
             }
             case NETMSG_STRING: {
-                const uint32_t len = f.getValueSize();
+                const uint32_t len = f.m_valueLength + 1;  // with the NUL
                 if (room < len)
                     return NETMSG_BUFFER_TOO_SMALL;
-                std::memcpy(buffer + pos, f.textValue(), len);
+                std::memcpy(buffer + pos, f.m_value, len);
                 pos += len;
                 break;
             }
             case NETMSG_OPAQUE: {
-                const uint32_t len = f.blobLength();
+                const uint32_t len = f.m_valueLength;
                 if (room < 4 || room - 4 < len)
                     return NETMSG_BUFFER_TOO_SMALL;
-                putLE(buffer + pos, len, 4);
+                storeLE(buffer + pos, len);
                 if (len)
-                    std::memcpy(buffer + pos + 4, f.blobData(), len);
+                    std::memcpy(buffer + pos + 4, f.m_value, len);
                 pos += 4 + len;
                 break;
             }
             case NETMSG_MSG: {
                 uint32_t n = 0;
                 const NetMsg empty;
-                const NetMsg* nested = f.msgValue() ? f.msgValue() : &empty;
+                const NetMsg* nested = f.m_msg ? f.m_msg.get() : &empty;
                 const int rc = nested->writeFields(buffer + pos, room, n);
                 if (rc != NETMSG_OK)
                     return rc;
@@ -613,36 +873,33 @@ std::vector<uint8_t> NetMsg::newBuffer() const
 
 namespace {
 
-// The estimated memory of decoded fields, beside their names' and values'
-// own bytes: the field object with its slot in the field list and the
-// allocator's overhead; the name index entry of a named field; the object of
-// a nested message.
-constexpr uint64_t kFieldCost = sizeof(NetMsgField) + 2 * sizeof(void*);
-constexpr uint64_t kNameCost = 64;
+// The estimated memory of decoded fields beside the bytes they point into
+// (the message keeps one copy of those, and their cost is that of the name
+// and value bytes): a field's slot in the field list, taken for every field
+// the count announces, and its slots in the index of a large message; the
+// object of a nested message with the allocator's overhead.
+constexpr uint64_t kFieldCost = sizeof(NetMsgField) + 2 * sizeof(uint32_t);
 constexpr uint64_t kNestedCost = sizeof(NetMsg) + 2 * sizeof(void*);
 
 // Every field takes at least its type, tag and name terminator on the wire.
 constexpr uint32_t kMinFieldBytes = 4;
 
-// No field costs more than this per byte it takes on the wire (each takes at
-// least 5 once it carries a value, and its name and value bytes cost one
-// each), so a message of up to kDirectReadLength bytes can never pass the
-// bound, and longer ones are checked before anything is decoded.
-constexpr uint64_t kMaxCostPerByte = (kFieldCost + kNameCost + kNestedCost) / 5 + 1;
+// No message that reads costs more than this per byte it takes on the wire:
+// a field takes at least 4 bytes, a nested message 3 more, and name and value
+// bytes cost one each. So a message of up to kDirectReadLength bytes can
+// never pass the bound, and longer ones are checked before anything is
+// decoded.
+constexpr uint64_t kMaxCostPerByte = (kFieldCost + kNestedCost) / kMinFieldBytes + 1;
 constexpr uint32_t kDirectReadLength =
     static_cast<uint32_t>(NETMSG_MAX_DECODED_COST / kMaxCostPerByte);
 
 // readFields' answer when the fields would cost more than the bound.
 constexpr int kOverCost = -1;
 
-// Adds what a field costs to cost; false when the total passes the bound.
-bool charge(uint64_t& cost, uint32_t nameLen, uint64_t valueBytes, bool nested)
+// Adds bytes to cost; false when the total passes the bound.
+bool charge(uint64_t& cost, uint64_t bytes)
 {
-    cost += kFieldCost + valueBytes;
-    if (nameLen)
-        cost += kNameCost + nameLen;
-    if (nested)
-        cost += kNestedCost;
+    cost += bytes;
     return cost <= NETMSG_MAX_DECODED_COST;
 }
 
@@ -652,6 +909,7 @@ int NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
 {
     uint32_t used = 0;
     int rc = NETMSG_BAD_FORMAT;
+    const size_t first = m_fields.size();
     if (bytes) {
         uint64_t cost = 0;
         // A long message is walked once without decoding, so that one that
@@ -661,6 +919,22 @@ int NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
         if (rc != kOverCost) {
             cost = 0;
             rc = readFields(this, bytes, length, used, 0, cost);
+        }
+    }
+    if (m_fields.size() != first) {
+        // The new fields point into the caller's bytes. A message read into
+        // before keeps its bytes where they are (pointers handed out stay
+        // good), and the new fields take copies of their own.
+        m_index.reset();
+        if (!m_bytes.empty()) {
+            ownReadFields(first);
+        } else if (rc == NETMSG_OK) {
+            keepBytes(first, bytes, bytes + used);
+        } else {
+            const uint8_t* begin = nullptr;
+            const uint8_t* end = nullptr;
+            readSpan(first, begin, end);
+            keepBytes(first, begin, end);
         }
     }
     if (rc != NETMSG_OK) {
@@ -684,86 +958,89 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
     // The fields and the terminator must fit in the bytes left.
     if (count > (r.left == 0 ? 0 : (r.left - 1) / kMinFieldBytes))
         return NETMSG_BAD_FORMAT;
+    if (!charge(cost, count * kFieldCost))
+        return kOverCost;
+    if (out)
+        out->m_fields.reserve(out->m_fields.size() + count);
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t type, tag;
         const char* name;
-        uint32_t nameLen;
-        if (!r.uint(1, type) || !r.uint(2, tag) || !r.text(name, nameLen))
+        uint32_t nameLength;
+        if (!r.uint(1, type) || !r.uint(2, tag) || !r.text(name, nameLength))
             return NETMSG_BAD_FORMAT;
         const auto t = static_cast<uint8_t>(type);
-        const auto tg = static_cast<uint16_t>(tag);
+        uint64_t bits = 0;
+        int32_t micros = 0;
+        const uint8_t* value = nullptr;
+        uint32_t valueLength = 0;
+        std::unique_ptr<NetMsg> nested;
         if (const uint32_t w = wireScalarWidth(t)) {
-            uint64_t v;
-            if (!r.uint(w, v))
+            if (!r.uint(w, bits))
                 return NETMSG_BAD_FORMAT;
-            if (!charge(cost, nameLen, 0, false))
-                return kOverCost;
-            if (!out)
-                continue;
             if (t == NETMSG_BOOL)
-                v = v != 0;
-            // The general constructor reads the value by its width from memory.
-            uint8_t raw[8];
-            NetMsgStoreNative(raw, v, w);
-            out->appendField(NetMsgField(name, tg, t, raw));
+                bits = bits != 0;
+        } else {
+            switch (t) {
+                case NETMSG_DT: {
+                    uint64_t usecs;
+                    if (!r.uint(8, bits) || !r.uint(4, usecs))
+                        return NETMSG_BAD_FORMAT;
+                    // Microseconds of all ones stand for those of the moment read.
+                    micros = NetMsgDt(static_cast<int64_t>(bits),
+                                      static_cast<int32_t>(static_cast<uint32_t>(usecs)))
+                                 .micros;
+                    break;
+                }
+                case NETMSG_STRING: {
+                    const char* text;
+                    if (!r.text(text, valueLength))
+                        return NETMSG_BAD_FORMAT;
+                    value = reinterpret_cast<const uint8_t*>(text);
+                    break;
+                }
+                case NETMSG_MSG: {
+                    // The nested message's own fields are charged as it is read.
+                    if (!charge(cost, kNestedCost))
+                        return kOverCost;
+                    if (out)
+                        nested = std::make_unique<NetMsg>();
+                    uint32_t used = 0;
+                    const int rc = readFields(nested.get(), r.p, r.left, used, depth + 1, cost);
+                    if (rc != NETMSG_OK)
+                        return rc;
+                    const uint8_t* skip;
+                    r.take(used, skip);
+                    break;
+                }
+                case NETMSG_OPAQUE: {
+                    uint64_t len;
+                    if (!r.uint(4, len) || !r.take(static_cast<uint32_t>(len), value))
+                        return NETMSG_BAD_FORMAT;
+                    valueLength = static_cast<uint32_t>(len);
+                    if (!valueLength)
+                        value = nullptr;
+                    break;
+                }
+                default:
+                    // Float types and unknown codes: no value bytes; the field is dropped.
+                    continue;
+            }
+        }
+        if (!charge(cost, uint64_t{nameLength} + valueLength))
+            return kOverCost;
+        if (!out)
             continue;
-        }
-        switch (t) {
-            case NETMSG_DT: {
-                uint64_t secs, usecs;
-                if (!r.uint(8, secs) || !r.uint(4, usecs))
-                    return NETMSG_BAD_FORMAT;
-                if (!charge(cost, nameLen, 0, false))
-                    return kOverCost;
-                if (out)
-                    out->appendField(
-                        NetMsgField(name, tg,
-                                    NetMsgDt(static_cast<int64_t>(secs),
-                                             static_cast<int32_t>(static_cast<uint32_t>(usecs)))));
-                break;
-            }
-            case NETMSG_STRING: {
-                const char* text;
-                uint32_t len;
-                if (!r.text(text, len))
-                    return NETMSG_BAD_FORMAT;
-                if (!charge(cost, nameLen, len, false))
-                    return kOverCost;
-                if (out)
-                    out->appendField(NetMsgField(name, tg, NETMSG_STRING, text));
-                break;
-            }
-            case NETMSG_MSG: {
-                // The nested message's own fields are charged as it is read.
-                if (!charge(cost, nameLen, 0, true))
-                    return kOverCost;
-                NetMsg nested;
-                uint32_t used = 0;
-                const int rc =
-                    readFields(out ? &nested : nullptr, r.p, r.left, used, depth + 1, cost);
-                if (rc != NETMSG_OK)
-                    return rc;
-                const uint8_t* skip;
-                r.take(used, skip);
-                if (out)
-                    out->appendField(NetMsgField(name, tg, std::move(nested)));
-                break;
-            }
-            case NETMSG_OPAQUE: {
-                uint64_t len;
-                const uint8_t* data;
-                if (!r.uint(4, len) || !r.take(static_cast<uint32_t>(len), data))
-                    return NETMSG_BAD_FORMAT;
-                if (!charge(cost, nameLen, len, false))
-                    return kOverCost;
-                if (out)
-                    out->appendField(NetMsgField(name, tg, data, static_cast<uint32_t>(len)));
-                break;
-            }
-            default:
-                // Float types and unknown codes: no value bytes; the field is dropped.
-                break;
-        }
+        NetMsgField& f = out->m_fields.emplace_back();
+        f.m_name = name;
+        f.m_nameLength = nameLength;
+        f.m_value = value;
+        f.m_valueLength = valueLength;
+        f.m_bits = bits;
+        f.m_micros = micros;
+        f.m_msg = std::move(nested);
+        f.m_tag = static_cast<uint16_t>(tag);
+        f.m_type = t;
+        f.m_read = true;
     }
     const uint8_t* end;
     if (!r.take(1, end) || *end != NETMSG_END)

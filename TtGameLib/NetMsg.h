@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Field type codes, the same in memory and on the wire.
@@ -88,8 +89,10 @@ struct NetMsgDt
 
 class NetMsg;
 
-// One field of a message. A field owns its name and its text, bytes or
-// nested message; copies are deep.
+// One field of a message. A field made by its constructors, or copied, owns
+// its name and its text, bytes or nested message; copies are deep. The fields
+// of a message read by NetMsg::readMsg point into the message's own copy of
+// the bytes it read instead, and live as long as the message does.
 class NetMsgField
 {
   public:
@@ -105,13 +108,14 @@ class NetMsgField
 
     NetMsgField(const NetMsgField& o);
     NetMsgField& operator=(const NetMsgField& o);
+    // The moved-from field is left empty, as a default one.
     NetMsgField(NetMsgField&&) noexcept;
     NetMsgField& operator=(NetMsgField&&) noexcept;
     ~NetMsgField();
 
     // Null when the field has no name.
-    const char* getName() const { return m_hasName ? m_name.c_str() : nullptr; }
-    bool hasName() const { return m_hasName; }
+    const char* getName() const { return m_name; }
+    bool hasName() const { return m_name != nullptr; }
     uint16_t getTag() const { return m_tag; }
     uint8_t getType() const { return m_type; }
 
@@ -130,23 +134,39 @@ class NetMsgField
     float floatValue() const;
     double doubleValue() const;
     NetMsgDt dtValue() const { return NetMsgDt(static_cast<int64_t>(m_bits), m_micros); }
-    const char* textValue() const { return m_text.c_str(); }
-    const uint8_t* blobData() const { return m_blob.data(); }
-    uint32_t blobLength() const { return static_cast<uint32_t>(m_blob.size()); }
+    // The text of a NETMSG_STRING field; empty for the other types.
+    const char* textValue() const
+    {
+        return m_type == NETMSG_STRING ? reinterpret_cast<const char*>(m_value) : "";
+    }
+    // The bytes of a NETMSG_OPAQUE field; null when it has none, and for the
+    // other types.
+    const uint8_t* blobData() const { return m_type == NETMSG_OPAQUE ? m_value : nullptr; }
+    uint32_t blobLength() const { return m_type == NETMSG_OPAQUE ? m_valueLength : 0; }
     const NetMsg* msgValue() const { return m_msg.get(); }
 
   private:
-    void setName(const char* name);
+    friend class NetMsg;
 
-    std::string m_name;
-    bool m_hasName = false;
+    // Takes the name (null for none) and the value bytes (a text without its
+    // NUL) as copies in one block the field owns.
+    void own(const char* name, uint32_t nameLength, const uint8_t* value, uint32_t valueLength);
+    void swap(NetMsgField& o) noexcept;
+    std::string_view nameView() const { return {m_name, m_nameLength}; }
+
+    const char* m_name = nullptr;      // NUL-ended; null when the field has no name
+    const uint8_t* m_value = nullptr;  // NUL-ended text of a string, bytes of a blob, else null
+    uint64_t m_bits = 0;               // integer, bool or float value; seconds of a date-time
+    std::unique_ptr<uint8_t[]> m_own;  // the name and value bytes of a field that owns them
+    std::unique_ptr<NetMsg> m_msg;     // NETMSG_MSG
+    uint32_t m_nameLength = 0;
+    uint32_t m_valueLength = 0;  // bytes of the text (without its NUL) or of the blob
+    int32_t m_micros = 0;        // microseconds of a date-time
     uint16_t m_tag = 0;
     uint8_t m_type = 0;
-    uint64_t m_bits = 0;            // integer, bool or float value; seconds of a date-time
-    int32_t m_micros = 0;           // microseconds of a date-time
-    std::string m_text;             // NETMSG_STRING
-    std::vector<uint8_t> m_blob;    // NETMSG_OPAQUE
-    std::unique_ptr<NetMsg> m_msg;  // NETMSG_MSG
+    // The name and value point into the bytes of the message read (the
+    // nearest enclosing one that holds a copy of them), not into m_own.
+    bool m_read = false;
 };
 
 class NetMsg
@@ -184,7 +204,9 @@ class NetMsg
     int addBool(const char* name, bool value, uint16_t tag = 0);
 
     // A non-zero tag looks the field up by tag and ignores the name; tag 0
-    // looks it up by name. Null when there is no such field.
+    // looks it up by name. Null when there is no such field. The pointer
+    // lives until the message changes. Small messages are searched field by
+    // field; in a large one the first lookup builds an index.
     const NetMsgField* findField(const char* name, uint16_t tag = 0) const;
     int getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
     bool hasField(const char* name) const;
@@ -192,7 +214,7 @@ class NetMsg
     int getFieldAt(NetMsgField& out, uint32_t index) const;
     uint32_t getFieldCount() const { return static_cast<uint32_t>(m_fields.size()); }
     // Direct read access to a field by position (no copy); index must be in range.
-    const NetMsgField& fieldAt(uint32_t index) const { return *m_fields[index]; }
+    const NetMsgField& fieldAt(uint32_t index) const { return m_fields[index]; }
 
     // Typed getters. They leave out untouched unless they return NETMSG_OK.
     // Pointers handed out point into the message and live as long as it does.
@@ -239,15 +261,40 @@ class NetMsg
     bool equals(const NetMsg& o) const;
 
   private:
+    struct Index;
+
     void clear();
     int appendField(NetMsgField&& field);
     // Reads one message's fields and appends them to out; with out null it
-    // only checks the bytes. cost adds up the memory the fields take.
+    // only checks the bytes. cost adds up the memory the fields take. The
+    // fields appended point into bytes.
     static int readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint32_t& consumed,
                           int depth, uint64_t& cost);
     int writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
+    // Copies [begin, end), which the fields from position first on point
+    // into, to m_bytes (empty until then) and points the fields at the copy.
+    void keepBytes(size_t first, const uint8_t* begin, const uint8_t* end);
+    // Gives the read fields from position first on copies of their own
+    // bytes (a nested message one block of its own).
+    void ownReadFields(size_t first);
+    // Widens [begin, end) to hold every byte that the fields from position
+    // first on point into as read fields, nested messages' included.
+    void readSpan(size_t first, const uint8_t*& begin, const uint8_t*& end) const;
+    // Moves the read fields' pointers from position first on (nested
+    // messages' included) from the bytes at from to the same place at to.
+    void moveReadFields(size_t first, const uint8_t* from, const uint8_t* to);
+    // Appends copies of o's fields; read fields point at the same place in
+    // the bytes at to as they do in the bytes at from.
+    void copyFields(const NetMsg& o, const uint8_t* from, const uint8_t* to);
+    // The index, built at its first use.
+    const Index& indexed() const;
+    const NetMsgField* findByName(const char* name) const;
+    const NetMsgField* findByTag(uint16_t tag) const;
 
-    std::vector<std::unique_ptr<NetMsgField>> m_fields;
-    std::map<std::string, const NetMsgField*> m_byName;
-    std::map<uint16_t, const NetMsgField*> m_byTag;
+    std::vector<NetMsgField> m_fields;
+    // The bytes that readMsg took fields from: their names and values, those
+    // of the nested messages among them included, point in here.
+    std::vector<uint8_t> m_bytes;
+    // The field positions by name and tag, once a lookup needed them.
+    mutable std::unique_ptr<Index> m_index;
 };

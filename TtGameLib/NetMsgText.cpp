@@ -155,8 +155,7 @@ std::string NetMsg::getValueText(const char* name, const char* def, uint16_t tag
 int NetMsg::dump(std::ostream& out, int depth) const
 {
     const std::string indent(depth > 0 ? 2 * depth : 0, ' ');
-    for (const auto& fp : m_fields) {
-        const NetMsgField& f = *fp;
+    for (const NetMsgField& f : m_fields) {
         const char* name = displayName(f);
         out << indent;
         if (f.getType() == NETMSG_MSG) {
@@ -193,9 +192,9 @@ bool NetMsg::equals(const NetMsg& o) const
 {
     if (getFieldCount() != o.getFieldCount())
         return false;
-    for (const auto& fp : m_fields) {
-        const NetMsgField* other = o.findField(fp->getName(), fp->getTag());
-        if (!other || fp->differs(*other))
+    for (const NetMsgField& f : m_fields) {
+        const NetMsgField* other = o.findField(f.getName(), f.getTag());
+        if (!other || f.differs(*other))
             return false;
     }
     return true;

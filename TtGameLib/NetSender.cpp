@@ -159,7 +159,7 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
     std::unique_ptr<Request> request;
     const auto send = [&] {
         Open();
-        const std::vector<unsigned char> body = NetMsgBody(message);
+        const std::vector<unsigned char> body = NetMsgBody(WithSessionToken(message));
         std::unique_ptr<cms::BytesMessage> bytes =
             GetSession()->createBytesMessage(body.data(), body.size());
         const long long ttl = timeoutMs > 0 ? timeoutMs : 0;
@@ -424,7 +424,7 @@ bool NetListEventDelayedSend::Send()
     }
     wxLogGeneric(wxLOG_Trace, "Delayed Send");
     if (wxLog::GetLogLevel() >= wxLOG_Trace)
-        ttLogger::LogNetMsg(wxLOG_Trace, *m_message, 0, false);
+        ttLogger::LogNetMsg(wxLOG_Trace, m_sender->WithSessionToken(*m_message), 0, false);
     m_sender->Send(*m_message, m_timeout);
     return true;
 }

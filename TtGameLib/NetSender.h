@@ -8,7 +8,8 @@
 // reply is never taken for another request's. Once a request has ended (its
 // reply, or its time-out followed by the late-reply grace period) its reply
 // consumer is closed and its temporary topic deleted on the broker.
-// On a topic a send only publishes.
+// On a topic a send only publishes. Every send carries the manager's session
+// token as its last field once one is held (NetServer::SetSessionToken).
 //
 // NetSenderEvt hands every outcome to a GUI event handler as a
 // NetServerSenderEvent (see NetEvents.h).

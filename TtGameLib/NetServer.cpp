@@ -8,6 +8,7 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetMsgBody.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -52,7 +53,11 @@ const auto kCloseSender = [](NetSender& s) { s.Close(); };
 
 }  // namespace
 
-NetServer::NetServer() : m_brokerLoss(std::make_shared<NetBrokerLoss>()) {}
+NetServer::NetServer()
+    : m_brokerLoss(std::make_shared<NetBrokerLoss>()),
+      m_sessionToken(std::make_shared<NetSessionToken>())
+{
+}
 
 NetServer::~NetServer()
 {
@@ -64,6 +69,21 @@ int NetServer::SetConnection(cms::Connection* connection)
     m_connection = connection;
     m_brokerLoss->Reset();
     return 0;
+}
+
+void NetServer::SetSessionToken(const std::string& token)
+{
+    m_sessionToken->Set(token);
+}
+
+std::string NetServer::GetSessionToken() const
+{
+    return m_sessionToken->Get();
+}
+
+void NetServer::ClearSessionToken()
+{
+    m_sessionToken->Clear();
 }
 
 NetListener* NetServer::CreateListener(const std::string& name, bool topic)
@@ -158,8 +178,9 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
 {
     int result = NETMSG_NOT_DELIVERED;
     std::unique_ptr<cms::TemporaryTopic> replyTopic;
+    const NetMsg sent = m_sessionToken->Stamp(request);
     const auto call = [&] {
-        const std::vector<unsigned char> body = NetMsgBody(request);
+        const std::vector<unsigned char> body = NetMsgBody(sent);
         std::unique_ptr<cms::BytesMessage> message =
             session.createBytesMessage(body.data(), body.size());
         replyTopic = session.createTemporaryTopic();
@@ -168,7 +189,7 @@ int NetServer::SendWaitOnSession(cms::Session& session, const std::string& dest,
         std::unique_ptr<cms::MessageConsumer> consumer = session.createConsumer(replyTopic.get());
         TT_LOG(wxLOG_Debug, 0x3020E, "Synchronously sending message to %s", ttFromUtf8(dest));
         if (wxLog::GetLogLevel() >= wxLOG_Trace)
-            ttLogger::LogNetMsg(wxLOG_Trace, request, 0, false);
+            ttLogger::LogNetMsg(wxLOG_Trace, sent, 0, false);
         message->setCMSReplyTo(replyTopic.get());
         producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4,
                        timeoutMs > 0 ? timeoutMs : 0);
@@ -220,7 +241,7 @@ int NetServer::SendOnly(const std::string& dest, const NetMsg& message, int ttlM
     const auto send = [&] {
         if (!m_connection)
             throw cms::CMSException("The endpoint manager has no broker connection");
-        const std::vector<unsigned char> body = NetMsgBody(message);
+        const std::vector<unsigned char> body = NetMsgBody(m_sessionToken->Stamp(message));
         std::unique_ptr<cms::Session> session =
             m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
         std::unique_ptr<cms::BytesMessage> bytes =

@@ -2,7 +2,10 @@
 //
 // It creates listeners and senders (with or without GUI events), owns them in
 // four lists in creation order, deletes them one by one or all at once, and
-// offers the synchronous service-side calls SendWait and SendOnly.
+// offers the synchronous service-side calls SendWait and SendOnly. It keeps
+// the session token of the lobby's log-on (SetSessionToken): from then on
+// every request of its senders, SendWait and SendOnly carries it as its last
+// field "SESSION_TOKEN" (see NetSessionToken.h).
 //
 //   NetServer lobby;
 //   lobby.SetConnection(connection);            // before any endpoint
@@ -27,6 +30,7 @@
 
 class NetBrokerLoss;
 class NetListener;
+class NetSessionToken;
 class NetListenerEvt;
 class NetMsg;
 class NetSender;
@@ -56,6 +60,15 @@ class NetServer
     // The lost-connection state that the endpoints share with the manager
     // (the library's own type).
     const std::shared_ptr<NetBrokerLoss>& GetBrokerLoss() const { return m_brokerLoss; }
+
+    // The session token of the log-on reply: every request sent afterwards by
+    // an endpoint of this manager (also one made before) carries it as its
+    // last field; an empty text clears it. Any thread.
+    void SetSessionToken(const std::string& token);
+    std::string GetSessionToken() const;
+    void ClearSessionToken();
+    // The holder that the endpoints share with the manager.
+    const std::shared_ptr<NetSessionToken>& GetSessionTokenHolder() const { return m_sessionToken; }
 
     // Constructors of the four endpoint kinds. Each logs its creation; a
     // broker failure reaches the caller as cms::CMSException and nothing is
@@ -103,6 +116,7 @@ class NetServer
 
     cms::Connection* m_connection = nullptr;
     std::shared_ptr<NetBrokerLoss> m_brokerLoss;
+    std::shared_ptr<NetSessionToken> m_sessionToken;
     std::vector<std::unique_ptr<NetListener>> m_listeners;
     std::vector<std::unique_ptr<NetListenerEvt>> m_listenerEvts;
     std::vector<std::unique_ptr<NetSender>> m_senders;

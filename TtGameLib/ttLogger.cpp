@@ -132,7 +132,8 @@ bool isSecretName(const char* name)
     for (char& c : upper)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    return upper.find("PASSWORD") != std::string::npos || upper == "PASSPHRASE";
+    return upper.find("PASSWORD") != std::string::npos || upper == "PASSPHRASE" ||
+           upper == "SESSION_TOKEN";
 }
 
 void emit(wxLog* target, unsigned level, const std::string& line)

@@ -87,7 +87,8 @@ class ttLogger : public wxLog
     // Logs every field of msg, one line per field ("NAME = value"), to the
     // active log target at level, without a code; nested messages follow
     // their "NAME:" line indented by two more spaces. Fields whose name
-    // contains "password" or is "passphrase" (any case) show "****". A field
+    // contains "password" or is "passphrase" or "session_token" (any case)
+    // show "****". A field
     // without a name shows as "#tag". With separator a line of 39 dashes
     // follows. Does nothing when the global log level is below level.
     static void LogNetMsg(unsigned level, const NetMsg& msg, int indent, bool separator);

@@ -3,13 +3,15 @@
 //    answering, as the GUI thread sees them (NetSenderEvt and the event loop),
 //    beside the blocking NetServer::SendWait;
 //  - a 10,000-item list snapshot applied by the receiver, beside parsing the
-//    same items' bytes with NetMsg::readMsg.
+//    same items' bytes with NetMsg::readMsg, and the two in turn with the
+//    ratio of their times (BM_ListSnapshotApplyVsParse, "apply/parse").
 // The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
 // scripts/broker; the stand-in is started as a process.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <chrono>
 #include <csignal>
@@ -28,6 +30,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "AllocCount.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
@@ -307,15 +310,20 @@ class PlainReceiver : public NetListReceive
 void BM_ListSnapshotApplied(benchmark::State& state)
 {
     const Snapshot& snapshot = TheSnapshot();
+    uint64_t allocs = 0;
     for (auto _ : state) {
+        const uint64_t before = CurrentAllocCount().allocs;
         auto list = std::make_unique<PlainReceiver>();
         list->onMessage(&snapshot.message);
         benchmark::DoNotOptimize(list->size());
+        allocs += CurrentAllocCount().allocs - before;
         state.PauseTiming();
         list.reset();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["allocs/item"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations() * kItems);
 }
 BENCHMARK(BM_ListSnapshotApplied)->Unit(benchmark::kMillisecond);
 
@@ -359,20 +367,64 @@ void BM_ListSnapshotReappliedUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_ListSnapshotReappliedUnchanged)->Unit(benchmark::kMillisecond);
 
+// Parses every item's bytes into a message that is dropped at once.
+void ParseItems(const Snapshot& snapshot)
+{
+    for (const std::vector<unsigned char>& bytes : snapshot.items) {
+        NetMsg item;
+        item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        benchmark::DoNotOptimize(item);
+    }
+}
+
 // The reference: parsing the same items' bytes, nothing else.
 void BM_ParseSameItemBytes(benchmark::State& state)
 {
     const Snapshot& snapshot = TheSnapshot();
-    for (auto _ : state) {
-        for (const std::vector<unsigned char>& bytes : snapshot.items) {
-            NetMsg item;
-            item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
-            benchmark::DoNotOptimize(item);
-        }
-    }
+    const uint64_t before = CurrentAllocCount().allocs;
+    for (auto _ : state)
+        ParseItems(snapshot);
     state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["allocs/item"] = static_cast<double>(CurrentAllocCount().allocs - before) /
+                                    static_cast<double>(state.iterations() * kItems);
 }
 BENCHMARK(BM_ParseSameItemBytes)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// BM_ListSnapshotApplied and BM_ParseSameItemBytes in turn within every
+// iteration, timed by the thread's CPU clock, so that their ratio
+// ("apply/parse") holds however the machine's load changes during the run.
+void BM_ListSnapshotApplyVsParse(benchmark::State& state)
+{
+    const Snapshot& snapshot = TheSnapshot();
+    double parse = 0;
+    double apply = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
+        ParseItems(snapshot);
+        const double parsed = ThreadCpuSeconds();
+        auto list = std::make_unique<PlainReceiver>();
+        list->onMessage(&snapshot.message);
+        benchmark::DoNotOptimize(list->size());
+        const double applied = ThreadCpuSeconds();
+        parse += parsed - start;
+        apply += applied - parsed;
+        state.PauseTiming();
+        list.reset();
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["parse_ms"] = parse * 1e3 / n;
+    state.counters["apply_ms"] = apply * 1e3 / n;
+    state.counters["apply/parse"] = parse > 0 ? apply / parse : 0;
+}
+BENCHMARK(BM_ListSnapshotApplyVsParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -119,6 +119,14 @@ std::string toText(const PrimitiveValue& v, const std::string& name)
     }
 }
 
+const openwire::Bytes& toBytes(const PrimitiveValue& v, const std::string& name)
+{
+    if (v.type() != ValueType::ByteArray) {
+        throw CMSException("'" + name + "' does not hold bytes");
+    }
+    return std::get<openwire::Bytes>(v.value);
+}
+
 std::string producerText(const openwire::ProducerId& p)
 {
     return p.connectionId + ":" + std::to_string(p.sessionId) + ":" + std::to_string(p.value);
@@ -414,11 +422,32 @@ std::string MapMessage::getString(const std::string& name) const
 
 std::vector<unsigned char> MapMessage::getBytes(const std::string& name) const
 {
-    const PrimitiveValue& v = lookup(data().wire.mapBody, name, "entry");
-    if (v.type() != ValueType::ByteArray) {
-        throw CMSException("'" + name + "' does not hold bytes");
+    return toBytes(lookup(data().wire.mapBody, name, "entry"), name);
+}
+
+std::vector<MapEntry> MapMessage::getEntries() const
+{
+    std::vector<MapEntry> entries;
+    entries.reserve(data().wire.mapBody.size());
+    for (const auto& entry : data().wire.mapBody) {
+        entries.push_back(MapEntry(entry.first, entry.second));
     }
-    return std::get<openwire::Bytes>(v.value);
+    return entries;
+}
+
+int MapEntry::getInt() const
+{
+    return toInt(*m_value, *m_name);
+}
+
+std::string MapEntry::getString() const
+{
+    return toText(*m_value, *m_name);
+}
+
+const std::vector<unsigned char>& MapEntry::getBytes() const
+{
+    return toBytes(*m_value, *m_name);
 }
 
 void MapMessage::setInt(const std::string& name, int value)

@@ -16,6 +16,9 @@ namespace detail {
 struct MessageData;
 struct MessageAccess;
 }  // namespace detail
+namespace openwire {
+struct PrimitiveValue;
+}  // namespace openwire
 
 struct DeliveryMode
 {
@@ -90,6 +93,28 @@ class BytesMessage : public Message
     BytesMessage(const BytesMessage&) = default;
 };
 
+// One entry of a map message, read where the message holds it: valid as long as the message
+// lives unchanged. The getters convert and throw as the map message's own do.
+class MapEntry
+{
+  public:
+    const std::string& getName() const { return *m_name; }
+    int getInt() const;
+    std::string getString() const;
+    // Only a bytes entry reads as bytes.
+    const std::vector<unsigned char>& getBytes() const;
+
+  private:
+    friend class MapMessage;
+    MapEntry(const std::string& name, const openwire::PrimitiveValue& value)
+        : m_name(&name), m_value(&value)
+    {
+    }
+
+    const std::string* m_name;
+    const openwire::PrimitiveValue* m_value;
+};
+
 // Typed entries by name. Received entries of other types (boolean, long, double, ...) are
 // kept and read through the converting getters.
 class MapMessage : public Message
@@ -100,6 +125,8 @@ class MapMessage : public Message
 
     // The entry names in ascending byte order.
     std::vector<std::string> getMapNames() const;
+    // The entries in the same order, read in place: neither names nor values are copied.
+    std::vector<MapEntry> getEntries() const;
     bool itemExists(const std::string& name) const;
 
     int getInt(const std::string& name) const;

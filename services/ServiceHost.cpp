@@ -172,12 +172,19 @@ void ServiceHost::OnReconnected(std::function<void()> callback)
     m_reconnected.push_back(std::move(callback));
 }
 
+void ServiceHost::AddStopStep(std::function<void()> step)
+{
+    m_stopSteps.push_back(std::move(step));
+}
+
 void ServiceHost::TearDown()
 {
     // Listeners first: a request being handled may still update a list.
     for (auto& listener : m_listeners)
         listener->StopListening();
     m_listeners.clear();
+    for (auto& step : m_stopSteps)
+        step();
     for (auto& list : m_lists)
         list.sender->Stop();
     m_manager.DeleteAll();
@@ -242,6 +249,8 @@ void ServiceHost::Stop()
     TearDown();
     m_lists.clear();
     m_services.clear();
+    m_stopSteps.clear();
+    m_reconnected.clear();
     m_down = false;
 }
 

@@ -103,12 +103,21 @@ class ServiceHost : public cms::ExceptionListener
     // After a loss of the connection, reconnects when the back-off allows;
     // otherwise returns at once. Call it often (every 50 ms).
     void KeepConnected();
+    // A step of every teardown (Stop, and the loss of the connection) that
+    // runs once every listener has stopped and before the host's lists and
+    // the connection go: services that publish on their own stop there, and
+    // start again in their OnReconnected callback. Main thread, before Stop.
+    void AddStopStep(std::function<void()> step);
     // Stops every listener and list and closes the connection. Idempotent.
     void Stop();
 
     std::string Name(const std::string& destination) const { return m_prefix + destination; }
     const std::string& GetBrokerUrl() const { return m_brokerUrl; }
     const std::string& GetLastError() const { return m_lastError; }
+    // The connection (null before Connect, while lost and after Stop) and the
+    // endpoint manager on it, for services that publish or send on their own.
+    cms::Connection* GetConnection() const { return m_connection.get(); }
+    NetServer& GetManager() { return m_manager; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -147,6 +156,7 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<std::unique_ptr<ServiceListener>> m_listeners;
     std::vector<List> m_lists;
     std::vector<std::function<void()>> m_reconnected;
+    std::vector<std::function<void()>> m_stopSteps;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

@@ -527,9 +527,10 @@ TEST_F(LoggerTest, LogNetMsgHidesSecrets)
         bool hidden;
     };
     const Case cases[] = {
-        {"PASSWORD", true},         {"password", true},   {"NEW_PASSWORD", true},
-        {"OldPassWord2", true},     {"PASSPHRASE", true}, {"passphrase", true},
-        {"PASSPHRASE_HINT", false}, {"PASS", false},      {"USERNAME", false},
+        {"PASSWORD", true},         {"password", true},      {"NEW_PASSWORD", true},
+        {"OldPassWord2", true},     {"PASSPHRASE", true},    {"passphrase", true},
+        {"PASSPHRASE_HINT", false}, {"PASS", false},         {"USERNAME", false},
+        {"SESSION_TOKEN", true},    {"session_token", true}, {"TOKEN_ID", false},
     };
     NetMsg msg;
     for (const Case& c : cases)

@@ -378,6 +378,67 @@ TEST(NetListBatch, EntriesOfTheWrongKindArePassedOver)
               ListEventTexts(recorder));
 }
 
+TEST(NetListBatch, KeysInAnyOrderLandInPlace)
+{
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    list.onMessage(Batch({Add(Item("B", 1)), Add(Item("D", 1)), Add(Item("F", 1))}).get());
+    // Additions in no key order: between, before and after the held keys,
+    // held keys changed and unchanged.
+    list.onMessage(
+        Batch({Add(Item("E", 1)), Add(Item("A", 1)), Add(Item("G", 1)), Add(Item("D", 2)),
+               Add(Item("C", 1)), Add(Item("B", 1)), Add(Item("F", 2))})
+            .get());
+    // The whole list again in key order, once unchanged and once with every
+    // other item changed.
+    std::vector<Entry> snapshot, changed;
+    for (const char* key : {"A", "B", "C", "D", "E", "F", "G"}) {
+        const int32_t value = std::string("DF").find(key) != std::string::npos ? 2 : 1;
+        snapshot.push_back(AddNoCrc(Item(key, value)));
+        changed.push_back(AddNoCrc(Item(key, snapshot.size() % 2 ? value + 10 : value)));
+    }
+    list.onMessage(Batch(snapshot).get());
+    list.onMessage(Batch(changed).get());
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= 20; }, 2000));
+    EXPECT_EQ((std::vector<std::string>{
+                  "begin",     "added B",   "added D",   "added F",   "end 0/3/0", "begin",
+                  "added E",   "added A",   "added G",   "changed D", "added C",   "changed F",
+                  "end 2/4/0", "begin",     "end 0/0/0", "begin",     "changed A", "changed C",
+                  "changed E", "changed G", "end 4/0/0"}),
+              ListEventTexts(recorder));
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G"}), Keys(list));
+    std::lock_guard<NetList> lock(list);
+    int32_t value = 0;
+    EXPECT_EQ(NETMSG_OK, list.find("G")->second.getI32("VALUE", value));
+    EXPECT_EQ(11, value);
+}
+
+TEST(NetListBatch, ChecksumsPairWithTheAdditionsTheyNumber)
+{
+    // A checksum's name is "CRC" and the first 8 characters of the number,
+    // so additions of longer numbers share one, and an addition without a
+    // number pairs with "CRC" alone.
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    cms::MapMessage map;
+    const std::vector<unsigned char> a = Wire(Item("A", 1)), b = Wire(Item("B", 1)),
+                                     c = Wire(Item("C", 1)), d = Wire(Item("D", 1));
+    map.setBytes("ADD", a);
+    map.setInt("CRC", Crc16Arc(a.data(), a.size()));
+    map.setBytes("ADD000000011", b);
+    map.setBytes("ADD000000012", c);
+    map.setInt("CRC00000001", Crc16Arc(b.data(), b.size()));
+    map.setBytes("ADD00000002", d);
+    map.setInt("CRC00000002", Crc16Arc(d.data(), d.size()));
+    map.setInt("CRC00000003", 0);
+    ::testing::internal::CaptureStdout();
+    list.onMessage(&map);
+    EXPECT_EQ("CRC Error!!", ::testing::internal::GetCapturedStdout());
+    ASSERT_TRUE(RunLoopUntil([&] { return recorder.list.size() >= 5; }, 2000));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "added B", "added D", "end 0/3/0"}),
+              ListEventTexts(recorder));
+}
+
 TEST(NetListKeyText, FormatsEachFieldType)
 {
     setenv("TZ", "UTC", 1);

@@ -66,6 +66,29 @@ TEST(CmsMessageTest, MapEntriesKeepTheirTypes)
     EXPECT_THROW(m.getInt("missing"), cms::CMSException);
 }
 
+TEST(CmsMessageTest, EntriesReadInPlaceAsTheGettersDo)
+{
+    cms::MapMessage m;
+    m.setString("s", "12");
+    m.setBytes("b", {1, 2, 3});
+    m.setInt("i", -5);
+    const std::vector<cms::MapEntry> entries = m.getEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].getName(), "b");
+    EXPECT_EQ(entries[1].getName(), "i");
+    EXPECT_EQ(entries[2].getName(), "s");
+    EXPECT_EQ(entries[0].getBytes(), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(entries[1].getInt(), -5);
+    EXPECT_EQ(entries[1].getString(), "-5");
+    EXPECT_EQ(entries[2].getInt(), 12);
+    EXPECT_THROW(entries[1].getBytes(), cms::CMSException);
+    EXPECT_THROW(entries[0].getInt(), cms::CMSException);
+    EXPECT_THROW(entries[0].getString(), cms::CMSException);
+    // The bytes are the message's own, not a copy.
+    EXPECT_EQ(m.getEntries()[0].getBytes().data(), entries[0].getBytes().data());
+    EXPECT_TRUE(cms::MapMessage().getEntries().empty());
+}
+
 TEST(CmsMessageTest, ClonesAreIndependent)
 {
     cms::BytesMessage m(reinterpret_cast<const unsigned char*>("abc"), 3);

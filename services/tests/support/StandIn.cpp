@@ -55,24 +55,53 @@ StandIn::~StandIn()
         close(m_stdout);
 }
 
+bool StandIn::ReadSome(int timeoutMs, bool& eof)
+{
+    eof = false;
+    if (m_stdout < 0 || timeoutMs <= 0)
+        return false;
+    pollfd p = {m_stdout, POLLIN, 0};
+    if (poll(&p, 1, timeoutMs) <= 0)
+        return false;
+    char buffer[256];
+    const ssize_t n = read(m_stdout, buffer, sizeof buffer);
+    if (n <= 0) {
+        eof = true;  // the process ended
+        return false;
+    }
+    m_output.append(buffer, static_cast<size_t>(n));
+    return true;
+}
+
+namespace {
+
+int MsLeft(std::chrono::steady_clock::time_point deadline)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                deadline - std::chrono::steady_clock::now())
+                                .count());
+}
+
+}  // namespace
+
 bool StandIn::WaitReady(int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool eof = false;
     while (m_output.find("tavrinel-services ready\n") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_stdout < 0)
+        if (!ReadSome(MsLeft(deadline), eof))
             return false;
-        pollfd p = {m_stdout, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
-            return false;
-        char buffer[256];
-        const ssize_t n = read(m_stdout, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;  // the process ended
-        m_output.append(buffer, static_cast<size_t>(n));
     }
     return true;
+}
+
+bool StandIn::ReadToEnd(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool eof = false;
+    while (ReadSome(MsLeft(deadline), eof)) {
+    }
+    return eof;
 }
 
 void StandIn::Signal(int signal)

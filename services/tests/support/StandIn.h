@@ -27,6 +27,11 @@ class StandIn
 
     // Waits for the ready line; false when the process ended or timeoutMs passed.
     bool WaitReady(int timeoutMs);
+    // Reads standard output until the process closes it; false when
+    // timeoutMs passed first.
+    bool ReadToEnd(int timeoutMs);
+    // What was read of standard output so far.
+    const std::string& Output() const { return m_output; }
     void Signal(int signal);
     // The exit code, 128 + the signal for a killed process, or -1 when it is
     // still running after timeoutMs.
@@ -34,6 +39,10 @@ class StandIn
     pid_t Pid() const { return m_pid; }
 
   private:
+    // Reads what arrives before the deadline; false at its end or on a
+    // timeout (eof tells which).
+    bool ReadSome(int timeoutMs, bool& eof);
+
     End m_end;
     pid_t m_pid = -1;
     int m_stdout = -1;

@@ -1,0 +1,155 @@
+// The scripted lobby client of the lobby services' tests.
+#include "services/tests/LobbyTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "services/tests/support/StandIn.h"
+
+const char* const kTestPassword = "Secret99";
+
+LobbyTestClient::LobbyTestClient(cms::Connection* connection) : m_connection(connection)
+{
+    manager.SetConnection(connection);
+}
+
+LobbyTestClient::~LobbyTestClient()
+{
+    if (friends)
+        friends->Stop();
+    manager.DeleteAll();
+}
+
+LobbyOutcome LobbyTestClient::Call(const std::string& queue, const NetMsg& request, bool queued)
+{
+    NetSenderEvt*& sender = m_senders[queue];
+    if (!sender)
+        sender = manager.CreateSenderEvt(&events, Prefixed(queue), false);
+    const size_t before = events.sender.size();
+    if (queued) {
+        SetAppDelayedSendHandler([](NetListEventDelayedSend& e) { e.Send(); });
+        // The delayed send goes to the application object when the sink does
+        // not take it; the recorder takes only sender events.
+        sender->SendDelayed(request);
+    } else {
+        sender->Send(request, 7000);
+    }
+    LobbyOutcome outcome;
+    if (!RunLoopUntil([&] { return events.sender.size() > before; }, 9000))
+        return outcome;
+    const NetServerSenderEvent& e = *events.sender[before];
+    outcome.answered = !e.IsTimedOut() && !e.IsStatus();
+    outcome.code = e.GetCode();
+    outcome.reason = e.GetText();
+    if (e.GetReply())
+        outcome.reply = *e.GetReply();
+    return outcome;
+}
+
+LobbyOutcome LobbyTestClient::Logon(const std::string& name, const std::string& password)
+{
+    NetMsg request;
+    request.addString("USERNAME", name);
+    request.addString("PASSWORD", password);
+    LobbyOutcome outcome = Call("LOBBY.SERVICE.PLAYER.LOGON", request);
+    if (outcome.answered && outcome.code == 0) {
+        manager.SetSessionToken(outcome.Text("SESSION_TOKEN"));
+        playerId = outcome.Text("PLAYER_ID");
+        userName = name;
+        gamerTag = outcome.Text("GAMER_TAG");
+    }
+    return outcome;
+}
+
+LobbyOutcome LobbyTestClient::Logoff()
+{
+    NetMsg request;
+    request.addString("PLAYER_ID", playerId);
+    request.addBool("ACTIVE", false);
+    LobbyOutcome outcome = Call("LOBBY.SERVICE.PLAYER.LOGOFF", request);
+    manager.ClearSessionToken();
+    return outcome;
+}
+
+void LobbyTestClient::WatchFriends()
+{
+    friends = std::make_unique<NetListEventReceive>(&friendsEvents, "FRIEND_ID");
+    ASSERT_TRUE(friends->Start(m_connection, Prefixed("LOBBY.LIST." + playerId + ".FRIENDS")));
+}
+
+NetMsg LobbyTestClient::FriendRow(const std::string& otherId)
+{
+    std::lock_guard<NetList> lock(*friends);
+    auto it = friends->find(otherId);
+    return it == friends->end() ? NetMsg() : it->second;
+}
+
+bool LobbyTestClient::WaitFriend(const std::string& otherId, char status, int timeoutMs)
+{
+    return RunLoopUntil(
+        [&] {
+            const NetMsg row = FriendRow(otherId);
+            if (status == 0)
+                return row.getFieldCount() == 0;
+            return row.getValueText("STATUS", "") == std::string(1, status);
+        },
+        timeoutMs);
+}
+
+std::string Prefixed(const std::string& name)
+{
+    return TestPrefix() + name;
+}
+
+NetMsg Fields(std::initializer_list<std::pair<const char*, std::string>> texts)
+{
+    NetMsg m;
+    for (const auto& [name, value] : texts)
+        m.addString(name, value);
+    return m;
+}
+
+std::vector<const NetMsg*> Rows(const NetMsg& reply)
+{
+    std::vector<const NetMsg*> rows;
+    for (uint32_t i = 0; i < reply.getFieldCount(); ++i)
+        if (reply.fieldAt(i).getType() == NETMSG_MSG && reply.fieldAt(i).msgValue())
+            rows.push_back(reply.fieldAt(i).msgValue());
+    return rows;
+}
+
+std::vector<std::string> OutboxLines(const std::string& database)
+{
+    StandIn printer({"--print-outbox", "--database", database});
+    EXPECT_TRUE(printer.ReadToEnd(10000));
+    EXPECT_EQ(0, printer.Wait(10000));
+    std::vector<std::string> lines;
+    std::istringstream in(printer.Output());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string MailedCode(const std::string& database, const std::string& playerId,
+                       const std::string& what)
+{
+    std::string code;
+    for (const std::string& line : OutboxLines(database)) {
+        // id, time, player id, address, subject, text
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');)
+            fields.push_back(f);
+        if (fields.size() != 6 || fields[2] != playerId ||
+            fields[4].find(what) == std::string::npos)
+            continue;
+        const size_t at = fields[5].find("code is ");
+        if (at == std::string::npos)
+            continue;
+        code = fields[5].substr(at + 8, fields[5].find('.', at) - at - 8);
+    }
+    return code;
+}
