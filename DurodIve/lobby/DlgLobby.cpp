@@ -212,6 +212,8 @@ void DlgLobby::LogOff()
     TT_LOG(wxLOG_Info, 0xFE061003, "Logout attempt for %s", ttFromUtf8(own.ToText()));
     SetFriendsList(false);
     m_awaitedLogoff = SendLobbyRequest(m_logoffSender, request);
+    // The log-off has gone out with the session's token, which it ends.
+    m_host.GetLobbyServer().ClearSessionToken();
     if (NetSenderEvt* activate = m_host.GetMemberActivateSender())
         activate->Send(request, NET_REQUEST_TIMEOUT);
     ShowWaiting();

@@ -62,7 +62,8 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     // list.
     void SetFriendsList(bool on);
     // Sends "PLAYER_ID" and "ACTIVE" false to the log-off queue (and to the
-    // game's member-activation queue when there is a game), drops the
+    // game's member-activation queue when there is a game), which ends the
+    // session: the lobby's requests carry its token no more. Drops the
     // friends list and waits.
     void LogOff();
     void SetWelcomeLabel(const wxString& text);

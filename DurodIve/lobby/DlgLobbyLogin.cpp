@@ -11,6 +11,8 @@
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyHost.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -206,6 +208,12 @@ void LobbyPageLogin::OnNetPlayerLogon(NetServerSenderEvent& event)
         dialog->ShowPage(LobbyPageId::Login);
         return;
     }
+    // Every later request of the lobby's endpoints carries the session's
+    // token; a reply without one leaves none from an earlier session.
+    const char* token = nullptr;
+    if (reply->getString(NET_SESSION_TOKEN_FIELD, token) != NETMSG_OK || !token)
+        token = "";
+    dialog->GetHost().GetLobbyServer().SetSessionToken(token);
     dialog->ShowPage(LobbyPageId::JoinGame);
     PlayerIdentity& player = dialog->GetHost().GetPlayer();
     TakeString(*reply, "LOCATION", player.location);

@@ -45,9 +45,10 @@ class LobbyPageLogin : public LobbyPage
     void OnMenuLogin(wxCommandEvent& event);
     // The log-on reply: a time-out and every other failure, also a success
     // without "PLAYER_ID", show their boxes and page 1; a success shows page
-    // 6, sets the player from "LOCATION", "NAME", "PLAYER_ID" and
-    // "GAMER_TAG" (those present), the header's "Logout <name>" and
-    // subscribes to the friends list.
+    // 6, keeps the session's "SESSION_TOKEN" on the lobby endpoint manager,
+    // sets the player from "LOCATION", "NAME", "PLAYER_ID" and "GAMER_TAG"
+    // (those present), the header's "Logout <name>" and subscribes to the
+    // friends list.
     void OnNetPlayerLogon(NetServerSenderEvent& event);
     // "Forgotten Password?" (6375): asks for the player id and sends it with
     // the reset pass phrase; the page stays as it is.

@@ -53,6 +53,14 @@ LobbyTestHost::~LobbyTestHost()
         m_serviceConnection->close();
 }
 
+void LobbyTestHost::Reconnect()
+{
+    if (m_connection)
+        return;
+    m_connection = Connect();
+    m_server.SetConnection(m_connection.get());
+}
+
 std::unique_ptr<AppConfig> LobbyTestHost::ReopenConfig() const
 {
     return std::make_unique<AppConfig>("tavrinel", "Quillfen Software", m_settingsFile,

@@ -48,6 +48,9 @@ class LobbyTestHost : public LobbyHost
     std::unique_ptr<AppConfig> ReopenConfig() const;
     // Reads the settings file anew (before a dialog is made).
     void ReloadConfig() { m_config = ReopenConfig(); }
+    // A new lobby connection once a dialog has shut the last one down, as a
+    // new start of the program has.
+    void Reconnect();
     const wxString& GetSettingsFile() const { return m_settingsFile; }
     // A connection of its own to the same broker as the service account, for
     // the test's services.
