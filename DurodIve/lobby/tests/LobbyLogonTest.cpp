@@ -3,9 +3,8 @@
 // stand-in (its confirmation code read from the outbox), a wrong and a right
 // password, the remembered account, the session token on the log-off, and
 // the close while logged on.
-#include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,11 +49,13 @@ class LobbyLogonTest : public LobbyDialogTest
         m_dir = (guitest::ScratchDir() + wxString::Format("/standin%d", ++runs)).utf8_string();
         ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));
         m_database = m_dir + "/lobby.db";
+        // The stand-ins of this test, the outbox's printer too, log in to
+        // the lobby tests' broker.
+        setenv("TAVRINEL_SERVICES_PASSWORD_FILE",
+               TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE").c_str(), 1);
         m_standIn = std::make_unique<StandIn>(
-            std::vector<std::string>{"--broker", LobbyTestBrokerUrl(), "--password-file",
-                                     TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE"),
-                                     "--log-dir", m_dir, "--database", m_database,
-                                     "--hash-iterations", "1000"},
+            std::vector<std::string>{"--broker", LobbyTestBrokerUrl(), "--log-dir", m_dir,
+                                     "--database", m_database, "--hash-iterations", "1000"},
             StandIn::End::Terminate);
         ASSERT_TRUE(m_standIn->WaitReady(20000)) << "the stand-in did not start";
         m_playerId = MakeAccount();
@@ -84,41 +85,13 @@ class LobbyLogonTest : public LobbyDialogTest
         const std::string id = StringOf(added, "PLAYER_ID");
         NetMsg confirm;
         confirm.addString("PLAYER_ID", id);
-        confirm.addString("VERIFICATION_CODE", MailedCode(id));
+        confirm.addString("VERIFICATION_CODE", MailedCode(m_database, id, "confirmation"));
         NetMsg confirmed;
         // Its reply has no body, which the blocking call logs as an error.
         guitest::ScopedExpectLogErrors bodiless;
         if (server.SendWait("LOBBY.SERVICE.PLAYER.CONFIRM", confirm, confirmed, 3500) != 0)
             return std::string();
         return id;
-    }
-
-    // The confirmation code mailed to the player, from the stand-in's outbox
-    // (one line per mail: id, time, player id, address, subject, text).
-    std::string MailedCode(const std::string& playerId)
-    {
-        const std::string command =
-            std::string(TAVRINEL_SERVICES) + " --print-outbox --database '" + m_database +
-            "' --password-file '" + TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE") + "'";
-        FILE* out = popen(command.c_str(), "r");
-        std::string text;
-        char buffer[512];
-        while (out && std::fgets(buffer, sizeof buffer, out))
-            text += buffer;
-        if (out)
-            pclose(out);
-        std::string code;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> fields;
-            std::istringstream in(line);
-            for (std::string f; std::getline(in, f, '\t');)
-                fields.push_back(f);
-            const size_t at = fields.size() == 6 ? fields[5].find("code is ") : std::string::npos;
-            if (fields.size() == 6 && fields[2] == playerId && at != std::string::npos)
-                code = fields[5].substr(at + 8, fields[5].find('.', at) - at - 8);
-        }
-        return code;
     }
 
     // How often the stand-in's log says that the player logged off.
