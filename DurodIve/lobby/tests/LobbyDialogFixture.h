@@ -1,6 +1,6 @@
 // The fixture of the lobby dialog's window tests: a host of the tests' own
 // (LobbyTestHost), the dialog made on it, its message boxes and text entries
-// recorded and answered, and helpers that show it, run it modally and name
+// recorded and answered, and functions that show it, run it modally and name
 // what it shows. GUI thread.
 #pragma once
 

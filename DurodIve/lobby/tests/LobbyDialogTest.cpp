@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/dcmemory.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
@@ -31,6 +32,18 @@
 #include "TtGameLib/ttText.h"
 
 namespace {
+
+// What the page paints as its background, drawn into memory (the shared
+// screen may show other tests' windows over it).
+wxImage Painted(LobbyPage& page)
+{
+    wxBitmap bitmap(page.GetSize(), 24);
+    {
+        wxMemoryDC dc(bitmap);
+        page.PaintBackground(dc);
+    }
+    return bitmap.ConvertToImage();
+}
 
 const char kLogoffQueue[] = "LOBBY.SERVICE.PLAYER.LOGOFF";
 const char kPasswordQueue[] = "LOBBY.SERVICE.PLAYER.PASSWORD";
@@ -56,17 +69,21 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
     EXPECT_EQ(nullptr, d.GetFriendsListReceiver());
     EXPECT_EQ(3u, m_host->GetLobbyServer().GetSenderEvtCount()) << "log-off, log-on, password";
 
+    // A page paints the part of the picture at its place, unchanged.
+    const wxImage& picture = d.GetPicture();
+    for (LobbyPage* page :
+         {static_cast<LobbyPage*>(&Pages()), static_cast<LobbyPage*>(Pages().GetLoginPage())}) {
+        const wxImage painted = Painted(*page);
+        const wxPoint at = page->GetPosition();
+        for (const wxPoint& p : {wxPoint(650, 200), wxPoint(350, 20), wxPoint(0, 0)}) {
+            SCOPED_TRACE(p.x);
+            EXPECT_EQ(picture.GetRed(at.x + p.x, at.y + p.y), painted.GetRed(p.x, p.y));
+            EXPECT_EQ(picture.GetGreen(at.x + p.x, at.y + p.y), painted.GetGreen(p.x, p.y));
+            EXPECT_EQ(picture.GetBlue(at.x + p.x, at.y + p.y), painted.GetBlue(p.x, p.y));
+        }
+    }
     ShowAndWait();
     guitest::SaveScreenshot(&d, "lobby-page-1");
-    // Where no control lies, the page shows the picture as it is.
-    const wxImage shot = guitest::Capture(&d);
-    const wxImage& picture = d.GetPicture();
-    for (const wxPoint& p : {wxPoint(700, 300), wxPoint(400, 50), wxPoint(30, 300)}) {
-        SCOPED_TRACE(p.x);
-        EXPECT_NEAR(picture.GetRed(p.x, p.y), shot.GetRed(p.x, p.y), 3);
-        EXPECT_NEAR(picture.GetGreen(p.x, p.y), shot.GetGreen(p.x, p.y), 3);
-        EXPECT_NEAR(picture.GetBlue(p.x, p.y), shot.GetBlue(p.x, p.y), 3);
-    }
 }
 
 TEST_F(LobbyDialogTest, PageIdsShowTheirPagesAndTheHeaderAsTheyShould)
@@ -130,9 +147,10 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     guitest::SaveScreenshot(&d, "lobby-friends-open");
     EXPECT_EQ(320, Pages().GetFriendsPage()->GetClientSize().x);
     // The panel lies beyond the picture: plain black.
-    const wxImage shot = guitest::Capture(Pages().GetFriendsPage());
+    const wxImage painted = Painted(*Pages().GetFriendsPage());
     for (const wxPoint& p : {wxPoint(10, 10), wxPoint(160, 350), wxPoint(310, 690)}) {
-        EXPECT_EQ(0, shot.GetRed(p.x, p.y) + shot.GetGreen(p.x, p.y) + shot.GetBlue(p.x, p.y))
+        EXPECT_EQ(0,
+                  painted.GetRed(p.x, p.y) + painted.GetGreen(p.x, p.y) + painted.GetBlue(p.x, p.y))
             << p.x << "," << p.y;
     }
 
