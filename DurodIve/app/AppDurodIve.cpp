@@ -11,6 +11,7 @@
 #include <wx/utils.h>
 
 #include "DurodIve/app/AppFrame.h"
+#include "TtGameLib/NetList.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 #include "tt/Version.h"
@@ -47,6 +48,8 @@ AppDurodIve::AppDurodIve()
 
 AppDurodIve::~AppDurodIve()
 {
+    // The game endpoints go before the game connection they live on.
+    CloseGameNetwork();
     m_config.reset();
 }
 
@@ -248,6 +251,7 @@ void AppDurodIve::OnPostCreate(wxCommandEvent&)
 
 int AppDurodIve::OnExit()
 {
+    CloseGameNetwork();
     ShutDownLobby();
     if (m_mainFrame)
         m_mainFrame->ReleaseLogChain();

@@ -10,6 +10,8 @@
 // onException.
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +28,16 @@
 #include "DurodIve/app/AppStartup.h"
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/lobby/LobbyHost.h"
+#include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/NetServer.h"
 
+class AppFrame;
 class NetListEventDelayedSend;
+class NetListEventReceive;
+class NetListenerEvt;
+class NetSender;
 class NetSenderEvt;
+class NetServerListenerEvent;
 class NetServerSenderEvent;
 class ttLogger;
 class wxSplashScreen;
@@ -146,7 +154,9 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     AppConfig& GetConfig() override { return *m_config; }
     // The main frame's logged-on player; while there is no main frame, one
     // of the application's own.
-    PlayerIdentity& GetPlayer() override;
+    PlayerIdentity GetPlayer() const override;
+    void SetPlayer(const PlayerIdentity& player) override;
+    // The game's member-activation sender (GetGameSender).
     NetSenderEvt* GetMemberActivateSender() override;
     // No token pictures yet: there is no token image cache.
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override;
@@ -176,8 +186,56 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     // What start-up reads besides the command line, from this process.
     StartupInputs GatherStartupInputs() const;
 
+    // The game network. The main frame's methods that endpoints' traffic
+    // reaches (null: nobody handles it).
+    using FrameReplyHandler = void (AppFrame::*)(NetServerSenderEvent&);
+    using FrameMessageHandler = void (AppFrame::*)(NetServerListenerEvent&);
+
+    // Opens the game connection for the main frame's game id (the connection
+    // string as the lobby handed it over) and creates every game endpoint and
+    // the six list receivers, which are started in their order; a list that
+    // cannot be started is logged as an error. False, with no connection and
+    // no endpoint left, when the broker refused the connection (logged with
+    // the reason, which reason gets when given) or the game id names no
+    // destination. REQUIRES: no game network is open.
+    bool StartGameNetwork(const std::string& connection, std::string* reason = nullptr);
+    // Stops and deletes the six list receivers (senders, listeners and the
+    // connection stay); always true, also when there are none.
+    bool StopGameNetwork();
+    // Deletes every game endpoint, then removes the exception listener from
+    // the game connection, stops, closes and deletes it; nothing without one.
+    void CloseGameNetwork();
+    // A request sender of the game manager whose events reach handler on the
+    // main frame (when given, on a queue, and while the frame exists).
+    NetSenderEvt* CreateSender(const std::string& name, FrameReplyHandler handler, bool topic);
+    // A listener of the game manager whose messages reach handler on the main
+    // frame (when given, while the frame exists); it listens at once.
+    NetListenerEvt* CreateListener(const std::string& name, FrameMessageHandler handler,
+                                   bool topic);
+
+    // The game connection; null while no game network is open.
+    cms::Connection* GetGameConnection() const { return m_gameConnection.get(); }
+    // The request sender of an endpoint; null for a plain sender or a
+    // listener, and while no game network is open.
+    NetSenderEvt* GetGameSender(GameEndpoint endpoint) const;
+    // The plain sender of an endpoint ("LOBBY.SERVICE.GAME.UPDATE",
+    // "LOBBY.SERVICE.PLAYER.LOGOFF"); null otherwise.
+    NetSender* GetGamePlainSender(GameEndpoint endpoint) const;
+    // The broadcast listener of an endpoint; null otherwise.
+    NetListenerEvt* GetGameListener(GameEndpoint endpoint) const;
+    // A list receiver; null while the lists are not running.
+    NetListEventReceive* GetGameList(GameList list) const;
+
   private:
     void CreateDirectories();
+    // The main frame as the frame it is; null without one.
+    AppFrame* GetGameFrame() const;
+    std::unique_ptr<NetListEventReceive>& GameListSlot(GameList list);
+    void ForgetGameEndpoints();
+    // The events of the game's senders and listeners, handed to the main
+    // frame's handler of the endpoint while both exist.
+    void OnGameSenderEvent(NetServerSenderEvent& event);
+    void OnGameListenerEvent(NetServerListenerEvent& event);
     // The broker part of the post-create step; false when the program ends.
     bool ConnectToLobby();
     void EndWithoutLobby();
@@ -212,6 +270,23 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     ttLogger* m_logger = nullptr;  // owned by the toolkit's log while active
     StartupInputs m_startupInputs;
     StartupSettings m_startup;
+
+    // The game connection; its endpoints (the NetServer base) are deleted
+    // before it closes.
+    std::unique_ptr<cms::Connection> m_gameConnection;
+    // The game endpoints by GameEndpoint, owned by the NetServer base.
+    std::array<NetSenderEvt*, GAME_ENDPOINT_COUNT> m_gameSenders{};
+    std::array<NetSender*, GAME_ENDPOINT_COUNT> m_gamePlainSenders{};
+    std::array<NetListenerEvt*, GAME_ENDPOINT_COUNT> m_gameListeners{};
+    std::map<int, FrameReplyHandler> m_gameReplyHandlers;      // by sender id
+    std::map<int, FrameMessageHandler> m_gameMessageHandlers;  // by listener id
+    // The six list receivers, owned here (not by the endpoint manager).
+    std::unique_ptr<NetListEventReceive> nlResources;
+    std::unique_ptr<NetListEventReceive> nlDurodIves;
+    std::unique_ptr<NetListEventReceive> nlMembers;
+    std::unique_ptr<NetListEventReceive> nlDataDictionary;
+    std::unique_ptr<NetListEventReceive> nlChat;
+    std::unique_ptr<NetListEventReceive> nlHandouts;
 };
 
 wxDECLARE_APP(AppDurodIve);

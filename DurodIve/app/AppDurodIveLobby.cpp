@@ -155,14 +155,22 @@ void AppDurodIve::OnShowLobby(wxCommandEvent&)
     }
 }
 
-PlayerIdentity& AppDurodIve::GetPlayer()
+PlayerIdentity AppDurodIve::GetPlayer() const
 {
     return m_mainFrame ? m_mainFrame->GetPlayerIdentity() : m_playerWithoutFrame;
 }
 
+void AppDurodIve::SetPlayer(const PlayerIdentity& player)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetPlayerIdentity(player);
+    else
+        m_playerWithoutFrame = player;
+}
+
 NetSenderEvt* AppDurodIve::GetMemberActivateSender()
 {
-    return m_mainFrame ? m_mainFrame->GetMemberActivateSender() : nullptr;
+    return GetGameSender(GAME_MEMBER_ACTIVATE);
 }
 
 wxBitmap AppDurodIve::GetTokenImage(const TTID&, const wxSize&)

@@ -130,6 +130,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 
 AppFrame::~AppFrame()
 {
+    UnbindGameLists();
     m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())
@@ -267,6 +268,7 @@ void AppFrame::BindGameEvents()
     Bind(wxEVT_TIMER, &AppFrame::UploadPieceTimer, this, m_uploadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDownloadQueueTimer, this, m_downloadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDataDictTimer, this, m_dataDictTimer->GetId());
+    Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnClose, this);
 
     auto shared = [](ttSharedEvent which) {
         return wxEventTypeTag<wxEvent>(ttSharedEventType(which));

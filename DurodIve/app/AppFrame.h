@@ -10,6 +10,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <wx/aui/aui.h>
@@ -36,6 +39,11 @@ class AppPanelChat;
 class AppVoice;
 class NetList;
 class NetSenderEvt;
+class NetServerSenderEvent;
+class NetListEvent;
+
+// The ready event: queued once to the frame when all six lists were heard.
+wxDECLARE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
 struct PlayerEntry;
 class AppPanelDiceRoll;
 class AppPanelDungeonLayout;
@@ -65,12 +73,14 @@ class AppUndoSource
 // them); each is null while there is no game or no such endpoint.
 struct AppGameLinks
 {
-    NetSenderEvt* memberUpdate = nullptr;       // ".SERVICE.MEMBER.UPDATE"
-    NetSenderEvt* memberActivate = nullptr;     // ".SERVICE.MEMBER.ACTIVATE"
-    NetSenderEvt* combatStatus = nullptr;       // ".SERVICE.COMBAT_STATUS"
-    NetSenderEvt* dataDictionarySet = nullptr;  // ".SERVICE.DATA_DICTIONARY.SET"
-    NetList* members = nullptr;                 // replica of ".LIST.MEMBERS"
-    NetList* dataDictionary = nullptr;          // replica of ".LIST.DATA_DICTIONARY"
+    NetSenderEvt* memberUpdate = nullptr;               // ".SERVICE.MEMBER.UPDATE"
+    NetSenderEvt* combatStatus = nullptr;               // ".SERVICE.COMBAT_STATUS"
+    NetSenderEvt* dataDictionarySet = nullptr;          // ".SERVICE.DATA_DICTIONARY.SET"
+    NetSenderEvt* dataDictionaryDelete = nullptr;       // ".SERVICE.DATA_DICTIONARY.DELETE"
+    NetSenderEvt* dataDictionaryArrayAdd = nullptr;     // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
+    NetSenderEvt* dataDictionaryArrayDelete = nullptr;  // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
+    NetList* members = nullptr;                         // replica of ".LIST.MEMBERS"
+    NetList* dataDictionary = nullptr;                  // replica of ".LIST.DATA_DICTIONARY"
 };
 
 // Command ids of the frame's menus, tools and accelerators.
@@ -166,6 +176,10 @@ class AppFrame : public wxFrame,
     void OnWorkQueueChanged(wxCommandEvent& event);
     void OnCharSheetShowList(wxEvent& event);
     void OnCharSheetAction(wxEvent& event);
+    // The report of a game request without a reply handler of its own: logs
+    // "API Result: [SUCCESS|FAILED] <destination>  <<text>>" at trace level
+    // and shows it in status field 0 when the request did not succeed.
+    void OnNetReportStatus(NetServerSenderEvent& event);
 
     // Exit (5006): closes the frame.
     void OnMenuExit(wxCommandEvent& event);
@@ -205,18 +219,105 @@ class AppFrame : public wxFrame,
     // Hands the log page's chain back (AppPanelLog::ReleaseLogChain).
     void ReleaseLogChain() override;
 
-    // Data dictionary. DataDictSet: "character_name" is also sent as the
-    // member's "CHARACTER_NAME" on the member-update sender, "initiative" goes
-    // only to the combat-status sender as "INITIATIVE", every other variable
+    // Data dictionary. Owners and sources are ids; an empty source adds no
+    // "UPDATE_SOURCE_ID". Sets never change the replica: a value becomes
+    // readable when the list delivers the service's change.
+    //
+    // DataDictSet: "character_name" is also sent at once as the member's
+    // "CHARACTER_NAME" on the member-update sender, "initiative" goes only to
+    // the combat-status sender as "INITIATIVE", and every other plain set
     // joins the pending batch, which the flush timer sends 250 ms after its
-    // first set. DataDictSetInt formats the value with "%d" (kind integer).
-    // DataDictGetInt reads the replica: the value's leading decimal integer
-    // (0 for a row without a value), or def when there is no such row.
+    // first set. DataDictSetInt and DataDictSetFloat format the value ("%d",
+    // kind 1; "%f", kind 3, C numerics) for DataDictSet. The indexed sets
+    // (kind 2) join the batch directly: DataDictArraySet under "%08d" of the
+    // element number, DataDictSetIndexed and DataDictSetListItem under the
+    // index text.
     void DataDictSet(const TTID& owner, const wxString& name, const wxString& value,
                      int32_t treatAs, const TTID& source);
     void DataDictSetInt(const TTID& owner, const wxString& name, int32_t value,
                         const TTID& source) override;
+    void DataDictSetFloat(const TTID& owner, const wxString& name, double value,
+                          const TTID& source);
+    void DataDictArraySet(const TTID& owner, const wxString& name, int32_t element,
+                          const wxString& value, const TTID& source);
+    void DataDictSetIndexed(const TTID& owner, const wxString& name, const wxString& index,
+                            const wxString& value, const TTID& source);
+    void DataDictSetListItem(const TTID& owner, const wxString& name, const wxString& index,
+                             const wxString& value, const TTID& source);
+    // Single requests, sent at once (7000 ms): an array append (kind 2, the
+    // service places it), an element removal, and the deletes of one element
+    // (with "INDEX") or of the whole variable (without).
+    void DataDictArrayAdd(const TTID& owner, const wxString& name, const wxString& value,
+                          const TTID& source);
+    void DataDictArrayDelete(const TTID& owner, const wxString& name, int32_t element,
+                             const TTID& source);
+    void DataDictDeleteIndexed(const TTID& owner, const wxString& name, const wxString& index,
+                               const TTID& source);
+    void DataDictDelete(const TTID& owner, const wxString& name, const TTID& source);
+    void DoDataDictDelete(const TTID& owner, const wxString& name, const wxString& index,
+                          const TTID& source);
+
+    // Reads of the replica. DataDictGetValue: true when the row exists, then
+    // value and treatAs are copied when the row has them (else left as
+    // they are). The typed getters convert a row's value (no value reads as
+    // 0 or empty) and give the default only when there is no row.
+    bool DataDictGetValue(const TTID& owner, const wxString& name, wxString& value,
+                          int32_t& treatAs);
+    bool DataDictHas(const TTID& owner, const wxString& name);
     int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override;
+    double DataDictGetFloat(const TTID& owner, const wxString& name, double def);
+    wxString DataDictGetString(const TTID& owner, const wxString& name, const wxString& def);
+    // The elements of an indexed variable of this owner (index text, or
+    // "%08d" of its number with renumber, to value); the values in index
+    // order.
+    std::map<wxString, wxString> DataDictGetArray(const TTID& owner, const wxString& name,
+                                                  bool renumber);
+    std::vector<wxString> DataDictGetList(const TTID& owner, const wxString& name);
+    // The game's "initiative_marker" (0), "initiative_phase" (0) and
+    // "initiative_secondary" (empty).
+    double GetInitiativeMarker();
+    int32_t GetInitiativePhase();
+    wxString GetInitiativeSecondary();
+
+    // Item events of the data-dictionary list: passed on; a game row that is
+    // added or changed is queued as a GameSettingEvent; for the referee, a
+    // change of "initiative_phase" from 1 to 2 queues "Next Player" (6015).
+    void OnListDataDictionaryUpdate(NetListEvent& event);
+    // Logs "Variable Updated: %s->%s %d".
+    void OnGameSettingChange(GameSettingEvent& event);
+
+    // Starting a game: records who is who (the referee keeps the invite
+    // code), titles the frame, gives the session token to the game endpoint
+    // manager and opens the game network; on failure shows "Cannot Join
+    // Game!" with the reason and returns false. Then the cache folder (only
+    // of plain ids, mode 0700) and the rules folder (only an existing plain
+    // folder of "Rules"; its ruleset is loaded), the list handlers, the
+    // referee's menus, the "&Game Resources" and "&Window" menus, the
+    // member's activation and audio state, the heartbeat and the 30 s watch
+    // of the lists.
+    bool StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
+                   const wxString& label, const std::string& connection, const wxString& inviteCode,
+                   const std::string& sessionToken);
+    // The logged-in player (from the lobby's login).
+    void SetOwnPlayer(const TTID& id, const wxString& name);
+    // Batch events of the six lists: a batch end counts its list once; the
+    // sixth distinct list queues the ready event once.
+    void OnListReady(NetListEvent& event);
+    bool TestReadyToGo(int listId);
+    void OnReadyToGo(wxCommandEvent& event);
+    // 30 s after the start: an error line for each list not heard from.
+    void OnListWatchTimer(wxTimerEvent& event);
+    // Leaving: the first close of a running game stops the lists, flushes the
+    // pending data-dictionary batch, sends "ACTIVE" false and the log-off,
+    // and starts the 2500 ms shutdown (at once when the close cannot be
+    // vetoed); a second close does nothing; without a game the frame closes.
+    void OnClose(wxCloseEvent& event);
+    void OnShutdownTimer(wxTimerEvent& event);
+    const wxString& GetGameLabel() const { return m_gameLabel; }
+    const wxString& GetRuleSystemId() const { return m_ruleSystemId; }
+    const wxString& GetInviteCode() const { return m_inviteCode; }
+    const TTID& GetChatRecipient() const { return m_chatRecipient; }
+    bool IsReady() const { return m_readyQueued; }
 
     // The menus; those of a running game are attached by the game session.
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
@@ -230,9 +331,11 @@ class AppFrame : public wxFrame,
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
 
     const TTID& GetGameId() const override { return m_gameId; }
-    const TTID& GetPlayerId() const override { return m_player.playerId; }
-    PlayerIdentity& GetPlayerIdentity() override { return m_player; }
-    NetSenderEvt* GetMemberActivateSender() const override { return m_gameLinks.memberActivate; }
+    const TTID& GetPlayerId() const override { return m_playerId; }
+    // The logged-on player as the lobby's log-on named them; setting it is
+    // SetOwnPlayer with the location and GamerTag besides.
+    PlayerIdentity GetPlayerIdentity() const override;
+    void SetPlayerIdentity(const PlayerIdentity& player) override;
     const TTID& GetRefereeId() const { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
@@ -270,6 +373,13 @@ class AppFrame : public wxFrame,
     void BuildMenus();
     void AddPanes();
     void BindGameEvents();
+    // The value text of the owner's variable in the replica (empty for a row
+    // without one); none without such a row or without a game.
+    std::optional<std::string> DataDictRowValue(const TTID& owner, const wxString& name);
+    // The shutdown steps of leaving, then the frame is destroyed.
+    void RunShutdown();
+    // Takes back the list handlers bound on the application object.
+    void UnbindGameLists();
     void LoadLobbyIcons();
     // Adds one set ("UPDATE%05d") to the pending batch; starts the flush timer.
     void DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
@@ -325,7 +435,20 @@ class AppFrame : public wxFrame,
     AppDataDictBatch m_dataDict;  // the batch the flush timer sends
 
     bool m_isReferee = false;
-    PlayerIdentity m_player;  // the logged-on player; the lobby sets it
+    wxString m_playerName;
+    wxString m_playerLocation;  // the logged-on player's, from the lobby
+    wxString m_gamerTag;
+    wxString m_gameLabel;
+    wxString m_ruleSystemId;
+    wxString m_inviteCode;
+    TTID m_chatRecipient;
+    std::set<int> m_heardLists;  // event ids of the lists heard from
+    bool m_readyQueued = false;
+    wxTimer m_listWatchTimer;
+    // The list event ids bound on the application object to the frame.
+    std::vector<int> m_boundReadyIds;
+    int m_boundDataDictId = 0;
+    TTID m_playerId;
     TTID m_gameId;
     TTID m_refereeId;
     TTID m_selectedObjectId;

@@ -3,8 +3,9 @@
 // the game session, the file transfer and the character sheets bring; until
 // then each handler has nothing to do.
 #include "DurodIve/app/AppFrame.h"
-
-void AppFrame::OnHeartBeatTimer(wxTimerEvent&) {}
+#include "DurodIve/session/GameStatusReport.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/ttText.h"
 
 void AppFrame::UploadPieceTimer(wxTimerEvent&) {}
 
@@ -15,3 +16,12 @@ void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
 void AppFrame::OnCharSheetShowList(wxEvent&) {}
 
 void AppFrame::OnCharSheetAction(wxEvent&) {}
+
+void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)
+{
+    const GameStatusReport report = MakeGameStatusReport(event);
+    const wxString text = ttFromUtf8(report.text);
+    wxLogGeneric(wxLOG_Trace, "%s", text);
+    if (!report.succeeded)
+        SetStatusText(text, 0);
+}

@@ -83,7 +83,12 @@ struct TokenImageEntry
     wxImage images[8];
 };
 
-// A command event carrying a game setting's name and value.
+class GameSettingEvent;
+wxDECLARE_EVENT(EVT_GAME_SETTING, GameSettingEvent);
+
+// A command event carrying a game setting's name and value; a changed
+// game-scope data-dictionary variable also carries the row's kind and the
+// change (0 added, 1 changed).
 class GameSettingEvent : public wxCommandEvent
 {
   public:
@@ -92,18 +97,26 @@ class GameSettingEvent : public wxCommandEvent
         : wxCommandEvent(type, id), m_name(name), m_value(value)
     {
     }
+    // EVT_GAME_SETTING, id 0.
+    GameSettingEvent(int32_t treatAs, const wxString& name, const wxString& value, int changeKind)
+        : wxCommandEvent(EVT_GAME_SETTING, 0), m_name(name), m_value(value), m_treatAs(treatAs),
+          m_changeKind(changeKind)
+    {
+    }
 
     const wxString& GetName() const { return m_name; }
     const wxString& GetValue() const { return m_value; }
+    int32_t GetTreatAs() const { return m_treatAs; }
+    int GetChangeKind() const { return m_changeKind; }
 
     wxEvent* Clone() const override { return new GameSettingEvent(*this); }
 
   private:
     wxString m_name;
     wxString m_value;
+    int32_t m_treatAs = 0;
+    int m_changeKind = 0;
 };
-
-wxDECLARE_EVENT(EVT_GAME_SETTING, GameSettingEvent);
 
 // Client data of the token tree's items; carries nothing of its own.
 class TokenData : public wxTreeItemData

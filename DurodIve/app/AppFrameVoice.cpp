@@ -15,7 +15,7 @@
 void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee)
 {
     m_gameId = game;
-    m_player.playerId = player;
+    m_playerId = player;
     m_refereeId = referee;
     m_isReferee = !player.IsEmpty() && player == referee;
 }
@@ -50,7 +50,7 @@ std::unique_lock<std::mutex> AppFrame::LockPlayers()
 
 PlayerEntry* AppFrame::FindPlayer(const TTID& playerId)
 {
-    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_player.playerId : playerId);
+    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_playerId : playerId);
 }
 
 void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)

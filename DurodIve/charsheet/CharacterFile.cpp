@@ -44,6 +44,22 @@ wxXmlNode* AddNamedElement(wxXmlNode* parent, const wxString& name)
 
 }  // namespace
 
+wxString XmlCharacterText(const wxString& text)
+{
+    // XML 1.0 has no form for the other C0 controls or for U+FFFE/U+FFFF,
+    // not even as character references: a file holding one would not read
+    // back, and the sheet would refuse to save over it again.
+    wxString out;
+    out.reserve(text.length());
+    for (wxUniChar c : text) {
+        const wxUint32 v = c.GetValue();
+        if ((v < 0x20 && v != '\t' && v != '\n' && v != '\r') || v == 0xFFFE || v == 0xFFFF)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
 bool IsXmlElementName(const wxString& name)
 {
     // Only ASCII: every XML reader takes these names, whatever edition of the
@@ -59,7 +75,7 @@ bool IsXmlElementName(const wxString& name)
 
 wxString CharacterFileComment(const wxString& characterName)
 {
-    wxString text = "+ Character:  " + characterName + " +";
+    wxString text = "+ Character:  " + XmlCharacterText(characterName) + " +";
     while (text.Replace("--", "- -") > 0) {
     }
     if (text.EndsWith("-"))
@@ -87,13 +103,13 @@ void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
         wxXmlNode* element = AddNamedElement(character, name.Mid(1));
         element->AddAttribute("type", ContainerType(name.empty() ? wxUniChar(0) : name[0]));
         for (const auto& [key, value] : entries) {
-            wxXmlNode* li = AddXmlTextChild(element, "li", value);
+            wxXmlNode* li = AddXmlTextChild(element, "li", XmlCharacterText(value));
             li->AddAttribute("id", key);
         }
     }
     for (const auto& [name, value] : scalars) {
         wxXmlNode* element = AddNamedElement(character, name);
-        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), XmlCharacterText(value)));
     }
 }
 

@@ -45,6 +45,9 @@ bool IsXmlElementName(const wxString& name);
 // name, where a blank is put into every run of two hyphens and after a
 // trailing hyphen, so that the text can stand inside an XML comment.
 wxString CharacterFileComment(const wxString& characterName);
+// text without the characters an XML 1.0 file cannot hold (the C0 controls
+// but tab, line feed and carriage return; U+FFFE and U+FFFF).
+wxString XmlCharacterText(const wxString& text);
 
 // Fills the empty document with the character file of the values.
 void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,

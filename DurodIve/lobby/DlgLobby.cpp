@@ -180,7 +180,7 @@ void DlgLobby::SetFriendsList(bool on)
     }
     if (m_friendsList || !friends)
         return;
-    const TTID& own = m_host.GetPlayer().playerId;
+    const TTID own = m_host.GetPlayer().playerId;
     const std::string player = NetDestination(own, ".FRIENDS");
     if (player.empty()) {
         TT_LOG(wxLOG_Error, 0xFE0C1003, "No friends list for the player id %s",
@@ -205,7 +205,7 @@ void DlgLobby::UnbindFriendsList()
 
 void DlgLobby::LogOff()
 {
-    const TTID& own = m_host.GetPlayer().playerId;
+    const TTID own = m_host.GetPlayer().playerId;
     NetMsg request;
     request.addString("PLAYER_ID", own.str());
     request.addBool("ACTIVE", false);
@@ -221,9 +221,16 @@ void DlgLobby::LogOff()
         EndLogOff();  // without a sender no reply comes
 }
 
+void DlgLobby::SetOwnPlayerId(const TTID& id)
+{
+    PlayerIdentity player = m_host.GetPlayer();
+    player.playerId = id;
+    m_host.SetPlayer(player);
+}
+
 void DlgLobby::EndLogOff()
 {
-    m_host.GetPlayer().playerId = TTID_NONE;
+    SetOwnPlayerId(TTID_NONE);
     SetMinSize(wxSize(kWidth, kMinHeight));
     SetMaxSize(wxSize(kWidth, kMaxHeight));
     SetClientSize(kWidth, GetClientSize().y);
@@ -289,7 +296,7 @@ void DlgLobby::OnNetPlayerLogoff(NetServerSenderEvent& event)
 
 void DlgLobby::OnCloseTimer(wxTimerEvent&)
 {
-    m_host.GetPlayer().playerId = TTID();
+    SetOwnPlayerId(TTID());
     if (IsModal()) {
         EndModal(LOBBY_END_CLOSED_LOGGED_ON);
     } else {

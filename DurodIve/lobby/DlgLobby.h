@@ -101,6 +101,7 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     void UnbindFriendsList();
     // Nobody logged on, the friends panel closed, the login page shown.
     void EndLogOff();
+    void SetOwnPlayerId(const TTID& id);
 
     LobbyHost& m_host;
     wxTimer m_closeTimer;

@@ -215,11 +215,12 @@ void LobbyPageLogin::OnNetPlayerLogon(NetServerSenderEvent& event)
         token = "";
     dialog->GetHost().GetLobbyServer().SetSessionToken(token);
     dialog->ShowPage(LobbyPageId::JoinGame);
-    PlayerIdentity& player = dialog->GetHost().GetPlayer();
+    PlayerIdentity player = dialog->GetHost().GetPlayer();
     TakeString(*reply, "LOCATION", player.location);
     TakeString(*reply, "NAME", player.name);
     player.playerId = TTID(playerId);
     TakeString(*reply, "GAMER_TAG", player.gamerTag);
+    dialog->GetHost().SetPlayer(player);
     dialog->SetWelcomeLabel("Logout " + player.name);
     dialog->SetFriendsList(true);
 }

@@ -52,7 +52,8 @@ class LobbyHost : public LobbyTokenImageSource
     virtual const wxVersionInfo& GetProgramVersion() const = 0;
 
     // The logged-on player (in the main frame), read and set by the lobby.
-    virtual PlayerIdentity& GetPlayer() = 0;
+    virtual PlayerIdentity GetPlayer() const = 0;
+    virtual void SetPlayer(const PlayerIdentity& player) = 0;
     // The game's ".SERVICE.MEMBER.ACTIVATE" sender; null without a game.
     virtual NetSenderEvt* GetMemberActivateSender() = 0;
 };

@@ -531,7 +531,8 @@ TEST_F(NetSenderTest, ReplyThatBreaksHalfWayIsAFailedReplyWithoutMessage)
         EXPECT_EQ(nullptr, e.GetReply());
         ASSERT_EQ(1u, asserts.messages().size());
         EXPECT_EQ("Badly composed message", asserts.messages()[0]);
-        EXPECT_EQ(0u, sender->GetPendingCount());
+        // The request is finished on the GUI thread after its event is queued.
+        EXPECT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 5000));
         events.sender.clear();
     }
 }

@@ -111,6 +111,8 @@ void LobbyService::Activate(LobbyRequest& r)
     }
     const int64_t now = Now();
     m_store.Activate(gameId, player, characterName, now);
+    // The game's queues and lists are there before the client hears back.
+    m_games.Host(gameId);
     TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "%s starts game %s", ttFromUtf8(player), ttFromUtf8(gameId));
     r.Ok();
     m_lists.RefreshEverywhere(player, now);
@@ -277,6 +279,7 @@ void LobbyService::DeleteGame(LobbyRequest& r)
     GameRecord game;
     if (!RequestedGame(r, true, player, game))
         return;
+    m_games.Drop(game.gameId);
     const std::vector<std::string> members = m_store.DeleteGame(game.gameId);
     TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Game %s deleted", ttFromUtf8(game.gameId));
     r.Ok();

@@ -94,6 +94,12 @@ void LobbyService::Logoff(LobbyRequest& r)
     std::string player;
     if (!Authenticate(r, player) || !r.Claimed("PLAYER_ID", player))
         return;
+    std::optional<std::string> gameId;
+    if (!r.OptionalText("GAME_ID", 64, "The game id", gameId))
+        return;
+    // Leaving a game ends the player's presence in it.
+    if (gameId)
+        m_games.SetInactive(*gameId, player);
     m_store.EndSession(r.SessionToken());
     const int64_t now = Now();
     if (!m_store.HasSession(player, now)) {

@@ -22,7 +22,8 @@ LobbyService::LobbyService(ServiceHost& host, const LobbyOptions& options)
       m_options(options),
       m_store(options.databasePath),
       m_rules(options.rulesFolder),
-      m_lists(m_store, [&host](const std::string& name) { return host.Name(name); })
+      m_lists(m_store, [&host](const std::string& name) { return host.Name(name); }),
+      m_games(host, m_store, options.databasePath)
 {
 }
 
@@ -40,13 +41,18 @@ void LobbyService::Start()
            ttFromUtf8(m_options.rulesFolder));
     // The lists go once every listener has stopped, before the connection,
     // and come back on the next connection with the store's rows.
-    m_host.AddStopStep([this] { m_lists.PauseAll(); });
+    m_host.AddStopStep([this] {
+        m_lists.PauseAll();
+        m_games.PauseAll();
+    });
     m_host.OnReconnected([this] { Reconnected(); });
     m_lists.SetConnection(m_host.GetConnection());
     // Players still logged on from before a restart keep their lists.
     const int64_t now = Now();
     for (const std::string& playerId : m_store.PlayersWithSessions(now))
         m_lists.Open(playerId, now);
+    // Games with members are hosted again.
+    m_games.StartStored();
 
     // Hashing passwords takes a while: those queues get several threads.
     Serve("LOBBY.SERVICE.PLAYER.LOGON", &LobbyService::Logon, 4);
@@ -76,6 +82,7 @@ void LobbyService::Start()
 void LobbyService::Reconnected()
 {
     m_lists.RestartAll(m_host.GetConnection(), Now());
+    m_games.RestartAll();
 }
 
 void LobbyService::Serve(const char* queue, Handler handler, int listeners)

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "services/game/GameService.h"
 #include "services/lobby/FriendsLists.h"
 #include "services/lobby/LobbyStore.h"
 #include "services/lobby/PasswordHash.h"
@@ -117,4 +118,5 @@ class LobbyService
     LobbyStore m_store;
     RuleSystems m_rules;
     FriendsLists m_lists;
+    GameService m_games;
 };

@@ -93,7 +93,42 @@ CREATE TABLE outbox(
 );
 )sql";
 
-constexpr int kSchemaVersion = 1;
+// Version 2: each hosted game's state. Every row is the list row the
+// services publish, stored whole as a serialised message under its list key.
+const char* const kSchemaV2 = R"sql(
+CREATE TABLE game_members(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+CREATE TABLE game_data(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+CREATE TABLE game_chat(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+CREATE TABLE game_handouts(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+CREATE TABLE game_durodives(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+)sql";
+
+constexpr int kSchemaVersion = 2;
 
 const char* KindText(LobbyStore::CodeKind kind)
 {
@@ -175,7 +210,9 @@ void LobbyStore::CreateSchema()
     SqliteDb::Transaction transaction(*m_db);
     if (version < 1)
         m_db->Exec(kSchemaV1);
-    m_db->Exec("PRAGMA user_version = 1");
+    if (version < 2)
+        m_db->Exec(kSchemaV2);
+    m_db->Exec("PRAGMA user_version = 2");
     transaction.Commit();
 }
 

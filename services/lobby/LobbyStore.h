@@ -86,6 +86,14 @@ struct Membership
     std::optional<int64_t> lastSession;  // the player's own
 };
 
+// A member's place in a game.
+struct GameMember
+{
+    char status = 0;  // 'I', 'P' or 'R' as in Membership
+    std::string characterName;
+    uint32_t colour = 0;
+};
+
 struct DirectoryEntry
 {
     GameRecord game;
@@ -211,6 +219,7 @@ class LobbyStore
     // Every game the player is invited to, plays in or referees, by label.
     std::vector<DirectoryEntry> Directory(const std::string& playerId);
     std::optional<char> MemberStatus(const std::string& gameId, const std::string& playerId);
+    std::optional<GameMember> Member(const std::string& gameId, const std::string& playerId);
     std::optional<std::string> GameByInviteCode(const std::string& code);
     // An invitation unless the player is already in the game; true when added.
     bool Invite(const std::string& gameId, const std::string& playerId);
@@ -223,7 +232,10 @@ class LobbyStore
     // Removes a membership or invitation; false when there was none.
     bool RemoveMember(const std::string& gameId, const std::string& playerId);
     void UpdateGame(const std::string& gameId, const GameChanges& changes);
-    // Deletes the game with its memberships; returns who was in it.
+    // The games that had a session, in id order.
+    std::vector<std::string> StartedGames();
+    // Deletes the game with its memberships and its state (the game tables);
+    // returns who was in it.
     std::vector<std::string> DeleteGame(const std::string& gameId);
 
     // Friendships. Each player has one row per other player in the list.

@@ -123,6 +123,33 @@ std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const st
     return StatusAt(read, 0);
 }
 
+std::vector<std::string> LobbyStore::StartedGames()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    SqliteStatement read =
+        m_db->Prepare("SELECT game_id FROM games WHERE last_session IS NOT NULL ORDER BY game_id");
+    std::vector<std::string> games;
+    while (read.Step())
+        games.push_back(read.Text(0));
+    return games;
+}
+
+std::optional<GameMember> LobbyStore::Member(const std::string& gameId, const std::string& playerId)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    SqliteStatement read = m_db->Prepare(
+        "SELECT status, character_name, colour FROM memberships "
+        "WHERE game_id = ?1 AND player_id = ?2");
+    read.Bind(1, gameId).Bind(2, playerId);
+    if (!read.Step())
+        return std::nullopt;
+    GameMember member;
+    member.status = StatusAt(read, 0);
+    member.characterName = read.Text(1);
+    member.colour = static_cast<uint32_t>(read.Int(2));
+    return member;
+}
+
 std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -250,6 +277,13 @@ std::vector<std::string> LobbyStore::DeleteGame(const std::string& gameId)
         .Bind(1, gameId)
         .Run();
     m_db->Prepare("DELETE FROM games WHERE game_id = ?1").Bind(1, gameId).Run();
+    // The state of the game goes with it.
+    for (const char* sql :
+         {"DELETE FROM game_members WHERE game_id = ?1", "DELETE FROM game_data WHERE game_id = ?1",
+          "DELETE FROM game_chat WHERE game_id = ?1",
+          "DELETE FROM game_handouts WHERE game_id = ?1",
+          "DELETE FROM game_durodives WHERE game_id = ?1"})
+        m_db->Prepare(sql).Bind(1, gameId).Run();
     transaction.Commit();
     return members;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "TtGameLib/tests/support/FileTestSupport.h"
+#include "services/game/GameStore.h"
 #include "services/lobby/LobbyRandom.h"
 #include "services/lobby/LobbyStore.h"
 #include "services/lobby/LobbyText.h"
@@ -311,6 +312,58 @@ TEST_F(LobbyStoreTest, TheSchemaIsVersionedAndANewerOneIsRefused)
     } catch (const std::runtime_error& ex) {
         EXPECT_NE(std::string::npos, std::string(ex.what()).find("newer")) << ex.what();
     }
+}
+
+TEST_F(LobbyStoreTest, AVersionOneDatabaseGainsTheGameTablesAndGamesTakeTheirRowsAlong)
+{
+    GameRecord game;
+    game.gameId = "GameOfTheStoreTest01";
+    game.refereeId = Add("referee", "referee@example.org");
+    game.label = "Stored";
+    game.ruleSystemId = "Sample";
+    ASSERT_TRUE(store->CreateGame(game, 0xC0, "Master", 1000));
+    // Back to version 1: without the game tables.
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(path.c_str(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "DROP TABLE game_members; DROP TABLE game_data; "
+                                      "DROP TABLE game_chat; DROP TABLE game_handouts; "
+                                      "DROP TABLE game_durodives; PRAGMA user_version = 1",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+    store = std::make_unique<LobbyStore>(path);
+    ASSERT_TRUE(store->Game(game.gameId));
+
+    // Rows come back whole, field types included; a key is one row.
+    GameStore rows(path);
+    NetMsg member;
+    member.addString("PLAYER_ID", game.refereeId);
+    member.addU32("COLOUR", 0xC0);
+    member.addBool("ACTIVE", true);
+    NetMsg other = member;
+    other.addString("CHARACTER_NAME", "Master");
+    rows.Write(GameTable::Members, game.gameId, {member, other}, {});
+    std::vector<NetMsg> read = rows.Rows(GameTable::Members, game.gameId);
+    ASSERT_EQ(1u, read.size());
+    EXPECT_TRUE(read[0].equals(other));
+    uint32_t colour = 0;
+    EXPECT_EQ(NETMSG_OK, read[0].getU32("COLOUR", colour));
+    NetMsg value;
+    value.addString("KEY", game.refereeId + "hp");
+    rows.Write(GameTable::Data, game.gameId, {value}, {});
+    EXPECT_EQ(1u, rows.Rows(GameTable::Data, game.gameId).size());
+    EXPECT_TRUE(rows.Rows(GameTable::Data, "AnotherGameEntirely").empty());
+    rows.Write(GameTable::Data, game.gameId, {}, {game.refereeId + "hp"});
+    EXPECT_TRUE(rows.Rows(GameTable::Data, game.gameId).empty());
+    rows.Write(GameTable::Data, game.gameId, {value}, {});
+
+    store->Activate(game.gameId, game.refereeId, "", 2000);
+    EXPECT_EQ(std::vector<std::string>{game.gameId}, store->StartedGames());
+    store->DeleteGame(game.gameId);
+    EXPECT_TRUE(rows.Rows(GameTable::Members, game.gameId).empty());
+    EXPECT_TRUE(rows.Rows(GameTable::Data, game.gameId).empty());
+    EXPECT_TRUE(store->StartedGames().empty());
 }
 
 TEST_F(LobbyStoreTest, FriendshipsFollowRequestsAnswersAndBlocks)

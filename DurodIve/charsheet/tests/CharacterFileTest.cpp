@@ -151,6 +151,27 @@ TEST_F(CharacterFile, HostileCharacterNames)
     }
 }
 
+// Characters XML cannot hold are left out of values, list entries and the
+// comment, so the file still reads back and can be saved over.
+TEST_F(CharacterFile, ControlCharactersLeaveTheFileReadable)
+{
+    const wxString bell = wxString::FromUTF8(
+        "a\x07"
+        "b\x01"
+        "c\td\x1F");
+    sheet->SetVariable(nullptr, "character_name", bell, TREAT_AS_STRING);
+    sheet->SetVariable(nullptr, "notes", bell, TREAT_AS_STRING);
+    sheet->SetListItem(nullptr, "@eq", "rope", bell);
+    ASSERT_TRUE(sheet->SaveCharacter(CharacterPath()));
+    ASSERT_TRUE(ParseXml(ReadCharacter())) << ReadCharacter();
+    MakeSheet();
+    rstest::LogCapture log;
+    ASSERT_TRUE(sheet->LoadCharacter(CharacterPath()));
+    EXPECT_EQ(sheet->GetValue("notes"), "abc\td");
+    EXPECT_EQ(sheet->GetValue("character_name"), "abc\td");
+    EXPECT_EQ(sheet->GetContainers().at("@eq"), (Entries{{"rope", "abc\td"}}));
+}
+
 // An empty id is written "(invalid)"; the id read changes nothing. Two
 // "character" elements are read into one sheet, the second after the first.
 TEST_F(CharacterFile, IdsAndTwoCharacters)

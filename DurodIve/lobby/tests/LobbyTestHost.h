@@ -40,7 +40,8 @@ class LobbyTestHost : public LobbyHost
     AppConfig& GetConfig() override { return *m_config; }
     const wxIcon& GetIcon() override { return m_icon; }
     const wxVersionInfo& GetProgramVersion() const override { return m_version; }
-    PlayerIdentity& GetPlayer() override { return player; }
+    PlayerIdentity GetPlayer() const override { return player; }
+    void SetPlayer(const PlayerIdentity& p) override { player = p; }
     NetSenderEvt* GetMemberActivateSender() override { return memberActivate; }
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override { return wxBitmap(); }
 

@@ -1,0 +1,90 @@
+// AppFrame: leaving a game. The first close stops the lists and the
+// heartbeat, sends the pending data-dictionary batch, marks the player
+// inactive, logs off and vetoes the close; 2500 ms later the shutdown
+// deletes the game endpoints, closes the game connection and destroys the
+// frame. A close that cannot be vetoed runs the shutdown at once.
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/AppVoice.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 7000;
+constexpr int kShutdownDelayMs = 2500;
+
+}  // namespace
+
+void AppFrame::OnClose(wxCloseEvent& event)
+{
+    m_closing = true;
+    AppDurodIve& app = wxGetApp();
+    if (!app.GetGameConnection()) {
+        event.Skip();
+        return;
+    }
+    if (m_shutdownTimer)
+        return;
+
+    Hide();
+    m_listWatchTimer.Stop();
+    app.StopGameNetwork();
+    // The receivers are gone: the replica links with them.
+    m_gameLinks.members = nullptr;
+    m_gameLinks.dataDictionary = nullptr;
+    UnbindGameLists();
+    SetVoice(nullptr);
+    m_heartBeatTimer.Stop();
+    if (m_panelLog)
+        m_panelLog->StopLogging();
+    while (m_notebook && m_notebook->GetPageCount() > 0)
+        m_notebook->DeletePage(0);
+
+    // The pending sets go out before the player is marked inactive.
+    m_dataDictTimer->Stop();
+    wxTimerEvent flush(*m_dataDictTimer);
+    OnDataDictTimer(flush);
+
+    if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
+        NetMsg message;
+        message.addString("PLAYER_ID", m_playerId.str());
+        message.addBool("ACTIVE", false);
+        activate->Send(message, kRequestTimeoutMs);
+    }
+    if (NetSender* logoff = app.GetGamePlainSender(GAME_PLAYER_LOGOFF)) {
+        NetMsg message;
+        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("GAME_ID", m_gameId.str());
+        message.addBool("ACTIVE", false);
+        logoff->Send(message, kRequestTimeoutMs);
+    }
+
+    m_shutdownTimer = std::make_unique<wxTimer>(this, wxID_ANY);
+    Bind(wxEVT_TIMER, &AppFrame::OnShutdownTimer, this, m_shutdownTimer->GetId());
+    if (event.CanVeto()) {
+        m_shutdownTimer->StartOnce(kShutdownDelayMs);
+        event.Veto();
+    } else {
+        // Nothing may outlive the frame: shut down now.
+        RunShutdown();
+    }
+}
+
+void AppFrame::OnShutdownTimer(wxTimerEvent&)
+{
+    RunShutdown();
+}
+
+void AppFrame::RunShutdown()
+{
+    if (m_shutdownTimer)
+        m_shutdownTimer->Stop();
+    m_dataDictTimer->Stop();
+    m_gameLinks = AppGameLinks();
+    wxGetApp().CloseGameNetwork();
+    m_ruleSet.Clear();
+    m_tokenImages.clear();
+    Destroy();
+}

@@ -1,0 +1,231 @@
+// AppFrame: starting a game and its readiness. The game's values, the game
+// network, the cache and rules folders, the list handlers, the game's menus,
+// the member's activation, the heartbeat, and the count of the lists that
+// have delivered their first batch.
+#include <cstdlib>
+#include <ctime>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/session/GameStartPaths.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+
+wxDEFINE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
+
+namespace {
+
+constexpr int kRequestTimeoutMs = 7000;
+constexpr int kHeartBeatMs = 180000;
+constexpr int kListWatchMs = 30000;
+constexpr uint32_t kGameInfoCode = 0xFE061015;
+constexpr uint32_t kCacheErrorCode = 0xFE0C1000;
+constexpr uint32_t kListErrorCode = 0xFE0C101C;
+constexpr uint32_t kReadyCode = 0xFE06101A;
+
+}  // namespace
+
+void AppFrame::SetOwnPlayer(const TTID& id, const wxString& name)
+{
+    m_playerId = id;
+    m_playerName = name;
+    m_isReferee = !m_playerId.IsEmpty() && m_playerId == m_refereeId;
+}
+
+PlayerIdentity AppFrame::GetPlayerIdentity() const
+{
+    PlayerIdentity player;
+    player.playerId = m_playerId;
+    player.name = m_playerName;
+    player.location = m_playerLocation;
+    player.gamerTag = m_gamerTag;
+    return player;
+}
+
+void AppFrame::SetPlayerIdentity(const PlayerIdentity& player)
+{
+    SetOwnPlayer(player.playerId, player.name);
+    m_playerLocation = player.location;
+    m_gamerTag = player.gamerTag;
+}
+
+bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
+                         const wxString& label, const std::string& connection,
+                         const wxString& inviteCode, const std::string& sessionToken)
+{
+    AppDurodIve& app = wxGetApp();
+    m_gameLabel = label;
+    SetGameIdentity(game, m_playerId, referee);
+    m_ruleSystemId = ruleSystem;
+    if (m_isReferee)
+        m_inviteCode = inviteCode;
+    m_chatRecipient = TTID_EVERYONE;
+
+    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(m_playerId.ToText()),
+                 ttFromUtf8(m_refereeId.ToText()));
+    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(m_gameId.ToText()));
+    SetTitle(label + " (" + m_playerName + ")");
+
+    // Every request of the game carries the lobby's session token.
+    app.SetSessionToken(sessionToken);
+    std::string reason;
+    if (!app.StartGameNetwork(connection, &reason)) {
+        wxMessageBox(wxString::Format("Cannot Join Game!\n\n%s", ttFromUtf8(reason)),
+                     "Cannot Join Game!", wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    AppGameLinks links;
+    links.memberUpdate = app.GetGameSender(GAME_MEMBER_UPDATE);
+    links.combatStatus = app.GetGameSender(GAME_COMBAT_STATUS);
+    links.dataDictionarySet = app.GetGameSender(GAME_DATA_DICTIONARY_SET);
+    links.dataDictionaryDelete = app.GetGameSender(GAME_DATA_DICTIONARY_DELETE);
+    links.dataDictionaryArrayAdd = app.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_ADD);
+    links.dataDictionaryArrayDelete = app.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_DELETE);
+    links.members = app.GetGameList(GAME_LIST_MEMBERS);
+    links.dataDictionary = app.GetGameList(GAME_LIST_DATA_DICTIONARY);
+    SetGameLinks(links);
+
+    AppDirectories& dirs = app.GetConfig().Directories();
+    // The cache folder is made of the two ids only when both are plain.
+    const wxString cache = GameCacheDirectory(dirs.user, m_playerId, m_gameId);
+    if (!cache.empty() && !wxDirExists(cache))
+        wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL);
+    dirs.cache = cache;
+    if (!cache.empty() && wxDirExists(cache))
+        TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
+    else
+        TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);
+
+    const wxString rulesRoot = dirs.install + wxFileName::GetPathSeparator() + "Rules";
+    dirs.rules = GameRuleSystemDirectory(rulesRoot, ruleSystem);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Attempting to load ruleset %s from %s", ruleSystem,
+           dirs.rules);
+    if (!dirs.rules.empty())
+        LoadRuleSet(this, "ruleset.xml", ruleSystem);
+
+    TT_LOG(wxLOG_Info, kGameInfoCode, "User Directory %s", dirs.user);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Install Directory %s", dirs.install);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Log Directory %s", dirs.log);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Asset Directory %s", dirs.asset);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Local Asset Directory %s", dirs.localAsset);
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Campaign Directory %s",
+           app.GetConfig().GetCampaignDirectory(m_gameId));
+    TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
+
+    // The lists' events arrive at the application object.
+    for (const GameListSpec& spec : GameLists()) {
+        if (NetListEventReceive* list = app.GetGameList(spec.list)) {
+            app.Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, list->GetEventId());
+            m_boundReadyIds.push_back(list->GetEventId());
+        }
+    }
+    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DATA_DICTIONARY)) {
+        m_boundDataDictId = list->GetEventId();
+        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this, m_boundDataDictId);
+    }
+    Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
+    Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
+
+    if (m_isReferee) {
+        m_menuDurodIves->Enable(ID_LOAD_INSTANT_DURODIVE, true);
+        m_menuDurodIves->Enable(ID_RECENT_DURODIVES, true);
+        if (m_menuBar->FindMenu("&Referee") == wxNOT_FOUND)
+            m_menuBar->Append(m_menuReferee, "&Referee");
+        if (m_menuBar->FindMenu("&Campaign") == wxNOT_FOUND)
+            m_menuBar->Append(m_menuCampaign, "&Campaign");
+        m_menuWindow->Enable(ID_TOGGLE_MAP_LAYOUT, true);
+    }
+    if (m_menuBar->FindMenu("&Game Resources") == wxNOT_FOUND)
+        m_menuBar->Append(m_menuGameResources, "&Game Resources");
+    if (m_menuBar->FindMenu("&Window") == wxNOT_FOUND)
+        m_menuBar->Append(m_menuWindow, "&Window");
+    m_mgr.Update();
+
+    if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
+        NetMsg message;
+        message.addString("PLAYER_ID", m_playerId.str());
+        message.addBool("ACTIVE", true);
+        activate->Send(message, kRequestTimeoutMs);
+    }
+    m_heartBeatTimer.Start(kHeartBeatMs);
+    if (NetSenderEvt* update = app.GetGameSender(GAME_MEMBER_UPDATE)) {
+        NetMsg message;
+        message.addString("PLAYER_ID", m_playerId.str());
+        message.addBool("HAS_AUDIO", false);
+        update->Send(message, kRequestTimeoutMs);
+    }
+    m_listWatchTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &AppFrame::OnListWatchTimer, this, m_listWatchTimer.GetId());
+    m_listWatchTimer.StartOnce(kListWatchMs);
+    return true;
+}
+
+void AppFrame::OnListReady(NetListEvent& event)
+{
+    event.Skip();
+    if (m_closing)
+        return;
+    if (event.GetKind() == NetListEventBatchEnd)
+        TestReadyToGo(event.GetId());
+}
+
+bool AppFrame::TestReadyToGo(int listId)
+{
+    if (!m_heardLists.insert(listId).second)
+        return false;
+    TT_LOG(wxLOG_Info, kGameInfoCode, "List %05d heard from, %d of %d", listId,
+           int(m_heardLists.size()), m_expectedGameLists);
+    if (int(m_heardLists.size()) != m_expectedGameLists || m_readyQueued)
+        return false;
+    m_readyQueued = true;
+    QueueEvent(new wxCommandEvent(EVT_READY_TO_GO, 0));
+    return true;
+}
+
+void AppFrame::OnReadyToGo(wxCommandEvent&)
+{
+    TT_LOG(wxLOG_Info, kReadyCode, "Ready to go!");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void AppFrame::OnListWatchTimer(wxTimerEvent&)
+{
+    AppDurodIve& app = wxGetApp();
+    for (const GameListSpec& spec : GameLists()) {
+        NetListEventReceive* list = app.GetGameList(spec.list);
+        if (list && m_heardLists.count(list->GetEventId()) == 0)
+            TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
+                   ttFromUtf8(GameListName(m_gameId, spec.list)));
+    }
+}
+
+void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
+{
+    wxLogGeneric(wxLOG_Trace, "Sending ping");
+    if (NetSenderEvt* ping = wxGetApp().GetGameSender(GAME_PLAYER_PING)) {
+        NetMsg message;
+        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("GAME_ID", m_gameId.str());
+        ping->Send(message, kRequestTimeoutMs);
+    }
+}
+
+void AppFrame::UnbindGameLists()
+{
+    AppDurodIve& app = wxGetApp();
+    for (int id : m_boundReadyIds)
+        app.Unbind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, id);
+    m_boundReadyIds.clear();
+    if (m_boundDataDictId != 0)
+        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this,
+                   m_boundDataDictId);
+    m_boundDataDictId = 0;
+}

@@ -1,0 +1,38 @@
+// GameStartPaths: the plain forms of ids and names used in paths.
+#include "DurodIve/session/GameStartPaths.h"
+
+#include <cstring>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+bool IsPlainGameId(const TTID& id)
+{
+    const std::string text = id.str();
+    if (text.size() != 20)
+        return false;
+    for (unsigned char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return true;
+}
+
+wxString GameCacheDirectory(const wxString& userDirectory, const TTID& player, const TTID& game)
+{
+    if (!IsPlainGameId(player) || !IsPlainGameId(game))
+        return wxString();
+    const wxString sep = wxFileName::GetPathSeparator();
+    return userDirectory + sep + wxString::FromUTF8(player.str()) + sep +
+           wxString::FromUTF8(game.str());
+}
+
+wxString GameRuleSystemDirectory(const wxString& rulesDirectory, const wxString& ruleSystem)
+{
+    if (ruleSystem.empty() || ruleSystem == "." || ruleSystem == "..")
+        return wxString();
+    for (wxUniChar c : ruleSystem)
+        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
+            return wxString();
+    const wxString folder = rulesDirectory + wxFileName::GetPathSeparator() + ruleSystem;
+    return wxDirExists(folder) ? folder : wxString();
+}

@@ -1,0 +1,217 @@
+// One hosted game: its lists, its queues and who may send to them.
+#include "services/game/GameHost.h"
+
+#include <ctime>
+#include <set>
+#include <stdexcept>
+
+#include "TtGameLib/NetSessionToken.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
+#include "services/ServiceLog.h"
+#include "services/lobby/LobbyRequest.h"
+
+namespace {
+
+// The most bytes of rows a list may hold: its snapshot is one message,
+// which must stay well inside the broker's frame limit of 16 MiB.
+constexpr uint64_t kMaxListBytes = 12u << 20;
+
+int64_t Now()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+const std::vector<GameHost::Queue>& GameHost::Queues()
+{
+    static const std::vector<Queue> queues = {
+        {".SERVICE.MEMBER.ACTIVATE", &GameHost::MemberActivate},
+        {".SERVICE.MEMBER.UPDATE", &GameHost::MemberUpdate},
+        {".SERVICE.MEMBER.ADD_NPC", &GameHost::Nothing},
+        {".SERVICE.DATA_DICTIONARY.SET", &GameHost::DataSet},
+        {".SERVICE.DATA_DICTIONARY.DELETE", &GameHost::DataDelete},
+        {".SERVICE.DATA_DICTIONARY.ARRAY_ADD", &GameHost::DataArrayAdd},
+        {".SERVICE.DATA_DICTIONARY.ARRAY_DELETE", &GameHost::DataArrayDelete},
+        {".SERVICE.COMBAT_STATUS", &GameHost::CombatStatus},
+        {".SERVICE.CHAT", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.ADD", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.UPDATE", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.UPDATE.RECT", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.DELETE", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.PING", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.DOODLE", &GameHost::Nothing},
+        {".SERVICE.NETLIST.START_DYNAMIC", &GameHost::Nothing},
+        {".SERVICE.NETLIST.DELETE", &GameHost::Nothing},
+        {".SERVICE.HANDOUT.ADD", &GameHost::Nothing},
+        {".SERVICE.HANDOUT.UPDATE", &GameHost::Nothing},
+        {".SERVICE.HANDOUT.DELETE", &GameHost::Nothing},
+        {".SERVICE.CONDITION.ADD", &GameHost::Nothing},
+        {".SERVICE.CONDITION.UPDATE", &GameHost::Nothing},
+        {".SERVICE.CONDITION.DELETE", &GameHost::Nothing},
+        {".SERVICE.OBJECT.ADD", &GameHost::Nothing},
+        {".SERVICE.OBJECT.UPDATE", &GameHost::Nothing},
+        {".SERVICE.OBJECT.DELETE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.ADD", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.UPDATE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.DELETE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.UPLOAD_PIECE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.DOWNLOAD_PIECE", &GameHost::Nothing},
+    };
+    return queues;
+}
+
+GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameRecord game)
+    : m_host(host), m_lobby(lobby), m_store(store), m_game(std::move(game))
+{
+    // Resources have no table yet: their list starts empty.
+    m_lists.push_back({".LIST.RESOURCES", "RESOURCE_ID", std::nullopt, nullptr});
+    m_lists.push_back({".LIST.DURODIVES", "DURODIVE_ID", GameTable::Durodives, nullptr});
+    m_lists.push_back({".LIST.MEMBERS", "PLAYER_ID", GameTable::Members, nullptr});
+    m_lists.push_back({".LIST.DATA_DICTIONARY", "KEY", GameTable::Data, nullptr});
+    m_lists.push_back({".LIST.CHAT", "INDEX", GameTable::Chat, nullptr});
+    m_lists.push_back({".LIST.HANDOUTS", "HANDOUT_ID", GameTable::Handouts, nullptr});
+    for (List& list : m_lists) {
+        list.sender = std::make_unique<NetListSend>(list.keyField);
+        if (!list.table)
+            continue;
+        // Filled before it starts, so that its first snapshot holds the rows.
+        list.sender->BeginBatch();
+        for (const NetMsg& row : m_store.Rows(*list.table, m_game.gameId))
+            list.sender->AddItem(row);
+        list.sender->CommitBatch();
+    }
+}
+
+GameHost::~GameHost()
+{
+    Stop();
+}
+
+void GameHost::Start()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (List& list : m_lists) {
+        const std::string name = m_host.Name(m_game.gameId + list.name);
+        if (!list.sender->Start(m_host.GetConnection(), name))
+            TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s", ttFromUtf8(name));
+    }
+    for (const Queue& queue : Queues()) {
+        const Handler handler = queue.handler;
+        auto listener = std::make_unique<ServiceListener>(
+            m_host.GetManager(), m_host.Name(m_game.gameId + queue.name),
+            [this, handler](ServiceListener& service, const NetMsg& message) {
+                LobbyRequest request(service, message);
+                try {
+                    Caller caller;
+                    if (Admit(request, caller))
+                        (this->*handler)(request, caller);
+                } catch (const std::exception& ex) {
+                    TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
+                           ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
+                    if (!request.Replied())
+                        request.Refuse(kLobbyServiceFailed,
+                                       "The game could not do this just now. Please try again.");
+                }
+            });
+        listener->StartListening();
+        m_listeners.push_back(std::move(listener));
+    }
+    TT_LOG(wxLOG_Info, SV_LOG_GAME, "Hosting game %s", ttFromUtf8(m_game.gameId));
+}
+
+void GameHost::Stop()
+{
+    // Listeners first: a request being handled may still change a list.
+    for (auto& listener : m_listeners)
+        listener->StopListening();
+    m_listeners.clear();
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (List& list : m_lists)
+        list.sender->Stop();
+}
+
+bool GameHost::Admit(LobbyRequest& r, Caller& caller)
+{
+    const std::optional<std::string> player = m_lobby.SessionPlayer(r.SessionToken(), Now());
+    if (!player) {
+        r.Refuse(kLobbyNotLoggedOn, kNotLoggedOnReason);
+        return false;
+    }
+    const std::optional<char> status = m_lobby.MemberStatus(m_game.gameId, *player);
+    if (status != 'P' && status != 'R') {
+        r.Refuse(kLobbyNotAllowed, "Only members of the game may do this.");
+        return false;
+    }
+    caller.playerId = *player;
+    caller.referee = *player == m_game.refereeId;
+    return true;
+}
+
+GameHost::List& GameHost::ListOf(GameTable table)
+{
+    for (List& list : m_lists)
+        if (list.table == table)
+            return list;
+    throw std::logic_error("no list of the table");
+}
+
+void GameHost::Apply(GameTable table, const Change& change)
+{
+    m_store.Write(table, m_game.gameId, change.put, change.removed);
+    NetListSend& list = *ListOf(table).sender;
+    list.BeginBatch();
+    for (const NetMsg& row : change.put)
+        list.AddItem(row);
+    for (const std::string& key : change.removed)
+        list.DeleteKey(key);
+    list.CommitBatch();
+}
+
+bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
+{
+    NetListSend& list = *ListOf(table).sender;
+    std::set<std::string> replaced(change.removed.begin(), change.removed.end());
+    uint64_t bytes = 0;
+    for (const NetMsg& row : change.put) {
+        std::string key;
+        if (NetList::KeyText(row, list.GetKeyField(), key))
+            replaced.insert(key);
+        bytes += row.length();
+    }
+    {
+        std::lock_guard<NetList> held(list);
+        for (const auto& [key, row] : list)
+            if (!replaced.count(key))
+                bytes += row.length() + key.size();
+    }
+    if (bytes <= kMaxListBytes)
+        return true;
+    r.Refuse(kLobbyNotAllowed, "The game holds as much of this as it can; remove some first.");
+    return false;
+}
+
+NetMsg GameHost::RowOf(GameTable table, const std::string& key, bool& found)
+{
+    NetListSend& list = *ListOf(table).sender;
+    std::lock_guard<NetList> held(list);
+    auto it = list.find(key);
+    found = it != list.end();
+    return found ? it->second : NetMsg();
+}
+
+void GameHost::SetActive(const std::string& playerId, bool active)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool found = false;
+    const NetMsg old = RowOf(GameTable::Members, playerId, found);
+    if (!found)
+        return;
+    NetMsg row;
+    for (uint32_t i = 0; i < old.getFieldCount(); ++i)
+        if (!old.fieldAt(i).hasName() || std::string(old.fieldAt(i).getName()) != "ACTIVE")
+            row.addField(old.fieldAt(i));
+    row.addBool("ACTIVE", active);
+    Apply(GameTable::Members, {{row}, {}});
+}

@@ -1,0 +1,134 @@
+// GameHost: one hosted game. It publishes the game's six lists
+// ("<game>.LIST.RESOURCES", ".DURODIVES", ".MEMBERS", ".DATA_DICTIONARY",
+// ".CHAT", ".HANDOUTS"), filled from the GameStore, and answers every request
+// queue "<game>.SERVICE.*" that clients send to.
+//
+// Every request needs a valid session token ("Not logged on" otherwise) of a
+// member of the game (the players and the referee). Rights:
+//   MEMBER.ACTIVATE, MEMBER.UPDATE: own row only (the referee also NPC rows);
+//   DATA_DICTIONARY.*: rows the sender owns, the referee any row; rows of
+//     the game itself (owner TTID_GAME) the referee only;
+//   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE own id
+//     (or the referee).
+// The queues whose services are not built yet answer CODE 0 and do nothing.
+//
+// A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
+// an element that + "." + INDEX; array elements are numbered "%08d" from 0
+// without gaps.
+//
+//   GameHost game(host, lobbyStore, gameStore, gameRecord);
+//   game.Start();          // lists and listeners on the host's connection
+//   game.SetActive(playerId, false);
+//   game.Stop();           // before the connection goes
+//
+// Thread rules: Start and Stop on one thread at a time, never on a delivery
+// thread of the game's own listeners. Requests run on their listeners'
+// delivery threads and serialise on the game's lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TtGameLib/NetListSend.h"
+#include "services/ServiceHost.h"
+#include "services/game/GameStore.h"
+#include "services/lobby/LobbyStore.h"
+
+class LobbyRequest;
+
+class GameHost
+{
+  public:
+    GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameRecord game);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // Publishes the lists (a first snapshot each) and listens on the game's
+    // queues. Throws cms::CMSException when the broker refuses a listener.
+    void Start();
+    // Stops the listeners, then the lists (which keep their rows).
+    void Stop();
+
+    // Sets the member row's ACTIVE when the player has one.
+    void SetActive(const std::string& playerId, bool active);
+
+    const std::string& GameId() const { return m_game.gameId; }
+
+  private:
+    // Who sent a request.
+    struct Caller
+    {
+        std::string playerId;
+        bool referee = false;
+    };
+    using Handler = void (GameHost::*)(LobbyRequest&, const Caller&);
+    struct Queue
+    {
+        const char* name;
+        Handler handler;
+    };
+    // One published list and the table it is stored in.
+    struct List
+    {
+        const char* name;  // ".LIST.MEMBERS"
+        const char* keyField;
+        std::optional<GameTable> table;  // none: not stored yet
+        std::unique_ptr<NetListSend> sender;
+    };
+    // A change to one list: rows put and keys removed, published as one
+    // batch and stored in one transaction.
+    struct Change
+    {
+        std::vector<NetMsg> put;
+        std::vector<std::string> removed;
+    };
+
+    static const std::vector<Queue>& Queues();
+    // The token's player, who must be a member; refuses otherwise.
+    bool Admit(LobbyRequest& r, Caller& caller);
+    // The list of a table (every table has one).
+    List& ListOf(GameTable table);
+    // Stores and publishes a change (the caller holds m_lock).
+    void Apply(GameTable table, const Change& change);
+    // Whether the list, once change is applied, still fits one snapshot
+    // message (the broker's frames are at most 16 MiB); refuses otherwise.
+    // The caller holds m_lock.
+    bool Fits(LobbyRequest& r, GameTable table, const Change& change);
+    // A copy of the row of key in the list; empty when there is none.
+    NetMsg RowOf(GameTable table, const std::string& key, bool& found);
+    // The member row of a first activation.
+    NetMsg NewMemberRow(const std::string& playerId);
+    // The owner id of a data-dictionary request ("PLAYER_ID", 20
+    // characters); refuses otherwise.
+    static bool Owner(LobbyRequest& r, std::string& owner);
+    // May caller write the data-dictionary rows of owner? Refuses when not.
+    bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner);
+    // A data-dictionary row.
+    static NetMsg DataRow(const std::string& owner, const std::string& variable,
+                          const std::string& index, const std::string& value, int32_t treatAs,
+                          const std::string& source);
+    // The keys of the elements of owner's variable, in index order.
+    std::vector<std::string> ElementKeys(const std::string& base);
+
+    void Nothing(LobbyRequest& r, const Caller& caller);
+    void MemberActivate(LobbyRequest& r, const Caller& caller);
+    void MemberUpdate(LobbyRequest& r, const Caller& caller);
+    void DataSet(LobbyRequest& r, const Caller& caller);
+    void DataDelete(LobbyRequest& r, const Caller& caller);
+    void DataArrayAdd(LobbyRequest& r, const Caller& caller);
+    void DataArrayDelete(LobbyRequest& r, const Caller& caller);
+    void CombatStatus(LobbyRequest& r, const Caller& caller);
+
+    ServiceHost& m_host;
+    LobbyStore& m_lobby;
+    GameStore& m_store;
+    GameRecord m_game;
+    std::mutex m_lock;  // serialises the requests' changes
+    std::vector<List> m_lists;
+    std::vector<std::unique_ptr<ServiceListener>> m_listeners;
+};

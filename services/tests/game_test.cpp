@@ -1,0 +1,351 @@
+// The game services of the stand-in as a separate process on the test
+// broker, with scripted clients: the six lists after a start, member rows,
+// data-dictionary writes of two players with their rights, combat status,
+// and a restart that keeps the rows.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/TTID.h"
+#include "TtGameLib/tests/support/NetTestApp.h"
+#include "services/tests/LobbyTestClient.h"
+#include "services/tests/LobbyTestFixture.h"
+
+namespace {
+
+const char* const kListNames[] = {"RESOURCES",       "DURODIVES", "MEMBERS",
+                                  "DATA_DICTIONARY", "CHAT",      "HANDOUTS"};
+const char* const kListKeys[] = {"RESOURCE_ID", "DURODIVE_ID", "PLAYER_ID",
+                                 "KEY",         "INDEX",       "HANDOUT_ID"};
+enum ListIndex
+{
+    kMembers = 2,
+    kData = 3,
+};
+
+// A client's receivers of the six lists of a game.
+class GameLists
+{
+  public:
+    GameLists(cms::Connection* connection, const std::string& gameId)
+    {
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            m_lists[i] = std::make_unique<NetListEventReceive>(&m_events[i], kListKeys[i]);
+            EXPECT_TRUE(m_lists[i]->Start(connection, Prefixed(gameId + ".LIST." + kListNames[i])));
+        }
+    }
+    ~GameLists()
+    {
+        for (auto& list : m_lists)
+            list->Stop();
+    }
+    // Waits for a first snapshot (a whole batch) of every list.
+    bool WaitSnapshots()
+    {
+        return RunLoopUntil(
+            [&] {
+                for (const EventRecorder& events : m_events) {
+                    bool ended = false;
+                    for (const auto& e : events.list)
+                        ended = ended || e->GetKind() == NetListEventBatchEnd;
+                    if (!ended)
+                        return false;
+                }
+                return true;
+            },
+            8000);
+    }
+    size_t Size(ListIndex list)
+    {
+        std::lock_guard<NetList> lock(*m_lists[list]);
+        return m_lists[list]->size();
+    }
+    NetMsg Row(ListIndex list, const std::string& key)
+    {
+        std::lock_guard<NetList> lock(*m_lists[list]);
+        auto it = m_lists[list]->find(key);
+        return it == m_lists[list]->end() ? NetMsg() : it->second;
+    }
+    // Waits until the row of key has field as text value ("" waits for the
+    // row to be gone).
+    bool WaitField(ListIndex list, const std::string& key, const char* field,
+                   const std::string& value)
+    {
+        return RunLoopUntil(
+            [&] {
+                const NetMsg row = Row(list, key);
+                if (value.empty())
+                    return row.getFieldCount() == 0;
+                return row.getValueText(field, "\x01") == value;
+            },
+            5000);
+    }
+
+  private:
+    std::array<EventRecorder, 6> m_events;
+    std::array<std::unique_ptr<NetListEventReceive>, 6> m_lists;
+};
+
+class GameTest : public LobbyTest
+{
+  protected:
+    // A game of referee with player in it (joined by invite code), both in a
+    // session of it and activated as members.
+    void MakeGameWithPlayer()
+    {
+        referee = &LoggedOn("the_ref", "Rita Referee");
+        player = &LoggedOn("the_player", "Paul Player", "Harbour");
+        gameId = MakeGame(*referee, "Table");
+        const std::string code = DirectoryOf(*referee)[gameId].getValueText("INVITE_CODE", "");
+        ASSERT_EQ(0, player
+                         ->Call("LOBBY.SERVICE.GAME.REDEEM_INVITE",
+                                Fields({{"PLAYER_ID", player->playerId}, {"INVITE_CODE", code}}))
+                         .code);
+        const NetMsg join = Fields({{"GAME_ID", gameId},
+                                    {"PLAYER_ID", player->playerId},
+                                    {"CHARACTER_NAME", "Sir Paul"},
+                                    {"LOCATION", "Harbour"},
+                                    {"PLAYER_NAME", "Paul Player"}});
+        ASSERT_EQ(0, player->Call("LOBBY.SERVICE.GAME.JOIN", join).code);
+        for (LobbyTestClient* c : {referee, player}) {
+            const LobbyOutcome started =
+                c->Call("LOBBY.SERVICE.GAME.ACTIVATE", GameFields(gameId, c->playerId));
+            ASSERT_EQ(0, started.code) << started.reason;
+        }
+    }
+    LobbyOutcome Game(LobbyTestClient& c, const std::string& queue, const NetMsg& request)
+    {
+        return c.Call(gameId + ".SERVICE." + queue, request);
+    }
+    LobbyOutcome Activate(LobbyTestClient& c, bool active)
+    {
+        NetMsg m = Fields({{"PLAYER_ID", c.playerId}});
+        m.addBool("ACTIVE", active);
+        return Game(c, "MEMBER.ACTIVATE", m);
+    }
+    // A DATA_DICTIONARY.SET of one plain value.
+    LobbyOutcome Set(LobbyTestClient& c, const std::string& owner, const std::string& variable,
+                     const std::string& value)
+    {
+        NetMsg update =
+            Fields({{"PLAYER_ID", owner}, {"VARIABLE", variable}, {"INDEX", ""}, {"VALUE", value}});
+        update.addI32("TREAT_AS", 1);
+        update.addString("UPDATE_SOURCE_ID", owner);
+        NetMsg m;
+        m.addMsg("UPDATE00000", update);
+        return Game(c, "DATA_DICTIONARY.SET", m);
+    }
+    LobbyOutcome ArrayCall(LobbyTestClient& c, const char* queue, const std::string& variable,
+                           const char* field, const std::string& text)
+    {
+        NetMsg m = Fields({{"PLAYER_ID", c.playerId}, {"VARIABLE", variable}, {field, text}});
+        if (std::string(field) == "VALUE")
+            m.addI32("TREAT_AS", 2);
+        return Game(c, queue, m);
+    }
+
+    LobbyTestClient* referee = nullptr;
+    LobbyTestClient* player = nullptr;
+    std::string gameId;
+};
+
+TEST_F(GameTest, AStartedGameHasItsListsAndMemberRows)
+{
+    MakeGameWithPlayer();
+    GameLists lists(connection.get(), gameId);
+    ASSERT_TRUE(lists.WaitSnapshots());
+    EXPECT_EQ(0u, lists.Size(kMembers));
+
+    ASSERT_EQ(0, Activate(*referee, true).code);
+    ASSERT_EQ(0, Activate(*player, true).code);
+    ASSERT_TRUE(lists.WaitField(kMembers, player->playerId, "ACTIVE", "true"));
+    const NetMsg row = lists.Row(kMembers, player->playerId);
+    EXPECT_EQ("Sir Paul", row.getValueText("CHARACTER_NAME", ""));
+    EXPECT_EQ("Paul Player", row.getValueText("PLAYER_NAME", ""));
+    EXPECT_EQ("Harbour", row.getValueText("LOCATION", ""));
+    EXPECT_EQ("false", row.getValueText("NPC_FLAG", ""));
+    uint32_t colour = 0;
+    EXPECT_EQ(NETMSG_OK, row.getU32("COLOUR", colour));
+    ASSERT_TRUE(lists.WaitField(kMembers, referee->playerId, "CHARACTER_NAME", "Dungeon Master"));
+    uint32_t refereeColour = 0;
+    lists.Row(kMembers, referee->playerId).getU32("COLOUR", refereeColour);
+    EXPECT_EQ(0x0000C0u, refereeColour);
+    EXPECT_NE(colour, refereeColour);
+
+    // An update merges only the fields it carries.
+    NetMsg audio = Fields({{"PLAYER_ID", player->playerId}});
+    audio.addBool("HAS_AUDIO", true);
+    ASSERT_EQ(0, Game(*player, "MEMBER.UPDATE", audio).code);
+    ASSERT_TRUE(lists.WaitField(kMembers, player->playerId, "HAS_AUDIO", "true"));
+    EXPECT_EQ("Sir Paul", lists.Row(kMembers, player->playerId).getValueText("CHARACTER_NAME", ""));
+
+    // Refusals: another's row, an outsider, no session; a queue whose
+    // service does nothing yet still answers.
+    NetMsg forged = Fields({{"PLAYER_ID", referee->playerId}, {"CHARACTER_NAME", "Usurper"}});
+    EXPECT_EQ(3, Game(*player, "MEMBER.UPDATE", forged).code);
+    EXPECT_EQ(3, Game(*player, "MEMBER.ACTIVATE", forged).code);
+    LobbyTestClient& outsider = LoggedOn("outsider");
+    const LobbyOutcome outside = Activate(outsider, true);
+    EXPECT_EQ(3, outside.code);
+    EXPECT_EQ("Only members of the game may do this.", outside.reason);
+    LobbyTestClient& anonymous = Client();
+    const LobbyOutcome noSession = Game(anonymous, "CHAT", Fields({{"MESSAGE", "hi"}}));
+    EXPECT_EQ(2, noSession.code);
+    EXPECT_EQ("Not logged on", noSession.reason);
+    EXPECT_EQ(0, Game(*player, "CHAT", Fields({{"MESSAGE", "hi"}})).code);
+    EXPECT_EQ(2u, lists.Size(kMembers));
+
+    // The game's label changes with only the label and the game id.
+    EXPECT_EQ(
+        3,
+        player->Call("LOBBY.SERVICE.GAME.UPDATE", Fields({{"GAME_ID", gameId}, {"LABEL", "Mine"}}))
+            .code);
+    ASSERT_EQ(0, referee
+                     ->Call("LOBBY.SERVICE.GAME.UPDATE",
+                            Fields({{"GAME_ID", gameId}, {"LABEL", "Renamed"}}))
+                     .code);
+    const NetMsg entry = DirectoryOf(*referee)[gameId];
+    EXPECT_EQ("Renamed", entry.getValueText("LABEL", ""));
+    EXPECT_EQ("About Table", entry.getValueText("DESCRIPTION", ""));
+
+    // Leaving the game through the lobby's log-off makes the member inactive.
+    NetMsg logoff = Fields({{"PLAYER_ID", player->playerId}, {"GAME_ID", gameId}});
+    logoff.addBool("ACTIVE", false);
+    ASSERT_EQ(0, player->Call("LOBBY.SERVICE.PLAYER.LOGOFF", logoff).code);
+    EXPECT_TRUE(lists.WaitField(kMembers, player->playerId, "ACTIVE", "false"));
+}
+
+TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*referee, true).code);
+    ASSERT_EQ(0, Activate(*player, true).code);
+    GameLists refereeView(connection.get(), gameId);
+    GameLists playerView(connection.get(), gameId);
+    ASSERT_TRUE(refereeView.WaitSnapshots());
+    ASSERT_TRUE(playerView.WaitSnapshots());
+    const std::string mine = player->playerId;
+    const std::string theirs = referee->playerId;
+    const std::string game = TTID_GAME.str();
+
+    // Both players' writes reach both views, stamped with the writer.
+    ASSERT_EQ(0, Set(*player, mine, "hp", "12").code);
+    ASSERT_EQ(0, Set(*referee, theirs, "mood", "calm").code);
+    ASSERT_TRUE(refereeView.WaitField(kData, mine + "hp", "VALUE", "12"));
+    ASSERT_TRUE(playerView.WaitField(kData, theirs + "mood", "VALUE", "calm"));
+    const NetMsg row = refereeView.Row(kData, mine + "hp");
+    EXPECT_EQ(mine, row.getValueText("PLAYER_ID", ""));
+    EXPECT_EQ("hp", row.getValueText("VARIABLE", ""));
+    EXPECT_EQ("", row.getValueText("INDEX", "-"));
+    EXPECT_EQ(mine, row.getValueText("UPDATE_SOURCE_ID", ""));
+    int32_t treatAs = 0;
+    EXPECT_EQ(NETMSG_OK, row.getI32("TREAT_AS", treatAs));
+    EXPECT_EQ(1, treatAs);
+    // The referee may write the player's values, stamped as the referee.
+    ASSERT_EQ(0, Set(*referee, mine, "hp", "10").code);
+    ASSERT_TRUE(playerView.WaitField(kData, mine + "hp", "UPDATE_SOURCE_ID", theirs));
+
+    // A forged write to another's value and a player's game-scope write are
+    // refused and change nothing; the referee's game-scope write goes.
+    EXPECT_EQ(3, Set(*player, theirs, "mood", "furious").code);
+    EXPECT_EQ(3, Set(*player, game, "round_number", "9").code);
+    EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.DELETE",
+                      Fields({{"PLAYER_ID", theirs}, {"VARIABLE", "mood"}}))
+                     .code);
+    // An owner that is not an id is refused.
+    EXPECT_EQ(1, Set(*referee, "short", "hp", "1").code);
+    EXPECT_EQ(1, Game(*referee, "DATA_DICTIONARY.DELETE",
+                      Fields({{"PLAYER_ID", "short"}, {"VARIABLE", "hp"}}))
+                     .code);
+    ASSERT_EQ(0, Set(*referee, game, "round_number", "2").code);
+    ASSERT_TRUE(playerView.WaitField(kData, game + "round_number", "VALUE", "2"));
+    EXPECT_EQ("calm", playerView.Row(kData, theirs + "mood").getValueText("VALUE", ""));
+
+    // Array elements are numbered without gaps: a deletion moves the later
+    // ones down.
+    for (const char* value : {"axe", "bow", "club"})
+        ASSERT_EQ(0, ArrayCall(*player, "DATA_DICTIONARY.ARRAY_ADD", "#arms", "VALUE", value).code);
+    const std::string arms = mine + "#arms.";
+    ASSERT_TRUE(refereeView.WaitField(kData, arms + "00000002", "VALUE", "club"));
+    EXPECT_EQ("00000001", refereeView.Row(kData, arms + "00000001").getValueText("INDEX", ""));
+    ASSERT_EQ(
+        0, ArrayCall(*player, "DATA_DICTIONARY.ARRAY_DELETE", "#arms", "INDEX", "00000000").code);
+    ASSERT_TRUE(refereeView.WaitField(kData, arms + "00000002", "VALUE", ""));
+    EXPECT_EQ("bow", refereeView.Row(kData, arms + "00000000").getValueText("VALUE", ""));
+    EXPECT_EQ("club", refereeView.Row(kData, arms + "00000001").getValueText("VALUE", ""));
+    EXPECT_EQ(
+        4, ArrayCall(*player, "DATA_DICTIONARY.ARRAY_DELETE", "#arms", "INDEX", "00000005").code);
+    // Deleting the variable takes every element with it.
+    NetMsg drop = Fields({{"PLAYER_ID", mine}, {"VARIABLE", "#arms"}});
+    ASSERT_EQ(0, Game(*player, "DATA_DICTIONARY.DELETE", drop).code);
+    ASSERT_TRUE(refereeView.WaitField(kData, arms + "00000000", "VALUE", ""));
+    EXPECT_TRUE(refereeView.Row(kData, arms + "00000001").getFieldCount() == 0);
+
+    // Combat: the referee begins it, a player sets only their own initiative.
+    NetMsg begin = Fields({{"PLAYER_ID", mine}});
+    begin.addBool("BEGIN", true);
+    EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", begin).code);
+    NetMsg refereeBegin = Fields({{"PLAYER_ID", theirs}});
+    refereeBegin.addBool("BEGIN", true);
+    ASSERT_EQ(0, Game(*referee, "COMBAT_STATUS", refereeBegin).code);
+    ASSERT_TRUE(playerView.WaitField(kData, game + "initiative_phase", "VALUE", "1"));
+    EXPECT_EQ("0", playerView.Row(kData, game + "round_number").getValueText("VALUE", ""));
+    EXPECT_EQ("0.000000",
+              playerView.Row(kData, game + "initiative_marker").getValueText("VALUE", ""));
+    NetMsg initiative = Fields({{"PLAYER_ID", mine}});
+    initiative.addI32("INITIATIVE", 17);
+    ASSERT_EQ(0, Game(*player, "COMBAT_STATUS", initiative).code);
+    ASSERT_TRUE(refereeView.WaitField(kData, mine + "initiative", "VALUE", "17"));
+    EXPECT_TRUE(refereeView.WaitField(kMembers, mine, "INITIATIVE", "17"));
+    NetMsg forgedInitiative = Fields({{"PLAYER_ID", theirs}});
+    forgedInitiative.addI32("INITIATIVE", 1);
+    EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", forgedInitiative).code);
+}
+
+TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
+{
+    MakeGameWithPlayer();
+    const std::string big(64 * 1024, 'x');
+    int added = 0;
+    LobbyOutcome outcome;
+    for (; added < 400; ++added) {
+        outcome = ArrayCall(*player, "DATA_DICTIONARY.ARRAY_ADD", "#big", "VALUE", big);
+        if (outcome.code != 0)
+            break;
+    }
+    ASSERT_TRUE(outcome.answered);
+    EXPECT_EQ(3, outcome.code);
+    EXPECT_GT(added, 150);
+    EXPECT_LT(added, 256);
+    // The fullest list still reaches a new receiver in one snapshot.
+    {
+        GameLists lists(connection.get(), gameId);
+        ASSERT_TRUE(lists.WaitSnapshots());
+        EXPECT_EQ(static_cast<size_t>(added), lists.Size(kData));
+    }
+    ASSERT_EQ(0, Game(*player, "DATA_DICTIONARY.DELETE",
+                      Fields({{"PLAYER_ID", player->playerId}, {"VARIABLE", "#big"}}))
+                     .code);
+    EXPECT_EQ(0, Set(*player, player->playerId, "hp", "1").code);
+}
+
+TEST_F(GameTest, ARestartHostsTheGameAgainWithItsRows)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*player, true).code);
+    ASSERT_EQ(0, Set(*player, player->playerId, "hp", "7").code);
+    ASSERT_NO_FATAL_FAILURE(RestartStandIn());
+
+    // Nobody started a session since: the game is hosted from the database.
+    GameLists lists(connection.get(), gameId);
+    ASSERT_TRUE(lists.WaitSnapshots());
+    EXPECT_TRUE(lists.WaitField(kData, player->playerId + "hp", "VALUE", "7"));
+    EXPECT_TRUE(lists.WaitField(kMembers, player->playerId, "CHARACTER_NAME", "Sir Paul"));
+    ASSERT_EQ(0, Set(*player, player->playerId, "hp", "6").code);
+    EXPECT_TRUE(lists.WaitField(kData, player->playerId + "hp", "VALUE", "6"));
+}
+
+}  // namespace
