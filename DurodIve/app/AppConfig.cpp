@@ -161,6 +161,14 @@ wxString AppConfig::ReadProtected(const wxString& key) const
     return plain ? ttFromUtf8(*plain) : wxString();
 }
 
+wxString AppConfig::ReadProtectedOrClear(const wxString& key) const
+{
+    const wxString stored = ReadString(key);
+    if (!stored.empty() && !AppSecretStore::IsSealedForm(ttToUtf8(stored)))
+        return stored;
+    return ReadProtected(key);
+}
+
 bool AppConfig::WriteProtected(const wxString& key, const wxString& value)
 {
     if (value.empty())

@@ -64,6 +64,10 @@ class AppConfig : public wxFileConfig, public ttZipResource
     // flushes; false, writing nothing, when the value cannot be sealed.
     wxString ReadProtected(const wxString& key) const;
     bool WriteProtected(const wxString& key, const wxString& value);
+    // As ReadProtected, except that a stored value that is not in the sealed
+    // form at all (written in clear text by an earlier version) is read as
+    // it stands; the next WriteProtected seals it.
+    wxString ReadProtectedOrClear(const wxString& key) const;
 
     // The per-game group of a game id: only 20 letters and digits name a
     // group. TTID_NONE stands for the game being played (SetCurrentGameSource).

@@ -4,9 +4,10 @@
 // creates the main frame; then it connects to the lobby broker, checks the
 // version, offers and installs an update or opens the lobby, and at the end
 // shuts the lobby side down. Every other part reaches the settings, the main
-// frame and the lobby's endpoints through it (wxGetApp). It manages the game's
-// endpoints itself (its NetServer base) and is the lobby connection's
-// exception listener. GUI thread, except onException.
+// frame and the lobby's endpoints through it (wxGetApp); the lobby dialog sees
+// it as its LobbyHost. It manages the game's endpoints itself (its NetServer
+// base) and is the lobby connection's exception listener. GUI thread, except
+// onException.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@
 #include "DurodIve/app/AppMainWindow.h"
 #include "DurodIve/app/AppStartup.h"
 #include "DurodIve/app/AppUpdater.h"
+#include "DurodIve/lobby/LobbyHost.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/NetServer.h"
 
@@ -73,7 +75,7 @@ wxDECLARE_EVENT(EVT_APP_POST_CREATE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_SHOW_LOBBY, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
-class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServer
+class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServer, public LobbyHost
 {
   public:
     // Sets up the transfer library's process-wide state (released last, by
@@ -144,11 +146,20 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     void SetUpdateTransferLimits(const UpdateTransferLimits& limits) { m_updateLimits = limits; }
 
     // The lobby's endpoints and connection (null before the post-create step
-    // connected and after OnExit).
-    NetServer& GetLobbyServer() { return m_lobbyServer; }
-    cms::Connection* GetLobbyConnection() const { return m_lobbyConnection.get(); }
+    // connected, and once the lobby dialog or OnExit shut it down).
+    NetServer& GetLobbyServer() override { return m_lobbyServer; }
+    cms::Connection* GetLobbyConnection() const override { return m_lobbyConnection.get(); }
+    void ShutDownLobbyConnection() override { ShutDownLobby(); }
 
-    AppConfig& GetConfig() { return *m_config; }
+    AppConfig& GetConfig() override { return *m_config; }
+    // The main frame's logged-on player; while there is no main frame, one
+    // of the application's own.
+    PlayerIdentity GetPlayer() const override;
+    void SetPlayer(const PlayerIdentity& player) override;
+    // The game's member-activation sender (GetGameSender).
+    NetSenderEvt* GetMemberActivateSender() override;
+    // No token pictures yet: there is no token image cache.
+    wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override;
     // The main frame, seen as what the application needs of it; null before
     // OnInit made it and after it was destroyed.
     AppMainWindow* GetMainFrame() const { return m_mainFrame; }
@@ -160,8 +171,8 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     void CloseSplash();
 
     // The application icon (32 by 32). REQUIRES: the GUI is initialised.
-    const wxIcon& GetIcon();
-    const wxVersionInfo& GetProgramVersion() const { return m_version; }
+    const wxIcon& GetIcon() override;
+    const wxVersionInfo& GetProgramVersion() const override { return m_version; }
     // The lobby broker's address (narrow text).
     const std::string& GetLobbyAddress() const { return m_lobbyAddress; }
     int GetLogSetting() const { return m_logSetting; }
@@ -251,6 +262,7 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     wxString m_currentRuleSetName;
     wxIcon m_icon;
     AppMainWindow* m_mainFrame = nullptr;
+    PlayerIdentity m_playerWithoutFrame;
     wxWeakRef<wxSplashScreen> m_splash;
     wxString m_appName;
     std::unique_ptr<AppConfig> m_config;

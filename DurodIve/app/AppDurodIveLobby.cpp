@@ -1,5 +1,6 @@
 // AppDurodIve: the lobby connection, the version check and the update offer,
-// the lobby dialog, delayed sends, broker exceptions and the lobby's shutdown.
+// the lobby dialog and what it needs of the application, delayed sends,
+// broker exceptions and the lobby's shutdown.
 #include <exception>
 #include <optional>
 
@@ -142,8 +143,8 @@ void AppDurodIve::OnTriggerUpdate(TriggerUpdateEvent& event)
 
 void AppDurodIve::OnShowLobby(wxCommandEvent&)
 {
-    DlgLobby dialog(nullptr, wxID_ANY, wxDefaultPosition, wxSize(800, 600),
-                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, GetIcon());
+    DlgLobby dialog(*this, nullptr, wxID_ANY, wxDefaultPosition, wxSize(800, 600),
+                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     CloseSplash();
     if (dialog.ShowModal() == wxID_OK) {
         // A game was activated: the main frame plays it.
@@ -152,6 +153,29 @@ void AppDurodIve::OnShowLobby(wxCommandEvent&)
     } else {
         ExitMainLoop();
     }
+}
+
+PlayerIdentity AppDurodIve::GetPlayer() const
+{
+    return m_mainFrame ? m_mainFrame->GetPlayerIdentity() : m_playerWithoutFrame;
+}
+
+void AppDurodIve::SetPlayer(const PlayerIdentity& player)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetPlayerIdentity(player);
+    else
+        m_playerWithoutFrame = player;
+}
+
+NetSenderEvt* AppDurodIve::GetMemberActivateSender()
+{
+    return GetGameSender(GAME_MEMBER_ACTIVATE);
+}
+
+wxBitmap AppDurodIve::GetTokenImage(const TTID&, const wxSize&)
+{
+    return wxBitmap();
 }
 
 void AppDurodIve::OnNetDelayedSend(NetListEventDelayedSend& event)

@@ -332,6 +332,10 @@ class AppFrame : public wxFrame,
 
     const TTID& GetGameId() const override { return m_gameId; }
     const TTID& GetPlayerId() const override { return m_playerId; }
+    // The logged-on player as the lobby's log-on named them; setting it is
+    // SetOwnPlayer with the location and GamerTag besides.
+    PlayerIdentity GetPlayerIdentity() const override;
+    void SetPlayerIdentity(const PlayerIdentity& player) override;
     const TTID& GetRefereeId() const { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
@@ -432,6 +436,8 @@ class AppFrame : public wxFrame,
 
     bool m_isReferee = false;
     wxString m_playerName;
+    wxString m_playerLocation;  // the logged-on player's, from the lobby
+    wxString m_gamerTag;
     wxString m_gameLabel;
     wxString m_ruleSystemId;
     wxString m_inviteCode;

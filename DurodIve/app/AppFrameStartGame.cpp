@@ -40,6 +40,23 @@ void AppFrame::SetOwnPlayer(const TTID& id, const wxString& name)
     m_isReferee = !m_playerId.IsEmpty() && m_playerId == m_refereeId;
 }
 
+PlayerIdentity AppFrame::GetPlayerIdentity() const
+{
+    PlayerIdentity player;
+    player.playerId = m_playerId;
+    player.name = m_playerName;
+    player.location = m_playerLocation;
+    player.gamerTag = m_gamerTag;
+    return player;
+}
+
+void AppFrame::SetPlayerIdentity(const PlayerIdentity& player)
+{
+    SetOwnPlayer(player.playerId, player.name);
+    m_playerLocation = player.location;
+    m_gamerTag = player.gamerTag;
+}
+
 bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
                          const wxString& label, const std::string& connection,
                          const wxString& inviteCode, const std::string& sessionToken)

@@ -1,6 +1,7 @@
-// Value types of the game session that the main frame and the tool panels
-// share: chat rows, token highlights, the token image cache entry, the game
-// setting event and the token tree's client data. GUI thread.
+// Value types of the game session that the main frame, the lobby and the tool
+// panels share: the logged-on player, chat rows, token highlights, the token
+// image cache entry, the game setting event and the token tree's client data.
+// GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,16 @@
 
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
+
+// The player logged on to the lobby, as the log-on reply named them. The
+// own player id is empty while nobody is logged on.
+struct PlayerIdentity
+{
+    TTID playerId;      // "PLAYER_ID"
+    wxString name;      // "NAME", the display name
+    wxString location;  // "LOCATION"
+    wxString gamerTag;  // "GAMER_TAG"
+};
 
 // Content codes of a chat row.
 enum ChatContent : int32_t

@@ -159,11 +159,16 @@ std::optional<std::string> AppSecretStore::Seal(const std::string& plain,
     return kPrefix + Base64Encode(sealed);
 }
 
+bool AppSecretStore::IsSealedForm(const std::string& text)
+{
+    return text.compare(0, std::strlen(kPrefix), kPrefix) == 0;
+}
+
 std::optional<std::string> AppSecretStore::Open(const std::string& sealed,
                                                 const std::string& context) const
 {
     const size_t prefix = std::strlen(kPrefix);
-    if (sealed.compare(0, prefix, kPrefix) != 0)
+    if (!IsSealedForm(sealed))
         return std::nullopt;
     const std::optional<std::string> raw = Base64Decode(sealed.substr(prefix));
     if (!raw || raw->size() < kNonceSize + kTagSize)

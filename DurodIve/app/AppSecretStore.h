@@ -26,6 +26,10 @@ class AppSecretStore
     // when there is no usable key. Never creates a key.
     std::optional<std::string> Open(const std::string& sealed, const std::string& context) const;
 
+    // True when text has the sealed text form's prefix, whether or not it
+    // opens: a value without it was never sealed.
+    static bool IsSealedForm(const std::string& text);
+
     const std::string& KeyFile() const { return m_keyFile; }
 
   private:

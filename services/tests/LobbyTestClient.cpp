@@ -120,36 +120,3 @@ std::vector<const NetMsg*> Rows(const NetMsg& reply)
             rows.push_back(reply.fieldAt(i).msgValue());
     return rows;
 }
-
-std::vector<std::string> OutboxLines(const std::string& database)
-{
-    StandIn printer({"--print-outbox", "--database", database});
-    EXPECT_TRUE(printer.ReadToEnd(10000));
-    EXPECT_EQ(0, printer.Wait(10000));
-    std::vector<std::string> lines;
-    std::istringstream in(printer.Output());
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string MailedCode(const std::string& database, const std::string& playerId,
-                       const std::string& what)
-{
-    std::string code;
-    for (const std::string& line : OutboxLines(database)) {
-        // id, time, player id, address, subject, text
-        std::vector<std::string> fields;
-        std::istringstream in(line);
-        for (std::string f; std::getline(in, f, '\t');)
-            fields.push_back(f);
-        if (fields.size() != 6 || fields[2] != playerId ||
-            fields[4].find(what) == std::string::npos)
-            continue;
-        const size_t at = fields[5].find("code is ");
-        if (at == std::string::npos)
-            continue;
-        code = fields[5].substr(at + 8, fields[5].find('.', at) - at - 8);
-    }
-    return code;
-}

@@ -73,10 +73,3 @@ std::string Prefixed(const std::string& name);
 NetMsg Fields(std::initializer_list<std::pair<const char*, std::string>> texts);
 // The nested messages of a reply, in order.
 std::vector<const NetMsg*> Rows(const NetMsg& reply);
-// The code of the last mail of the outbox for the player whose subject
-// contains what ("confirmation", "reset"), read with --print-outbox; empty
-// when there is none.
-std::string MailedCode(const std::string& database, const std::string& playerId,
-                       const std::string& what);
-// The lines of the outbox as --print-outbox prints them.
-std::vector<std::string> OutboxLines(const std::string& database);

@@ -458,11 +458,14 @@ TEST_F(LobbyStartTest, ShutdownLeavesNoConnectionAndNoThreadBehind)
     ASSERT_EQ(std::vector<wxString>{kLobby}, Titles());
     EXPECT_EQ(before + 1, inLobby) << "the lobby connection";
     EXPECT_GT(threadsInLobby, threadsBefore) << "the broker client's threads";
-    ASSERT_NE(nullptr, wxGetApp().GetLobbyConnection());
+    // The lobby dialog shut its endpoints and the connection down as it went;
+    // the application's exit finds nothing left to do.
+    EXPECT_EQ(nullptr, wxGetApp().GetLobbyConnection());
+    EXPECT_EQ(0u, wxGetApp().GetLobbyServer().GetSenderEvtCount());
+    EXPECT_EQ(before, BrokerConnections());
 
     wxGetApp().OnExit();
     EXPECT_EQ(nullptr, wxGetApp().GetLobbyConnection());
-    EXPECT_EQ(0u, wxGetApp().GetLobbyServer().GetSenderEvtCount());
     EXPECT_EQ(before, BrokerConnections());
     EXPECT_EQ(threadsBefore, UnnamedThreads());
     m_services->Stop();

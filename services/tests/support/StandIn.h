@@ -1,5 +1,6 @@
 // The stand-in services (the tavrinel-services program) as a child process of
-// a test, and the arguments that put it on the test broker for one test.
+// a test, the arguments that put it on the test broker for one test, and the
+// mail in its lobby database's outbox.
 #pragma once
 
 #include <sys/types.h>
@@ -60,3 +61,12 @@ std::vector<std::string> StandInArgs(const std::string& logDir, bool testService
                                      std::vector<std::string> more = {});
 // The text of the log files in logDir, one after the other.
 std::string StandInLogText(const std::string& logDir);
+
+// The lines of the outbox of a stand-in's database as --print-outbox prints
+// them (one mail a line: id, UTC time, player id, address, subject, text,
+// separated by tabs).
+std::vector<std::string> OutboxLines(const std::string& database);
+// The code of the last mail of the outbox for the player whose subject
+// contains what ("confirmation", "reset"); empty when there is none.
+std::string MailedCode(const std::string& database, const std::string& playerId,
+                       const std::string& what);

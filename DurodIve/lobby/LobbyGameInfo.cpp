@@ -1,0 +1,68 @@
+// The lobby's game records.
+#include "DurodIve/lobby/LobbyGameInfo.h"
+
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttText.h"
+
+namespace {
+
+// The text of a string field; empty when the field is absent.
+wxString StringField(const NetMsg& row, const char* name)
+{
+    const char* text = nullptr;
+    return row.getString(name, text) == NETMSG_OK && text ? ttFromUtf8(text) : wxString();
+}
+
+TTID IdField(const NetMsg& row, const char* name)
+{
+    const char* text = nullptr;
+    return row.getString(name, text) == NETMSG_OK && text ? TTID(text) : TTID();
+}
+
+}  // namespace
+
+LobbyGameInfo::LobbyGameInfo()
+    : valid(false),
+      rowHeight(-1),
+      statusCode(0),
+      lastSession(wxInvalidDateTime),
+      smallIconOffset(0, 0)
+{
+}
+
+LobbyGameInfo::LobbyGameInfo(const TTID& gameId, const TTID& refereeId, char statusCode,
+                             const wxString& ruleSystemId, const wxString& label,
+                             const wxString& brokerConnection, const wxString& databaseConnection,
+                             const wxString& inviteCode, const TTID& imageId,
+                             const wxString& description, const wxDateTime& lastSession)
+    : valid(true),
+      rowHeight(-1),
+      gameId(gameId),
+      refereeId(refereeId),
+      ruleSystemId(ruleSystemId),
+      statusCode(statusCode),
+      label(label),
+      brokerConnection(brokerConnection),
+      databaseConnection(databaseConnection),
+      inviteCode(inviteCode),
+      imageId(imageId),
+      description(description),
+      lastSession(lastSession),
+      smallIconOffset(0, 0)
+{
+}
+
+LobbyGameInfo LobbyGameInfo::FromDirectoryRow(const NetMsg& row)
+{
+    const wxString status = StringField(row, "STATUS_CODE");
+    const char statusCode = status.empty() ? 0 : static_cast<char>(status[0].GetValue());
+    wxDateTime lastSession = wxInvalidDateTime;
+    NetMsgDt session;
+    if (row.getDt("LAST_SESSION", session) == NETMSG_OK && session.seconds != -1)
+        lastSession = wxDateTime(wxLongLong(session.seconds) * 1000);
+    return LobbyGameInfo(IdField(row, "GAME_ID"), IdField(row, "REFEREE_ID"), statusCode,
+                         StringField(row, "RULE_SYSTEM_ID"), StringField(row, "LABEL"),
+                         StringField(row, "MQ_CONNECT"), StringField(row, "DB_CONNECT"),
+                         StringField(row, "INVITE_CODE"), TTID(), StringField(row, "DESCRIPTION"),
+                         lastSession);
+}
