@@ -99,7 +99,10 @@ class GameSettingEvent : public wxCommandEvent
     }
     // EVT_GAME_SETTING, id 0.
     GameSettingEvent(int32_t treatAs, const wxString& name, const wxString& value, int changeKind)
-        : wxCommandEvent(EVT_GAME_SETTING, 0), m_name(name), m_value(value), m_treatAs(treatAs),
+        : wxCommandEvent(EVT_GAME_SETTING, 0),
+          m_name(name),
+          m_value(value),
+          m_treatAs(treatAs),
           m_changeKind(changeKind)
     {
     }
