@@ -160,13 +160,13 @@ bool AppDurodIve::StartGameNetwork(const std::string& connection, std::string* r
     TT_LOG(wxLOG_Info, kNetworkInfoCode, "ActiveMQ connection made to game %s", ttFromUtf8(logged));
     SetConnection(m_gameConnection.get());
 
-    for (const GameEndpointSpec& spec : GameEndpoints()) {
-        const std::string name = GameEndpointName(game, spec.endpoint);
-        const auto at = static_cast<size_t>(spec.endpoint);
+    for (const GameEndpointEntry& entry : GameEndpoints()) {
+        const std::string name = GameEndpointName(game, entry.endpoint);
+        const auto at = static_cast<size_t>(entry.endpoint);
         try {
-            switch (spec.kind) {
+            switch (entry.kind) {
                 case GameEndpointKind::Request:
-                    m_gameSenders[at] = CreateSender(name, ReplyHandlerOf(spec.handler), false);
+                    m_gameSenders[at] = CreateSender(name, ReplyHandlerOf(entry.handler), false);
                     break;
                 case GameEndpointKind::Plain:
                     m_gamePlainSenders[at] = NetServer::CreateSender(name, false);
@@ -188,15 +188,15 @@ bool AppDurodIve::StartGameNetwork(const std::string& connection, std::string* r
     for (GameList list : {GAME_LIST_MEMBERS, GAME_LIST_RESOURCES, GAME_LIST_DURODIVES,
                           GAME_LIST_DATA_DICTIONARY, GAME_LIST_CHAT, GAME_LIST_HANDOUTS})
         GameListSlot(list) = std::make_unique<NetListEventReceive>(this);
-    for (const GameListSpec& spec : GameLists()) {
-        const std::string name = GameListName(game, spec.list);
-        if (GameListSlot(spec.list)->Start(m_gameConnection.get(), name, spec.keyField)) {
+    for (const GameListEntry& entry : GameLists()) {
+        const std::string name = GameListName(game, entry.list);
+        if (GameListSlot(entry.list)->Start(m_gameConnection.get(), name, entry.keyField)) {
             wxLogGeneric(wxLOG_Trace, "NetList Receiver %s (%s) started ", ttFromUtf8(name),
-                         spec.keyField);
+                         entry.keyField);
         } else {
             // Without it the game never becomes ready; say which list it is.
             TT_LOG(wxLOG_Error, kNetworkErrorCode, "NetList Receiver %s (%s) could not be started",
-                   ttFromUtf8(name), spec.keyField);
+                   ttFromUtf8(name), entry.keyField);
         }
     }
     return true;
@@ -204,14 +204,14 @@ bool AppDurodIve::StartGameNetwork(const std::string& connection, std::string* r
 
 bool AppDurodIve::StopGameNetwork()
 {
-    for (const GameListSpec& spec : GameLists()) {
-        std::unique_ptr<NetListEventReceive>& receiver = GameListSlot(spec.list);
+    for (const GameListEntry& entry : GameLists()) {
+        std::unique_ptr<NetListEventReceive>& receiver = GameListSlot(entry.list);
         if (!receiver)
             continue;
         receiver->Stop();
         wxLogGeneric(
             wxLOG_Trace, "NetList Receiver %s stopped ",
-            ttFromUtf8(GameListName(m_mainFrame ? m_mainFrame->GetGameId() : TTID(), spec.list)));
+            ttFromUtf8(GameListName(m_mainFrame ? m_mainFrame->GetGameId() : TTID(), entry.list)));
         receiver.reset();
     }
     return true;

@@ -121,8 +121,8 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
 
     // The lists' events arrive at the application object.
-    for (const GameListSpec& spec : GameLists()) {
-        if (NetListEventReceive* list = app.GetGameList(spec.list)) {
+    for (const GameListEntry& entry : GameLists()) {
+        if (NetListEventReceive* list = app.GetGameList(entry.list)) {
             app.Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, list->GetEventId());
             m_boundReadyIds.push_back(list->GetEventId());
         }
@@ -199,11 +199,11 @@ void AppFrame::OnReadyToGo(wxCommandEvent&)
 void AppFrame::OnListWatchTimer(wxTimerEvent&)
 {
     AppDurodIve& app = wxGetApp();
-    for (const GameListSpec& spec : GameLists()) {
-        NetListEventReceive* list = app.GetGameList(spec.list);
+    for (const GameListEntry& entry : GameLists()) {
+        NetListEventReceive* list = app.GetGameList(entry.list);
         if (list && m_heardLists.count(list->GetEventId()) == 0)
             TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
-                   ttFromUtf8(GameListName(m_gameId, spec.list)));
+                   ttFromUtf8(GameListName(m_gameId, entry.list)));
     }
 }
 

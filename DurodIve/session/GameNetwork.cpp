@@ -8,7 +8,7 @@ namespace {
 using K = GameEndpointKind;
 using H = GameEndpointHandler;
 
-const std::array<GameEndpointSpec, GAME_ENDPOINT_COUNT> kEndpoints = {{
+const std::array<GameEndpointEntry, GAME_ENDPOINT_COUNT> kEndpoints = {{
     {GAME_DURODIVE_ADD, ".SERVICE.DURODIVE.ADD", false, K::Request, H::DurodIveAdd},
     {GAME_DURODIVE_UPDATE, ".SERVICE.DURODIVE.UPDATE", false, K::Request, H::StatusReport},
     {GAME_DURODIVE_DELETE, ".SERVICE.DURODIVE.DELETE", false, K::Request, H::StatusReport},
@@ -56,7 +56,7 @@ const std::array<GameEndpointSpec, GAME_ENDPOINT_COUNT> kEndpoints = {{
      H::DurodIveDoodle},
 }};
 
-const std::array<GameListSpec, GAME_LIST_COUNT> kLists = {{
+const std::array<GameListEntry, GAME_LIST_COUNT> kLists = {{
     {GAME_LIST_RESOURCES, ".LIST.RESOURCES", "RESOURCE_ID"},
     {GAME_LIST_DURODIVES, ".LIST.DURODIVES", "DURODIVE_ID"},
     {GAME_LIST_MEMBERS, ".LIST.MEMBERS", "PLAYER_ID"},
@@ -76,22 +76,22 @@ std::string GameName(const TTID& game, const char* suffix)
 
 }  // namespace
 
-const std::array<GameEndpointSpec, GAME_ENDPOINT_COUNT>& GameEndpoints()
+const std::array<GameEndpointEntry, GAME_ENDPOINT_COUNT>& GameEndpoints()
 {
     return kEndpoints;
 }
 
-const std::array<GameListSpec, GAME_LIST_COUNT>& GameLists()
+const std::array<GameListEntry, GAME_LIST_COUNT>& GameLists()
 {
     return kLists;
 }
 
 std::string GameEndpointName(const TTID& game, GameEndpoint endpoint)
 {
-    const GameEndpointSpec& spec = kEndpoints.at(static_cast<size_t>(endpoint));
-    if (spec.absolute)
-        return spec.suffix;
-    return GameName(game, spec.suffix);
+    const GameEndpointEntry& entry = kEndpoints.at(static_cast<size_t>(endpoint));
+    if (entry.absolute)
+        return entry.suffix;
+    return GameName(game, entry.suffix);
 }
 
 std::string GameListName(const TTID& game, GameList list)

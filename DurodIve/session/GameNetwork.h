@@ -73,7 +73,7 @@ enum class GameEndpointHandler
     DurodIveDoodle,
 };
 
-struct GameEndpointSpec
+struct GameEndpointEntry
 {
     GameEndpoint endpoint;
     const char* suffix;  // the whole name when absolute
@@ -94,7 +94,7 @@ enum GameList : int
     GAME_LIST_COUNT
 };
 
-struct GameListSpec
+struct GameListEntry
 {
     GameList list;
     const char* suffix;
@@ -102,9 +102,9 @@ struct GameListSpec
 };
 
 // Every endpoint, indexed by GameEndpoint (the creation order).
-const std::array<GameEndpointSpec, GAME_ENDPOINT_COUNT>& GameEndpoints();
+const std::array<GameEndpointEntry, GAME_ENDPOINT_COUNT>& GameEndpoints();
 // Every list, indexed by GameList (the start order).
-const std::array<GameListSpec, GAME_LIST_COUNT>& GameLists();
+const std::array<GameListEntry, GAME_LIST_COUNT>& GameLists();
 
 // The destination of an endpoint of the game: the game id's text ("(invalid)"
 // for an empty id) and the suffix, or the absolute name. Empty (no name) for

@@ -45,9 +45,9 @@ public class Throughput {
         return done;
     }
 
-    static void workload(ActiveMQConnectionFactory factory, String spec, double warmup,
+    static void workload(ActiveMQConnectionFactory factory, String shape, double warmup,
                          double seconds, boolean report) throws Exception {
-        String[] parts = spec.split(":");
+        String[] parts = shape.split(":");
         int size = Integer.parseInt(parts[0]);
         String mode = parts[1];
         int ackMode = mode.equals("AUTO") ? Session.AUTO_ACKNOWLEDGE : Session.DUPS_OK_ACKNOWLEDGE;

@@ -44,9 +44,9 @@ results=$dir/results
 
 # Each prints "WORKLOAD RATE" lines (messages or round trips per second).
 java_throughput() {
-    local specs=()
-    for w in "${throughput[@]}"; do specs+=("${w#tp:}"); done
-    java -cp "$cp" Throughput "$url" "$warmup" "$seconds" "${specs[@]}" |
+    local shapes=()
+    for w in "${throughput[@]}"; do shapes+=("${w#tp:}"); done
+    java -cp "$cp" Throughput "$url" "$warmup" "$seconds" "${shapes[@]}" |
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {

@@ -113,29 +113,29 @@ TEST_F(AppGameNetworkTest, StartMakesEveryEndpointAndListAndAChatRefusalReachesT
     EXPECT_EQ(app.GetSenderEvtCount(), 32u);
     EXPECT_EQ(app.GetSenderCount(), 2u);
     EXPECT_EQ(app.GetListenerEvtCount(), 2u);
-    for (const GameEndpointSpec& spec : GameEndpoints()) {
-        SCOPED_TRACE(spec.suffix);
-        const std::string name = GameEndpointName(kGame, spec.endpoint);
-        switch (spec.kind) {
+    for (const GameEndpointEntry& entry : GameEndpoints()) {
+        SCOPED_TRACE(entry.suffix);
+        const std::string name = GameEndpointName(kGame, entry.endpoint);
+        switch (entry.kind) {
             case GameEndpointKind::Request:
-                ASSERT_NE(app.GetGameSender(spec.endpoint), nullptr);
-                EXPECT_EQ(app.GetGameSender(spec.endpoint)->GetName(), name);
+                ASSERT_NE(app.GetGameSender(entry.endpoint), nullptr);
+                EXPECT_EQ(app.GetGameSender(entry.endpoint)->GetName(), name);
                 break;
             case GameEndpointKind::Plain:
-                ASSERT_NE(app.GetGamePlainSender(spec.endpoint), nullptr);
-                EXPECT_EQ(app.GetGameSender(spec.endpoint), nullptr);
+                ASSERT_NE(app.GetGamePlainSender(entry.endpoint), nullptr);
+                EXPECT_EQ(app.GetGameSender(entry.endpoint), nullptr);
                 break;
             case GameEndpointKind::Broadcast:
-                ASSERT_NE(app.GetGameListener(spec.endpoint), nullptr);
-                EXPECT_EQ(app.GetGameListener(spec.endpoint)->GetName(), name);
+                ASSERT_NE(app.GetGameListener(entry.endpoint), nullptr);
+                EXPECT_EQ(app.GetGameListener(entry.endpoint)->GetName(), name);
                 break;
         }
     }
     std::vector<std::string> started;
-    for (const GameListSpec& spec : GameLists()) {
-        ASSERT_NE(app.GetGameList(spec.list), nullptr);
-        started.push_back("NetList Receiver " + GameListName(kGame, spec.list) + " (" +
-                          spec.keyField + ") started ");
+    for (const GameListEntry& entry : GameLists()) {
+        ASSERT_NE(app.GetGameList(entry.list), nullptr);
+        started.push_back("NetList Receiver " + GameListName(kGame, entry.list) + " (" +
+                          entry.keyField + ") started ");
     }
     std::vector<std::string> traced;
     for (const std::string& t : m_log.TextsAt(wxLOG_Trace))
@@ -187,8 +187,8 @@ TEST_F(AppGameNetworkTest, StartMakesEveryEndpointAndListAndAChatRefusalReachesT
     EXPECT_EQ(m_log.TextsAt(wxLOG_Trace).size(), 6u);
     EXPECT_EQ(m_log.TextsAt(wxLOG_Trace).front(),
               "NetList Receiver GameNetTest000000001.LIST.RESOURCES stopped ");
-    for (const GameListSpec& spec : GameLists())
-        EXPECT_EQ(app.GetGameList(spec.list), nullptr);
+    for (const GameListEntry& entry : GameLists())
+        EXPECT_EQ(app.GetGameList(entry.list), nullptr);
     EXPECT_EQ(app.GetSenderEvtCount(), 32u);  // the senders stay
     m_log.records.clear();
     EXPECT_TRUE(app.StopGameNetwork());
@@ -215,8 +215,8 @@ TEST_F(AppGameNetworkTest, ARefusedConnectionLeavesNoConnectionAndNoEndpoint)
     EXPECT_EQ(errors[0].rfind("Exception on message queue startup: ", 0), 0u) << errors[0];
     EXPECT_EQ(app.GetGameConnection(), nullptr);
     EXPECT_EQ(app.GetSenderEvtCount() + app.GetSenderCount() + app.GetListenerEvtCount(), 0u);
-    for (const GameListSpec& spec : GameLists())
-        EXPECT_EQ(app.GetGameList(spec.list), nullptr);
+    for (const GameListEntry& entry : GameLists())
+        EXPECT_EQ(app.GetGameList(entry.list), nullptr);
     m_log.records.clear();
     EXPECT_TRUE(app.StopGameNetwork());
     EXPECT_TRUE(m_log.records.empty());

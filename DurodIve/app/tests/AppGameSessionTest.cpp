@@ -180,11 +180,11 @@ class AppGameSessionTest : public ::testing::Test
     // Publishers of the game's lists, all but the withheld one.
     void PublishLists(int withheld = -1)
     {
-        for (const GameListSpec& spec : GameLists()) {
-            if (int(spec.list) == withheld)
+        for (const GameListEntry& entry : GameLists()) {
+            if (int(entry.list) == withheld)
                 continue;
-            m_lists.push_back(std::make_unique<NetListSend>(spec.keyField));
-            ASSERT_TRUE(m_lists.back()->Start(m_services.get(), GameListName(kGame, spec.list)));
+            m_lists.push_back(std::make_unique<NetListSend>(entry.keyField));
+            ASSERT_TRUE(m_lists.back()->Start(m_services.get(), GameListName(kGame, entry.list)));
         }
     }
     int CountInfo(const std::string& begin) const

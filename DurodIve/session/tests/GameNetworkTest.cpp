@@ -91,12 +91,12 @@ TEST(GameNetworkTest, EveryEndpointInCreationOrderWithItsNameKindAndHandler)
     for (size_t i = 0; i < std::size(kEndpointCases); ++i) {
         const EndpointCase& c = kEndpointCases[i];
         SCOPED_TRACE(c.name);
-        const GameEndpointSpec& spec = GameEndpoints()[i];
-        EXPECT_EQ(spec.endpoint, c.endpoint);
+        const GameEndpointEntry& entry = GameEndpoints()[i];
+        EXPECT_EQ(entry.endpoint, c.endpoint);
         EXPECT_EQ(int(c.endpoint), int(i));
         EXPECT_EQ(GameEndpointName(kGame, c.endpoint), c.name);
-        EXPECT_EQ(spec.kind, c.kind);
-        EXPECT_EQ(spec.handler, c.handler);
+        EXPECT_EQ(entry.kind, c.kind);
+        EXPECT_EQ(entry.handler, c.handler);
     }
 }
 
