@@ -155,8 +155,16 @@ void WndDurodIve::OnEraseBackground(wxEraseEvent&) {}
 void WndDurodIve::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    Paint(dc);
+}
+
+void WndDurodIve::Paint(wxDC& dc)
+{
     const wxSize size = GetClientSize();
     if (!m_buffer) {
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+        dc.SetTextForeground(GetForegroundColour());
         dc.DrawLabel(kMissingText, wxRect(size), wxALIGN_CENTRE);
         return;
     }

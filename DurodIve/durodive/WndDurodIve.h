@@ -53,6 +53,11 @@ class WndDurodIve : public wxWindow, public DurodIveState
     // Painted over the map view while it is drawn; none at first.
     std::function<void(wxDC&, const wxRect&)> Overlay;
 
+    // What the window shows, painted into dc: the "invalid or missing
+    // parameters" text without a back buffer, the loading view before the
+    // image is ready, else the map view (Draw) copied from the back buffer.
+    void Paint(wxDC& dc);
+
     // Paints the map view into the back buffer: black, the visible part of
     // the map image, then the fog (hatched for the referee, black for the
     // players). REQUIRES: IsImageReady().
