@@ -88,6 +88,17 @@ TEST_F(Parameters, TheWindowStateTakesTheRecordsGeometry)
     EXPECT_EQ(window.Fog().Grid().GetRowCount(), 6);
     EXPECT_TRUE(window.IsHidden({0, 0}));
 
+    // Centring on an object: its centre, the zoom only when one is given.
+    window.CenterOnObject(kGhoul, 0);
+    EXPECT_EQ(window.View().Centre.x, 105);
+    EXPECT_EQ(window.View().Centre.y, 105);
+    EXPECT_EQ(window.View().Zoom, 1.0f);
+    window.CenterOnObject(kNote, 2.0f);
+    EXPECT_EQ(window.View().Centre.x, 35);
+    EXPECT_EQ(window.View().Centre.y, 157);
+    EXPECT_EQ(window.View().Zoom, 2.0f);
+    window.View().Zoom = 1.0f;
+
     // An object already present stays; removing the selection clears it;
     // clearing clears it too.
     ObjectToken other(kGhoul, &window, TTID(), ttPoint(0, 0), ttSize(1, 1), TTID(), 0, "Other");
