@@ -16,6 +16,7 @@
 
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueueXml.h"
 #include "DurodIveTestHost.h"
 #include "GuiTestSupport.h"
 
@@ -228,6 +229,49 @@ TEST_F(Window, AnImageThatArrivesBeforeTheFirstSizeIsLoadedWhenTheSizeComes)
     // Map pixel (70, 35) at the window's middle.
     EXPECT_TRUE(Near(Pixel(shot, kClientW / 2 + 5, kClientH / 2 + 5), CellColour(1, 0)));
     EXPECT_TRUE(Near(Pixel(shot, kClientW / 2 - 5, kClientH / 2 + 5), CellColour(0, 0)));
+}
+
+TEST_F(Window, ADurodiveFileShowsItsMapAndTakesEditsThroughTheFileQueue)
+{
+    const TTID crypt("CryptCryptCryptCrypt");
+    host.records.emplace(crypt, DurodIveParameters(wxString(TT_DURODIVE_TEST_DATA) + "/crypt.xml"));
+    image = host.records.at(crypt).ImageId;
+    Open(crypt);
+    ResourceArrives();
+    ASSERT_TRUE(guitest::WaitUntil([this] { return window->IsImageReady(); }, 5000));
+    EXPECT_EQ(window->Objects().size(), 2u);  // the ghoul and the note of the file
+
+    WorkQueueXml queue(crypt, *window);
+    window->Queue = &queue;
+    queue.Add(queue.NewRevealArea(2, true));  // the Vault: cells (2, 0), (3, 0), (0, 1), (0, 2)
+    EXPECT_TRUE(host.records.at(crypt).Modified);
+    EXPECT_FALSE(host.records.at(crypt).MapLayout[2].Fog);
+    const wxImage shot = Shown("durodive-file-vault-revealed");
+    // The file's origin (140, 105) is the view centre: the map fills the middle.
+    for (const auto& cell : {std::pair<int, int>{2, 0}, {3, 0}, {0, 1}, {0, 2}}) {
+        const wxPoint p = ScreenOf(cell.first * kCell + 35, cell.second * kCell + 35);
+        EXPECT_TRUE(Near(Pixel(shot, p.x, p.y), CellColour(cell.first, cell.second)))
+            << cell.first << "," << cell.second;
+    }
+    for (const auto& cell : {std::pair<int, int>{0, 0}, {1, 1}, {3, 2}}) {
+        const wxPoint p = ScreenOf(cell.first * kCell + 35, cell.second * kCell + 35);
+        EXPECT_TRUE(Near(Pixel(shot, p.x, p.y), *wxBLACK)) << cell.first << "," << cell.second;
+    }
+    ASSERT_TRUE(queue.Undo());
+    EXPECT_TRUE(window->IsHidden({140, 0}));
+    window->Queue = nullptr;
+}
+
+TEST_F(Window, AnImageThatDoesNotDecodeLeavesTheWindowWithoutAMap)
+{
+    Open(durodive);
+    host.resources[image] = "not a picture";
+    wxCommandEvent loaded(EVT_RESOURCE_LOADED);
+    loaded.SetString(wxString::FromUTF8(image.str()));
+    wxTheApp->ProcessEvent(loaded);
+    EXPECT_FALSE(window->IsImageReady());
+    EXPECT_FALSE(window->HasBackBuffer());
+    EXPECT_FALSE(window->IsAnimating());
 }
 
 TEST_F(Window, ChangesAreAnnouncedWithTheDurodiveId)
