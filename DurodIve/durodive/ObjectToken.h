@@ -58,7 +58,7 @@ class ObjectToken : public ttObject
     void MsgEncode(NetMsg& msg) const override;
     std::unique_ptr<wxXmlNode> WriteXml() const override;
     // The owner is the local player, or the local player is the referee, or
-    // the token's footprint is not wholly under fog.
+    // the token's footprint is not wholly under fog; true without a window.
     bool CanAccess() const override;
 
     virtual void SetArmourClass(int32_t value) { ArmourClass = value; }
