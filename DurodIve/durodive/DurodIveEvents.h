@@ -1,0 +1,36 @@
+// Event types of the durodive windows and their records.
+#pragma once
+
+#include <wx/event.h>
+
+#include "TtGameLib/TTID.h"
+
+// A durodive was edited; the event's string is the durodive id ("(invalid)"
+// when empty). A command event, id 0, queued on the durodive window.
+wxDECLARE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
+// A resource has just been stored; the event's string is its id. Queued to
+// the application object.
+wxDECLARE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
+
+// A layout area of a durodive changed (EVT_DURODIVE_AREA_CHANGED) or became
+// the current one (EVT_DURODIVE_AREA_SELECTED). Queued to the main frame.
+class DurodIveLayoutEvent : public wxCommandEvent
+{
+  public:
+    DurodIveLayoutEvent(wxEventType type, const TTID& durodiveId, wxObject* sender,
+                        const TTID& areaId);
+    wxEvent* Clone() const override { return new DurodIveLayoutEvent(*this); }
+
+    const TTID& GetDurodIveId() const { return m_durodiveId; }
+    const TTID& GetAreaId() const { return m_areaId; }
+    // The window or frame that raised it; not owned.
+    wxObject* GetSender() const { return m_sender; }
+
+  private:
+    TTID m_durodiveId;
+    TTID m_areaId;
+    wxObject* m_sender;
+};
+
+wxDECLARE_EVENT(EVT_DURODIVE_AREA_CHANGED, DurodIveLayoutEvent);
+wxDECLARE_EVENT(EVT_DURODIVE_AREA_SELECTED, DurodIveLayoutEvent);

@@ -1,0 +1,147 @@
+#include "DurodIve/durodive/DurodIveState.h"
+
+#include <wx/event.h>
+
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/DurodIveParameters.h"
+#include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttRandom.h"
+
+DurodIveState::DurodIveState(DurodIveHost& host, const TTID& durodiveId)
+    : m_host(host), m_durodiveId(durodiveId)
+{
+    m_view.Centre = {double(UnsetPoint.x), double(UnsetPoint.y)};
+}
+
+DurodIveState::~DurodIveState() = default;
+
+DurodIveParameters* DurodIveState::FindParameters() const
+{
+    return m_host.FindDurodIveParameters(m_durodiveId);
+}
+
+bool DurodIveState::LoadParameters()
+{
+    DurodIveParameters* p = FindParameters();
+    if (!p) {
+        TT_LOG(wxLOG_Error, 0xFE0C0021, "Parameters not found in DurodIve list");
+        return false;
+    }
+    m_imageId = p->ImageId;
+    m_view.Centre = {double(p->ImageOrigin.x), double(p->ImageOrigin.y)};
+    m_gridOffset = {double(p->GridOffset.x), double(p->GridOffset.y)};
+    m_view.Cell = p->GridSize;
+    m_halfCell = ttSize(int(p->GridSize.width * 0.5f), int(p->GridSize.height * 0.5f));
+    m_mapSize = p->MapSize;
+    m_fog.Setup(p->HasMask, p->GridSize, p->MapSize);
+    for (auto& entry : p->Objects) {
+        entry.second->Window = this;
+        AddObject(*entry.second);
+    }
+    return true;
+}
+
+void DurodIveState::CenterOnObject(const TTID& objectId, float zoom)
+{
+    const ttObject* object = FindObject(objectId);
+    if (!object)
+        return;
+    if (zoom != 0)
+        m_view.Zoom = zoom;
+    m_view.Centre = {double(object->Position.x + object->Size.width / 2),
+                     double(object->Position.y + object->Size.height / 2)};
+}
+
+void DurodIveState::RevealRect(int32_t x, int32_t y, int32_t width, int32_t height, bool reveal)
+{
+    m_fog.RevealRect(m_view, ttRect(x, y, width, height), reveal);
+}
+
+void DurodIveState::RevealArea(int index, bool reveal)
+{
+    const DurodIveParameters* p = FindParameters();
+    if (!p || index < 0 || index >= int(p->MapLayout.size()))
+        return;
+    const std::vector<ttRect> rects = p->MapLayout[size_t(index)].Rects;
+    for (const ttRect& r : rects)
+        RevealRect(r.x, r.y, r.width, r.height, reveal);
+}
+
+int DurodIveState::PackMask(uint8_t* buffer, int capacity) const
+{
+    if (capacity < 0)
+        return -1;
+    return m_fog.Pack(buffer, size_t(capacity));
+}
+
+void DurodIveState::AddObject(const ttObject& object)
+{
+    if (m_objects.count(object.Id))
+        return;
+    std::unique_ptr<ttObject> copy = object.Clone();
+    const TTID id = copy->Id;
+    m_objects.emplace(id, std::move(copy));
+}
+
+void DurodIveState::RemoveObject(const TTID& objectId)
+{
+    auto it = m_objects.find(objectId);
+    if (it == m_objects.end())
+        return;
+    if (m_selection == it->second.get())
+        m_selection = nullptr;
+    m_objects.erase(it);
+}
+
+ttObject* DurodIveState::FindObject(const TTID& objectId) const
+{
+    auto it = m_objects.find(objectId);
+    return it == m_objects.end() ? nullptr : it->second.get();
+}
+
+void DurodIveState::ClearObjects()
+{
+    m_selection = nullptr;
+    m_objects.clear();
+}
+
+ttObject* DurodIveState::GetRandomToken() const
+{
+    if (m_objects.empty())
+        return nullptr;
+    const size_t n = size_t(ttRand()) % m_objects.size();
+    if (n == 0)
+        return nullptr;
+    auto it = m_objects.begin();
+    std::advance(it, n - 1);
+    return it->second->Type == ttObject::TYPE_TOKEN ? it->second.get() : nullptr;
+}
+
+void DurodIveState::AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour)
+{
+    const clock_t now = clock();
+    for (const ttPoint& p : points)
+        m_receivedDoodles.push_back({p, colour, now});
+}
+
+void DurodIveState::AddPing(ttPoint point, const wxColour& colour)
+{
+    m_pings.push_back({0, colour, point, 0});
+}
+
+wxEvtHandler* DurodIveState::eventWindow()
+{
+    return m_host.GetEventTarget();
+}
+
+void DurodIveState::NotifyChanged()
+{
+    wxEvtHandler* target = eventWindow();
+    if (!target)
+        return;
+    auto* event = new wxCommandEvent(EVT_DURODIVE_CHANGED, 0);
+    event->SetString(wxString::FromUTF8(TTIDToString(m_durodiveId, false)));
+    target->QueueEvent(event);
+}

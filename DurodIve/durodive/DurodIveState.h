@@ -1,0 +1,151 @@
+// DurodIveState: what a durodive window knows besides its pixels: the
+// durodive and image ids, the grid geometry, the view (DurodIveView), the fog
+// (FogGrid), its own copies of the durodive's objects and the selection, the
+// tool mode, doodles and pings. The work items of the window's queue act on
+// it. WndDurodIve is the window built on it; tests use it without a window.
+// GUI thread.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/colour.h>
+
+#include "DurodIve/durodive/DurodIveView.h"
+#include "DurodIve/durodive/FogGrid.h"
+#include "DurodIve/durodive/ttObject.h"
+#include "TtGameLib/TTID.h"
+
+class DurodIveHost;
+class DurodIveParameters;
+class WorkQueue;
+class wxEvtHandler;
+
+// One point of a doodle; UnsetPoint ends a stroke.
+struct DoodlePoint
+{
+    ttPoint Point;
+    wxColour Colour;
+    clock_t Ticks = 0;  // clock() when the point was made
+};
+
+// A ping being animated.
+struct PingMark
+{
+    int32_t Step = 0;
+    wxColour Colour;
+    ttPoint Point;
+    int32_t Repeat = 0;
+};
+
+class DurodIveState
+{
+  public:
+    using ObjectMap = std::map<TTID, std::unique_ptr<ttObject>>;
+
+    // No geometry and no objects until LoadParameters. The host outlives the
+    // state.
+    DurodIveState(DurodIveHost& host, const TTID& durodiveId);
+    DurodIveState(const DurodIveState&) = delete;
+    DurodIveState& operator=(const DurodIveState&) = delete;
+    virtual ~DurodIveState();
+
+    DurodIveHost& Host() const { return m_host; }
+    const TTID& GetDurodIveId() const { return m_durodiveId; }
+    const TTID& GetImageId() const { return m_imageId; }
+
+    // Takes image id, fog, view centre (the image origin), grid offset, cell
+    // and map size from the host's record of the durodive, sizes the fog
+    // grid and adds a copy of each of the record's objects (pointing the
+    // record's objects at this window). Without a record: logs "Parameters
+    // not found in DurodIve list" (error, 0xfe0c0021) and answers false.
+    bool LoadParameters();
+    // The host's record of this durodive, or null.
+    DurodIveParameters* FindParameters() const;
+
+    DurodIveView& View() { return m_view; }
+    const DurodIveView& View() const { return m_view; }
+    FogGrid& Fog() { return m_fog; }
+    const FogGrid& Fog() const { return m_fog; }
+    ttSize GetCellSize() const { return m_view.Cell; }
+    ttSize GetHalfCell() const { return m_halfCell; }
+    ttSize GetMapSize() const { return m_mapSize; }
+    DurodIvePointD GetGridOffset() const { return m_gridOffset; }
+
+    // DurodIveView's transforms over this window's view.
+    DurodIvePointD MapToScreen(DurodIvePointD map) const { return m_view.MapToScreen(map); }
+    DurodIvePointD ScreenToMap(DurodIvePointD s) const { return m_view.ScreenToMap(s); }
+    DurodIvePointD SnapToHalfCell(ttPoint p, ttPoint offset) const
+    {
+        return m_view.SnapToHalfCell(p, offset);
+    }
+    // Puts the view centre on the object's centre and, unless zoom is 0,
+    // sets the zoom; an id not in the map changes nothing.
+    void CenterOnObject(const TTID& objectId, float zoom);
+
+    // Fog edits and tests (FogGrid over this window's view).
+    void RevealRect(int32_t x, int32_t y, int32_t width, int32_t height, bool reveal);
+    // Every rectangle of layout area index of the record, in order; nothing
+    // without a record or for an index outside its layout.
+    void RevealArea(int index, bool reveal);
+    bool IsHidden(ttPoint p) const { return m_fog.IsHidden(p); }
+    bool IsFootprintHidden(ttPoint p, const ttObject& token) const
+    {
+        return m_fog.IsFootprintHidden(p, token.Size);
+    }
+    int PackMask(uint8_t* buffer, int capacity) const;
+
+    // Stores a copy of the object under its id; an id already present keeps
+    // the object there.
+    void AddObject(const ttObject& object);
+    // Deletes the object (clearing the selection when it is selected); an
+    // unknown id changes nothing.
+    void RemoveObject(const TTID& objectId);
+    ttObject* FindObject(const TTID& objectId) const;
+    // Deletes every object and clears the selection.
+    void ClearObjects();
+    // With n = ttRand() modulo the object count: the n-th object in id order,
+    // counting from 1, when it is a token; null for n 0, for another kind and
+    // for an empty map.
+    ttObject* GetRandomToken() const;
+    const ObjectMap& Objects() const { return m_objects; }
+    ttObject* GetSelection() const { return m_selection; }
+    // REQUIRES: null or an object of the map.
+    void SetSelection(ttObject* object) { m_selection = object; }
+
+    void AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour);
+    void AddPing(ttPoint point, const wxColour& colour);
+    const std::vector<DoodlePoint>& GetReceivedDoodles() const { return m_receivedDoodles; }
+    const std::vector<PingMark>& GetPings() const { return m_pings; }
+
+    // Queues on the window an EVT_DURODIVE_CHANGED command event (id 0)
+    // whose string is the durodive id ("(invalid)" when empty).
+    void NotifyChanged();
+
+    bool Live = false;           // belongs to a running game
+    WorkQueue* Queue = nullptr;  // the owner's queue; not owned
+    int32_t ToolMode = 0;        // DurodIveToolMode
+    int32_t SavedToolMode = 0;
+
+  protected:
+    // The handler NotifyChanged queues to: the host's event target here,
+    // the window itself in WndDurodIve.
+    virtual wxEvtHandler* eventWindow();
+
+  private:
+    DurodIveHost& m_host;
+    TTID m_durodiveId;
+    TTID m_imageId;
+    ttSize m_halfCell;
+    ttSize m_mapSize;
+    DurodIvePointD m_gridOffset;
+    DurodIveView m_view;
+    FogGrid m_fog;
+    ObjectMap m_objects;
+    ttObject* m_selection = nullptr;
+    std::vector<DoodlePoint> m_receivedDoodles;
+    std::vector<PingMark> m_pings;
+};

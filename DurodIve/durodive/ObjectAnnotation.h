@@ -1,0 +1,43 @@
+// ObjectAnnotation: a text note on a durodive, public or private to its
+// owner. GUI thread.
+#pragma once
+
+#include <string>
+
+#include <wx/colour.h>
+
+#include "DurodIve/durodive/ttObject.h"
+
+class ObjectAnnotation : public ttObject
+{
+  public:
+    wxColour Colour = wxColour(0, 0, 0);  // text colour
+    int32_t FontCode = 0;                 // note font 0 to 3; carried and stored
+    std::string Note;                     // UTF-8
+    int32_t SymbolCode = 0;               // carried and stored
+
+    // TYPE 1, black, empty note, codes 0.
+    ObjectAnnotation();
+    // TYPE 1, FLAGS 7 (15 when private), the local player as owner,
+    // position and size from rect.
+    ObjectAnnotation(const TTID& id, DurodIveState* window, const wxColour& colour,
+                     const ttRect& rect, const std::string& note, bool isPrivate,
+                     int32_t symbolCode, int32_t fontCode);
+    // From an "annotation" element of a durodive file; never fails.
+    explicit ObjectAnnotation(const wxXmlNode& element);
+
+    std::unique_ptr<ttObject> Clone() const override;
+    // "NOTE", "COLOUR" (red + green * 256 + blue * 65536 + alpha *
+    // 16777216), "FONT_CODE", "SYMBOL_CODE", then the common fields.
+    void MsgEncode(NetMsg& msg) const override;
+    std::unique_ptr<wxXmlNode> WriteXml() const override;
+    // The owner is the local player, or the note is public.
+    bool CanAccess() const override;
+
+    // Black, empty note, codes 0.
+    void Reset();
+
+    // A note from a row of the durodive's object list (window null); the
+    // colour is read opaque whatever alpha the message carries.
+    static std::unique_ptr<ObjectAnnotation> MsgDecode(const NetMsg& msg);
+};

@@ -1,0 +1,84 @@
+// ObjectToken: a creature or marker on a durodive, drawn from an image
+// resource, with its combat numbers and the conditions shown on it. GUI
+// thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "DurodIve/durodive/ttObject.h"
+
+// One condition shown on a token, in display order.
+struct TokenCondition
+{
+    TTID ConditionId;
+    bool Timed = false;
+    bool GmOnly = false;
+    bool StackLeft = false;  // stacked down the token's left side
+    bool OnTop = false;      // inserted at the front of the list
+    int32_t TimerMax = 0;
+    int32_t TimerCurrent = 0;
+};
+
+class ObjectToken : public ttObject
+{
+  public:
+    std::string Label;   // UTF-8
+    TTID ResourceId;     // the image drawn
+    TTID ParentAssetId;  // the asset the token was made from
+    int32_t ArmourClass = 0;
+    int32_t SpellDC = 0;
+    int32_t Move = 0;  // feet
+    int32_t HitPointsCurrent = 0;
+    int32_t HitPointsMaximum = 0;
+    // Kept in memory only.
+    int32_t Initiative = 0;
+    int32_t ExtraA = 0;
+    int32_t ExtraAMax = 0;
+    int32_t ExtraB = 0;
+    int32_t ExtraBMax = 0;
+    std::vector<TokenCondition> Conditions;
+
+    // TYPE 2, every field empty or 0, HEADING 255.
+    ObjectToken();
+    // TYPE 2, FLAGS 7, the local player as owner, numbers 0, no conditions.
+    ObjectToken(const TTID& id, DurodIveState* window, const TTID& resourceId, ttPoint position,
+                ttSize size, const TTID& parentAssetId, uint8_t heading,
+                const wxString& label = wxString());
+    // From a "token" element of a durodive file; never fails (unreadable
+    // numbers are 0, unreadable points and sizes (-32768, -32768)).
+    explicit ObjectToken(const wxXmlNode& element);
+
+    std::unique_ptr<ttObject> Clone() const override;
+    // "LABEL", "RESOURCE_ID", "PARENT_ASSET_ID" (ids as text, "(invalid)"
+    // when empty), "ARMOUR_CLASS", "HITPOINTS_CURRENT", "HITPOINTS_MAXIMUM",
+    // "MOVE", "SPELL_DC", then the common fields. Never "CONDITIONS".
+    void MsgEncode(NetMsg& msg) const override;
+    std::unique_ptr<wxXmlNode> WriteXml() const override;
+    // The owner is the local player, or the local player is the referee, or
+    // the token's footprint is not wholly under fog; true without a window.
+    bool CanAccess() const override;
+
+    virtual void SetArmourClass(int32_t value) { ArmourClass = value; }
+    // The maximum too unless it is -1.
+    virtual void SetHitPoints(int32_t current, int32_t maximum);
+    virtual void SetExtraPairB(int32_t value, int32_t maximum);
+    virtual void SetExtraPairA(int32_t value, int32_t maximum);
+    virtual void SetSpellDC(int32_t value) { SpellDC = value; }
+    virtual void SetMove(int32_t value) { Move = value; }
+    virtual void SetLabel(const wxString& label);
+    virtual void SetInitiative(int32_t value) { Initiative = value; }
+
+    bool HasCondition(const TTID& conditionId) const;
+
+    // A token from a row of the durodive's object list (window null),
+    // conditions from its nested "CONDITIONS" message included: each entry
+    // a nested message with "CONDITION_ID" (others are skipped), on-top ones
+    // inserted at the front.
+    static std::unique_ptr<ObjectToken> MsgDecode(const NetMsg& msg);
+
+  private:
+    void insertCondition(const TokenCondition& condition);
+};

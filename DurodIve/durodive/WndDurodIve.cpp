@@ -1,0 +1,236 @@
+#include "DurodIve/durodive/WndDurodIve.h"
+
+#include <wx/app.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/DurodIveParameters.h"
+
+namespace {
+
+const char* const kMissingText = "This durodive has invalid or missing parameters";
+
+}  // namespace
+
+WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durodiveId)
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"),
+      DurodIveState(host, durodiveId),
+      m_noteFonts{wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
+                         "Futura Lt BT"),
+                  wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                         "Futura Lt BT"),
+                  wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                         "Helvetica"),
+                  wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                         "Futura Lt BT")},
+      m_statusFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                   "Futura Lt BT"),
+      m_titleFont(20, wxFONTFAMILY_SCRIPT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                  "ForgottenUncial"),
+      m_animation(this, ID_ANIMATION_TIMER),
+      m_doodle(this, ID_DOODLE_TIMER)
+{
+    // Every pixel comes from the back buffer; the background is never erased.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const wxSize client = GetClientSize();
+    View().Client = ttSize(client.x, client.y);
+    LoadParameters();
+
+    Bind(wxEVT_TIMER, &WndDurodIve::OnAnimationTimer, this, ID_ANIMATION_TIMER);
+    Bind(wxEVT_PAINT, &WndDurodIve::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, &WndDurodIve::OnEraseBackground, this);
+    Bind(wxEVT_SIZE, &WndDurodIve::OnSize, this);
+    if (wxTheApp)
+        wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+
+    if (!GetImageId().IsEmpty() && Host().HasResource(GetImageId()))
+        DoImageUpdate();
+}
+
+WndDurodIve::~WndDurodIve()
+{
+    if (wxTheApp)
+        wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+    m_animation.Stop();
+    m_doodle.Stop();
+    ClearObjects();
+    freeImage();
+    m_bufferDC.reset();
+    m_buffer.reset();
+}
+
+void WndDurodIve::freeImage()
+{
+    if (m_imageDC)
+        m_imageDC->SelectObject(wxNullBitmap);
+    m_imageDC.reset();
+    m_image.reset();
+    m_imageReady = false;
+}
+
+void WndDurodIve::makeBackBuffer(const wxSize& size)
+{
+    if (m_bufferDC)
+        m_bufferDC->SelectObject(wxNullBitmap);
+    m_bufferDC.reset();
+    m_buffer = std::make_unique<wxBitmap>(size.x, size.y);
+    m_bufferDC = std::make_unique<wxMemoryDC>(*m_buffer);
+    wxASSERT_MSG(m_bufferDC->IsOk(), "dcBuffer != 0");
+}
+
+void WndDurodIve::DoImageUpdate()
+{
+    m_animation.Stop();
+    const wxSize size = GetClientSize();
+    if (!FindParameters() || size.x < 1 || size.y < 1)
+        return;
+    View().Client = ttSize(size.x, size.y);
+    freeImage();
+    if (m_bufferDC)
+        m_bufferDC->SelectObject(wxNullBitmap);
+    m_bufferDC.reset();
+    m_buffer.reset();
+
+    std::string bytes;
+    wxBitmapType type = wxBITMAP_TYPE_ANY;
+    wxImage image;
+    if (Host().GetResource(GetImageId(), bytes, type)) {
+        wxMemoryInputStream stream(bytes.data(), bytes.size());
+        wxLogNull quiet;  // a broken image only leaves the window without a map
+        image.LoadFile(stream, type);
+    }
+    if (!image.IsOk())
+        return;
+    m_image = std::make_unique<wxBitmap>(image);
+    m_imageDC = std::make_unique<wxMemoryDC>(*m_image);
+    if (View().Centre.x == UnsetPoint.x && View().Centre.y == UnsetPoint.y)
+        View().Centre = {image.GetWidth() * 0.5, image.GetHeight() * 0.5};
+    makeBackBuffer(size);
+    m_imageReady = true;
+    m_animation.Start(ANIMATION_MS);
+}
+
+void WndDurodIve::OnResourceLoaded(wxCommandEvent& event)
+{
+    event.Skip();
+    if (TTID(event.GetString()) == GetImageId())
+        DoImageUpdate();
+}
+
+void WndDurodIve::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetClientSize();
+    if (!FindParameters() || size.x < 1 || size.y < 1)
+        return;
+    View().Client = ttSize(size.x, size.y);
+    // The toolkit may size the window only after the image arrived (which
+    // DoImageUpdate then skipped): load it now.
+    if (!m_imageReady && !GetImageId().IsEmpty() && Host().HasResource(GetImageId())) {
+        DoImageUpdate();
+        if (m_imageReady) {
+            Refresh();
+            return;
+        }
+    }
+    m_animation.Stop();
+    makeBackBuffer(size);
+    if (m_imageReady)
+        m_animation.Start(RESIZED_ANIMATION_MS);
+    Refresh();
+    event.Skip(false);
+}
+
+void WndDurodIve::OnAnimationTimer(wxTimerEvent&)
+{
+    if (m_imageReady)
+        Refresh(false);
+}
+
+void WndDurodIve::OnEraseBackground(wxEraseEvent&) {}
+
+void WndDurodIve::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    Paint(dc);
+}
+
+void WndDurodIve::Paint(wxDC& dc)
+{
+    const wxSize size = GetClientSize();
+    if (!m_buffer) {
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+        dc.SetTextForeground(GetForegroundColour());
+        dc.DrawLabel(kMissingText, wxRect(size), wxALIGN_CENTRE);
+        return;
+    }
+    if (m_imageReady) {
+        Draw();
+        dc.Blit(0, 0, size.x, size.y, m_bufferDC.get(), 0, 0, wxCOPY);
+        return;
+    }
+    paintLoading(dc, size);
+}
+
+void WndDurodIve::paintLoading(wxDC& dc, const wxSize& size)
+{
+    dc.SetBrush(*wxBLACK_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawRectangle(wxRect(size));
+    const wxImage* loading = Host().GetLoadingImage();
+    if (loading && loading->IsOk())
+        dc.DrawBitmap(wxBitmap(*loading), size.x / 2 - loading->GetWidth() / 2,
+                      size.y / 2 - loading->GetHeight() / 2);
+}
+
+void WndDurodIve::Draw()
+{
+    wxDC& dc = *m_bufferDC;
+    const DurodIveView& v = View();
+    const int cw = v.Client.width;
+    const int ch = v.Client.height;
+    const float z = v.Zoom;
+    ++m_drawCounter;
+    dc.SetBackground(*wxBLACK_BRUSH);
+    dc.Clear();
+    const float sw = float(cw) / z;
+    const float sh = float(ch) / z;
+    dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), int(v.Centre.x - sw * 0.5),
+                   int(v.Centre.y - sh * 0.5), int(sw), int(sh), wxCOPY);
+    drawFog(dc);
+    if (Overlay)
+        Overlay(dc, wxRect(0, 0, cw, ch));
+}
+
+void WndDurodIve::drawFog(wxDC& dc)
+{
+    if (!Fog().IsOn())
+        return;
+    const DurodIveView& v = View();
+    const float z = v.Zoom;
+    const int hx = v.Cell.width / 2;
+    const int hy = v.Cell.height / 2;
+    const bool referee = Host().IsReferee();
+    // The referee sees the map through a hatch; players see nothing under fog.
+    dc.SetPen(referee ? *wxTRANSPARENT_PEN : *wxBLACK_PEN);
+    dc.SetBrush(referee ? wxBrush(*wxLIGHT_GREY, wxBRUSHSTYLE_FDIAGONAL_HATCH) : *wxBLACK_BRUSH);
+    const int extra = referee ? 0 : 1;
+    const int w = int((hx + 1) * z + extra);
+    const int h = int((hy + 1) * z + extra);
+    const BitGrid& grid = Fog().Grid();
+    const float cx = float(v.Centre.x) * z;
+    const float cy = float(v.Centre.y) * z;
+    for (int j = 0; j < grid.GetRowCount(); ++j) {
+        for (int i = 0; i < grid.GetWidth(); ++i) {
+            if (grid.Get(i, j))
+                continue;
+            const int x = int(float(i * hx) * z - cx + float(v.Client.width) * 0.5f);
+            const int y = int(float(j * hy) * z - cy + float(v.Client.height) * 0.5f);
+            dc.DrawRectangle(x, y, w, h);
+        }
+    }
+}

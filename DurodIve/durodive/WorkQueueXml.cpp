@@ -1,0 +1,138 @@
+#include "DurodIve/durodive/WorkQueueXml.h"
+
+#include <wx/event.h>
+
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/DurodIveState.h"
+
+namespace {
+
+void queueAreaChanged(DurodIveState& window, const TTID& areaId)
+{
+    if (wxEvtHandler* target = window.Host().GetEventTarget())
+        target->QueueEvent(new DurodIveLayoutEvent(EVT_DURODIVE_AREA_CHANGED,
+                                                   window.GetDurodIveId(),
+                                                   dynamic_cast<wxObject*>(&window), areaId));
+}
+
+}  // namespace
+
+std::unique_ptr<WorkItem> WorkQueueXml::NewRevealRect(int32_t x, int32_t y, int32_t width,
+                                                      int32_t height, bool reveal)
+{
+    return std::make_unique<WorkItemRevealRectXml>(ttRect(x, y, width, height), reveal);
+}
+
+std::unique_ptr<WorkItem> WorkQueueXml::NewRevealArea(int32_t index, bool reveal)
+{
+    return std::make_unique<WorkItemRevealAreaXml>(index, reveal);
+}
+
+std::unique_ptr<WorkItem> WorkQueueXml::NewDungeonLayout(int32_t x, int32_t y, int32_t width,
+                                                         int32_t height)
+{
+    return std::make_unique<WorkItemDungeonLayoutXml>(ttRect(x, y, width, height));
+}
+
+std::unique_ptr<WorkItem> WorkQueueXml::NewAnnotate(const ttRect& rect, wxString text,
+                                                    bool isPublic)
+{
+    return std::make_unique<WorkItemAnnotateXml>(rect, std::move(text), isPublic);
+}
+
+std::unique_ptr<WorkItem> WorkQueueXml::NewTokenPlacement(const ttObject& object, bool place)
+{
+    return std::make_unique<WorkItemTokenPlacementXml>(object, place);
+}
+
+bool WorkItemRevealRectXml::Apply(DurodIveState& window)
+{
+    window.RevealRect(Rect.x, Rect.y, Rect.width, Rect.height, Mode == 1);
+    return true;
+}
+
+bool WorkItemRevealRectXml::Undo(DurodIveState& window)
+{
+    window.RevealRect(Rect.x, Rect.y, Rect.width, Rect.height, Mode == 2);
+    return true;
+}
+
+void WorkItemRevealAreaXml::StoreAreaState(DurodIveState& window, bool reveal)
+{
+    DurodIveParameters* p = window.FindParameters();
+    if (!p || Index < 0 || Index >= int(p->MapLayout.size()))
+        return;
+    DurodIveArea& area = p->MapLayout[size_t(Index)];
+    area.Fog = !reveal;
+    queueAreaChanged(window, area.AreaId);
+    p->Modified = true;
+}
+
+bool WorkItemRevealAreaXml::Apply(DurodIveState& window)
+{
+    const bool reveal = GetCode() == WORK_REVEAL_AREA;
+    StoreAreaState(window, reveal);
+    window.RevealArea(Index, reveal);
+    return true;
+}
+
+bool WorkItemRevealAreaXml::Undo(DurodIveState& window)
+{
+    const bool reveal = GetCode() != WORK_REVEAL_AREA;
+    StoreAreaState(window, reveal);
+    window.RevealArea(Index, reveal);
+    return true;
+}
+
+bool WorkItemDungeonLayoutXml::Apply(DurodIveState& window)
+{
+    DurodIveParameters* p = window.FindParameters();
+    DurodIveArea* area = p ? p->FindArea(TTID_NONE) : nullptr;
+    if (!area)
+        return false;
+    if (!window.Host().IsShiftDown())
+        area->Rects.clear();
+    area->Rects.push_back(Rect);
+    // The rectangle lives only in the record: mark it so that the campaign
+    // saves it.
+    p->Modified = true;
+    queueAreaChanged(window, p->CurrentArea);
+    return true;
+}
+
+bool WorkItemAnnotateXml::Apply(DurodIveState& window)
+{
+    window.AddObject(makeAnnotation(window));
+    return true;
+}
+
+bool WorkItemAnnotateXml::Undo(DurodIveState& window)
+{
+    if (Annotation)
+        window.RemoveObject(Annotation->Id);
+    return true;
+}
+
+void WorkItemTokenPlacementXml::place(DurodIveState& window, bool add)
+{
+    if (add) {
+        Object->Window = &window;
+        window.AddObject(*Object);
+    } else {
+        window.RemoveObject(Object->Id);
+    }
+}
+
+bool WorkItemTokenPlacementXml::Apply(DurodIveState& window)
+{
+    place(window, GetCode() == WORK_PLACE_TOKEN);
+    return true;
+}
+
+bool WorkItemTokenPlacementXml::Undo(DurodIveState& window)
+{
+    place(window, GetCode() != WORK_PLACE_TOKEN);
+    return true;
+}
