@@ -50,6 +50,11 @@ set_tests_properties(xdisplay.stop PROPERTIES FIXTURES_CLEANUP xdisplay)
 
 set(TT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
+# Test programs and the sanitized twins are optimised at -O1 in the optimised
+# build types: they spend their time waiting on brokers, windows and servers,
+# and at -O2 with full debug information their compilation takes twice as
+# long. The code under test outside the twins keeps the build type's flags.
+set(TT_TEST_OPTIMIZE_FLAGS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
 
 # Registers the discovered cases of a test binary with their properties.
 # Properties whose values are lists (ENVIRONMENT, FIXTURES_REQUIRED, LABELS,
@@ -132,12 +137,13 @@ function(tt_add_test)
     endif()
 
     add_executable(${T_NAME} ${T_SOURCES})
+    target_compile_options(${T_NAME} PRIVATE ${TT_TEST_OPTIMIZE_FLAGS})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     _tt_register_cases(${T_NAME} "" ${args} LABELS ${labels})
     set(targets ${T_NAME})
     if(T_SANITIZE)
         add_executable(${T_NAME}_asan ${T_SOURCES})
-        target_compile_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS})
+        target_compile_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS} ${TT_TEST_OPTIMIZE_FLAGS})
         target_link_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS})
         target_link_libraries(${T_NAME}_asan PRIVATE ${T_SANITIZE_LIBS}
                               GTest::gtest GTest::gmock GTest::gtest_main)
@@ -165,7 +171,7 @@ function(tt_sanitized_library name original)
         endif()
     endforeach()
     add_library(${name} STATIC ${abs})
-    target_compile_options(${name} PUBLIC ${TT_SANITIZE_FLAGS})
+    target_compile_options(${name} PUBLIC ${TT_SANITIZE_FLAGS} PRIVATE ${TT_TEST_OPTIMIZE_FLAGS})
     target_link_options(${name} PUBLIC ${TT_SANITIZE_FLAGS})
     foreach(p INCLUDE_DIRECTORIES COMPILE_DEFINITIONS LINK_LIBRARIES)
         get_target_property(v ${original} ${p})
