@@ -33,6 +33,9 @@ void LobbyDialogTest::SetUp()
 {
     ASSERT_FALSE(LobbyTestBrokerUrl().empty()) << "no lobby test broker";
     m_host = std::make_unique<LobbyTestHost>();
+    // The join page fetches the directory whenever it shows; its queue is
+    // there as the lobby services leave it, also when none of them runs.
+    QueueRecorder(m_host->GetServiceServer(), "LOBBY.SERVICE.GAME.DIRECTORY");
     m_answer = std::make_unique<guitest::ScopedDialogAnswer>([this](wxDialog* shown) -> int {
         if (shown == m_dialog.get())
             return wxID_NONE;
