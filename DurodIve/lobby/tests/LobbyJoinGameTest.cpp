@@ -270,7 +270,7 @@ std::vector<uint8_t> PngBytes(int w, int h)
 
 TEST_F(LobbyDialogTest, DirectoryRowsNeedIdAndLabelACountAndTakeTheirIconFromThePictureFirst)
 {
-    QueueRecorder directory(m_host->GetServiceServer(), "LOBBY.SERVICE.GAME.DIRECTORY");
+    QueueRecorder& directory = *m_directory;
     m_host->tokenImage = wxBitmap(wxImage(256, 128));
     const std::vector<uint8_t> png = PngBytes(32, 16);
     const uint8_t junk[] = {1, 2, 3, 4};

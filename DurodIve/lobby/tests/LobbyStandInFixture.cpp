@@ -28,6 +28,7 @@ void LobbyStandInTest::SetUp()
     LobbyDialogTest::SetUp();
     if (HasFatalFailure())
         return;
+    m_directory.reset();  // the stand-in serves the directory
     static int runs = 0;
     m_dir = (guitest::ScratchDir() + wxString::Format("/standin%d", ++runs)).utf8_string();
     ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));

@@ -94,8 +94,9 @@ void LobbyTestHost::ShutDownLobbyConnection()
     m_connection.reset();
 }
 
-QueueRecorder::QueueRecorder(NetServer& server, const std::string& queue)
-    : m_service(std::make_unique<TestService>(
+QueueRecorder::QueueRecorder(NetServer& server, const std::string& queue, bool silent)
+    : m_silent(silent),
+      m_service(std::make_unique<TestService>(
           server, queue,
           [this](TestService& service, const NetMsg& request) { OnRequest(service, request); }))
 {

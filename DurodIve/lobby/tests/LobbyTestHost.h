@@ -89,7 +89,8 @@ class LobbyTestHost : public LobbyHost
 class QueueRecorder
 {
   public:
-    QueueRecorder(NetServer& server, const std::string& queue);
+    // silent: answers nothing until told to.
+    QueueRecorder(NetServer& server, const std::string& queue, bool silent = false);
     ~QueueRecorder();
 
     // Thread-safe.
