@@ -339,3 +339,42 @@ TEST_F(LobbyDialogTest, DirectoryRowsNeedIdAndLabelACountAndTakeTheirIconFromThe
     for (const NetMsg& request : directory.Requests())
         EXPECT_EQ((std::vector<std::string>{"PLAYER_ID:0x81"}), FieldsOf(request));
 }
+
+TEST_F(LobbyDialogTest, DoubleClickPlaysTheSelectedRowAndAFailedStartShowsThePageAgain)
+{
+    QueueRecorder activate(m_host->GetServiceServer(), "LOBBY.SERVICE.GAME.ACTIVATE");
+    activate.Answer(7, "You are not a player of this game.");
+    const NetMsg rows = DirectoryReply(
+        2, {Row("Game0000000000000001", "First"), Row("Game0000000000000002", "Second")});
+    m_directory->Answer(0, "", &rows);
+    DlgLobby& d = Make();
+    LobbyPageJoinGame& page = *Pages().GetJoinGamePage();
+    LobbyGamesList& list = *page.GetGamesList();
+    RunModal([&] {
+        LoggedOn();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return list.GetGameCount() == 2; }, 8000));
+        // Nothing selected: JOIN / PLAY sends nothing.
+        Click(ButtonOf(&page, ID_LOBBY_JOIN_GAME));
+        Click(ButtonOf(&page, ID_LOBBY_LEAVE_GAME));
+        EXPECT_EQ("join header", Visible());
+
+        // A double click on the second row plays the selected row.
+        Select(list, 1);
+        wxCommandEvent twice(wxEVT_LISTBOX_DCLICK, list.GetId());
+        twice.SetEventObject(&list);
+        twice.SetInt(1);
+        list.GetEventHandler()->ProcessEvent(twice);
+        EXPECT_TRUE(guitest::WaitUntil([&] { return !m_boxes.empty(); }, 8000));
+        EXPECT_TRUE(guitest::WaitUntil([&] { return Visible() == "join header"; }, 2000));
+        d.EndModal(wxID_CANCEL);
+    });
+    ASSERT_EQ(1u, activate.Count());
+    const NetMsg sent = activate.Requests()[0];
+    EXPECT_EQ("Game0000000000000002", StringOf(sent, "GAME_ID"));
+    EXPECT_EQ(kTestPlayer.str(), StringOf(sent, "PLAYER_ID"));
+    ASSERT_EQ(1u, m_boxes.size());
+    EXPECT_EQ("Cannot Start Game!", m_boxes[0].title);
+    EXPECT_EQ("You are not a player of this game.", m_boxes[0].message);
+    // The failed attempt's values stay until the next press.
+    EXPECT_EQ(TTID("Game0000000000000002"), d.GetStartInfo().gameId);
+}

@@ -163,6 +163,8 @@ TEST_F(LobbyNewPlayerTest, AccountMadeOnThePageIsConfirmedWithTheMailedCodeAndLo
         EXPECT_TRUE(guitest::WaitUntil(
             [&] { return confirm.GetStatus()->GetLabel() == kInvalidCode; }, 5000));
         EXPECT_FALSE(field->IsEnabled());
+        guitest::PumpFor(300);
+        guitest::SaveScreenshot(&d, "lobby-confirm-invalid");
         ASSERT_TRUE(guitest::WaitUntil([&] { return field->IsEnabled(); }, 6000));
 
         // The right code, pasted, is sent at once.
