@@ -158,6 +158,8 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     void SetPlayer(const PlayerIdentity& player) override;
     // The game's member-activation sender (GetGameSender).
     NetSenderEvt* GetMemberActivateSender() override;
+    // The main frame; null before it exists.
+    wxEvtHandler* GetGameSelectionTarget() override;
     // No token pictures yet: there is no token image cache.
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override;
     // The main frame, seen as what the application needs of it; null before

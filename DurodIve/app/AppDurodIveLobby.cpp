@@ -8,6 +8,7 @@
 #include <wx/msgdlg.h>
 
 #include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppUpdaterOffer.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "TtGameLib/NetEvents.h"
@@ -146,13 +147,25 @@ void AppDurodIve::OnShowLobby(wxCommandEvent&)
     DlgLobby dialog(*this, nullptr, wxID_ANY, wxDefaultPosition, wxSize(800, 600),
                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER);
     CloseSplash();
-    if (dialog.ShowModal() == wxID_OK) {
-        // A game was activated: the main frame plays it.
-        if (m_mainFrame)
-            m_mainFrame->ShowMainWindow();
-    } else {
+    if (dialog.ShowModal() != wxID_OK) {
         ExitMainLoop();
+        return;
     }
+    // A game was activated: the main frame plays it, with the lobby's
+    // session.
+    if (m_mainFrame)
+        m_mainFrame->ShowMainWindow();
+    if (auto* frame = dynamic_cast<AppFrame*>(m_mainFrame)) {
+        const GameStartInfo& start = dialog.GetStartInfo();
+        frame->StartGame(start.gameId, start.refereeId, start.ruleSystemId, start.label,
+                         ttToUtf8(start.brokerConnection), start.inviteCode,
+                         m_lobbyServer.GetSessionToken());
+    }
+}
+
+wxEvtHandler* AppDurodIve::GetGameSelectionTarget()
+{
+    return dynamic_cast<wxEvtHandler*>(m_mainFrame);
 }
 
 PlayerIdentity AppDurodIve::GetPlayer() const

@@ -114,7 +114,10 @@ wxRect DurodIveBkgd::DrawLabelText(wxDC& dc, const wxRect& rect, int alignment)
 {
     const int s = rect.height >= 18 ? 1 : 0;
     const wxRect r = rect.width < 1 || rect.height < 1 ? ContentRect() : rect;
-    const wxString label = GetLabel();
+    // Lines end in "\r\n" in the lobby's texts; the toolkit breaks lines at
+    // "\n" and would draw the "\r".
+    wxString label = GetLabel();
+    label.Replace("\r\n", "\n");
     dc.SetFont(GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     if (s) {

@@ -56,6 +56,10 @@ class DurodIveBkgd : public wxControl
     // Draws the control now, without waiting for a paint.
     void DrawNow();
 
+    // The colour of the label's last drawing when enabled and not pressed
+    // (white at first); the caller redraws.
+    void SetTextColour(const wxColour& colour) { m_textColour = colour; }
+    const wxColour& GetTextColour() const { return m_textColour; }
     bool IsHover() const { return m_hover; }
     bool IsPressed() const { return m_pressed; }
     bool IsFocused() const { return m_focused; }

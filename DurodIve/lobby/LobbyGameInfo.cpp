@@ -1,6 +1,8 @@
 // The lobby's game records.
 #include "DurodIve/lobby/LobbyGameInfo.h"
 
+#include <algorithm>
+
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttText.h"
 
@@ -65,4 +67,21 @@ LobbyGameInfo LobbyGameInfo::FromDirectoryRow(const NetMsg& row)
                          StringField(row, "MQ_CONNECT"), StringField(row, "DB_CONNECT"),
                          StringField(row, "INVITE_CODE"), TTID(), StringField(row, "DESCRIPTION"),
                          lastSession);
+}
+
+void LobbyGameInfo::SetIcon(const wxImage& picture)
+{
+    constexpr int kBox = 64;
+    icon = picture;
+    const int w = picture.GetWidth();
+    const int h = picture.GetHeight();
+    if (w < 1 || h < 1) {
+        smallIcon = wxImage();
+        smallIconOffset = wxPoint(0, 0);
+        return;
+    }
+    const int sw = w >= h ? kBox : std::max(1, w * kBox / h);
+    const int sh = w >= h ? std::max(1, h * kBox / w) : kBox;
+    smallIcon = picture.Scale(sw, sh, wxIMAGE_QUALITY_HIGH);
+    smallIconOffset = wxPoint((kBox - sw) / 2, (kBox - sh) / 2);
 }

@@ -36,6 +36,11 @@ struct LobbyGameInfo
     // not filled.
     static LobbyGameInfo FromDirectoryRow(const NetMsg& row);
 
+    // The picture becomes the icon; the small icon is it scaled (high
+    // quality, proportions kept) so that its longer side fills 64 pixels,
+    // with the offset that centres it in the 64 by 64 box.
+    void SetIcon(const wxImage& picture);
+
     bool valid;
     int32_t rowHeight;  // pixels; -1 until the games list measures it
     TTID gameId;

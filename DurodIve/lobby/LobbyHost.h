@@ -15,6 +15,7 @@
 class AppConfig;
 class NetSenderEvt;
 class NetServer;
+class wxEvtHandler;
 class wxIcon;
 
 namespace cms {
@@ -56,4 +57,7 @@ class LobbyHost : public LobbyTokenImageSource
     virtual void SetPlayer(const PlayerIdentity& player) = 0;
     // The game's ".SERVICE.MEMBER.ACTIVATE" sender; null without a game.
     virtual NetSenderEvt* GetMemberActivateSender() = 0;
+    // Where the join page publishes the selected game (the main frame);
+    // null when there is nowhere.
+    virtual wxEvtHandler* GetGameSelectionTarget() = 0;
 };

@@ -37,12 +37,19 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/lobby/DlgLobby.h"
+#include "DurodIve/lobby/DlgLobbyJoinGame.h"
+#include "DurodIve/lobby/DlgLobbyLogin.h"
+#include "DurodIve/lobby/DurodIveBkgd.h"
+#include "DurodIve/lobby/LobbyGamesList.h"
+#include "DurodIve/lobby/LobbyPageMain.h"
 #include "FtpTestServer.h"
 #include "GuiTestSupport.h"
+#include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 #include "TtGameLib/ttText.h"
 #include "UpdateTestKeys.h"
+#include "services/tests/support/StandIn.h"
 
 namespace {
 
@@ -220,7 +227,8 @@ class LobbyStartTest : public ::testing::Test
 
     // OnInit, then the main loop until the program ends it. Message boxes
     // are answered from m_answers by title (OK when not listed); the lobby
-    // dialog is really shown, captured and closed without a game.
+    // dialog is really shown, captured and closed without a game (or driven
+    // by m_driveLobby).
     void RunProgram(const std::vector<std::string>& args)
     {
         guitest::SetAppArguments(args);
@@ -260,6 +268,10 @@ class LobbyStartTest : public ::testing::Test
                     m_lobbyTimer->StartOnce(50);
                     return;
                 }
+                if (m_driveLobby) {
+                    m_driveLobby(*lobby);
+                    return;
+                }
                 guitest::SaveScreenshot(lobby, "lobby-dialog");
                 lobby->EndModal(wxID_CANCEL);
             });
@@ -294,6 +306,8 @@ class LobbyStartTest : public ::testing::Test
     std::vector<std::pair<wxString, int>> m_answers;
     std::vector<Shown> m_shown;
     std::function<void()> m_whileLobby;
+    // Once the lobby runs, in place of closing it.
+    std::function<void(DlgLobby&)> m_driveLobby;
     std::unique_ptr<wxTimer> m_lobbyTimer;
     wxStopWatch m_clock;
     long m_lobbyAtMs = -1;
@@ -470,6 +484,165 @@ TEST_F(LobbyStartTest, ShutdownLeavesNoConnectionAndNoThreadBehind)
     EXPECT_EQ(threadsBefore, UnnamedThreads());
     m_services->Stop();
     EXPECT_EQ(before - 1, BrokerConnections());
+}
+
+namespace {
+
+// A request's reply body through the services' blocking call; a bodiless
+// reply is no error here.
+NetMsg Call(NetServer& server, const char* queue, const NetMsg& request)
+{
+    NetMsg reply;
+    guitest::ScopedExpectLogErrors bodiless;
+    server.SendWait(queue, request, reply, 7000);
+    return reply;
+}
+
+std::string Text(const NetMsg& m, const char* name)
+{
+    return m.getValueText(name, "<none>");
+}
+
+// Presses a lobby button: its command event, handled now.
+void Press(wxWindow* page, int id)
+{
+    wxWindow* button = page->FindWindow(id);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+TEST_F(LobbyStartTest, PlayEndsTheLobbyWithOkAndTheFrameStartsTheGameWithItsSixValues)
+{
+    const std::string database = m_runFrom + "/lobby.db";
+    setenv("TAVRINEL_SERVICES_PASSWORD_FILE",
+           TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE").c_str(), 1);
+    StartServices({"--offer-version", "1.2.0", "--database", database, "--rules", TT_RULES_DIR,
+                   "--hash-iterations", "1000"});
+
+    // An account with a game of its own, made through the services.
+    std::unique_ptr<cms::Connection> connection =
+        ConnectToTestBrokerAsServices("TT_TEST_LOBBY_BROKER_FILE");
+    NetServer services;
+    services.SetConnection(connection.get());
+    NetMsg add;
+    add.addString("USERNAME", "rhea_referee");
+    add.addString("PASSWORD", "SecretPw1");
+    add.addString("EMAIL_ADDRESS", "rhea@example.com");
+    add.addString("PLAYER_NAME", "Rhea");
+    add.addString("LOCATION", "Here");
+    add.addDt("LAST_PING", NetMsgDt());
+    const std::string playerId = Text(Call(services, "LOBBY.SERVICE.PLAYER.ADD", add), "PLAYER_ID");
+    ASSERT_EQ(20u, playerId.size());
+    NetMsg confirm;
+    confirm.addString("PLAYER_ID", playerId);
+    confirm.addString("VERIFICATION_CODE", MailedCode(database, playerId, "confirmation"));
+    Call(services, "LOBBY.SERVICE.PLAYER.CONFIRM", confirm);
+    NetMsg logon;
+    logon.addString("USERNAME", "rhea_referee");
+    logon.addString("PASSWORD", "SecretPw1");
+    services.SetSessionToken(
+        Text(Call(services, "LOBBY.SERVICE.PLAYER.LOGON", logon), NET_SESSION_TOKEN_FIELD));
+    const TTID gameId = TTID::Generate();
+    NetMsg game;
+    game.addString("GAME_ID", gameId.str());
+    game.addString("REFEREE_ID", playerId);
+    game.addString("LABEL", "Handed Over");
+    game.addString("GAME_DESCRIPTION", "A game for the main frame.");
+    game.addString("RULE_SYSTEM_ID", "Sample");
+    game.addU32("COLOUR", 0x0000C0);
+    game.addString("CHARACTER_NAME", "Dungeon Master");
+    game.addString("PLAYER_ID", playerId);
+    game.addString("LOCATION", "Here");
+    game.addString("PLAYER_NAME", "Rhea");
+    Call(services, "LOBBY.SERVICE.GAME.NEW", game);
+    NetMsg directory;
+    directory.addString("PLAYER_ID", playerId);
+    const NetMsg listed = Call(services, "LOBBY.SERVICE.GAME.DIRECTORY", directory);
+    const NetMsg* row = nullptr;
+    for (uint32_t i = 0; i < listed.getFieldCount() && !row; ++i)
+        row = listed.fieldAt(i).msgValue();
+    ASSERT_NE(nullptr, row);
+    const std::string inviteCode = Text(*row, "INVITE_CODE");
+    ASSERT_NE("<none>", inviteCode);
+    services.DeleteAll();
+    connection->close();
+
+    // The lobby as a user works it: log on, pick the game, PLAY GAME. When
+    // the game has started, the main frame is closed, which ends the program.
+    int lobbyEnd = 0;
+    m_driveLobby = [&](DlgLobby& lobby) {
+        LobbyPageMain& pages = *lobby.GetPageMain();
+        LobbyPageLogin& login = *pages.GetLoginPage();
+        dynamic_cast<wxTextCtrl*>(login.FindWindow(ID_LOBBY_ACCOUNT_NAME))
+            ->ChangeValue("rhea_referee");
+        dynamic_cast<wxTextCtrl*>(login.FindWindow(ID_LOBBY_PASSWORD))->ChangeValue("SecretPw1");
+        Press(&login, ID_LOBBY_LOGIN);
+        LobbyGamesList& list = *pages.GetJoinGamePage()->GetGamesList();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return list.GetGameCount() == 1; }, 8000));
+        list.SetSelection(0);
+        wxCommandEvent select(wxEVT_LISTBOX, list.GetId());
+        select.SetEventObject(&list);
+        list.GetEventHandler()->ProcessEvent(select);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return lobby.GetSelectedGame().valid; }, 2000));
+        Press(pages.GetJoinGamePage(), ID_LOBBY_JOIN_GAME);
+        lobbyEnd = -1;
+        // The dialog's end code, read as its loop ends.
+        lobby.Bind(wxEVT_SHOW, [&lobbyEnd, &lobby](wxShowEvent& e) {
+            if (!e.IsShown())
+                lobbyEnd = lobby.GetReturnCode();
+            e.Skip();
+        });
+    };
+    // What the main frame holds once the game has started, read before the
+    // frame goes.
+    struct
+    {
+        bool seen = false;
+        TTID game, referee, player;
+        wxString ruleSystem, label, inviteCode;
+        bool referees = false;
+    } started;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        AppFrame* frame = AppFrameTestAccess::MainFrame();
+        if (!frame || frame->GetGameId() != gameId || !frame->IsShown()) {
+            watch.StartOnce(50);
+            return;
+        }
+        started = {true,
+                   frame->GetGameId(),
+                   frame->GetRefereeId(),
+                   frame->GetPlayerId(),
+                   frame->GetRuleSystemId(),
+                   frame->GetGameLabel(),
+                   frame->GetInviteCode(),
+                   frame->IsReferee()};
+        frame->Close(true);
+    });
+    watch.StartOnce(50);
+    RunProgram(Args());
+
+    EXPECT_EQ(5100, lobbyEnd);
+    EXPECT_EQ(std::vector<wxString>{kLobby}, Titles());
+    ASSERT_TRUE(started.seen) << "the main frame started the game";
+    // The six values, as the game record had them.
+    EXPECT_EQ(gameId, started.game);
+    EXPECT_EQ(TTID(playerId), started.referee);
+    EXPECT_EQ("Sample", started.ruleSystem);
+    EXPECT_EQ("Handed Over", started.label);
+    EXPECT_EQ(TTID(playerId), started.player) << "the log-on named the own player";
+    EXPECT_TRUE(started.referees);
+    EXPECT_EQ(inviteCode, started.inviteCode.utf8_string()) << "kept for the referee";
+    const std::string log = Log();
+    EXPECT_NE(std::string::npos,
+              log.find("ActiveMQ attempting connection using " + Text(*row, "MQ_CONNECT")))
+        << log;
+    // The game's requests carry the lobby session's token.
+    EXPECT_EQ(64u, wxGetApp().GetSessionToken().size());
+    EXPECT_EQ(wxGetApp().GetLobbyServer().GetSessionToken(), wxGetApp().GetSessionToken());
 }
 
 namespace {

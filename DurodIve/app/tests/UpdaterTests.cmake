@@ -27,7 +27,7 @@ tt_add_test(NAME app_lobby_test DISPLAY
     SOURCES ${updater_tests}/GuiTestMain.cpp ${updater_tests}/ScreenCaptureX11.cpp
             ${updater_tests}/LobbyStartTest.cpp
             ${updater_tests}/FtpTestServer.cpp ${updater_tests}/UpdateTestKeys.cpp
-    LIBS DurodIveApp OpenSSL::Crypto tt_testsupport_files tt_testsupport_net
+    LIBS DurodIveApp OpenSSL::Crypto tt_testsupport_files tt_testsupport_net tt_testsupport_standin
     LABELS broker ftp
     ENV "TT_TEST_LOBBY_BROKER_FILE=${lobby_broker_dir}/url"
     FIXTURES lobby_broker
@@ -37,5 +37,6 @@ find_package(X11 REQUIRED)
 target_link_libraries(app_lobby_test PRIVATE X11::X11)
 target_compile_definitions(app_lobby_test PRIVATE
     TT_TEST_RUNTIME_DIR="${CMAKE_BINARY_DIR}/DurodIve"
-    TAVRINEL_SERVICES="$<TARGET_FILE:tavrinel-services>")
-add_dependencies(app_lobby_test tavrinel tavrinel-services)
+    TAVRINEL_SERVICES="$<TARGET_FILE:tavrinel-services>"
+    TT_RULES_DIR="${CMAKE_BINARY_DIR}/DurodIve/Rules")
+add_dependencies(app_lobby_test tavrinel tavrinel-services tavrinel_rules)

@@ -33,6 +33,10 @@ void LobbyDialogTest::SetUp()
 {
     ASSERT_FALSE(LobbyTestBrokerUrl().empty()) << "no lobby test broker";
     m_host = std::make_unique<LobbyTestHost>();
+    // The join page fetches the directory whenever it shows: a silent
+    // recorder takes the requests (none outlives the test on the broker).
+    m_directory = std::make_unique<QueueRecorder>(m_host->GetServiceServer(),
+                                                  "LOBBY.SERVICE.GAME.DIRECTORY", true);
     m_answer = std::make_unique<guitest::ScopedDialogAnswer>([this](wxDialog* shown) -> int {
         if (shown == m_dialog.get())
             return wxID_NONE;
@@ -57,6 +61,7 @@ void LobbyDialogTest::TearDown()
     m_answer.reset();
     m_dialog.reset();
     guitest::PumpFor(20);
+    m_directory.reset();
     m_host.reset();
 }
 

@@ -57,6 +57,9 @@ class LobbyDialogTest : public ::testing::Test
     void ShowAndWait();
 
     std::unique_ptr<LobbyTestHost> m_host;
+    // The recorder of the directory queue, silent at first; null when the
+    // stand-in serves the queue.
+    std::unique_ptr<QueueRecorder> m_directory;
     std::unique_ptr<DlgLobby> m_dialog;
     std::unique_ptr<guitest::ScopedDialogAnswer> m_answer;
     std::vector<Box> m_boxes;

@@ -67,7 +67,9 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
               Pages().GetVersionLabel()->GetLabel());
     EXPECT_EQ(wxSize(800, 600), d.GetPicture().GetSize()) << "scaled to the dialog";
     EXPECT_EQ(nullptr, d.GetFriendsListReceiver());
-    EXPECT_EQ(3u, m_host->GetLobbyServer().GetSenderEvtCount()) << "log-off, log-on, password";
+    EXPECT_EQ(11u, m_host->GetLobbyServer().GetSenderEvtCount())
+        << "log-off, log-on, password; add, check, confirm; directory, activate, join, redeem, "
+           "leave";
 
     // A page paints the part of the picture at its place, unchanged.
     const wxImage& picture = d.GetPicture();

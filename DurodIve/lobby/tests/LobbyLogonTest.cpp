@@ -20,11 +20,10 @@
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
 #include "GuiTestSupport.h"
-#include "LobbyDialogFixture.h"
+#include "LobbyStandInFixture.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/ttText.h"
-#include "services/tests/support/StandIn.h"
 
 namespace {
 
@@ -39,75 +38,20 @@ std::string FileText(const wxString& path)
     return ReadTextFile(path.utf8_string());
 }
 
-class LobbyLogonTest : public LobbyDialogTest
+class LobbyLogonTest : public LobbyStandInTest
 {
   protected:
     void SetUp() override
     {
-        LobbyDialogTest::SetUp();
-        static int runs = 0;
-        m_dir = (guitest::ScratchDir() + wxString::Format("/standin%d", ++runs)).utf8_string();
-        ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));
-        m_database = m_dir + "/lobby.db";
-        // The stand-ins of this test, the outbox's printer too, log in to
-        // the lobby tests' broker.
-        setenv("TAVRINEL_SERVICES_PASSWORD_FILE",
-               TestBrokerPasswordFileFrom("TT_TEST_LOBBY_BROKER_FILE").c_str(), 1);
-        m_standIn = std::make_unique<StandIn>(
-            std::vector<std::string>{"--broker", LobbyTestBrokerUrl(), "--log-dir", m_dir,
-                                     "--database", m_database, "--hash-iterations", "1000"},
-            StandIn::End::Terminate);
-        ASSERT_TRUE(m_standIn->WaitReady(20000)) << "the stand-in did not start";
-        m_playerId = MakeAccount();
+        LobbyStandInTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_playerId = MakeAccount(kUserName, kDisplayName, kLocation);
         ASSERT_EQ(20u, m_playerId.size());
-    }
-    void TearDown() override
-    {
-        LobbyDialogTest::TearDown();
-        m_standIn.reset();
-    }
-
-    // A confirmed account of kUserName, made as the new-account page makes
-    // one; its player id.
-    std::string MakeAccount()
-    {
-        NetServer& server = m_host->GetServiceServer();
-        NetMsg add;
-        add.addString("USERNAME", kUserName);
-        add.addString("PASSWORD", kPassword);
-        add.addString("EMAIL_ADDRESS", "zoe@example.com");
-        add.addString("PLAYER_NAME", kDisplayName);
-        add.addString("LOCATION", kLocation);
-        add.addDt("LAST_PING", NetMsgDt());
-        NetMsg added;
-        if (server.SendWait("LOBBY.SERVICE.PLAYER.ADD", add, added, 7000) != 0)
-            return std::string();
-        const std::string id = StringOf(added, "PLAYER_ID");
-        NetMsg confirm;
-        confirm.addString("PLAYER_ID", id);
-        confirm.addString("VERIFICATION_CODE", MailedCode(m_database, id, "confirmation"));
-        NetMsg confirmed;
-        // Its reply has no body, which the blocking call logs as an error.
-        guitest::ScopedExpectLogErrors bodiless;
-        if (server.SendWait("LOBBY.SERVICE.PLAYER.CONFIRM", confirm, confirmed, 3500) != 0)
-            return std::string();
-        return id;
     }
 
     // How often the stand-in's log says that the player logged off.
-    int LoggedOff()
-    {
-        wxArrayString files;
-        wxDir::GetAllFiles(ttFromUtf8(m_dir), &files, "TT-*.log", wxDIR_FILES);
-        int count = 0;
-        const std::string line = m_playerId + " logged off";
-        for (const wxString& f : files) {
-            const std::string text = FileText(f);
-            for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-                ++count;
-        }
-        return count;
-    }
+    int LoggedOff() { return LogCount(m_playerId + " logged off"); }
 
     // Types the account and password (none: what the fields hold), ticks
     // both remember boxes and presses LOG IN.
@@ -127,10 +71,7 @@ class LobbyLogonTest : public LobbyDialogTest
         return dynamic_cast<wxTextCtrl*>(Pages().GetLoginPage()->FindWindow(id));
     }
 
-    std::string m_dir;
-    std::string m_database;
     std::string m_playerId;
-    std::unique_ptr<StandIn> m_standIn;
 };
 
 }  // namespace

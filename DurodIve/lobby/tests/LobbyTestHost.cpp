@@ -6,9 +6,11 @@
 #include <cstdio>
 
 #include <cms/cms.h>
+#include <wx/app.h>
 #include <wx/filename.h>
 
 #include "GuiTestSupport.h"
+#include "TtGameLib/NetEvents.h"
 #include "TtGameLib/ttText.h"
 
 std::string LobbyTestBrokerUrl()
@@ -43,10 +45,19 @@ LobbyTestHost::LobbyTestHost()
     m_serviceServer.SetConnection(m_serviceConnection.get());
     m_connection = Connect();
     m_server.SetConnection(m_connection.get());
+    // The application object sends the lobby's queued requests on a later
+    // turn of the event loop; so does the host.
+    wxTheApp->Bind(EVT_NET_DELAYED_SEND, &LobbyTestHost::OnDelayedSend, this);
+}
+
+void LobbyTestHost::OnDelayedSend(NetListEventDelayedSend& event)
+{
+    event.Send();
 }
 
 LobbyTestHost::~LobbyTestHost()
 {
+    wxTheApp->Unbind(EVT_NET_DELAYED_SEND, &LobbyTestHost::OnDelayedSend, this);
     m_serviceServer.DeleteAll();
     ShutDownLobbyConnection();
     if (m_serviceConnection)
@@ -83,8 +94,9 @@ void LobbyTestHost::ShutDownLobbyConnection()
     m_connection.reset();
 }
 
-QueueRecorder::QueueRecorder(NetServer& server, const std::string& queue)
-    : m_service(std::make_unique<TestService>(
+QueueRecorder::QueueRecorder(NetServer& server, const std::string& queue, bool silent)
+    : m_silent(silent),
+      m_service(std::make_unique<TestService>(
           server, queue,
           [this](TestService& service, const NetMsg& request) { OnRequest(service, request); }))
 {
@@ -95,12 +107,13 @@ QueueRecorder::~QueueRecorder()
     m_service.reset();
 }
 
-void QueueRecorder::Answer(int code, const std::string& reason)
+void QueueRecorder::Answer(int code, const std::string& reason, const NetMsg* body)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_silent = false;
     m_code = code;
     m_reason = reason;
+    m_body = body ? std::make_unique<NetMsg>(*body) : nullptr;
 }
 
 void QueueRecorder::Silence()
@@ -127,7 +140,7 @@ void QueueRecorder::OnRequest(TestService& service, const NetMsg& request)
     m_requests.push_back(request);
     if (m_silent)
         return;
-    service.Reply(m_code, m_reason.empty() ? nullptr : m_reason.c_str(), nullptr);
+    service.Reply(m_code, m_reason.empty() ? nullptr : m_reason.c_str(), m_body.get());
 }
 
 std::vector<std::string> FieldsOf(const NetMsg& message)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/icon.h>
 #include <wx/versioninfo.h>
 
@@ -17,6 +18,8 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
+
+class NetListEventDelayedSend;
 
 namespace cms {
 class Connection;
@@ -43,7 +46,9 @@ class LobbyTestHost : public LobbyHost
     PlayerIdentity GetPlayer() const override { return player; }
     void SetPlayer(const PlayerIdentity& p) override { player = p; }
     NetSenderEvt* GetMemberActivateSender() override { return memberActivate; }
-    wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override { return wxBitmap(); }
+    wxEvtHandler* GetGameSelectionTarget() override { return &selections; }
+    // tokenImage for every id (none at first).
+    wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override { return tokenImage; }
 
     // The settings again, as a later start of the program reads them.
     std::unique_ptr<AppConfig> ReopenConfig() const;
@@ -61,8 +66,13 @@ class LobbyTestHost : public LobbyHost
     PlayerIdentity player;
     NetSenderEvt* memberActivate = nullptr;  // owned by the lobby server
     int shutdowns = 0;
+    wxBitmap tokenImage;
+    // Where the join page publishes the selected game.
+    wxEvtHandler selections;
 
   private:
+    void OnDelayedSend(NetListEventDelayedSend& event);
+
     wxString m_dir;
     wxString m_settingsFile;
     std::unique_ptr<AppConfig> m_config;
@@ -74,16 +84,17 @@ class LobbyTestHost : public LobbyHost
     NetServer m_server;
 };
 
-// Records the requests of one queue; answers each with the code and reason
-// set (0: success), with no body, or not at all when silent.
+// Records the requests of one queue; answers each with the code, reason and
+// body set (0: success; no body at first), or not at all when silent.
 class QueueRecorder
 {
   public:
-    QueueRecorder(NetServer& server, const std::string& queue);
+    // silent: answers nothing until told to.
+    QueueRecorder(NetServer& server, const std::string& queue, bool silent = false);
     ~QueueRecorder();
 
     // Thread-safe.
-    void Answer(int code, const std::string& reason);
+    void Answer(int code, const std::string& reason, const NetMsg* body = nullptr);
     void Silence();
     size_t Count() const;
     std::vector<NetMsg> Requests() const;
@@ -96,6 +107,7 @@ class QueueRecorder
     bool m_silent = false;
     int m_code = 0;
     std::string m_reason;
+    std::unique_ptr<NetMsg> m_body;
     std::unique_ptr<TestService> m_service;
 };
 

@@ -2,6 +2,7 @@
 // input: what makes a click, the label's colours, and the lobby picture
 // under the controls, read back from the screen.
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,24 @@ TEST_F(SkinnedControlsTest, DisabledLabelIsGreyAndRedrawnAtOnce)
     m_text->Enable();
     EXPECT_TRUE(guitest::WaitUntil([&] { return CountNear(m_text, *wxWHITE, 8) > 50; }, 2000));
     EXPECT_EQ(greyEnabled, CountNear(m_text, grey, 8));
+}
+
+TEST_F(SkinnedControlsTest, LinesEndingInCarriageReturnAndNewlineDrawAsPlainLines)
+{
+    auto* lines = new StaticTextBkgd(m_lobby, wxID_ANY, "AB\nCD", &m_lobby->picture, m_lobby,
+                                     wxPoint(20, 190), wxSize(160, 100),
+                                     wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL);
+    lines->SetFont(wxFontInfo(20).Bold());
+    lines->Refresh();
+    guitest::PumpFor(200);
+    const wxImage plain = guitest::Capture(lines);
+    lines->SetLabel("AB\r\nCD");
+    lines->Refresh();
+    guitest::PumpFor(200);
+    const wxImage crlf = guitest::Capture(lines);
+    ASSERT_EQ(plain.GetSize(), crlf.GetSize());
+    EXPECT_EQ(0, memcmp(plain.GetData(), crlf.GetData(), 3 * plain.GetWidth() * plain.GetHeight()))
+        << "the same two lines";
 }
 
 TEST_F(SkinnedControlsTest, PictureShowsThroughAndBlackWhereItEnds)

@@ -1,0 +1,67 @@
+// LobbyGamesList: the lobby's owner-drawn list of the user's games, one game
+// record per row of the game directory, each row as high as its description
+// needs (75 to 150 pixels): the game's small icon, its title coloured by the
+// user's role, a role badge, when it was last played and the description.
+// It repaints every second (the "Last Played" texts age) and raises list
+// events for a selection and a double click. GUI thread.
+#pragma once
+
+#include <vector>
+
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+#include <wx/vlbox.h>
+
+#include "DurodIve/lobby/LobbyGameInfo.h"
+
+class LobbyGamesList : public wxVListBox
+{
+  public:
+    // Binds its selection, double-click, pointer and timer handlers and
+    // starts the 1000 ms repaint.
+    LobbyGamesList(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
+                   const wxSize& size = wxDefaultSize, long style = 0,
+                   const wxString& name = wxVListBoxNameStr);
+    ~LobbyGamesList() override;
+
+    // Appends a copy of the game, its row height measured first when it is
+    // -1 (at the list's width now; never again), and refreshes.
+    void AddGame(const LobbyGameInfo& game);
+    // No games; refreshes.
+    void Clear();
+    // Game n; null outside the list.
+    const LobbyGameInfo* GetGame(size_t n) const;
+    size_t GetGameCount() const { return m_games.size(); }
+    // The selected game; null when nothing (or no game) is selected.
+    const LobbyGameInfo* GetSelectedGame() const;
+
+    // The row height for a description and label in this list's font at its
+    // width now: wrapped description + 3.5 bold label heights, within 75 to
+    // 150.
+    int MeasureRow(const LobbyGameInfo& game) const;
+
+    // "Invited", "Player", "Referee" or "Unknown".
+    static wxString RoleText(char statusCode);
+    // The title a row shows: the label, "/" and the first five characters
+    // of the game id, blank-padded ("(inva" for an empty id).
+    static wxString TitleText(const LobbyGameInfo& game);
+
+    static constexpr int kIconColumn = 75;  // also the least row height
+
+  protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+    wxCoord OnMeasureItem(size_t n) const override;
+    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
+
+    virtual void OnDoubleClick(wxCommandEvent& event);
+    virtual void OnSelect(wxCommandEvent& event);
+    virtual void OnMouseMove(wxMouseEvent& event);
+    virtual void OnMouseLeave(wxMouseEvent& event);
+    virtual void OnTimer(wxTimerEvent& event);
+
+  private:
+    void QueueListEvent(wxEventType type, int row);
+
+    std::vector<LobbyGameInfo> m_games;
+    wxTimer m_timer;
+};
