@@ -6,6 +6,7 @@
 //   tavrinel-services --broker tcp://127.0.0.1:61616 [--password-file FILE]
 //                     [--prefix P] [--log-dir DIR] [--log-level N]
 //                     [--database FILE] [--rules DIR] [--hash-iterations N]
+//                     [--voice-subscribers FILE]
 //                     [--offer-version M.N.B] [--offer-description T]
 //                     [--offer-directory D] [--offer-silent] [--offer-code N]
 //                     [--test-services]
@@ -93,6 +94,9 @@ const wxCmdLineEntryDesc kOptions[] = {
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_OPTION, nullptr, "hash-iterations",
      "PBKDF2 iterations of new password hashes (600000, at least 1000)", wxCMD_LINE_VAL_NUMBER, 0},
+    {wxCMD_LINE_OPTION, nullptr, "voice-subscribers",
+     "the voice registrar's SQLite file of per-player credentials (none: no voice credentials)",
+     wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, nullptr, "print-outbox", "print the mail in the database's outbox and exit",
      wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_OPTION, nullptr, "offer-version",
@@ -170,6 +174,8 @@ int ParseOptions(int argc, char** argv, Options& options)
         options.lobby.databasePath =
             (options.logDir.empty() ? std::string() : options.logDir + "/") + "tavrinel-lobby.db";
     options.lobby.rulesFolder = parser.Found("rules", &value) ? ttToUtf8(value) : "Rules";
+    if (parser.Found("voice-subscribers", &value))
+        options.lobby.voiceSubscribersPath = ttToUtf8(value);
     long iterations = 0;
     if (parser.Found("hash-iterations", &iterations)) {
         if (iterations < kMinimumHashIterations || iterations > kMaxHashIterations) {

@@ -285,6 +285,10 @@ void AppFrame::BindGameEvents()
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
     Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerSheet, this, PlayersMenuIds::kFirst,
+         PlayersMenuIds::kLast);
+    m_chatRefreshTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &AppFrame::OnChatRefreshTimer, this, m_chatRefreshTimer.GetId());
 }
 
 void AppFrame::LoadLobbyIcons()

@@ -29,14 +29,20 @@
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/session/ChatRefreshPacer.h"
+#include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/PlayersMenuIds.h"
+#include "DurodIve/session/VoiceDialer.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttLogger.h"
 
 class AppPanelChat;
 class AppVoice;
+struct MemberRow;
 class NetList;
 class NetSenderEvt;
 class NetServerSenderEvent;
@@ -74,6 +80,7 @@ class AppUndoSource
 struct AppGameLinks
 {
     NetSenderEvt* memberUpdate = nullptr;               // ".SERVICE.MEMBER.UPDATE"
+    NetSenderEvt* chat = nullptr;                       // ".SERVICE.CHAT"
     NetSenderEvt* combatStatus = nullptr;               // ".SERVICE.COMBAT_STATUS"
     NetSenderEvt* dataDictionarySet = nullptr;          // ".SERVICE.DATA_DICTIONARY.SET"
     NetSenderEvt* dataDictionaryDelete = nullptr;       // ".SERVICE.DATA_DICTIONARY.DELETE"
@@ -364,6 +371,88 @@ class AppFrame : public wxFrame,
     void SetCurrentRuleSetName(const wxString& name) override;
     void SetConditionsMenu(std::unique_ptr<wxMenu> menu) override;
 
+    // Members. Item events of the members list: an inserted row gets a
+    // "&Players" entry (6565 on, at most 101, the rest only logged), an
+    // evaluator and a players-panel row; a changed row updates the entry's
+    // label, the evaluator's names and the panel row; the own row sets the
+    // own colour. Entries are enabled for the members the own player may
+    // control. Voice: the member with the greater id calls the other when
+    // both are present, not NPCs, and the row's address is the member's own
+    // in the voice domain; the caller hangs up ("You left!") when the member
+    // becomes inactive, and any call with a member whose row is deleted is
+    // hung up. The event is passed on.
+    void OnListLoginUpdate(NetListEvent& event);
+    // Commands 6565 to 6665: the member's character sheet.
+    void OnMenuPlayerSheet(wxCommandEvent& event);
+    // The member's default sheet file in the rules directory (an empty id
+    // is the own player): "dd5e-referee.xml" for the referee, else
+    // "dd5e-generic.xml".
+    wxString GetDefaultCharSheet(const TTID& playerId) const;
+    // The member's evaluator (an empty id is the own player), or null.
+    CharParser* GetCharParser(const TTID& playerId);
+    // The own member row's colour, fully opaque.
+    const wxColour& GetOwnColour() const { return m_ownColour; }
+    // The voice registrar's credential of this session (from the log-on);
+    // empty when the lobby gave none.
+    const std::string& GetVoicePassword() const { return m_voicePassword; }
+    // Voice of a game, set up last when it starts: none with "no-audio" or
+    // without the deployment's "voice-domain"; else the engine with a UDP
+    // transport ("voice-port", 5060) and the account "sip:<own id>@<domain>"
+    // at the registrar "sip:<domain>", its digest password the log-on's voice
+    // credential (the sealed "voice-password" only without one). True when
+    // voice is available.
+    bool SetUpVoice();
+    static constexpr int kVoicePort = 5060;
+    // The voice domain the members' addresses must be in; empty: no calls.
+    void SetVoiceDomain(const std::string& domain) { m_voiceDomain = domain; }
+    // Who places and ends calls with members; null goes back to the voice
+    // chat's engine.
+    void SetVoiceDialer(std::unique_ptr<VoiceDialer> dialer);
+
+    // Chat. Send_Chat queues the row of a line on the chat sender (deferred,
+    // 3500 ms); the line shows only when the list brings it back. The
+    // others fill in the line: SendPrivateChat a typed line (code 2),
+    // SendSystemChat an announcement without sender (4), SendChatText a
+    // player's text with dice (1; an empty sender is the own player),
+    // SendChatNotice a notice to the own player (3). AddLocalChat (10) and
+    // AddLocalNotice (3) keep a line to the own player without sending it.
+    void Send_Chat(const ChatSend& line);
+    void SendPrivateChat(const wxString& message, const TTID& sender, const TTID& addressee);
+    void SendSystemChat(const wxString& message);
+    void SendChatText(const wxString& message, const TTID& sender,
+                      const std::vector<DieRoll>& rolls, const TTID& sourceToken,
+                      const TTID& destToken);
+    void SendChatNotice(const wxString& message);
+    void AddLocalChat(const wxString& message);
+    void AddLocalNotice(const wxString& message);
+    // Item events of the chat list: added rows become entries; changes and
+    // deletes are ignored. The event is passed on.
+    void OnListChatUpdate(NetListEvent& event);
+    // Keeps the entry when it is to everyone, to the own player or from
+    // them, and has the chat panel refresh (see ChatRefreshPacer).
+    void AddChatEntry(const ChatEntry& entry);
+    // The HTML of entry index with its sender and addressee (FormatChatLine
+    // over the players panel's character names).
+    wxString FormatChatMessage(size_t index, bool stripLinks);
+    size_t GetChatEntryCount() const { return m_chatEntries.size(); }
+    const ChatEntry& GetChatEntry(size_t index) const { return m_chatEntries.at(index); }
+
+    // Chat commands (see ChatCommand.h). A typed chat line is escaped and
+    // sent to the current recipient (or the referee); rolls go through
+    // ChatDiceRoll.
+    void ChatCommand(const wxString& text);
+    // Evaluates the expression with the player's evaluator (empty: the own
+    // player) and posts "<name> has rolled <b>n</b> (<text form>)" with its
+    // dice; the referee's rolls follow "gm-attack-dice-visibility". False
+    // without an evaluator or when the expression failed (its error becomes
+    // a local line). Without an own players-panel row the roll is shown
+    // only locally.
+    bool ChatDiceRoll(const wxString& expression, const TTID& playerId);
+    // Empties the own evaluator's list of dice rolled.
+    void ClearCharParser();
+    // One die of sides sides; 0, with a local line, for fewer than one side.
+    int Roll1d(int sides);
+
   private:
     // Lets the window tests look at the frame's windows, menus and timers.
     friend struct AppFrameTestAccess;
@@ -438,6 +527,7 @@ class AppFrame : public wxFrame,
     wxString m_playerName;
     wxString m_playerLocation;  // the logged-on player's, from the lobby
     wxString m_gamerTag;
+    std::string m_voicePassword;  // from the log-on; never logged
     wxString m_gameLabel;
     wxString m_ruleSystemId;
     wxString m_inviteCode;
@@ -448,11 +538,30 @@ class AppFrame : public wxFrame,
     // The list event ids bound on the application object to the frame.
     std::vector<int> m_boundReadyIds;
     int m_boundDataDictId = 0;
+    int m_boundMembersId = 0;
+    int m_boundChatId = 0;
     TTID m_playerId;
     TTID m_gameId;
     TTID m_refereeId;
     TTID m_selectedObjectId;
     AppGameLinks m_gameLinks;
+
+    // Members: the "&Players" entries, one evaluator per member, the own
+    // colour, the voice domain and who dials the calls.
+    PlayersMenuIds m_playersMenu;
+    std::map<TTID, std::unique_ptr<CharParser>> m_charParsers;
+    wxColour m_ownColour;
+    std::string m_voiceDomain;
+    std::unique_ptr<VoiceDialer> m_voiceDialer;
+    // Chat: the list panel's refresh.
+    wxTimer m_chatRefreshTimer;
+    ChatRefreshPacer m_chatRefresh;
+    void OnChatRefreshTimer(wxTimerEvent& event);
+    // The member handler's voice step for an inserted or changed row.
+    void UpdateMemberVoice(const MemberRow& row);
+    // The frame's dialer: the test's, or the one over the voice engine.
+    VoiceDialer* Dialer();
+    std::unique_ptr<VoiceDialer> m_engineDialer;
 
     AppResourceStore m_resourceStore;
     AppAssetStore m_assetStore;

@@ -47,6 +47,7 @@ PlayerIdentity AppFrame::GetPlayerIdentity() const
     player.name = m_playerName;
     player.location = m_playerLocation;
     player.gamerTag = m_gamerTag;
+    player.voicePassword = m_voicePassword;
     return player;
 }
 
@@ -55,6 +56,7 @@ void AppFrame::SetPlayerIdentity(const PlayerIdentity& player)
     SetOwnPlayer(player.playerId, player.name);
     m_playerLocation = player.location;
     m_gamerTag = player.gamerTag;
+    m_voicePassword = player.voicePassword;
 }
 
 bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
@@ -84,6 +86,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     }
     AppGameLinks links;
     links.memberUpdate = app.GetGameSender(GAME_MEMBER_UPDATE);
+    links.chat = app.GetGameSender(GAME_CHAT);
     links.combatStatus = app.GetGameSender(GAME_COMBAT_STATUS);
     links.dataDictionarySet = app.GetGameSender(GAME_DATA_DICTIONARY_SET);
     links.dataDictionaryDelete = app.GetGameSender(GAME_DATA_DICTIONARY_DELETE);
@@ -131,6 +134,14 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
         m_boundDataDictId = list->GetEventId();
         app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this, m_boundDataDictId);
     }
+    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_MEMBERS)) {
+        m_boundMembersId = list->GetEventId();
+        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
+    }
+    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_CHAT)) {
+        m_boundChatId = list->GetEventId();
+        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
+    }
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
 
@@ -156,10 +167,11 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
         activate->Send(message, kRequestTimeoutMs);
     }
     m_heartBeatTimer.Start(kHeartBeatMs);
+    const bool audio = SetUpVoice();
     if (NetSenderEvt* update = app.GetGameSender(GAME_MEMBER_UPDATE)) {
         NetMsg message;
         message.addString("PLAYER_ID", m_playerId.str());
-        message.addBool("HAS_AUDIO", false);
+        message.addBool("HAS_AUDIO", audio);
         update->Send(message, kRequestTimeoutMs);
     }
     m_listWatchTimer.SetOwner(this);
@@ -228,4 +240,10 @@ void AppFrame::UnbindGameLists()
         app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this,
                    m_boundDataDictId);
     m_boundDataDictId = 0;
+    if (m_boundMembersId != 0)
+        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
+    if (m_boundChatId != 0)
+        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
+    m_boundMembersId = 0;
+    m_boundChatId = 0;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <wx/colour.h>
 #include <wx/event.h>
@@ -24,24 +25,30 @@ struct PlayerIdentity
     wxString name;      // "NAME", the display name
     wxString location;  // "LOCATION"
     wxString gamerTag;  // "GAMER_TAG"
+    // "VOICE_PASSWORD": this session's credential at the voice registrar;
+    // kept in memory only and never logged. Empty when the reply had none.
+    std::string voicePassword;
 };
 
 // Content codes of a chat row.
 enum ChatContent : int32_t
 {
     CHAT_CONTENT_CHAT = 1,
+    CHAT_CONTENT_TYPED_LINE = 2,
     CHAT_CONTENT_NOTICE = 3,
+    CHAT_CONTENT_SYSTEM = 4,
     CHAT_CONTENT_ATTACK_ADVANTAGE = 6,
     CHAT_CONTENT_ATTACK_DISADVANTAGE = 7,
     CHAT_CONTENT_DAMAGE_ICON = 8,
     CHAT_CONTENT_DAMAGE_ICON_2 = 9,
+    CHAT_CONTENT_LOCAL = 10,  // a line made here, never sent
 };
 
 // One row of the game's chat list.
 struct ChatEntry
 {
     int32_t content = 0;
-    NetMsgDt timestamp{0, 0};  // "TIMESTAMP"
+    NetMsgDt timestamp{0, 0};  // when the entry was made here (the row's arrival)
     TTID fromId;               // "FROM_ID"
     TTID toId;                 // "TO_ID"
     wxString message;          // "MESSAGE"

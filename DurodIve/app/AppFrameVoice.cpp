@@ -1,8 +1,10 @@
 // AppFrame: the game's identity, the voice chat and its mute switches, the
 // players-panel rows seen from the voice thread, the voice chat's events, the
-// announcement of the registered voice address and the settings dialog.
+// announcement of the registered voice address, the voice set-up of a game
+// and the settings dialog.
 #include <wx/log.h>
 
+#include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/DlgSetup.h"
@@ -71,6 +73,52 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
     message.addString("PLAYER_ID", IdFromSipUri(address).str());
     message.addString("SIP_ADDRESS", address);
     sender->SendDelayed(message);
+}
+
+bool AppFrame::SetUpVoice()
+{
+    AppConfig& config = wxGetApp().GetConfig();
+    const std::string domain = ttToUtf8(config.ReadString("voice-domain"));
+    if (config.GetNoAudio() || domain.empty())
+        return false;
+    // The lobby's per-player credential; the deployment's only without one.
+    const std::string password = !m_voicePassword.empty()
+                                     ? m_voicePassword
+                                     : ttToUtf8(config.ReadProtected("voice-password"));
+    voice::EngineConfig engineConfig;
+    engineConfig.rtpPort = config.Options().rtpPort;
+    try {
+        SetVoice(std::make_unique<AppVoice>(*this, engineConfig));
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not create pjsua instance, status=%d",
+               static_cast<int>(voice::VoiceStatus::Failed));
+        return false;
+    }
+    voice::Engine& engine = *GetVoiceEngine();
+    long port = kVoicePort;
+    config.ReadString("voice-port").ToLong(&port);
+    const voice::VoiceStatus transport = engine.addUdpTransport(static_cast<int>(port));
+    if (transport == voice::VoiceStatus::Ok)
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSIP transport created at port %d", int(port));
+    else
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not create transport at port %d, status=%d",
+               int(port), static_cast<int>(transport));
+    TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA started");
+
+    voice::AccountConfig account;
+    account.uri = ("sip:" + m_playerId.str() + "@" + domain).substr(0, 255);
+    account.registrar = ("sip:" + domain).substr(0, 255);
+    account.authUser = m_playerId.str();
+    account.password = password;
+    const voice::VoiceStatus added = engine.setAccount(account);
+    if (added == voice::VoiceStatus::Ok)
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "Registered SIP account %s at %s",
+               ttFromUtf8(account.uri), ttFromUtf8(account.registrar));
+    else
+        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not register SIP account %s: %d",
+               ttFromUtf8(account.uri), static_cast<int>(added));
+    SetVoiceDomain(domain);
+    return true;
 }
 
 void AppFrame::OnMenuSetup(wxCommandEvent&)

@@ -220,6 +220,10 @@ void LobbyPageLogin::OnNetPlayerLogon(NetServerSenderEvent& event)
     TakeString(*reply, "NAME", player.name);
     player.playerId = TTID(playerId);
     TakeString(*reply, "GAMER_TAG", player.gamerTag);
+    const char* voicePassword = nullptr;
+    player.voicePassword.clear();
+    if (reply->getString("VOICE_PASSWORD", voicePassword) == NETMSG_OK && voicePassword)
+        player.voicePassword = voicePassword;
     dialog->GetHost().SetPlayer(player);
     dialog->SetWelcomeLabel("Logout " + player.name);
     dialog->SetFriendsList(true);

@@ -6,3 +6,14 @@ AppPanelChat::AppPanelChat(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     : AppPanel(parent, APP_PANEL_CHAT, nullptr, id, pos, size, style, name)
 {
 }
+
+void AppPanelChat::ShowEntries(size_t count)
+{
+    m_shown = count;
+    ++m_refreshes;
+}
+
+void AppPanelChat::UpdateRecipients()
+{
+    ++m_recipientUpdates;
+}

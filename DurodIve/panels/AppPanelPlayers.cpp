@@ -15,6 +15,19 @@ void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
     m_rows.push_back(entry);
 }
 
+void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
+{
+    std::lock_guard<std::mutex> lock(m_rowsLock);
+    PlayerEntry* row = FindPlayer(entry.playerId);
+    if (!row)
+        return;
+    const float initiativeKey = row->initiativeKey;
+    const int32_t conferenceSlot = row->conferenceSlot;
+    *row = entry;
+    row->initiativeKey = initiativeKey;
+    row->conferenceSlot = conferenceSlot;
+}
+
 void AppPanelPlayers::RemovePlayer(const TTID& playerId)
 {
     std::lock_guard<std::mutex> lock(m_rowsLock);

@@ -24,6 +24,10 @@ class AppPanelPlayers : public AppPanel
 
     // Appends a copy of the entry. GUI thread; takes the rows lock.
     void AddPlayer(const PlayerEntry& entry);
+    // Replaces the data of the player's row with the entry's, keeping the
+    // row's initiative key and conference slot; an unknown id changes
+    // nothing. GUI thread; takes the rows lock.
+    void UpdatePlayer(const PlayerEntry& entry);
     // Removes the first row with that player id, keeping the order of the
     // others; an unknown id changes nothing. GUI thread; takes the rows lock.
     void RemovePlayer(const TTID& playerId);

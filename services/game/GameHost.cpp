@@ -35,7 +35,7 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
         {".SERVICE.DATA_DICTIONARY.ARRAY_ADD", &GameHost::DataArrayAdd},
         {".SERVICE.DATA_DICTIONARY.ARRAY_DELETE", &GameHost::DataArrayDelete},
         {".SERVICE.COMBAT_STATUS", &GameHost::CombatStatus},
-        {".SERVICE.CHAT", &GameHost::Nothing},
+        {".SERVICE.CHAT", &GameHost::Chat},
         {".SERVICE.DURODIVE.ADD", &GameHost::Nothing},
         {".SERVICE.DURODIVE.UPDATE", &GameHost::Nothing},
         {".SERVICE.DURODIVE.UPDATE.RECT", &GameHost::Nothing},

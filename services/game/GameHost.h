@@ -9,7 +9,10 @@
 //   DATA_DICTIONARY.*: rows the sender owns, the referee any row; rows of
 //     the game itself (owner TTID_GAME) the referee only;
 //   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE own id
-//     (or the referee).
+//     (or the referee);
+//   CHAT: any member; "FROM_ID" is the token's player (a line without one
+//     only from the referee or to the sender alone), announcements
+//     (CONTENT_CODE 4) the referee only.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
 //
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
@@ -123,6 +126,7 @@ class GameHost
     void DataArrayAdd(LobbyRequest& r, const Caller& caller);
     void DataArrayDelete(LobbyRequest& r, const Caller& caller);
     void CombatStatus(LobbyRequest& r, const Caller& caller);
+    void Chat(LobbyRequest& r, const Caller& caller);
 
     ServiceHost& m_host;
     LobbyStore& m_lobby;

@@ -84,6 +84,8 @@ void LobbyService::Logon(LobbyRequest& r)
     reply.addString("PLAYER_ID", player->playerId);
     reply.addString("GAMER_TAG", player->GamerTag());
     reply.addString(NET_SESSION_TOKEN_FIELD, token);
+    if (m_voice)
+        reply.addString("VOICE_PASSWORD", m_voice->Provision(player->playerId));
     TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "%s logged on", ttFromUtf8(player->playerId));
     r.Ok(&reply);
     m_lists.RefreshEverywhere(player->playerId, now);

@@ -25,6 +25,8 @@ LobbyService::LobbyService(ServiceHost& host, const LobbyOptions& options)
       m_lists(m_store, [&host](const std::string& name) { return host.Name(name); }),
       m_games(host, m_store, options.databasePath)
 {
+    if (!options.voiceSubscribersPath.empty())
+        m_voice = std::make_unique<VoiceSubscribers>(options.voiceSubscribersPath);
 }
 
 LobbyService::~LobbyService() = default;

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,7 @@
 #include "services/lobby/LobbyStore.h"
 #include "services/lobby/PasswordHash.h"
 #include "services/lobby/RuleSystems.h"
+#include "services/lobby/VoiceSubscribers.h"
 
 class LobbyRequest;
 class NetMsg;
@@ -39,6 +41,9 @@ struct LobbyOptions
     std::string rulesFolder;
     // PBKDF2 iterations of new password hashes.
     int32_t hashIterations = kDefaultHashIterations;
+    // The voice registrar's accounts (VoiceSubscribers); empty: the log-on
+    // reply carries no voice credential.
+    std::string voiceSubscribersPath;
 };
 
 class LobbyService
@@ -119,4 +124,5 @@ class LobbyService
     RuleSystems m_rules;
     FriendsLists m_lists;
     GameService m_games;
+    std::unique_ptr<VoiceSubscribers> m_voice;  // null without voiceSubscribersPath
 };

@@ -42,9 +42,9 @@ class LobbyTest : public ::testing::Test
     void StartStandIn()
     {
         standIn = std::make_unique<StandIn>(
-            StandInArgs(
-                dir, false,
-                {"--database", database, "--rules", TT_RULES_DIR, "--hash-iterations", "1000"}),
+            StandInArgs(dir, false,
+                        {"--database", database, "--rules", TT_RULES_DIR, "--hash-iterations",
+                         "1000", "--voice-subscribers", dir + "/voice.db"}),
             StandIn::End::Terminate);
         ASSERT_TRUE(standIn->WaitReady(20000));
     }

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TtGameLib/NetList.h"
+#include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "services/tests/LobbyTestClient.h"
@@ -24,6 +28,7 @@ enum ListIndex
 {
     kMembers = 2,
     kData = 3,
+    kChat = 4,
 };
 
 // A client's receivers of the six lists of a game.
@@ -303,6 +308,57 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
     NetMsg forgedInitiative = Fields({{"PLAYER_ID", theirs}});
     forgedInitiative.addI32("INITIATIVE", 1);
     EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", forgedInitiative).code);
+}
+
+// Each line becomes the next chat row; who speaks is the token's player,
+// whatever the line claims, and announcements are the referee's.
+TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
+{
+    MakeGameWithPlayer();
+    GameLists lists(connection.get(), gameId);
+    ASSERT_TRUE(lists.WaitSnapshots());
+    auto line = [](std::vector<std::pair<std::string, std::string>> texts, int32_t content) {
+        NetMsg m;
+        for (const auto& [name, value] : texts)
+            m.addString(name.c_str(), value);
+        m.addI32("CONTENT_CODE", content);
+        return m;
+    };
+    struct Case
+    {
+        const char* name;
+        LobbyTestClient* sender;
+        NetMsg line;
+        int code;
+        const char* from;  // the row's FROM_ID; "-" for none
+    } cases[] = {
+        {"a player's line", player, line({{"FROM_ID", player->playerId}, {"MESSAGE", "hi"}}, 2), 0,
+         "player"},
+        {"a line claiming the referee", player,
+         line({{"FROM_ID", referee->playerId}, {"MESSAGE", "I am the referee"}}, 2), 0, "player"},
+        {"a nameless line to all", player, line({{"MESSAGE", "who said that?"}}, 1), 0, "player"},
+        {"a notice to oneself", player, line({{"TO_ID", player->playerId}, {"MESSAGE", "n"}}, 3), 0,
+         "-"},
+        {"a player's announcement", player, line({{"MESSAGE", "Round 9"}}, 4), 3, ""},
+        {"the referee's announcement", referee, line({{"MESSAGE", "Round 1"}}, 4), 0, "-"},
+    };
+    int32_t index = 0;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LobbyOutcome outcome = Game(*c.sender, "CHAT", c.line);
+        ASSERT_EQ(c.code, outcome.code) << outcome.reason;
+        if (c.code != 0)
+            continue;
+        char key[16];  // the list's key text of an i32 "INDEX"
+        std::snprintf(key, sizeof key, "%010d", static_cast<int>(index++));
+        ASSERT_TRUE(lists.WaitField(kChat, key, "MESSAGE", c.line.getValueText("MESSAGE", "")));
+        const NetMsg row = lists.Row(kChat, key);
+        const std::string from = std::string(c.from) == "player" ? player->playerId : c.from;
+        EXPECT_EQ(from, row.getValueText("FROM_ID", "-"));
+        EXPECT_EQ(c.line.getValueText("CONTENT_CODE", ""), row.getValueText("CONTENT_CODE", ""));
+        EXPECT_FALSE(row.getValueText("TIMESTAMP", "").empty());
+        EXPECT_FALSE(row.hasField(NET_SESSION_TOKEN_FIELD));
+    }
 }
 
 TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)

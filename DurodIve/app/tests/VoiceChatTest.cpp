@@ -25,6 +25,7 @@
 #include "DurodIve/panels/PlayerEntry.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -53,6 +54,8 @@ const TestUser kBob{"bbbbbbbbbbbbbbbbbbb2", "pw-bbbbbbbbbbbbbbbbbbb2"};    // a 
 const TestUser kMallory{"mmmmmmmmmmmmmmmmmmm3", "pw-mmmmmmmmmmmmmmmmmmm3"};  // a participant
 const TestUser kCarol{"ccccccccccccccccccc4",
                       "pw-ccccccccccccccccccc4"};  // registered, not playing
+// A participant whose id is below Alice's: the program calls it.
+const TestUser kLow{"0aaaaaaaaaaaaaaaaaa0", "pw-0aaaaaaaaaaaaaaaaaa0"};
 // An account whose name begins with Bob's id.
 const TestUser kBobLookalike{"bbbbbbbbbbbbbbbbbbb2-too", "pw-lookalike"};
 const TTID kGame("GGGGGGGGGGGGGGGGGGG9");
@@ -116,7 +119,7 @@ class VoiceChatTest : public ::testing::Test
     {
         // No sound server: the engine must not reach for one.
         setenv("PULSE_SERVER", "unix:/nonexistent", 1);
-        registrar_ = new TestRegistrar({kAlice, kBob, kMallory, kCarol, kBobLookalike});
+        registrar_ = new TestRegistrar({kAlice, kBob, kMallory, kCarol, kBobLookalike, kLow});
     }
     static void TearDownTestSuite()
     {
@@ -431,6 +434,51 @@ TEST_F(VoiceChatTest, StrangersAndForgersAreDeclined)
     EXPECT_TRUE(frame_->GetVoiceCalls().GetAll().empty());
     EXPECT_TRUE(engine.callIds().empty());
     EXPECT_EQ(-1, SlotOf(kBob));
+}
+
+// The members list drives the program's calls: a present member with a
+// lower id and its own address is called once, with audio both ways, and
+// hung up when it becomes inactive.
+TEST_F(VoiceChatTest, MemberRowsPlaceOneCallAndEndItWhenTheMemberLeaves)
+{
+    voice::Engine& engine = StartVoice(true);
+    ASSERT_TRUE(WaitForRegistration(RegistrationState::Registered)) << registrar_->log();
+    frame_->SetVoiceDomain(registrar_->domain());
+    auto low = Phone(kLow, 600);
+    auto row = [&](bool active) {
+        NetMsg m;
+        m.addString("PLAYER_ID", kLow.id);
+        m.addBool("ACTIVE", active);
+        m.addString("SIP_ADDRESS", registrar_->addressOf(kLow.id));
+        return m;
+    };
+    auto deliver = [&](int kind, const NetMsg& m) {
+        NetListEvent event(kind, EVT_NET_LIST_ITEM, &m, kind == NetListEventAdded ? nullptr : &m);
+        frame_->OnListLoginUpdate(event);
+    };
+
+    deliver(NetListEventAdded, row(true));
+    ASSERT_TRUE(low->waitForIncoming(1)) << registrar_->log();
+    const int incoming = low->incomingCalls().front();
+    ASSERT_TRUE(low->waitForMedia(incoming, MediaStatus::Active));
+    deliver(NetListEventChanged, row(true));
+    const std::optional<int32_t> placed = frame_->GetVoiceCalls().Find(TTID(kLow.id));
+    ASSERT_TRUE(placed.has_value());
+    EXPECT_EQ(std::vector<int>{*placed}, engine.callIds()) << "one call, however often it changes";
+
+    const std::string received = dir_.file("alice.wav");
+    const std::string sent = dir_.file(kLow.id + ".wav");
+    ASSERT_TRUE(Wait([&] {
+        return FileBytes(received) > kTwoSecondsOfAudio && FileBytes(sent) > kTwoSecondsOfAudio;
+    }));
+
+    deliver(NetListEventChanged, row(false));
+    EXPECT_TRUE(low->waitForState(incoming, CallState::Ended));
+    EXPECT_FALSE(frame_->GetVoiceCalls().Find(TTID(kLow.id)).has_value());
+    EXPECT_TRUE(Wait([&] { return engine.callIds().empty(); }));
+    EXPECT_GT(RmsAmplitude(received), 0.1);
+    EXPECT_GT(RmsAmplitude(sent), 0.1);
+    EXPECT_EQ(1u, low->incomingCalls().size());
 }
 
 }  // namespace

@@ -103,7 +103,11 @@ loadmodule "textops.so"
 loadmodule "siputils.so"
 loadmodule "xlog.so"
 loadmodule "sanity.so"
+#!ifdef WITH_SQLITE
+loadmodule "db_sqlite.so"
+#!else
 loadmodule "db_text.so"
+#!endif
 loadmodule "auth.so"
 loadmodule "auth_db.so"
 loadmodule "kex.so"
@@ -112,7 +116,9 @@ modparam("usrloc", "db_mode", 0)
 modparam("registrar", "max_expires", 3600)
 modparam("registrar", "min_expires", 10)
 modparam("rr", "append_fromtag", 1)
+#!ifndef WITH_SQLITE
 modparam("db_text", "db_mode", 1)
+#!endif
 modparam("auth_db", "db_url", DBURL)
 modparam("auth_db", "calculate_ha1", 1)
 modparam("auth_db", "password_column", "password")
@@ -207,6 +213,18 @@ TestRegistrar::TestRegistrar(std::vector<TestUser> users) : users_(std::move(use
         table += std::to_string(row++) + ":" + u.id + "::" + u.password + "::\n";
     }
     WriteFile(dir_.file("db/subscriber"), table);
+    launch();
+}
+
+TestRegistrar::TestRegistrar(const SubscriberFile& subscribers) : sqliteFile_(subscribers.path)
+{
+    std::filesystem::create_directories(dir_.file("run"));
+    WriteFile(dir_.file("kamailio.cfg"), kKamailioConfig);
+    launch();
+}
+
+void TestRegistrar::launch()
+{
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (start()) {
             return;
@@ -234,7 +252,8 @@ bool TestRegistrar::start()
     std::string run = dir_.file("run");
     std::string pidFile = dir_.file("run/kamailio.pid");
     std::string logFile = dir_.file("kamailio.log");
-    std::string dbUrl = "text://" + dir_.file("db");
+    const bool sqlite = !sqliteFile_.empty();
+    std::string dbUrl = sqlite ? "sqlite://" + sqliteFile_ : "text://" + dir_.file("db");
     pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
@@ -269,6 +288,8 @@ bool TestRegistrar::start()
                               "4",
                               "-n",
                               "2",
+                              sqlite ? "-A" : nullptr,
+                              "WITH_SQLITE",
                               nullptr};
         execvp("kamailio", const_cast<char* const*>(argv));
         _exit(127);

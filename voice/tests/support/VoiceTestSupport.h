@@ -49,7 +49,15 @@ struct TestUser
 class TestRegistrar
 {
   public:
+    // The users' credentials in a table of the registrar's own.
     explicit TestRegistrar(std::vector<TestUser> users);
+    // The credentials read from a SQLite file at each request (the "subscriber"
+    // table that the services write), so that changes count at once.
+    struct SubscriberFile
+    {
+        std::string path;  // absolute
+    };
+    explicit TestRegistrar(const SubscriberFile& subscribers);
     ~TestRegistrar();  // SIGTERM, then SIGKILL after 5 s
     TestRegistrar(const TestRegistrar&) = delete;
     TestRegistrar& operator=(const TestRegistrar&) = delete;
@@ -61,10 +69,12 @@ class TestRegistrar
     std::string log() const;
 
   private:
+    void launch();  // start, up to three attempts; throws when none succeeds
     bool start();
     void stop();
     TempDir dir_;
     std::vector<TestUser> users_;
+    std::string sqliteFile_;  // empty: the users' table
     int port_ = 0;
     pid_t pid_ = -1;
 };

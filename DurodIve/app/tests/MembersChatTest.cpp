@@ -1,0 +1,499 @@
+// The main frame's members and chat, fed with list events as the members
+// and chat lists deliver them: the "&Players" menu, the players panel, the
+// own colour and the voice calls against a recording dialer; the kept chat
+// entries, their HTML and the chat panel's refresh; and the rows that typed
+// lines and dice rolls send, caught on their way to the broker.
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
+
+#include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/panels/AppPanelChat.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/PlayerEntry.h"
+#include "DurodIve/session/ChatRow.h"
+#include "GuiTestSupport.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "TtGameLib/ttRandom.h"
+
+namespace {
+
+const TTID kGame("GGGGGGGGGGGGGGGGGGG9");
+const TTID kReferee("rrrrrrrrrrrrrrrrrrr3");
+const TTID kOwn("mmmmmmmmmmmmmmmmmmm5");
+const TTID kLower("aaaaaaaaaaaaaaaaaaa1");   // we call it
+const TTID kHigher("zzzzzzzzzzzzzzzzzzz9");  // it calls us
+const TTID kNpc("aaaaaaaaaaaaaaaaaaa0");
+const TTID kPlanter("bbbbbbbbbbbbbbbbbbb2");
+const std::string kDomain = "voice.test";
+
+std::string AddressOf(const TTID& id)
+{
+    return "sip:" + id.str() + "@" + kDomain;
+}
+
+// Calls as the member handler asks for them.
+class RecordingDialer : public VoiceDialer
+{
+  public:
+    std::optional<int32_t> Call(const std::string& address, int& status) override
+    {
+        calls.push_back(address);
+        if (failNext) {
+            failNext = false;
+            status = 7;
+            return std::nullopt;
+        }
+        return nextId++;
+    }
+    void HangUp(int32_t callId, const std::string& reason) override
+    {
+        hangUps.push_back(std::to_string(callId) + " " + reason);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> hangUps;
+    int32_t nextId = 100;
+    bool failNext = false;
+};
+
+struct Member
+{
+    TTID id;
+    bool active = true;
+    bool npc = false;
+    const char* character = "Unknown";
+    const char* address = nullptr;  // "SIP_ADDRESS"; null: none
+    uint32_t colour = 0;
+};
+
+NetMsg RowOf(const Member& m)
+{
+    NetMsg row;
+    row.addString("PLAYER_ID", m.id.str());
+    row.addBool("ACTIVE", m.active);
+    row.addBool("NPC_FLAG", m.npc);
+    row.addString("PLAYER_NAME", "P-" + m.id.str().substr(0, 1));
+    row.addString("CHARACTER_NAME", m.character);
+    row.addU32("COLOUR", m.colour);
+    if (m.address)
+        row.addString("SIP_ADDRESS", m.address);
+    return row;
+}
+
+class FrameTest : public ::testing::Test
+{
+  protected:
+    void MakeFrame(const TTID& own)
+    {
+        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+        frame_->SetGameIdentity(kGame, own, kReferee);
+        frame_->SetVoiceDomain(kDomain);
+        auto dialer = std::make_unique<RecordingDialer>();
+        dialer_ = dialer.get();
+        frame_->SetVoiceDialer(std::move(dialer));
+    }
+    void TearDown() override
+    {
+        if (frame_) {
+            frame_->SetGameLinks(AppGameLinks());
+            frame_->Destroy();
+        }
+        guitest::PumpFor(20);
+    }
+
+    void Members(int kind, const Member& m)
+    {
+        const NetMsg row = RowOf(m);
+        NetListEvent event(kind, EVT_NET_LIST_ITEM, kind == NetListEventDeleted ? nullptr : &row,
+                           kind == NetListEventAdded ? nullptr : &row);
+        frame_->OnListLoginUpdate(event);
+    }
+    wxMenu& PlayersMenu() { return *AppFrameTestAccess::PlayersMenu(*frame_); }
+    bool HasPanelRow(const TTID& id)
+    {
+        std::unique_lock<std::mutex> lock = frame_->LockPlayers();
+        return frame_->FindPlayer(id) != nullptr;
+    }
+    PlayerEntry PanelRow(const TTID& id)
+    {
+        std::unique_lock<std::mutex> lock = frame_->LockPlayers();
+        const PlayerEntry* row = frame_->FindPlayer(id);
+        return row ? *row : PlayerEntry();
+    }
+
+    AppFrame* frame_ = nullptr;
+    RecordingDialer* dialer_ = nullptr;
+};
+
+using MembersTest = FrameTest;
+
+TEST_F(MembersTest, MemberEventsDriveMenuPanelAndCalls)
+{
+    MakeFrame(kOwn);
+    auto calls = [&] { return frame_->GetVoiceCalls().GetAll(); };
+    using Calls = std::map<TTID, int32_t>;
+    const std::string lower = AddressOf(kLower);
+    const std::string planted = AddressOf(kLower);
+
+    struct Step
+    {
+        const char* name;
+        int kind;
+        Member member;
+        std::vector<std::string> calls;    // every call placed so far
+        std::vector<std::string> hangUps;  // every hang-up so far
+        Calls map;
+    } steps[] = {
+        {"own row: colour and no call",
+         NetListEventAdded,
+         {kOwn, true, false, "Grim", "sip:mmmmmmmmmmmmmmmmmmm5@voice.test", 0x00302010},
+         {},
+         {},
+         {}},
+        {"lower member without an address",
+         NetListEventAdded,
+         {kLower, true, false, "Lia"},
+         {},
+         {},
+         {}},
+        {"its address arrives: we call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia", lower.c_str()},
+         {lower},
+         {},
+         {{kLower, 100}}},
+        {"a further change: no second call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia the Bold", lower.c_str()},
+         {lower},
+         {},
+         {{kLower, 100}}},
+        {"it leaves: we hang up",
+         NetListEventChanged,
+         {kLower, false, false, "Lia the Bold", lower.c_str()},
+         {lower},
+         {"100 You left!"},
+         {}},
+        {"it comes back: a new call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia the Bold", lower.c_str()},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"an NPC is never called",
+         NetListEventAdded,
+         {kNpc, true, true, "Goblin", "sip:aaaaaaaaaaaaaaaaaaa0@voice.test"},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a greater id calls us",
+         NetListEventAdded,
+         {kHigher, true, false, "Zed", "sip:zzzzzzzzzzzzzzzzzzz9@voice.test"},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a row holding another's address",
+         NetListEventAdded,
+         {kPlanter, true, false, "Bo", planted.c_str()},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a deleted member is hung up",
+         NetListEventDeleted,
+         {kLower},
+         {lower, lower},
+         {"100 You left!", "101 You left!"},
+         {}},
+        {"inserted again: a further entry",
+         NetListEventAdded,
+         {kLower, true, false, "Lia", lower.c_str()},
+         {lower, lower, lower},
+         {"100 You left!", "101 You left!"},
+         {{kLower, 102}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Members(s.kind, s.member);
+        EXPECT_EQ(s.calls, dialer_->calls);
+        EXPECT_EQ(s.hangUps, dialer_->hangUps);
+        EXPECT_EQ(s.map, calls());
+    }
+
+    EXPECT_EQ(wxColour(0x10, 0x20, 0x30, 255), frame_->GetOwnColour());
+    // Menu ids in insert order; the first entry of a member is the one that
+    // changes, and only the own entry is enabled for a player.
+    struct Entry
+    {
+        int id;
+        const char* label;
+        bool enabled;
+    } entries[] = {
+        {6565, "Grim (P-m)", true},    {6566, "Lia the Bold (P-a)", false},
+        {6567, "Goblin (P-a)", false}, {6568, "Zed (P-z)", false},
+        {6569, "Bo (P-b)", false},     {6570, "Lia (P-a)", false},
+    };
+    for (const Entry& e : entries) {
+        const wxMenuItem* item = PlayersMenu().FindItem(e.id);
+        ASSERT_NE(nullptr, item) << e.id;
+        EXPECT_EQ(e.label, item->GetItemLabelText()) << e.id;
+        EXPECT_EQ(e.enabled, item->IsEnabled()) << e.id;
+    }
+    EXPECT_EQ(nullptr, PlayersMenu().FindItem(6571));
+    EXPECT_EQ(5u, AppFrameTestAccess::PlayersPanel(*frame_)->GetPlayerCount());
+    EXPECT_EQ(wxString("Lia"), PanelRow(kLower).characterName);
+    EXPECT_EQ(TTID_NONE, PanelRow(kLower).tokenId) << "a row without a token id clears it";
+    ASSERT_NE(nullptr, frame_->GetCharParser(kLower));
+    EXPECT_EQ(wxString("Lia the Bold"),
+              frame_->GetCharParser(kLower)->GetTextVariable("character_name", ""))
+        << "the evaluator of the first insert stays and follows the changes";
+    EXPECT_EQ(frame_->GetCharParser(kOwn), frame_->GetCharParser(TTID()));
+    EXPECT_EQ(10, AppFrameTestAccess::ChatPanel(*frame_)->GetRecipientUpdates())
+        << "each insert and change refills the recipients, a delete does not";
+}
+
+TEST_F(MembersTest, AFailedCallIsTriedAgainOnTheNextChange)
+{
+    MakeFrame(kOwn);
+    dialer_->failNext = true;
+    Members(NetListEventAdded, {kLower, true, false, "Lia", AddressOf(kLower).c_str()});
+    EXPECT_EQ(1u, dialer_->calls.size());
+    EXPECT_TRUE(frame_->GetVoiceCalls().GetAll().empty());
+    Members(NetListEventChanged, {kLower, true, false, "Lia", AddressOf(kLower).c_str()});
+    EXPECT_EQ(2u, dialer_->calls.size());
+    EXPECT_EQ(100, frame_->GetVoiceCalls().Find(kLower));
+}
+
+TEST_F(MembersTest, TheRefereeMayOpenEverySheetAndTheMenuStopsAt101Entries)
+{
+    MakeFrame(kReferee);
+    EXPECT_EQ("dd5e-referee.xml", wxFileName(frame_->GetDefaultCharSheet(TTID())).GetFullName());
+    EXPECT_EQ("dd5e-generic.xml", wxFileName(frame_->GetDefaultCharSheet(kLower)).GetFullName());
+    guitest::ScopedExpectLogErrors full;  // the 102nd member is logged
+    for (int n = 0; n < 102; ++n) {
+        char id[32];
+        std::snprintf(id, sizeof id, "npc%017d", n);
+        Members(NetListEventAdded, {TTID(id), true, true, "Orc"});
+    }
+    for (int id = 6565; id <= 6665; ++id) {
+        const wxMenuItem* item = PlayersMenu().FindItem(id);
+        ASSERT_NE(nullptr, item) << id;
+        EXPECT_TRUE(item->IsEnabled()) << id;
+    }
+    int orcs = 0;
+    for (const wxMenuItem* item : PlayersMenu().GetMenuItems())
+        orcs += item->GetItemLabelText() == "Orc (P-n)";
+    EXPECT_EQ(101, orcs) << "the 102nd member gets no entry";
+    EXPECT_EQ("Add Pet", PlayersMenu().FindItem(ID_ADD_PET)->GetItemLabelText())
+        << "6666 stays the other command's";
+    EXPECT_EQ(102u, AppFrameTestAccess::PlayersPanel(*frame_)->GetPlayerCount());
+}
+
+// The chat of a player (Grim) among Lia and the referee (Rita).
+class ChatTest : public FrameTest
+{
+  protected:
+    void StartChat(const TTID& own)
+    {
+        MakeFrame(own);
+        Members(NetListEventAdded, {kOwn, true, false, "Grim"});
+        Members(NetListEventAdded, {kLower, true, false, "Lia"});
+        Members(NetListEventAdded, {kReferee, true, false, "Rita"});
+        cms::ConnectionFactory factory(TestBrokerUrl());
+        connection_ = factory.createConnection();
+        connection_->start();
+        game_.SetConnection(connection_.get());
+        AppGameLinks links;
+        links.chat = game_.CreateSenderEvt(frame_, "TEST.MembersChatTest.SERVICE.CHAT", false);
+        frame_->SetGameLinks(links);
+        wxTheApp->Bind(EVT_NET_DELAYED_SEND, &ChatTest::OnSend, this);
+    }
+    void TearDown() override
+    {
+        if (connection_) {
+            wxTheApp->Unbind(EVT_NET_DELAYED_SEND, &ChatTest::OnSend, this);
+            frame_->SetGameLinks(AppGameLinks());
+            game_.DeleteAll();
+            connection_->close();
+        }
+        FrameTest::TearDown();
+    }
+    // Held back from the broker: the test reads what would go out.
+    void OnSend(NetListEventDelayedSend& event) { sent_.push_back(*event.GetMsg()); }
+    // The rows a typed line sends; a marker line after it shows that all
+    // of them have been queued.
+    std::vector<NetMsg> Typed(const wxString& line)
+    {
+        sent_.clear();
+        frame_->ChatCommand(line);
+        frame_->ChatCommand("marker");
+        EXPECT_TRUE(guitest::WaitUntil(
+            [&] { return !sent_.empty() && sent_.back().getValueText("MESSAGE", "") == "marker"; },
+            5000));
+        std::vector<NetMsg> rows(sent_.begin(), sent_.end() - (sent_.empty() ? 0 : 1));
+        return rows;
+    }
+    void Arrives(const NetMsg& row, int kind = NetListEventAdded)
+    {
+        NetListEvent event(kind, EVT_NET_LIST_ITEM, &row,
+                           kind == NetListEventAdded ? nullptr : &row);
+        frame_->OnListChatUpdate(event);
+    }
+    wxString LastLine()
+    {
+        return frame_->FormatChatMessage(frame_->GetChatEntryCount() - 1, false);
+    }
+
+    NetServer game_;
+    std::unique_ptr<cms::Connection> connection_;
+    std::vector<NetMsg> sent_;
+};
+
+NetMsg Line(const TTID& from, const TTID& to, const char* message)
+{
+    ChatSend line;
+    line.sender = from;
+    line.addressee = to;
+    line.message = message;
+    line.content = 2;
+    return BuildChatRow(line);
+}
+
+TEST_F(ChatTest, KeptEntriesTheirHtmlAndOneRefreshForABurst)
+{
+    StartChat(kOwn);
+    Arrives(Line(kLower, TTID(), "hello"));
+    Arrives(Line(kLower, kOwn, "psst"));
+    Arrives(Line(kLower, kReferee, "not for Grim"));
+    Arrives(Line(kOwn, kLower, "mine"));
+    Arrives(Line(kLower, TTID(), "changed"), NetListEventChanged);
+    Arrives(Line(kLower, TTID(), "deleted"), NetListEventDeleted);
+    for (int n = 0; n < 40; ++n)
+        Arrives(Line(TTID(), TTID(), "burst"));
+    ASSERT_EQ(43u, frame_->GetChatEntryCount());
+    EXPECT_EQ("<b>Lia</b>: hello", frame_->FormatChatMessage(0, false));
+    EXPECT_EQ("<i><b>Lia</b> (to <b>Grim</b>): psst</i>", frame_->FormatChatMessage(1, false));
+    EXPECT_EQ("<i><b>Grim</b> (to <b>Lia</b>): mine</i>", frame_->FormatChatMessage(2, false));
+    EXPECT_EQ("burst", frame_->FormatChatMessage(3, false));
+
+    AppPanelChat& panel = *AppFrameTestAccess::ChatPanel(*frame_);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return panel.GetRefreshCount() > 0; }, 3000));
+    guitest::PumpFor(250);
+    EXPECT_EQ(1, panel.GetRefreshCount()) << "rows arriving together refresh once";
+    EXPECT_EQ(43u, panel.GetShownCount());
+}
+
+TEST_F(ChatTest, TypedLinesAndRollsOfAPlayer)
+{
+    StartChat(kOwn);
+    {
+        const std::vector<NetMsg> rows = Typed("  <b>x</b> & co ");
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("&lt;b&gt;x&lt;/b&gt; &amp; co", rows[0].getValueText("MESSAGE", ""));
+        EXPECT_EQ(kOwn.str(), rows[0].getValueText("FROM_ID", ""));
+        EXPECT_FALSE(rows[0].hasField("TO_ID"));
+        EXPECT_EQ("2", rows[0].getValueText("CONTENT_CODE", ""));
+    }
+    {
+        const std::vector<NetMsg> rows = Typed("/gmhello");
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("hello", rows[0].getValueText("MESSAGE", ""));
+        EXPECT_EQ(kReferee.str(), rows[0].getValueText("TO_ID", ""));
+    }
+    {
+        ttSrand(7);
+        const std::vector<NetMsg> rows = Typed("/r 1d20");
+        ASSERT_EQ(1u, rows.size());
+        const NetMsg& roll = rows[0];
+        const std::string dice = roll.getValueText("DICE_ROLLS", "");
+        ASSERT_EQ(0u, dice.rfind("20,", 0)) << dice;
+        const std::string value = dice.substr(3, dice.size() - 4);
+        EXPECT_EQ("Grim has rolled <b>" + value + "</b> (1d20)", roll.getValueText("MESSAGE", ""));
+        EXPECT_EQ("1", roll.getValueText("CONTENT_CODE", ""));
+        EXPECT_EQ(kOwn.str(), roll.getValueText("FROM_ID", ""));
+        EXPECT_FALSE(roll.hasField("TO_ID"));
+        Arrives(roll);
+        EXPECT_EQ(wxString("<b>Grim</b>:  has rolled <b>" + value + "</b> (1d20)"), LastLine())
+            << "the roller's name shows once";
+    }
+    {
+        const size_t before = frame_->GetChatEntryCount();
+        EXPECT_TRUE(Typed("/r 1d20+").empty()) << "a failed roll sends nothing";
+        ASSERT_EQ(before + 1, frame_->GetChatEntryCount());
+        EXPECT_EQ(10, frame_->GetChatEntry(before).content) << "its error is a local line";
+    }
+    {
+        const size_t before = frame_->GetChatEntryCount();
+        EXPECT_EQ(0, frame_->Roll1d(0));
+        EXPECT_EQ(0, frame_->Roll1d(-3));
+        EXPECT_EQ(before + 2, frame_->GetChatEntryCount()) << "no die without sides";
+        for (int n = 0; n < 50; ++n) {
+            const int value = frame_->Roll1d(6);
+            ASSERT_TRUE(value >= 1 && value <= 6) << value;
+        }
+    }
+    {
+        AppFrameTestAccess::PlayersPanel(*frame_)->RemovePlayer(kOwn);
+        const size_t before = frame_->GetChatEntryCount();
+        EXPECT_TRUE(Typed("/r 2d6").empty());
+        ASSERT_EQ(before + 1, frame_->GetChatEntryCount())
+            << "a roll without an own row shows only here";
+        EXPECT_TRUE(frame_->GetChatEntry(before).message.StartsWith("You have rolled <b>"));
+    }
+}
+
+TEST_F(ChatTest, TheRefereesRollsFollowTheVisibilitySetting)
+{
+    StartChat(kReferee);
+    AppOptions& options = wxGetApp().GetConfig().Options();
+    const int saved = options.gmAttackDiceVisibility;
+    struct Case
+    {
+        int visibility;
+        // Per row sent: FROM_ID ("-" none), TO_ID ("-" none), has dice.
+        std::vector<std::string> rows;
+    } cases[] = {
+        {1, {"R - dice"}},
+        {0, {"- R dice"}},
+        {2, {"R - none", "- R dice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visibility);
+        options.gmAttackDiceVisibility = c.visibility;
+        std::vector<std::string> got;
+        for (const NetMsg& row : Typed("/r 1d8")) {
+            auto who = [&](const char* field) {
+                const std::string id = row.getValueText(field, "-");
+                return id == kReferee.str() ? std::string("R") : id;
+            };
+            got.push_back(who("FROM_ID") + " " + who("TO_ID") + " " +
+                          (row.hasField("DICE_ROLLS") ? "dice" : "none"));
+        }
+        EXPECT_EQ(c.rows, got);
+    }
+    options.gmAttackDiceVisibility = 2;
+    const std::vector<NetMsg> rows = Typed("/r 1d8");
+    options.gmAttackDiceVisibility = saved;
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("Rita has rolled 1d8", rows[0].getValueText("MESSAGE", ""))
+        << "players see only that the referee rolled";
+}
+
+}  // namespace

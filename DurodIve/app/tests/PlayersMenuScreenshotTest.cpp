@@ -1,0 +1,74 @@
+// The "&Players" menu of a referee's frame after the members list brought
+// three members, copied item by item into a pop-up menu and captured from the
+// test display into players-menu.png beside the test binary for a look by
+// eye.
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppFrame.h"
+#include "GuiTestSupport.h"
+#include "TtGameLib/NetList.h"
+
+namespace {
+
+void Member(AppFrame& frame, const char* id, const char* character, const char* player)
+{
+    NetMsg row;
+    row.addString("PLAYER_ID", id);
+    row.addBool("ACTIVE", true);
+    row.addString("CHARACTER_NAME", character);
+    row.addString("PLAYER_NAME", player);
+    NetListEvent event(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+    frame.OnListLoginUpdate(event);
+}
+
+TEST(PlayersMenuScreenshot, ThreeMembers)
+{
+    auto* frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
+                               wxSize(480, 360), wxDEFAULT_FRAME_STYLE);
+    const TTID referee("rrrrrrrrrrrrrrrrrrr3");
+    frame->SetGameIdentity(TTID("GGGGGGGGGGGGGGGGGGG9"), referee, referee);
+    Member(*frame, "rrrrrrrrrrrrrrrrrrr3", "Dungeon Master", "Rita Referee");
+    Member(*frame, "aaaaaaaaaaaaaaaaaaa1", "Grim", "Ann");
+    Member(*frame, "bbbbbbbbbbbbbbbbbbb2", "Lia", "Ben");
+
+    wxMenu copy;
+    for (const wxMenuItem* item : AppFrameTestAccess::PlayersMenu(*frame)->GetMenuItems()) {
+        if (item->IsSeparator())
+            copy.AppendSeparator();
+        else
+            copy.Append(item->GetId(), item->GetItemLabel())->Enable(item->IsEnabled());
+    }
+    frame->Show();
+    frame->Raise();
+    guitest::PumpFor(200);
+    wxImage shot;
+    wxUIActionSimulator sim;
+    wxTimer timer;
+    int step = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (step++ == 0) {
+            shot = guitest::CaptureScreen(wxRect(0, 0, 480, 360));
+            timer.StartOnce(300);
+        } else {
+            sim.Char(WXK_ESCAPE);
+        }
+    });
+    timer.StartOnce(600);
+    frame->PopupMenu(&copy, 20, 20);
+    timer.Stop();
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(shot.SaveFile(TT_RULES_TEST_OUTPUT "/players-menu.png", wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(6565, copy.FindItem("Dungeon Master (Rita Referee)"));
+    EXPECT_EQ(6566, copy.FindItem("Grim (Ann)"));
+    EXPECT_EQ(6567, copy.FindItem("Lia (Ben)"));
+    frame->Destroy();
+    guitest::PumpFor(100);
+}
+
+}  // namespace
