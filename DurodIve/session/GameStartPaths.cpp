@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -24,6 +26,20 @@ wxString GameCacheDirectory(const wxString& userDirectory, const TTID& player, c
     const wxString sep = wxFileName::GetPathSeparator();
     return userDirectory + sep + wxString::FromUTF8(player.str()) + sep +
            wxString::FromUTF8(game.str());
+}
+
+bool MakeGameCacheDirectory(const wxString& cache)
+{
+    if (cache.empty())
+        return false;
+    if (!wxDirExists(cache) && !wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL))
+        return false;
+    // The mode of mkdir is narrowed by the process's mask, never widened, but
+    // a folder left by an earlier run may be wider.
+    struct stat st;
+    if (stat(cache.fn_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & 07777) == 0700 || wxFileName::DirName(cache).SetPermissions(0700);
 }
 
 wxString GameRuleSystemDirectory(const wxString& rulesDirectory, const wxString& ruleSystem)
