@@ -8,18 +8,11 @@
 // scripts/broker; the stand-in runs as a process with its own database.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,15 +20,12 @@
 #include <vector>
 
 #include <cms/cms.h>
-#include <wx/app.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
+#include "BenchEnvironment.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/TTID.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,69 +34,15 @@ constexpr int kGames = 50;
 constexpr int kRequestsPerClient = 100;  // per benchmark iteration
 const char* const kPrefix = "BENCH.LOBBY.";
 
-// A child process with its standard output on a pipe.
-struct Child
+// The run's broker, stand-in and connection, and the player in 50 games.
+BenchEnvironment& Env()
 {
-    pid_t pid = -1;
-    int out = -1;
-
-    explicit Child(std::vector<std::string> args)
-    {
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out = fds[0];
-    }
-    // Reads until the text appears or the output ends.
-    std::string ReadUntil(const std::string& text)
-    {
-        std::string output;
-        char buffer[512];
-        ssize_t n;
-        while ((text.empty() || output.find(text) == std::string::npos) &&
-               (n = read(out, buffer, sizeof buffer)) > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        return output;
-    }
-    void End(int signal)
-    {
-        if (pid > 0) {
-            kill(pid, signal);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            pid = -1;
-        }
-        if (out >= 0)
-            close(out);
-        out = -1;
-    }
-};
-
-struct Environment
-{
-    std::string brokerDir;  // set when the run started its own broker
-    std::string dataDir;    // the stand-in's log and database
-    std::string url;
-    std::unique_ptr<Child> standIn;
-    std::unique_ptr<cms::Connection> connection;
-    std::string token;  // the session of the player in 50 games
-    std::string playerId;
-    std::string error;
-};
-
-Environment g_env;
+    static BenchEnvironment env("/tmp/tt-bench-lobby-");
+    return env;
+}
+std::string g_token;  // the session of the player in 50 games
+std::string g_playerId;
+std::string g_setupError;
 
 std::string Queue(const char* name)
 {
@@ -124,7 +60,8 @@ NetMsg Texts(std::initializer_list<std::pair<const char*, std::string>> texts)
 // The confirmation code mailed to the player, from the printed outbox.
 std::string MailedCode(const std::string& playerId)
 {
-    Child printer({TAVRINEL_SERVICES, "--print-outbox", "--database", g_env.dataDir + "/lobby.db"});
+    BenchChild printer(
+        {TAVRINEL_SERVICES, "--print-outbox", "--database", Env().DataDir() + "/lobby.db"});
     const std::string outbox = printer.ReadUntil("");
     printer.End(0);
     const size_t line = outbox.rfind(playerId);
@@ -138,7 +75,7 @@ bool MakePlayer()
     // Replies without a body (CONFIRM, NEW) are what they should be here.
     wxLogNull quiet;
     NetServer setup;
-    setup.SetConnection(g_env.connection.get());
+    setup.SetConnection(Env().Connection());
     NetMsg added;
     setup.SendWait(Queue("LOBBY.SERVICE.PLAYER.ADD"),
                    Texts({{"USERNAME", "bench_player"},
@@ -147,23 +84,23 @@ bool MakePlayer()
                           {"PLAYER_NAME", "Bench Player"},
                           {"LOCATION", "Loop"}}),
                    added, 7000);
-    g_env.playerId = added.getValueText("PLAYER_ID", "");
+    g_playerId = added.getValueText("PLAYER_ID", "");
     NetMsg ignored;
     setup.SendWait(
         Queue("LOBBY.SERVICE.PLAYER.CONFIRM"),
-        Texts({{"PLAYER_ID", g_env.playerId}, {"VERIFICATION_CODE", MailedCode(g_env.playerId)}}),
-        ignored, 7000);
+        Texts({{"PLAYER_ID", g_playerId}, {"VERIFICATION_CODE", MailedCode(g_playerId)}}), ignored,
+        7000);
     NetMsg logon;
     setup.SendWait(Queue("LOBBY.SERVICE.PLAYER.LOGON"),
                    Texts({{"USERNAME", "bench_player"}, {"PASSWORD", "Secret99"}}), logon, 7000);
-    g_env.token = logon.getValueText("SESSION_TOKEN", "");
-    if (g_env.token.empty())
+    g_token = logon.getValueText("SESSION_TOKEN", "");
+    if (g_token.empty())
         return false;
-    setup.SetSessionToken(g_env.token);
+    setup.SetSessionToken(g_token);
     for (int i = 0; i < kGames; ++i) {
         const std::string label = "Campaign number " + std::to_string(i + 1);
         NetMsg game = Texts({{"GAME_ID", TTID::Generate().str()},
-                             {"REFEREE_ID", g_env.playerId},
+                             {"REFEREE_ID", g_playerId},
                              {"LABEL", label},
                              {"GAME_DESCRIPTION", "The long road through " + label + "."},
                              {"RULE_SYSTEM_ID", "Sample"},
@@ -172,7 +109,7 @@ bool MakePlayer()
         setup.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), game, reply, 7000);
     }
     NetMsg directory;
-    setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), Texts({{"PLAYER_ID", g_env.playerId}}),
+    setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), Texts({{"PLAYER_ID", g_playerId}}),
                    directory, 7000);
     int32_t count = 0;
     directory.getI32("COUNT", count);
@@ -182,73 +119,22 @@ bool MakePlayer()
 
 bool StartEnvironment()
 {
-    static bool tried = false;
-    if (tried)
-        return static_cast<bool>(g_env.connection) && g_env.error.empty();
-    tried = true;
-    char dataDir[] = "/tmp/tt-bench-lobby-XXXXXX";
-    if (!mkdtemp(dataDir)) {
-        g_env.error = "no temporary directory";
+    static bool madePlayer = false;
+    if (!Env().Start(kPrefix, {"--database", Env().DataDir() + "/lobby.db", "--rules", TT_RULES_DIR,
+                               "--hash-iterations", "1000", "--log-level", "4"}))
         return false;
+    if (!madePlayer && g_setupError.empty()) {
+        if (MakePlayer())
+            madePlayer = true;
+        else
+            g_setupError = "the player and the games could not be made";
     }
-    g_env.dataDir = dataDir;
-    if (const char* url = std::getenv("TT_BENCH_BROKER_URL"); url && *url) {
-        g_env.url = url;
-    } else {
-        g_env.brokerDir = g_env.dataDir + "/broker";
-        const std::string command = std::string(TT_SOURCE_DIR) + "/scripts/broker start " +
-                                    g_env.brokerDir + " > /dev/null";
-        if (std::system(command.c_str()) != 0) {
-            g_env.error = "the broker did not start";
-            return false;
-        }
-        std::ifstream file(g_env.brokerDir + "/url");
-        std::getline(file, g_env.url);
-        while (!g_env.url.empty() && (g_env.url.back() == '\n' || g_env.url.back() == '\r'))
-            g_env.url.pop_back();
-    }
-    g_env.standIn = std::make_unique<Child>(std::vector<std::string>{
-        TAVRINEL_SERVICES, "--broker", g_env.url, "--prefix", kPrefix, "--log-dir", g_env.dataDir,
-        "--database", g_env.dataDir + "/lobby.db", "--rules", TT_RULES_DIR, "--hash-iterations",
-        "1000", "--log-level", "4"});
-    if (g_env.standIn->ReadUntil("ready").find("ready") == std::string::npos) {
-        g_env.error = "the stand-in did not get ready";
-        return false;
-    }
-    try {
-        cms::ConnectionFactory factory(g_env.url);
-        factory.setAlwaysSessionAsync(true);
-        factory.setUseAsyncSend(true);
-        factory.setDispatchAsync(true);
-        g_env.connection = factory.createConnection();
-        g_env.connection->start();
-    } catch (const cms::CMSException& ex) {
-        g_env.error = ex.getMessage();
-        return false;
-    }
-    if (!MakePlayer()) {
-        g_env.error = "the player and the games could not be made";
-        return false;
-    }
-    return true;
+    return madePlayer;
 }
 
-void StopEnvironment()
+const char* EnvironmentError()
 {
-    if (g_env.connection)
-        g_env.connection->close();
-    g_env.connection.reset();
-    if (g_env.standIn)
-        g_env.standIn->End(SIGTERM);
-    if (!g_env.brokerDir.empty()) {
-        const std::string command =
-            std::string(TT_SOURCE_DIR) + "/scripts/broker stop " + g_env.brokerDir;
-        std::system(command.c_str());
-    }
-    if (!g_env.dataDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_env.dataDir, ignored);
-    }
+    return Env().Error().empty() ? g_setupError.c_str() : Env().Error().c_str();
 }
 
 // Requests per second and the 99th percentile, by benchmark name.
@@ -264,16 +150,16 @@ std::map<std::string, Result> g_results;
 void RunClients(benchmark::State& state, const char* key, const char* queue, const NetMsg& request)
 {
     if (!StartEnvironment()) {
-        state.SkipWithError(g_env.error.c_str());
+        state.SkipWithError(EnvironmentError());
         return;
     }
     std::vector<std::unique_ptr<NetServer>> managers;
     std::vector<std::unique_ptr<cms::Session>> sessions;
     for (int c = 0; c < kClients; ++c) {
         managers.push_back(std::make_unique<NetServer>());
-        managers.back()->SetConnection(g_env.connection.get());
-        managers.back()->SetSessionToken(g_env.token);
-        sessions.push_back(g_env.connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE));
+        managers.back()->SetConnection(Env().Connection());
+        managers.back()->SetSessionToken(g_token);
+        sessions.push_back(Env().Connection()->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE));
     }
     const std::string name = Queue(queue);
     std::vector<double> latencies;
@@ -341,11 +227,11 @@ BENCHMARK(BM_VersionRequest10Clients)
 void BM_Directory50Games10Clients(benchmark::State& state)
 {
     if (!StartEnvironment()) {
-        state.SkipWithError(g_env.error.c_str());
+        state.SkipWithError(EnvironmentError());
         return;
     }
     RunClients(state, "directory", "LOBBY.SERVICE.GAME.DIRECTORY",
-               Texts({{"PLAYER_ID", g_env.playerId}}));
+               Texts({{"PLAYER_ID", g_playerId}}));
 }
 BENCHMARK(BM_Directory50Games10Clients)
     ->UseManualTime()
@@ -356,25 +242,15 @@ BENCHMARK(BM_Directory50Games10Clients)
 
 int main(int argc, char** argv)
 {
-    wxAppConsole::SetInstance(new wxAppConsole);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 1;
-    wxLog::SetLogLevel(wxLOG_Warning);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    const auto version = g_results.find("version");
-    const auto directory = g_results.find("directory");
-    if (version != g_results.end() && directory != g_results.end() && version->second.perSecond > 0)
-        std::printf(
-            "DIRECTORY / version: %.2f of the requests per second, %.2f times the p99\n",
-            directory->second.perSecond / version->second.perSecond,
-            version->second.p99Ms > 0 ? directory->second.p99Ms / version->second.p99Ms : 0.0);
-    StopEnvironment();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    return RunToolkitBenchmarks(argc, argv, [] {
+        const auto version = g_results.find("version");
+        const auto directory = g_results.find("directory");
+        if (version != g_results.end() && directory != g_results.end() &&
+            version->second.perSecond > 0)
+            std::printf(
+                "DIRECTORY / version: %.2f of the requests per second, %.2f times the p99\n",
+                directory->second.perSecond / version->second.perSecond,
+                version->second.p99Ms > 0 ? directory->second.p99Ms / version->second.p99Ms : 0.0);
+        Env().Stop();
+    });
 }

@@ -9,15 +9,10 @@
 // scripts/broker; the stand-in is started as a process.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,141 +22,30 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
-#include <wx/log.h>
 
 #include "AllocCount.h"
+#include "BenchEnvironment.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
-
-extern char** environ;
 
 namespace {
 
 // ---------------------------------------------------------------------------
 // Broker and stand-in for the round trips.
 
-struct Environment
-{
-    std::string brokerDir;  // set when the run started its own broker
-    std::string logDir;     // the stand-in's
-    std::string url;
-    pid_t standIn = -1;
-    std::unique_ptr<cms::Connection> connection;
-    std::string error;
-};
-
-Environment g_env;
 const char* const kPrefix = "BENCH.";
 
-std::string ReadLine(const std::string& path)
+BenchEnvironment& Env()
 {
-    std::string line;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buffer[256];
-        if (std::fgets(buffer, sizeof buffer, f))
-            line = buffer;
-        std::fclose(f);
-    }
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
+    static BenchEnvironment env("/tmp/tt-bench-net-");
+    return env;
 }
 
 bool StartEnvironment()
 {
-    static bool tried = false;
-    if (tried)
-        return static_cast<bool>(g_env.connection);
-    tried = true;
-    if (const char* url = std::getenv("TT_BENCH_BROKER_URL"); url && *url) {
-        g_env.url = url;
-    } else {
-        char pattern[] = "/tmp/tt-bench-broker-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            g_env.error = "no temporary directory";
-            return false;
-        }
-        g_env.brokerDir = pattern;
-        const std::string command = std::string(TT_SOURCE_DIR) + "/scripts/broker start " +
-                                    g_env.brokerDir + " > /dev/null";
-        if (std::system(command.c_str()) != 0) {
-            g_env.error = "the broker did not start";
-            return false;
-        }
-        g_env.url = ReadLine(g_env.brokerDir + "/url");
-    }
-    std::string logDir = "/tmp/tt-bench-services-XXXXXX";
-    if (mkdtemp(logDir.data()))
-        g_env.logDir = logDir;
-    else
-        logDir = "/tmp";
-    std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker",        g_env.url,   "--prefix",
-                                     kPrefix,           "--test-services", "--log-dir", logDir};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    if (posix_spawn(&g_env.standIn, TAVRINEL_SERVICES, &actions, nullptr, argv.data(), environ) !=
-        0) {
-        g_env.error = "the stand-in did not start";
-        return false;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t n;
-    while (output.find("ready") == std::string::npos &&
-           (n = read(fds[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    if (output.find("ready") == std::string::npos) {
-        g_env.error = "the stand-in did not get ready";
-        return false;
-    }
-    try {
-        cms::ConnectionFactory factory(g_env.url);
-        factory.setAlwaysSessionAsync(true);
-        factory.setUseAsyncSend(true);
-        factory.setDispatchAsync(true);
-        g_env.connection = factory.createConnection();
-        g_env.connection->start();
-    } catch (const cms::CMSException& ex) {
-        g_env.error = ex.getMessage();
-        return false;
-    }
-    return true;
-}
-
-void StopEnvironment()
-{
-    if (g_env.connection)
-        g_env.connection->close();
-    g_env.connection.reset();
-    if (g_env.standIn > 0) {
-        kill(g_env.standIn, SIGTERM);
-        int status = 0;
-        waitpid(g_env.standIn, &status, 0);
-    }
-    if (!g_env.logDir.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_env.logDir, ignored);
-    }
-    if (!g_env.brokerDir.empty()) {
-        const std::string command =
-            std::string(TT_SOURCE_DIR) + "/scripts/broker stop " + g_env.brokerDir;
-        std::system(command.c_str());
-    }
+    return Env().Start(kPrefix, {"--test-services"});
 }
 
 // Ends the event loop at every reply, time-out or status event.
@@ -195,14 +79,14 @@ NetMsg TypicalRequest()
 void BM_RequestReplyEventLoop(benchmark::State& state)
 {
     if (!StartEnvironment()) {
-        state.SkipWithError(g_env.error.c_str());
+        state.SkipWithError(Env().Error().c_str());
         return;
     }
     std::unique_ptr<wxEventLoopBase> loop(
         wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
     ReplyWaiter waiter(*loop);
     NetServer manager;
-    manager.SetConnection(g_env.connection.get());
+    manager.SetConnection(Env().Connection());
     NetSenderEvt* sender =
         manager.CreateSenderEvt(&waiter, std::string(kPrefix) + "TEST.SERVICE.ECHO", false);
     const NetMsg request = TypicalRequest();
@@ -223,12 +107,12 @@ BENCHMARK(BM_RequestReplyEventLoop)->Unit(benchmark::kMicrosecond)->MinTime(3.0)
 void BM_RequestReplySendWait(benchmark::State& state)
 {
     if (!StartEnvironment()) {
-        state.SkipWithError(g_env.error.c_str());
+        state.SkipWithError(Env().Error().c_str());
         return;
     }
     NetServer manager;
-    manager.SetConnection(g_env.connection.get());
-    auto session = g_env.connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+    manager.SetConnection(Env().Connection());
+    auto session = Env().Connection()->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
     const NetMsg request = TypicalRequest();
     const std::string queue = std::string(kPrefix) + "TEST.SERVICE.ECHO";
     for (auto _ : state) {
@@ -430,18 +314,5 @@ BENCHMARK(BM_ListSnapshotApplyVsParse)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    wxAppConsole::SetInstance(new wxAppConsole);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    if (!wxEntryStart(wxArgc, wxArgv))
-        return 1;
-    wxLog::SetLogLevel(wxLOG_Warning);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    StopEnvironment();
-    benchmark::Shutdown();
-    wxEntryCleanup();
-    return 0;
+    return RunToolkitBenchmarks(argc, argv, [] { Env().Stop(); });
 }

@@ -14,8 +14,7 @@ namespace {
 
 std::string UniqueName(const std::string& stem)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("TEST.LIST.") + info->name() + "." + stem;
+    return TestDestinationName("TEST.LIST.", stem);
 }
 
 NetMsg Item(const std::string& id, int32_t value)
@@ -34,28 +33,14 @@ size_t Ends(const EventRecorder& recorder)
     return n;
 }
 
-class NetListBrokerTest : public ::testing::Test
+class NetListBrokerTest : public BrokerTest
 {
   protected:
-    void SetUp() override
-    {
-        connection = ConnectToTestBroker();
-        session = connection->createSession();
-    }
-    void TearDown() override
-    {
-        session->close();
-        connection->close();
-    }
-
     // A plain subscriber of the list topic, to see the wire form.
     std::unique_ptr<cms::MessageConsumer> Watch(const std::string& topic)
     {
         return session->createConsumer(session->createTopic(topic).get());
     }
-
-    std::unique_ptr<cms::Connection> connection;
-    std::unique_ptr<cms::Session> session;
 };
 
 TEST_F(NetListBrokerTest, ReceiverGetsTheSnapshotThenBatchesInOrder)

@@ -20,8 +20,7 @@ namespace {
 
 std::string UniqueName(const std::string& stem)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("TEST.LISTENER.") + info->name() + "." + stem;
+    return TestDestinationName("TEST.LISTENER.", stem);
 }
 
 std::vector<unsigned char> Bytes(const NetMsg& m)
@@ -31,22 +30,9 @@ std::vector<unsigned char> Bytes(const NetMsg& m)
     return body;
 }
 
-class NetListenerTest : public ::testing::Test
+class NetListenerTest : public BrokerTest
 {
   protected:
-    void SetUp() override
-    {
-        connection = ConnectToTestBroker();
-        manager.SetConnection(connection.get());
-        session = connection->createSession();
-    }
-    void TearDown() override
-    {
-        manager.DeleteAll();
-        session->close();
-        connection->close();
-    }
-
     // Sends a bytes message with the given body to a queue (or topic) by a
     // plain producer, with reply-to when given.
     void SendRaw(const std::string& name, const std::vector<unsigned char>& body,
@@ -66,9 +52,6 @@ class NetListenerTest : public ::testing::Test
         producer->send(message.get());
     }
 
-    std::unique_ptr<cms::Connection> connection;
-    std::unique_ptr<cms::Session> session;
-    NetServer manager;
     EventRecorder events;
 };
 

@@ -25,8 +25,7 @@ namespace {
 // A queue name of this test alone.
 std::string UniqueName(const std::string& stem)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("TEST.SENDER.") + info->name() + "." + stem;
+    return TestDestinationName("TEST.SENDER.", stem);
 }
 
 // Echoes the request with the code and reason it asks for ("REPLY_CODE",
@@ -48,22 +47,9 @@ void Echo(TestService& service, const NetMsg& request)
     service.Reply(code, reason, &request);
 }
 
-class NetSenderTest : public ::testing::Test
+class NetSenderTest : public BrokerTest
 {
   protected:
-    void SetUp() override
-    {
-        connection = ConnectToTestBroker();
-        manager.SetConnection(connection.get());
-    }
-    void TearDown() override
-    {
-        manager.DeleteAll();
-        connection->close();
-    }
-
-    std::unique_ptr<cms::Connection> connection;
-    NetServer manager;
     EventRecorder events;
 };
 

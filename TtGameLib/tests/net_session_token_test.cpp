@@ -23,34 +23,16 @@ const std::string kToken(64, 'c');
 
 std::string UniqueName(const std::string& stem)
 {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("TEST.TOKEN.") + info->name() + "." + stem;
+    return TestDestinationName("TEST.TOKEN.", stem);
 }
 
-// The names of a message's fields, in order.
-std::vector<std::string> FieldNames(const NetMsg& m)
-{
-    std::vector<std::string> names;
-    for (uint32_t i = 0; i < m.getFieldCount(); ++i)
-        names.push_back(m.fieldAt(i).getName() ? m.fieldAt(i).getName() : "#");
-    return names;
-}
-
-class NetSessionTokenTest : public ::testing::Test
+class NetSessionTokenTest : public BrokerTest
 {
   protected:
-    void SetUp() override
-    {
-        connection = ConnectToTestBroker();
-        manager.SetConnection(connection.get());
-        session = connection->createSession();
-    }
     void TearDown() override
     {
         SetAppDelayedSendHandler(nullptr);
-        manager.DeleteAll();
-        session->close();
-        connection->close();
+        BrokerTest::TearDown();
     }
 
     // The body of the next message on the destination after send ran.
@@ -115,9 +97,6 @@ class NetSessionTokenTest : public ::testing::Test
         };
     }
 
-    std::unique_ptr<cms::Connection> connection;
-    std::unique_ptr<cms::Session> session;
-    NetServer manager;
     EventRecorder events;
     wxEvtHandler page;  // handles nothing: delayed sends reach the application
 };

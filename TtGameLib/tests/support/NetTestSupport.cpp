@@ -64,6 +64,41 @@ std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(const char* varia
     return ConnectTo(variable, "tavrinel-services", password);
 }
 
+std::string TestDestinationName(const std::string& prefix, const std::string& stem)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return prefix + (info ? info->name() : "none") + "." + stem;
+}
+
+std::vector<std::string> FieldNames(const NetMsg& m)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < m.getFieldCount(); ++i)
+        names.push_back(m.fieldAt(i).getName() ? m.fieldAt(i).getName() : "#");
+    return names;
+}
+
+void BrokerTest::SetUp()
+{
+    try {
+        connection = ConnectToTestBroker();
+        manager.SetConnection(connection.get());
+        session = connection->createSession();
+    } catch (const cms::CMSException& e) {
+        FAIL() << "the test broker cannot be reached: " << e.getMessage();
+    }
+}
+
+void BrokerTest::TearDown()
+{
+    if (connection)
+        manager.DeleteAll();
+    if (session)
+        session->close();
+    if (connection)
+        connection->close();
+}
+
 // ---------------------------------------------------------------------------
 
 LogCapture::LogCapture()

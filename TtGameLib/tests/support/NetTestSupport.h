@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/log.h>
 
@@ -21,10 +22,12 @@
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
 
 namespace cms {
 class Connection;
-}
+class Session;
+}  // namespace cms
 
 // The broker address in the first line of the file named by the environment
 // variable; empty when there is none.
@@ -43,6 +46,27 @@ std::string TestBrokerPasswordFileFrom(const char* variable);
 // address is in the file named by the variable; throws cms::CMSException.
 std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(
     const char* variable = "TT_TEST_BROKER_FILE");
+
+// A destination name of the running test's own: the prefix, the test's name,
+// ".", the stem.
+std::string TestDestinationName(const std::string& prefix, const std::string& stem);
+// The names of a message's fields, in order ("#" for a field without one).
+std::vector<std::string> FieldNames(const NetMsg& m);
+
+// A started connection to the test broker, an endpoint manager on it and a
+// session. When the broker cannot be reached the test fails with the reason
+// in SetUp (its body does not run), and TearDown takes down only what was
+// made; fixtures that tear down more call it last.
+class BrokerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<cms::Connection> connection;
+    std::unique_ptr<cms::Session> session;
+    NetServer manager;
+};
 
 // The advisories the broker replays to a new subscriber of the advisory topic
 // (one per object of its kind that the broker holds now), counted until the

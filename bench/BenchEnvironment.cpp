@@ -1,0 +1,176 @@
+// The child process, the broker and stand-in environment, and the toolkit
+// benchmark main.
+#include "BenchEnvironment.h"
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+extern char** environ;
+
+BenchChild::BenchChild(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    if (args.empty() || pipe(fds) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    m_out = fds[0];
+}
+
+BenchChild::~BenchChild()
+{
+    End(SIGTERM);
+}
+
+std::string BenchChild::ReadUntil(const std::string& text)
+{
+    std::string output;
+    char buffer[512];
+    ssize_t n;
+    while (m_out >= 0 && (text.empty() || output.find(text) == std::string::npos) &&
+           (n = read(m_out, buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    return output;
+}
+
+void BenchChild::End(int signal)
+{
+    if (m_pid > 0) {
+        if (signal != 0)
+            kill(m_pid, signal);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    if (m_out >= 0)
+        close(m_out);
+    m_out = -1;
+}
+
+BenchEnvironment::BenchEnvironment(const char* dataDirPrefix)
+{
+    std::string pattern = std::string(dataDirPrefix) + "XXXXXX";
+    if (mkdtemp(pattern.data()))
+        m_dataDir = pattern;
+}
+
+bool BenchEnvironment::Start(const std::string& prefix, const std::vector<std::string>& extraArgs)
+{
+    if (!m_tried) {
+        m_tried = true;
+        m_started = StartOnce(prefix, extraArgs);
+    }
+    return m_started;
+}
+
+bool BenchEnvironment::StartOnce(const std::string& prefix,
+                                 const std::vector<std::string>& extraArgs)
+{
+    if (m_dataDir.empty()) {
+        m_error = "no temporary directory";
+        return false;
+    }
+    if (const char* url = std::getenv("TT_BENCH_BROKER_URL"); url && *url) {
+        m_url = url;
+    } else {
+        m_brokerDir = m_dataDir + "/broker";
+        const std::string command =
+            std::string(TT_SOURCE_DIR) + "/scripts/broker start " + m_brokerDir + " > /dev/null";
+        if (std::system(command.c_str()) != 0) {
+            m_error = "the broker did not start";
+            return false;
+        }
+        std::ifstream file(m_brokerDir + "/url");
+        std::getline(file, m_url);
+        while (!m_url.empty() && (m_url.back() == '\n' || m_url.back() == '\r'))
+            m_url.pop_back();
+    }
+    std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker", m_url, "--prefix", prefix,
+                                     "--log-dir",       m_dataDir};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    m_standIn = std::make_unique<BenchChild>(std::move(args));
+    if (!m_standIn->Started() || m_standIn->ReadUntil("ready").find("ready") == std::string::npos) {
+        m_error = "the stand-in did not get ready";
+        return false;
+    }
+    try {
+        cms::ConnectionFactory factory(m_url);
+        factory.setAlwaysSessionAsync(true);
+        factory.setUseAsyncSend(true);
+        factory.setDispatchAsync(true);
+        m_connection = factory.createConnection();
+        m_connection->start();
+    } catch (const cms::CMSException& ex) {
+        m_error = ex.getMessage();
+        m_connection.reset();
+        return false;
+    }
+    return true;
+}
+
+void BenchEnvironment::Stop()
+{
+    if (m_connection)
+        m_connection->close();
+    m_connection.reset();
+    if (m_standIn)
+        m_standIn->End(SIGTERM);
+    m_standIn.reset();
+    if (!m_brokerDir.empty()) {
+        const std::string command =
+            std::string(TT_SOURCE_DIR) + "/scripts/broker stop " + m_brokerDir;
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "the run's broker in %s did not stop\n", m_brokerDir.c_str());
+        m_brokerDir.clear();
+    }
+    if (!m_dataDir.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dataDir, ignored);
+        m_dataDir.clear();
+    }
+}
+
+int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& afterRun)
+{
+    wxAppConsole::SetInstance(new wxAppConsole);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv))
+        return 1;
+    wxLog::SetLogLevel(wxLOG_Warning);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        wxEntryCleanup();
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    if (afterRun)
+        afterRun();
+    benchmark::Shutdown();
+    wxEntryCleanup();
+    return 0;
+}

@@ -1,0 +1,81 @@
+// What the benchmarks that talk through the broker share: a child process
+// with its output on a pipe, the broker (TT_BENCH_BROKER_URL, or one started
+// for the run with scripts/broker), the stand-in services as a process and a
+// started connection; and the main that runs benchmarks inside the toolkit's
+// console application.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cms/cms.h>
+
+// A child process with its standard output on a pipe; ended with SIGTERM
+// when it goes, unless End came first.
+class BenchChild
+{
+  public:
+    // Starts args[0] with the arguments that follow; Started() tells.
+    explicit BenchChild(std::vector<std::string> args);
+    ~BenchChild();
+    BenchChild(const BenchChild&) = delete;
+    BenchChild& operator=(const BenchChild&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Reads until the text appears (empty: until the output ends) and
+    // returns what was read.
+    std::string ReadUntil(const std::string& text);
+    // Sends the signal (0: none) and waits for the process to end.
+    void End(int signal);
+
+  private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+// The broker, the stand-in and one started connection for a whole run.
+class BenchEnvironment
+{
+  public:
+    // Makes a private data folder from the pattern's prefix (the stand-in's
+    // log and database go there, and the run's own broker).
+    explicit BenchEnvironment(const char* dataDirPrefix);
+    ~BenchEnvironment() { Stop(); }
+    BenchEnvironment(const BenchEnvironment&) = delete;
+    BenchEnvironment& operator=(const BenchEnvironment&) = delete;
+
+    // The first call starts everything: the stand-in runs with
+    // "--broker URL --prefix PREFIX --log-dir DATA" and then extraArgs, and
+    // counts as started once it prints "ready". Later calls return the first
+    // call's outcome. On failure Error() says what failed.
+    bool Start(const std::string& prefix, const std::vector<std::string>& extraArgs);
+    // Closes the connection and ends the stand-in and the run's own broker;
+    // removes the data folder.
+    void Stop();
+
+    const std::string& DataDir() const { return m_dataDir; }
+    const std::string& Url() const { return m_url; }
+    const std::string& Error() const { return m_error; }
+    cms::Connection* Connection() const { return m_connection.get(); }
+
+  private:
+    bool StartOnce(const std::string& prefix, const std::vector<std::string>& extraArgs);
+
+    std::string m_dataDir;
+    std::string m_brokerDir;  // set when the run started its own broker
+    std::string m_url;
+    std::string m_error;
+    std::unique_ptr<BenchChild> m_standIn;
+    std::unique_ptr<cms::Connection> m_connection;
+    bool m_tried = false;
+    bool m_started = false;
+};
+
+// Runs the benchmarks chosen on the command line inside a console
+// application of the toolkit (warnings and errors logged); afterRun runs
+// once they are done, before the toolkit goes. Returns the exit status.
+int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& afterRun);
