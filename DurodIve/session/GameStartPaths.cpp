@@ -21,7 +21,10 @@ bool IsPlainGameId(const TTID& id)
 
 wxString GameCacheDirectory(const wxString& userDirectory, const TTID& player, const TTID& game)
 {
-    if (!IsPlainGameId(player) || !IsPlainGameId(game))
+    // Without a user folder the ids alone would name a folder at the root
+    // (or under whatever the working folder is).
+    if (userDirectory.empty() || !wxFileName::DirName(userDirectory).IsAbsolute() ||
+        !IsPlainGameId(player) || !IsPlainGameId(game))
         return wxString();
     const wxString sep = wxFileName::GetPathSeparator();
     return userDirectory + sep + wxString::FromUTF8(player.str()) + sep +

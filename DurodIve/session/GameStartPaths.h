@@ -12,7 +12,8 @@
 // True when the id is exactly 20 ASCII letters and digits.
 bool IsPlainGameId(const TTID& id);
 // The game's cache folder: user, the own id and the game id joined with the
-// path separator; empty unless both ids are plain.
+// path separator; empty unless both ids are plain and the user folder is an
+// absolute path.
 wxString GameCacheDirectory(const wxString& userDirectory, const TTID& player, const TTID& game);
 // Makes the cache folder and every missing folder above it with mode 0700,
 // and narrows an existing cache folder to 0700: other users of the machine

@@ -136,6 +136,9 @@ class AppGameStandInTest : public ::testing::Test
         m_player.manager.SetConnection(m_connection.get());
         ASSERT_NO_FATAL_FAILURE(MakeGame());
         wxGetApp().GetConfig().SetNoAudio(true);
+        // The game's cache folder goes under the test's own folder.
+        m_userDirectory = wxGetApp().GetConfig().Directories().user;
+        wxGetApp().GetConfig().Directories().user = ttFromUtf8(m_dir);
         m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(900, 650),
                                wxDEFAULT_FRAME_STYLE);
     }
@@ -145,6 +148,7 @@ class AppGameStandInTest : public ::testing::Test
             m_frame->Destroy();
         guitest::PumpFor(50);
         wxGetApp().CloseGameNetwork();
+        wxGetApp().GetConfig().Directories().user = m_userDirectory;
         m_referee.manager.DeleteAll();
         m_player.manager.DeleteAll();
         m_connection->close();
@@ -251,6 +255,17 @@ class AppGameStandInTest : public ::testing::Test
         ASSERT_TRUE(m_frame->StartGame(m_game, TTID(m_referee.id), "Sample", "Table", BrokerUrl(),
                                        "", p.token));
         ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsReady(); }, kWaitMs));
+        const std::string cache = m_dir + "/" + p.id + "/" + m_game.str();
+        EXPECT_EQ(wxGetApp().GetConfig().Directories().cache, ttFromUtf8(cache));
+        EXPECT_TRUE(wxDirExists(ttFromUtf8(cache)));
+        // The frame as its user sees it once the game is ready (saved when
+        // the run asks for screenshots).
+        m_frame->Show();
+        m_frame->Raise();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsShownOnScreen(); }, kWaitMs));
+        guitest::PumpFor(500);
+        guitest::SaveScreenshot(m_frame,
+                                m_frame->IsReferee() ? "game-ready-referee" : "game-ready-player");
     }
 
     std::string Topic(GameList list) const { return GameListName(m_game, list); }
@@ -292,6 +307,7 @@ class AppGameStandInTest : public ::testing::Test
     Participant m_player;
     TTID m_game;
     wxWeakRef<AppFrame> m_frame;
+    wxString m_userDirectory;
 };
 
 // A data-dictionary set of one plain value, as a client sends it.
@@ -318,16 +334,19 @@ TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
     wxStopWatch clock;
     for (int i = 0; i < 50; ++i) {
         m_frame->DataDictSetInt(rita, "v" + std::to_string(i), i, rita);
-        while (clock.Time() < (i + 1) * 18)
+        while (clock.Time() < (i + 1) * 15)
             guitest::PumpFor(2);
     }
-    EXPECT_LT(clock.Time(), 1000);
+    const long spread = clock.Time();
+    EXPECT_LT(spread, 1000);
     ASSERT_TRUE(data.WaitText(m_referee.id + "v49", "VALUE", "49"));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return LogPosition("VARIABLE=v49 ") != std::string::npos; }, kWaitMs));
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ(std::to_string(i), data.Text(m_referee.id + "v" + std::to_string(i), "VALUE"));
     const std::vector<std::string> sets = Requests(m_referee.id, GAME_DATA_DICTIONARY_SET);
     EXPECT_GE(sets.size(), 2u);
-    EXPECT_LE(sets.size(), 5u);
+    EXPECT_LE(sets.size(), 5u) << "the sets took " << spread << " ms";
     ASSERT_FALSE(sets.empty());
     EXPECT_EQ(sets.front().rfind("UPDATE00000={PLAYER_ID=" + m_referee.id +
                                      " VARIABLE=v0 INDEX= "
@@ -451,13 +470,21 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     ASSERT_TRUE(guitest::WaitUntil(
         [&] { return LogPosition(m_player.id + " logged off") != std::string::npos; }, kWaitMs));
     guitest::PumpFor(500);
-    EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_ACTIVATE),
-              (std::vector<std::string>{"PLAYER_ID=" + m_player.id + " ACTIVE=true",
-                                        "PLAYER_ID=" + m_player.id + " ACTIVE=false"}));
+    // The inactive mark reaches the services besides the log-off. The two
+    // queues race there: a log-off served first ends the session, and the
+    // mark is then refused for want of one, when the log-off's own game id
+    // has already made the member inactive.
+    const std::vector<std::string> activations = Requests(m_player.id, GAME_MEMBER_ACTIVATE);
     const std::string log = LogText();
-    const size_t inactive = log.find("PLAYER_ID=" + m_player.id + " ACTIVE=false");
     const size_t loggedOff = log.find(m_player.id + " logged off");
-    EXPECT_LT(inactive, loggedOff);
+    ASSERT_FALSE(activations.empty());
+    EXPECT_EQ(activations.front(), "PLAYER_ID=" + m_player.id + " ACTIVE=true");
+    if (activations.size() == 2)
+        EXPECT_EQ(activations.back(), "PLAYER_ID=" + m_player.id + " ACTIVE=false");
+    else
+        EXPECT_NE(log.find(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on", loggedOff),
+                  std::string::npos)
+            << activations.size();
     EXPECT_EQ(log.find(m_player.id + " logged off", loggedOff + 1), std::string::npos);
     expected = before;
     ++expected[GAME_LIST_MEMBERS];

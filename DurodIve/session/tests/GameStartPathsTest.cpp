@@ -26,6 +26,9 @@ TEST(GameStartPathsTest, OnlyPlainIdsMakeTheCacheFolder)
         EXPECT_EQ(GameCacheDirectory("/home/u", kPlayer, TTID(bad)), "");
         EXPECT_EQ(GameCacheDirectory("/home/u", TTID(bad), kGame), "");
     }
+    // No user folder: no folder at the root or under the working folder.
+    EXPECT_EQ(GameCacheDirectory("", kPlayer, kGame), "");
+    EXPECT_EQ(GameCacheDirectory("home/u", kPlayer, kGame), "");
 }
 
 int Mode(const wxString& path)
