@@ -8,6 +8,8 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "DurodIve/rules/RuleSetNames.h"
+
 bool IsPlainGameId(const TTID& id)
 {
     const std::string text = id.str();
@@ -47,11 +49,9 @@ bool MakeGameCacheDirectory(const wxString& cache)
 
 wxString GameRuleSystemDirectory(const wxString& rulesDirectory, const wxString& ruleSystem)
 {
-    if (ruleSystem.empty() || ruleSystem == "." || ruleSystem == "..")
+    // The rule the ruleset loader applies to the same name.
+    if (!IsPlainRuleSetName(ruleSystem))
         return wxString();
-    for (wxUniChar c : ruleSystem)
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\' || c == ':')
-            return wxString();
     const wxString folder = rulesDirectory + wxFileName::GetPathSeparator() + ruleSystem;
     return wxDirExists(folder) ? folder : wxString();
 }

@@ -21,6 +21,6 @@ wxString GameCacheDirectory(const wxString& userDirectory, const TTID& player, c
 // exists afterwards with that mode; false for an empty path.
 bool MakeGameCacheDirectory(const wxString& cache);
 // The rule system's folder: rules, the separator and the name, when the
-// name is a plain folder name (not empty, not "." or "..", no separator or
-// control character) of an existing folder under rules; empty otherwise.
+// name is a plain folder name (IsPlainRuleSetName, the ruleset loader's own
+// rule) of an existing folder under rules; empty otherwise.
 wxString GameRuleSystemDirectory(const wxString& rulesDirectory, const wxString& ruleSystem);

@@ -67,12 +67,18 @@ TEST(GameStartPathsTest, OnlyAnExistingPlainFolderNameMakesTheRulesFolder)
     wxRemoveFile(rules);
     ASSERT_TRUE(wxMkdir(rules));
     ASSERT_TRUE(wxMkdir(rules + "/Sample"));
+    const wxString lookalike = wxString::FromUTF8("Sample\xE2\x88\x95x");
+    ASSERT_TRUE(wxMkdir(rules + "/" + lookalike));
     EXPECT_EQ(GameRuleSystemDirectory(rules, "Sample"), rules + "/Sample");
-    for (const char* bad : {"Missing", "", ".", "..", "../Sample", "Sample/", "/tmp", "a\\b"}) {
+    // The last one, an existing folder, draws a division slash, which reads
+    // as a separator.
+    for (const char* bad : {"Missing", "", ".", "..", "../Sample", "Sample/", "/tmp", "a\\b",
+                            "Sample\xE2\x88\x95x"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(GameRuleSystemDirectory(rules, bad), "");
+        EXPECT_EQ(GameRuleSystemDirectory(rules, wxString::FromUTF8(bad)), "");
     }
     wxRmdir(rules + "/Sample");
+    wxRmdir(rules + "/" + lookalike);
     wxRmdir(rules);
 }
 
