@@ -99,10 +99,8 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     AppDirectories& dirs = app.GetConfig().Directories();
     // The cache folder is made of the two ids only when both are plain.
     const wxString cache = GameCacheDirectory(dirs.user, m_playerId, m_gameId);
-    if (!cache.empty() && !wxDirExists(cache))
-        wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL);
     dirs.cache = cache;
-    if (!cache.empty() && wxDirExists(cache))
+    if (MakeGameCacheDirectory(cache))
         TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
     else
         TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);

@@ -9,6 +9,7 @@
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 #include "services/ServiceLog.h"
+#include "services/game/GameRequestLog.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
@@ -82,6 +83,7 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
             list.sender->AddItem(row);
         list.sender->CommitBatch();
     }
+    LoadCharacterOwners();
 }
 
 GameHost::~GameHost()
@@ -105,8 +107,10 @@ void GameHost::Start()
                 LobbyRequest request(service, message);
                 try {
                     Caller caller;
-                    if (Admit(request, caller))
+                    if (Admit(request, caller)) {
+                        LogGameRequest(service.GetName(), caller.playerId, message);
                         (this->*handler)(request, caller);
+                    }
                 } catch (const std::exception& ex) {
                     TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
                            ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));

@@ -6,13 +6,16 @@
 // Every request needs a valid session token ("Not logged on" otherwise) of a
 // member of the game (the players and the referee). Rights:
 //   MEMBER.ACTIVATE, MEMBER.UPDATE: own row only (the referee also NPC rows);
-//   DATA_DICTIONARY.*: rows the sender owns, the referee any row; rows of
-//     the game itself (owner TTID_GAME) the referee only;
-//   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE own id
-//     (or the referee);
+//   DATA_DICTIONARY.*: the sender's own rows and those of the sender's
+//     characters, the referee any row; rows of the game itself (owner
+//     TTID_GAME) and of other members (players and NPCs) never a player's;
+//   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE as the
+//     data dictionary;
 //   CHAT: any member; "FROM_ID" is the token's player (a line without one
 //     only from the referee or to the sender alone), announcements
 //     (CONTENT_CODE 4) the referee only.
+// A character is an owner id that is neither a member nor a player; the
+// first to write its rows owns it, stored with the game.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
 //
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
@@ -30,6 +33,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,8 +113,17 @@ class GameHost
     // The owner id of a data-dictionary request ("PLAYER_ID", 20
     // characters); refuses otherwise.
     static bool Owner(LobbyRequest& r, std::string& owner);
+    // Characters claimed by a request and not yet stored: id -> owner.
+    using Claims = std::map<std::string, std::string>;
     // May caller write the data-dictionary rows of owner? Refuses when not.
-    bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner);
+    // A character nobody owns yet is claimed for the caller in claims. The
+    // caller holds m_lock.
+    bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner,
+                      Claims& claims);
+    // Stores and keeps the claims (the caller holds m_lock).
+    void Claim(const Claims& claims);
+    // The stored owners of the game's characters (from the constructor).
+    void LoadCharacterOwners();
     // A data-dictionary row.
     static NetMsg DataRow(const std::string& owner, const std::string& variable,
                           const std::string& index, const std::string& value, int32_t treatAs,
@@ -134,5 +147,6 @@ class GameHost
     GameRecord m_game;
     std::mutex m_lock;  // serialises the requests' changes
     std::vector<List> m_lists;
+    std::map<std::string, std::string> m_characterOwners;  // guarded by m_lock
     std::vector<std::unique_ptr<ServiceListener>> m_listeners;
 };

@@ -32,6 +32,7 @@ const TableSql& Sql(GameTable table)
         GAME_TABLE_SQL("game_chat", "INDEX"),
         GAME_TABLE_SQL("game_handouts", "HANDOUT_ID"),
         GAME_TABLE_SQL("game_durodives", "DURODIVE_ID"),
+        GAME_TABLE_SQL("game_characters", "CHARACTER_ID"),
     };
     return tables[static_cast<int>(table)];
 }

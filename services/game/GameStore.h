@@ -1,8 +1,9 @@
 // GameStore: the state of the hosted games in the services' database (the
-// tables of schema version 2, made by LobbyStore): members, data dictionary,
-// chat, handouts and durodives. Each row is the row of the game's list,
-// stored whole as a serialised message under its list key, so that a
-// restart publishes exactly what was acknowledged.
+// tables made by LobbyStore): members, data dictionary, chat, handouts,
+// durodives, and the owners of the characters. Each row is the row of the
+// game's list, stored whole as a serialised message under its list key, so
+// that a restart publishes exactly what was acknowledged. The owners' rows
+// ({CHARACTER_ID, OWNER_ID}) are the services' own and never published.
 //
 //   GameStore store(path);                 // after LobbyStore made the schema
 //   store.Write(GameTable::Members, gameId, {row}, {});
@@ -27,6 +28,7 @@ enum class GameTable
     Chat,
     Handouts,
     Durodives,
+    Characters,  // who owns each character id; not a published list
 };
 
 // The key field of a table's list ("PLAYER_ID", "KEY", ...).

@@ -1,7 +1,7 @@
 // The game services of the stand-in as a separate process on the test
 // broker, with scripted clients: the six lists after a start, member rows,
-// data-dictionary writes of two players with their rights, combat status,
-// and a restart that keeps the rows.
+// data-dictionary writes of two players with their rights, characters and
+// their owners, combat status, and a restart that keeps the rows.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -359,6 +359,67 @@ TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
         EXPECT_FALSE(row.getValueText("TIMESTAMP", "").empty());
         EXPECT_FALSE(row.hasField(NET_SESSION_TOKEN_FIELD));
     }
+}
+
+// A character (an owner id that is no player) belongs to its first writer:
+// its owner and the referee write it, nobody else, also after a restart;
+// other players' ids are never a character.
+TEST_F(GameTest, ACharacterIsWrittenByItsOwnerAndTheRefereeOnly)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*referee, true).code);
+    ASSERT_EQ(0, Activate(*player, true).code);
+    const std::string outsider = LoggedOn("outsider").playerId;
+    const std::string hero = TTID::Generate().str();
+    const std::string villain = TTID::Generate().str();
+    GameLists view(connection.get(), gameId);
+    ASSERT_TRUE(view.WaitSnapshots());
+
+    ASSERT_EQ(0, Set(*player, hero, "current_hp", "9").code);
+    ASSERT_EQ(0, Set(*referee, villain, "current_hp", "30").code);
+    ASSERT_EQ(0, Set(*referee, hero, "current_hp", "8").code);
+    ASSERT_EQ(0, Set(*player, hero, "move", "6").code);
+    ASSERT_TRUE(view.WaitField(kData, hero + "move", "VALUE", "6"));
+    EXPECT_EQ("8", view.Row(kData, hero + "current_hp").getValueText("VALUE", ""));
+
+    NetMsg heroInitiative = Fields({{"PLAYER_ID", hero}});
+    heroInitiative.addI32("INITIATIVE", 12);
+    EXPECT_EQ(0, Game(*player, "COMBAT_STATUS", heroInitiative).code);
+    // Every kind of write to the referee's character, or to a player who is
+    // no member, is refused; one refused update refuses its whole batch.
+    auto refused = [&](const std::string& owner) {
+        SCOPED_TRACE(owner);
+        EXPECT_EQ(3, Set(*player, owner, "current_hp", "0").code);
+        NetMsg arms = Fields({{"PLAYER_ID", owner}, {"VARIABLE", "#arms"}, {"VALUE", "axe"}});
+        arms.addI32("TREAT_AS", 2);
+        EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.ARRAY_ADD", arms).code);
+        EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.DELETE",
+                          Fields({{"PLAYER_ID", owner}, {"VARIABLE", "current_hp"}}))
+                         .code);
+        NetMsg initiative = Fields({{"PLAYER_ID", owner}});
+        initiative.addI32("INITIATIVE", 1);
+        EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", initiative).code);
+    };
+    refused(villain);
+    refused(outsider);
+    NetMsg mixed;
+    for (const std::string& owner : {hero, villain}) {
+        NetMsg update =
+            Fields({{"PLAYER_ID", owner}, {"VARIABLE", "mixed"}, {"INDEX", ""}, {"VALUE", "1"}});
+        update.addI32("TREAT_AS", 1);
+        mixed.addMsg(owner == hero ? "UPDATE00000" : "UPDATE00001", update);
+    }
+    EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.SET", mixed).code);
+
+    ASSERT_NO_FATAL_FAILURE(RestartStandIn());
+    EXPECT_EQ(3, Set(*player, villain, "current_hp", "0").code);
+    ASSERT_EQ(0, Set(*player, hero, "current_hp", "7").code);
+    GameLists after(connection.get(), gameId);
+    ASSERT_TRUE(after.WaitSnapshots());
+    EXPECT_TRUE(after.WaitField(kData, hero + "current_hp", "VALUE", "7"));
+    EXPECT_EQ("30", after.Row(kData, villain + "current_hp").getValueText("VALUE", ""));
+    EXPECT_EQ("12", after.Row(kData, hero + "initiative").getValueText("VALUE", ""));
+    EXPECT_EQ(0u, after.Row(kData, hero + "mixed").getFieldCount());
 }
 
 TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
