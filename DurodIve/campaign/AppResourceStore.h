@@ -125,6 +125,8 @@ class AppResourceStore
     // directory; false when the file cannot be read.
     bool LoadFromAssets(const AppAsset& asset);
 
+    // Forgets the held record (one that failed its check); true when held.
+    bool DropResource(const TTID& id) { return m_resources.erase(id) != 0; }
     void Clear() { m_resources.clear(); }
 
   private:
