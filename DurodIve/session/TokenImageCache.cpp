@@ -6,16 +6,13 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "TtGameLib/ttText.h"
 
-namespace {
+wxDEFINE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
 
-// The free turns of orientations 1, 3, 5 and 7, as single-precision values.
-constexpr float kQuarterPi = 0.7853982f;
-constexpr float kThreeQuarterPi = 2.3561945f;
-constexpr float kFiveQuarterPi = 3.9269910f;
-constexpr float kSevenQuarterPi = 5.4977875f;
+namespace {
 
 uint32_t Be16(const uint8_t* p)
 {
@@ -158,16 +155,12 @@ size_t TokenImageCache::SizesHeld(const TTID& id) const
 
 TokenImageSet TokenImageCache::Turn(const wxImage& picture)
 {
+    const TokenImageEntry entry(TTID(), picture);
     TokenImageSet set;
-    set.images[0] = picture;
-    const wxPoint centre(picture.GetWidth() / 2, picture.GetHeight() / 2);
-    const float angles[8] = {0, kQuarterPi,     0, kThreeQuarterPi,
-                             0, kFiveQuarterPi, 0, kSevenQuarterPi};
-    for (int i = 1; i < 8; i += 2)
-        set.images[i] = picture.Rotate(angles[i], centre, true, &set.offsets[i]);
-    set.images[2] = picture.Rotate90(false);
-    set.images[4] = picture.Rotate180();
-    set.images[6] = picture.Rotate90(true);
+    for (int i = 0; i < 8; ++i)
+        set.images[size_t(i)] = entry.images[i];
+    for (int i = 0; i < 4; ++i)
+        set.offsets[size_t(2 * i + 1)] = entry.offsets[i];
     return set;
 }
 

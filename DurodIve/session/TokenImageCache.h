@@ -16,12 +16,17 @@
 #include <map>
 #include <optional>
 
+#include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
 #include "TtGameLib/TTID.h"
 
 class AppResourceStore;
+
+// A resource's picture is ready: id 0, the string the resource id's text
+// ("(invalid)" for an empty id).
+wxDECLARE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
 
 // A picture in its eight orientations, with each turned picture's top-left
 // corner relative to the unturned one's.
