@@ -9,7 +9,10 @@
 //   DATA_DICTIONARY.*: rows the sender owns, the referee any row; rows of
 //     the game itself (owner TTID_GAME) the referee only;
 //   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE own id
-//     (or the referee).
+//     (or the referee);
+//   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
+//     who becomes the source; an id another member shares is refused;
+//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
 //
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
@@ -123,6 +126,20 @@ class GameHost
     void DataArrayAdd(LobbyRequest& r, const Caller& caller);
     void DataArrayDelete(LobbyRequest& r, const Caller& caller);
     void CombatStatus(LobbyRequest& r, const Caller& caller);
+    // Shared resources: announcements (also those nested as "RESOURCE" in
+    // other requests), refreshes, and pieces checked by index, length and
+    // CRC-32 before they are stored.
+    void ResourceAdd(LobbyRequest& r, const Caller& caller);
+    void ResourceUpdate(LobbyRequest& r, const Caller& caller);
+    void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
+    void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
+    // Announces the description nested as "RESOURCE" unless its id is held;
+    // true when there is none or it was taken (a refusal replies).
+    bool NestedResource(LobbyRequest& r, const Caller& caller);
+    // A resource row of the announcement; refuses (and replies) when a field
+    // is not valid. The caller holds m_lock.
+    bool DescriptionRow(LobbyRequest& r, const NetMsg& announcement, const Caller& caller,
+                        NetMsg& row);
 
     ServiceHost& m_host;
     LobbyStore& m_lobby;
