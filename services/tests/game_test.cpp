@@ -3,6 +3,9 @@
 // data-dictionary writes of two players with their rights, combat status,
 // and a restart that keeps the rows.
 #include <gtest/gtest.h>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 
 #include <array>
 #include <memory>
@@ -14,6 +17,7 @@
 #include "TtGameLib/ttLogger.h"
 #include "services/tests/LobbyTestClient.h"
 #include "services/tests/LobbyTestFixture.h"
+#include "services/tests/ResourcePeer.h"
 
 namespace {
 
@@ -475,6 +479,69 @@ TEST_F(GameTest, ResourcesAreSharedByTheirSourceInCheckedPieces)
     update.addMsg("RESOURCE", nested);
     ASSERT_EQ(0, Game(*player, "MEMBER.UPDATE", update).code);
     EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", player->playerId));
+}
+
+// A picture of random pixels written as PNG; the file's bytes.
+std::string WritePicture(const std::string& path, int side, unsigned seed)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(side, side);
+    unsigned char* pixels = image.GetData();
+    for (int i = 0; i < side * side * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = static_cast<unsigned char>(seed >> 16);
+    }
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return ReadTextFile(path);
+}
+
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
+{
+    const AppResourcePtr r = peer.store.GetResource(id);
+    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
+}
+
+TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
+{
+    MakeGameWithPlayer();
+    const TTID id("Pic00000000000000001");
+    const std::string assets = dir + "/assets";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
+    WriteTextFile(assets + "/picture.xml",
+                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+    const std::string picture = WritePicture(assets + "/picture.png", 150, 7);
+    ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
+
+    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+                   wxString::FromUTF8(dir + "/cache-a"));
+    a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
+    const wxString cacheB = wxString::FromUTF8(dir + "/cache-b");
+    {
+        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ASSERT_TRUE(a.transfer.UploadResource(id, false));
+        ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 30000));
+        EXPECT_EQ(picture, HeldBytes(b, id));
+        const std::string cached = ReadTextFile(b.store.GetCacheFileName(id).utf8_string());
+        ASSERT_EQ(112 + picture.size(), cached.size());
+        EXPECT_EQ(picture, cached.substr(112));
+    }
+    // Started again on its cache, the participant asks for no piece.
+    {
+        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ASSERT_TRUE(RunLoopUntil([&] { return b.loaded == 1; }, 10000));
+        EXPECT_EQ(picture, HeldBytes(b, id));
+        EXPECT_EQ(0, b.downloadRequests);
+
+        // A refresh with a file of another size reaches it.
+        const std::string newer = WritePicture(assets + "/picture.png", 100, 11);
+        const wxDateTime later = wxDateTime::Now() + wxTimeSpan::Hours(1);
+        wxFileName(wxString::FromUTF8(assets + "/picture.png")).SetTimes(&later, &later, &later);
+        ASSERT_NE(picture.size(), newer.size());
+        ASSERT_TRUE(a.transfer.UploadResource(id, true));
+        ASSERT_TRUE(RunLoopUntil([&] { return HeldBytes(b, id) == newer; }, 30000));
+        EXPECT_EQ(newer, ReadTextFile(b.store.GetCacheFileName(id).utf8_string()).substr(112));
+    }
 }
 
 }  // namespace
