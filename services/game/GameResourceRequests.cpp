@@ -251,7 +251,17 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
         r.Refuse(kLobbyBadRequest, "The request names no block.");
         return;
     }
-    const auto piece = m_store.Piece(m_game.gameId, id, uint32_t(*block));
+    // The piece goes out with the CRC-32 it came with, so that a piece
+    // damaged since is found by whoever takes it.
+    std::map<int32_t, int64_t> blocks;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        bool found = false;
+        blocks = BlocksOf(RowOf(GameTable::Resources, id, found));
+    }
+    const auto held = blocks.find(int32_t(*block));
+    const auto piece =
+        held == blocks.end() ? std::nullopt : m_store.Piece(m_game.gameId, id, uint32_t(*block));
     if (!piece) {
         r.Refuse(kLobbyNotFound, "The block is not available.");
         return;
@@ -260,6 +270,6 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
     reply.addString("RESOURCE_ID", id);
     reply.addU32("BLOCK_IDX", uint32_t(*block));
     reply.addOpaque("DATA", piece->data(), uint32_t(piece->size()));
-    reply.addI64("CRC32_CHECKSUM", ttCrc32(piece->data(), piece->size(), 0));
+    reply.addI64("CRC32_CHECKSUM", held->second);
     r.Ok(&reply);
 }

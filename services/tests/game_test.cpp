@@ -1,7 +1,8 @@
 // The game services of the stand-in as a separate process on the test
 // broker, with scripted clients: the six lists after a start, member rows,
 // data-dictionary writes of two players with their rights, combat status,
-// and a restart that keeps the rows.
+// a restart that keeps the rows, and shared resources: the service's checks,
+// and pictures moving between two participants' transfers.
 #include <gtest/gtest.h>
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -542,6 +543,47 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
         ASSERT_TRUE(RunLoopUntil([&] { return HeldBytes(b, id) == newer; }, 30000));
         EXPECT_EQ(newer, ReadTextFile(b.store.GetCacheFileName(id).utf8_string()).substr(112));
     }
+}
+
+TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
+{
+    MakeGameWithPlayer();
+    const TTID id("Pic00000000000000001");
+    const std::string assets = dir + "/assets";
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
+    WriteTextFile(assets + "/picture.xml",
+                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+    const std::string picture = WritePicture(assets + "/picture.png", 150, 3);
+    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+                   wxString::FromUTF8(dir + "/cache-a"));
+    a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
+    ASSERT_TRUE(a.transfer.UploadResource(id, false));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            const FileShareItem* r = a.transfer.GetRecord(id);
+            return r && r->CountBlocksOnServer() == 3 && !a.transfer.IsUploadQueued(id);
+        },
+        20000));
+
+    // The stand-in's copy of the middle piece is damaged on its disk.
+    const std::string piecePath = database + ".pieces/" + gameId + "/" + id.str() + ".1";
+    const std::string good = ReadTextFile(piecePath);
+    ASSERT_EQ(32768u, good.size());
+    std::string bad = good;
+    bad[100] = char(bad[100] ^ 0x40);
+    ASSERT_TRUE(WriteTextFile(piecePath, bad));
+
+    ResourcePeer b(player->manager, connection.get(), gameId, player->playerId,
+                   wxString::FromUTF8(dir + "/cache-b"));
+    ASSERT_TRUE(RunLoopUntil([&] { return b.downloadRequests >= 10; }, 20000));
+    EXPECT_FALSE(b.store.HasResource(id));
+    EXPECT_FALSE(b.transfer.GetRecord(id)->HasBlock(1));
+    EXPECT_FALSE(Exists(b.store.GetCacheFileName(id).utf8_string()));
+
+    // Once the piece is sound again the download completes.
+    ASSERT_TRUE(WriteTextFile(piecePath, good));
+    ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 20000));
+    EXPECT_EQ(picture, HeldBytes(b, id));
 }
 
 }  // namespace
