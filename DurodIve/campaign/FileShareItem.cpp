@@ -1,34 +1,6 @@
 // FileShareItem: block arithmetic and the counts of a transfer record.
 #include "DurodIve/campaign/FileShareItem.h"
 
-namespace {
-
-constexpr uint32_t kLargeResource = 0x200000;
-
-}  // namespace
-
-uint32_t ResourceBlockSize(uint32_t size)
-{
-    return size < kLargeResource ? 32768u : 131072u;
-}
-
-uint32_t ResourceBlockCount(uint32_t size)
-{
-    if (size == 0)
-        return 0;
-    const unsigned shift = size < kLargeResource ? 15 : 17;
-    return ((size - 1) >> shift) + 1;
-}
-
-uint32_t ResourceBlockLength(uint32_t size, uint32_t index)
-{
-    const uint32_t count = ResourceBlockCount(size);
-    if (index >= count)
-        return 0;
-    const uint32_t block = ResourceBlockSize(size);
-    return index + 1 < count ? block : size - index * block;
-}
-
 int FileShareItem::CountIn(const ResourceBlockMap& blocks) const
 {
     const int count = GetNumBlocks();

@@ -1,8 +1,6 @@
-// FileShareItem: the transfer record of one shared resource, and the block
-// arithmetic every participant and the service use. A resource is cut into
-// blocks of 32768 bytes below 2 MiB, of 131072 bytes from 2 MiB on; the last
-// block holds the rest. An empty resource has no blocks. A value type; GUI
-// thread.
+// FileShareItem: the transfer record of one shared resource, with the blocks
+// the service holds and those this client holds (blocks: see
+// ResourceBlocks.h). A value type; GUI thread.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +10,8 @@
 
 #include <wx/string.h>
 
+#include "TtGameLib/ResourceBlocks.h"
 #include "TtGameLib/TTID.h"
-
-uint32_t ResourceBlockSize(uint32_t size);
-// The smallest count of blocks that holds size bytes (0 for 0).
-uint32_t ResourceBlockCount(uint32_t size);
-// The length of block index of a resource of size bytes; 0 past the end.
-uint32_t ResourceBlockLength(uint32_t size, uint32_t index);
-
-// Block index to the piece's CRC-32 (0 where unknown).
-using ResourceBlockMap = std::map<int, uint32_t>;
 
 struct FileShareItem
 {

@@ -1,6 +1,8 @@
 // ResourceCacheFile: encoding and decoding the cache file's header.
 #include "DurodIve/campaign/ResourceCacheFile.h"
 
+#include "TtGameLib/ResourceBlocks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,11 +35,6 @@ uint32_t GetU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool IsLetterOrDigit(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 }  // namespace
 
 std::array<uint8_t, kResourceCacheHeaderSize> EncodeCacheHeader(const ResourceCacheHeader& header)
@@ -66,9 +63,5 @@ bool DecodeCacheHeader(const uint8_t* block, ResourceCacheHeader& header)
 
 bool IsPlainResourceId(const TTID& id)
 {
-    for (char c : id.text) {
-        if (!IsLetterOrDigit(c))
-            return false;
-    }
-    return true;
+    return IsPlainResourceIdText(std::string_view(id.text, strnlen(id.text, sizeof id.text)));
 }

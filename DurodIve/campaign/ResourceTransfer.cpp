@@ -61,25 +61,6 @@ uint32_t Crc(const std::vector<uint8_t>& bytes)
     return ttCrc32(bytes.data(), bytes.size(), 0);
 }
 
-// The blocks a DATA_INDEX names; entries without BLOCK_IDX are skipped.
-ResourceBlockMap ReadDataIndex(const NetMsg& row)
-{
-    ResourceBlockMap blocks;
-    const NetMsg* index = nullptr;
-    if (row.getMsg("DATA_INDEX", index) != NETMSG_OK || !index)
-        return blocks;
-    for (uint32_t i = 0; i < index->getFieldCount(); ++i) {
-        const NetMsg* entry = index->fieldAt(i).msgValue();
-        int32_t block = 0;
-        if (!entry || entry->getI32("BLOCK_IDX", block) != NETMSG_OK)
-            continue;
-        int64_t crc = 0;
-        entry->getI64("CRC32_CHECKSUM", crc);
-        blocks.emplace(block, uint32_t(crc));
-    }
-    return blocks;
-}
-
 bool ReplySucceeded(const NetMsg* reply)
 {
     int32_t code = 0;

@@ -131,6 +131,7 @@ class GameHost
     // CRC-32 before they are stored.
     void ResourceAdd(LobbyRequest& r, const Caller& caller);
     void ResourceUpdate(LobbyRequest& r, const Caller& caller);
+    void Announce(LobbyRequest& r, const Caller& caller, bool refresh);
     void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
     void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
     // Announces the description nested as "RESOURCE" unless its id is held;

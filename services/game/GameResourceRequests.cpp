@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TtGameLib/ResourceBlocks.h"
 #include "TtGameLib/ttLogger.h"
 #include "services/game/GameHost.h"
 #include "services/lobby/LobbyRequest.h"
@@ -16,35 +17,6 @@ namespace {
 
 constexpr int64_t kMaxResourceBytes = int64_t(256) << 20;
 constexpr size_t kLabelBytes = 1024;
-constexpr uint32_t kLargeResource = 0x200000;
-
-uint32_t BlockSize(uint32_t size)
-{
-    return size < kLargeResource ? 32768u : 131072u;
-}
-
-uint32_t BlockCount(uint32_t size)
-{
-    return size == 0 ? 0 : ((size - 1) >> (size < kLargeResource ? 15 : 17)) + 1;
-}
-
-uint32_t BlockLength(uint32_t size, uint32_t block)
-{
-    const uint32_t count = BlockCount(size);
-    if (block >= count)
-        return 0;
-    return block + 1 < count ? BlockSize(size) : size - block * BlockSize(size);
-}
-
-bool IsPlainId(const std::string& id)
-{
-    if (id.size() != 20)
-        return false;
-    for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
 
 std::string TextOf(const NetMsg& m, const char* field)
 {
@@ -62,27 +34,8 @@ std::optional<int64_t> IntegerOf(const NetMsg& m, const char* field)
     return f->signedValue();
 }
 
-// The blocks a row lists, by index, with their CRC-32.
-std::map<int32_t, int64_t> BlocksOf(const NetMsg& row)
-{
-    std::map<int32_t, int64_t> blocks;
-    const NetMsg* index = nullptr;
-    if (row.getMsg("DATA_INDEX", index) != NETMSG_OK || !index)
-        return blocks;
-    for (uint32_t i = 0; i < index->getFieldCount(); ++i) {
-        const NetMsg* entry = index->fieldAt(i).msgValue();
-        int32_t block = 0;
-        int64_t crc = 0;
-        if (entry && entry->getI32("BLOCK_IDX", block) == NETMSG_OK) {
-            entry->getI64("CRC32_CHECKSUM", crc);
-            blocks[block] = crc;
-        }
-    }
-    return blocks;
-}
-
 // The row with its DATA_INDEX replaced by blocks.
-NetMsg WithBlocks(const NetMsg& row, const std::map<int32_t, int64_t>& blocks)
+NetMsg WithBlocks(const NetMsg& row, const ResourceBlockMap& blocks)
 {
     NetMsg out;
     for (uint32_t i = 0; i < row.getFieldCount(); ++i) {
@@ -90,14 +43,7 @@ NetMsg WithBlocks(const NetMsg& row, const std::map<int32_t, int64_t>& blocks)
         if (!f.hasName() || std::string(f.getName()) != "DATA_INDEX")
             out.addField(f);
     }
-    NetMsg index;
-    for (const auto& [block, crc] : blocks) {
-        NetMsg entry;
-        entry.addI32("BLOCK_IDX", block);
-        entry.addI64("CRC32_CHECKSUM", crc);
-        index.addMsg("BLOCK", entry);
-    }
-    out.addMsg("DATA_INDEX", index);
+    out.addMsg("DATA_INDEX", MakeDataIndex(blocks));
     return out;
 }
 
@@ -106,7 +52,7 @@ NetMsg WithBlocks(const NetMsg& row, const std::map<int32_t, int64_t>& blocks)
 bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& caller, NetMsg& row)
 {
     const std::string id = TextOf(a, "RESOURCE_ID");
-    if (!IsPlainId(id)) {
+    if (!IsPlainResourceIdText(id)) {
         r.Refuse(kLobbyBadRequest, "The resource id is not 20 letters and digits.");
         return false;
     }
@@ -124,7 +70,8 @@ bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& ca
     const auto time = IntegerOf(a, "MODIFIED_TIME");
     if (label.size() > kLabelBytes || type != 1 || !subtype || *subtype < 0 || *subtype > 0xFFFF ||
         !size || *size < 0 || *size > kMaxResourceBytes || !crc || *crc < 0 ||
-        *crc > int64_t(UINT32_MAX) || !time || blockSize != int64_t(BlockSize(uint32_t(*size)))) {
+        *crc > int64_t(UINT32_MAX) || !time ||
+        blockSize != int64_t(ResourceBlockSize(uint32_t(*size)))) {
         r.Refuse(kLobbyBadRequest, "The resource's description is not valid.");
         return false;
     }
@@ -143,29 +90,15 @@ bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& ca
 
 void GameHost::ResourceAdd(LobbyRequest& r, const Caller& caller)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    NetMsg row;
-    if (!DescriptionRow(r, r.Message(), caller, row))
-        return;
-    const std::string id = TextOf(row, "RESOURCE_ID");
-    bool found = false;
-    const NetMsg old = RowOf(GameTable::Resources, id, found);
-    if (found) {
-        // Announced twice before the row arrived: nothing changes.
-        if (TextOf(old, "SOURCE_ID") == caller.playerId)
-            r.Ok();
-        else
-            r.Refuse(kLobbyExists, "Another participant shares a resource of this id.");
-        return;
-    }
-    const Change change{{row}, {}};
-    if (!Fits(r, GameTable::Resources, change))
-        return;
-    Apply(GameTable::Resources, change);
-    r.Ok();
+    Announce(r, caller, false);
 }
 
 void GameHost::ResourceUpdate(LobbyRequest& r, const Caller& caller)
+{
+    Announce(r, caller, true);
+}
+
+void GameHost::Announce(LobbyRequest& r, const Caller& caller, bool refresh)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     NetMsg row;
@@ -174,17 +107,30 @@ void GameHost::ResourceUpdate(LobbyRequest& r, const Caller& caller)
     const std::string id = TextOf(row, "RESOURCE_ID");
     bool found = false;
     const NetMsg old = RowOf(GameTable::Resources, id, found);
-    if (!found) {
+    const bool ours = found && TextOf(old, "SOURCE_ID") == caller.playerId;
+    if (!refresh && found) {
+        // Announced twice before the row arrived: nothing changes.
+        if (ours)
+            r.Ok();
+        else
+            r.Refuse(kLobbyExists, "Another participant shares a resource of this id.");
+        return;
+    }
+    if (refresh && !found) {
         r.Refuse(kLobbyNotFound, "There is no such resource.");
         return;
     }
-    if (TextOf(old, "SOURCE_ID") != caller.playerId) {
+    if (refresh && !ours) {
         r.Refuse(kLobbyNotAllowed, "A resource is refreshed by its own source only.");
         return;
     }
-    // The new content starts without pieces.
-    m_store.RemovePieces(m_game.gameId, id);
-    Apply(GameTable::Resources, {{row}, {}});
+    const Change change{{row}, {}};
+    if (!Fits(r, GameTable::Resources, change))
+        return;
+    // A refreshed content starts without pieces.
+    if (refresh)
+        m_store.RemovePieces(m_game.gameId, id);
+    Apply(GameTable::Resources, change);
     r.Ok();
 }
 
@@ -213,7 +159,8 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     bool found = false;
-    const NetMsg old = IsPlainId(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
+    const NetMsg old =
+        IsPlainResourceIdText(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
     if (!found) {
         r.Refuse(kLobbyNotFound, "There is no such resource.");
         return;
@@ -223,8 +170,8 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
         return;
     }
     const uint32_t size = uint32_t(IntegerOf(old, "FILE_SIZE").value_or(0));
-    if (!block || *block < 0 || *block >= int64_t(BlockCount(size)) || !data ||
-        data->size() != BlockLength(size, uint32_t(*block)) || !crc ||
+    if (!block || *block < 0 || *block >= int64_t(ResourceBlockCount(size)) || !data ||
+        data->size() != ResourceBlockLength(size, uint32_t(*block)) || !crc ||
         uint32_t(*crc) != ttCrc32(data->data(), data->size(), 0) || *crc > int64_t(UINT32_MAX)) {
         r.Refuse(kLobbyBadRequest, "The piece does not fit the resource.");
         return;
@@ -233,8 +180,8 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyServiceFailed, "The piece could not be stored.");
         return;
     }
-    std::map<int32_t, int64_t> blocks = BlocksOf(old);
-    blocks[int32_t(*block)] = *crc;
+    ResourceBlockMap blocks = ReadDataIndex(old);
+    blocks[int(*block)] = uint32_t(*crc);
     Apply(GameTable::Resources, {{WithBlocks(old, blocks)}, {}});
     NetMsg reply;
     reply.addString("RESOURCE_ID", id);
@@ -247,19 +194,19 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
 {
     const std::string id = TextOf(r.Message(), "RESOURCE_ID");
     const auto block = IntegerOf(r.Message(), "BLOCK_IDX");
-    if (!IsPlainId(id) || !block || *block < 0 || *block > int64_t(UINT32_MAX)) {
+    if (!IsPlainResourceIdText(id) || !block || *block < 0 || *block > int64_t(UINT32_MAX)) {
         r.Refuse(kLobbyBadRequest, "The request names no block.");
         return;
     }
     // The piece goes out with the CRC-32 it came with, so that a piece
     // damaged since is found by whoever takes it.
-    std::map<int32_t, int64_t> blocks;
+    ResourceBlockMap blocks;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         bool found = false;
-        blocks = BlocksOf(RowOf(GameTable::Resources, id, found));
+        blocks = ReadDataIndex(RowOf(GameTable::Resources, id, found));
     }
-    const auto held = blocks.find(int32_t(*block));
+    const auto held = blocks.find(int(*block));
     const auto piece =
         held == blocks.end() ? std::nullopt : m_store.Piece(m_game.gameId, id, uint32_t(*block));
     if (!piece) {

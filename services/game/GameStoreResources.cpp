@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TtGameLib/ResourceBlocks.h"
 #include "services/game/GameStore.h"
 #include "services/lobby/Sqlite.h"
 
@@ -22,16 +23,6 @@ CREATE TABLE IF NOT EXISTS game_resources(
 );
 )sql";
 
-bool IsPlainId(const std::string& id)
-{
-    if (id.size() != 20)
-        return false;
-    for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 void CreateResourceTables(SqliteDb& db)
@@ -42,7 +33,7 @@ void CreateResourceTables(SqliteDb& db)
 bool GameStore::PutPiece(const std::string& gameId, const std::string& resourceId, uint32_t block,
                          const std::vector<uint8_t>& bytes)
 {
-    if (!IsPlainId(gameId) || !IsPlainId(resourceId))
+    if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return false;
     std::lock_guard<std::mutex> lock(m_lock);
     ::mkdir(m_piecesFolder.c_str(), 0700);
@@ -62,7 +53,7 @@ bool GameStore::PutPiece(const std::string& gameId, const std::string& resourceI
 std::optional<std::vector<uint8_t>> GameStore::Piece(const std::string& gameId,
                                                      const std::string& resourceId, uint32_t block)
 {
-    if (!IsPlainId(gameId) || !IsPlainId(resourceId))
+    if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return std::nullopt;
     std::lock_guard<std::mutex> lock(m_lock);
     std::ifstream in(m_piecesFolder + "/" + gameId + "/" + resourceId + "." + std::to_string(block),
@@ -75,7 +66,7 @@ std::optional<std::vector<uint8_t>> GameStore::Piece(const std::string& gameId,
 
 void GameStore::RemovePieces(const std::string& gameId, const std::string& resourceId)
 {
-    if (!IsPlainId(gameId) || !IsPlainId(resourceId))
+    if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return;
     std::lock_guard<std::mutex> lock(m_lock);
     std::error_code error;

@@ -497,6 +497,14 @@ std::string WritePicture(const std::string& path, int side, unsigned seed)
     return ReadTextFile(path);
 }
 
+// The folder of the picture's description, "picture.png" as its file.
+void WriteDescription(const std::string& assets)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
+    WriteTextFile(assets + "/picture.xml",
+                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+}
+
 std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
 {
     const AppResourcePtr r = peer.store.GetResource(id);
@@ -508,9 +516,7 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
-    WriteTextFile(assets + "/picture.xml",
-                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 7);
     ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
 
@@ -550,9 +556,7 @@ TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
-    WriteTextFile(assets + "/picture.xml",
-                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 3);
     ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
