@@ -15,6 +15,11 @@
 //     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
 //
+// A ".LIST.RESOURCES" row: RESOURCE_ID, FILE_SIZE i64, LABEL, SUBTYPE i32,
+// TYPE i32, SOURCE_ID, CRC32_CHECKSUM i64, MODIFIED_TIME date-time, and
+// DATA_INDEX, one "BLOCK" {BLOCK_IDX i32, CRC32_CHECKSUM i64} per piece held.
+// Pieces lie beside the database, one file each.
+//
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
 // an element that + "." + INDEX; array elements are numbered "%08d" from 0
 // without gaps.
