@@ -13,10 +13,18 @@
 //     data dictionary;
 //   CHAT: any member; "FROM_ID" is the token's player (a line without one
 //     only from the referee or to the sender alone), announcements
-//     (CONTENT_CODE 4) the referee only.
+//     (CONTENT_CODE 4) the referee only;
+//   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
+//     who becomes the source; an id another member shares is refused;
+//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
 // A character is an owner id that is neither a member nor a player; the
 // first to write its rows owns it, stored with the game.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
+//
+// A ".LIST.RESOURCES" row: RESOURCE_ID, FILE_SIZE i64, LABEL, SUBTYPE i32,
+// TYPE i32, SOURCE_ID, CRC32_CHECKSUM i64, MODIFIED_TIME date-time, and
+// DATA_INDEX, one "BLOCK" {BLOCK_IDX i32, CRC32_CHECKSUM i64} per piece held.
+// Pieces lie beside the database, one file each.
 //
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
 // an element that + "." + INDEX; array elements are numbered "%08d" from 0
@@ -140,6 +148,21 @@ class GameHost
     void DataArrayDelete(LobbyRequest& r, const Caller& caller);
     void CombatStatus(LobbyRequest& r, const Caller& caller);
     void Chat(LobbyRequest& r, const Caller& caller);
+    // Shared resources: announcements (also those nested as "RESOURCE" in
+    // other requests), refreshes, and pieces checked by index, length and
+    // CRC-32 before they are stored.
+    void ResourceAdd(LobbyRequest& r, const Caller& caller);
+    void ResourceUpdate(LobbyRequest& r, const Caller& caller);
+    void Announce(LobbyRequest& r, const Caller& caller, bool refresh);
+    void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
+    void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
+    // Announces the description nested as "RESOURCE" unless its id is held;
+    // true when there is none or it was taken (a refusal replies).
+    bool NestedResource(LobbyRequest& r, const Caller& caller);
+    // A resource row of the announcement; refuses (and replies) when a field
+    // is not valid. The caller holds m_lock.
+    bool DescriptionRow(LobbyRequest& r, const NetMsg& announcement, const Caller& caller,
+                        NetMsg& row);
 
     ServiceHost& m_host;
     LobbyStore& m_lobby;

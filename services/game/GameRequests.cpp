@@ -127,6 +127,8 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotAllowed, "You may change only your own row of the members.");
         return;
     }
+    if (!NestedResource(r, caller))
+        return;
     // Who the row is and what it is are not the sender's to change.
     const NetMsg row = Merged(
         old, r.Message(),
