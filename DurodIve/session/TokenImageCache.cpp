@@ -10,7 +10,6 @@
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "TtGameLib/ttText.h"
 
-
 namespace {
 
 uint32_t Be16(const uint8_t* p)

@@ -33,7 +33,7 @@ enum class GameTable
     Handouts,
     Durodives,
     Characters,  // who owns each character id; not a published list
-    Resources,  // the shared resources' descriptions and the blocks held
+    Resources,   // the shared resources' descriptions and the blocks held
 };
 
 // The key field of a table's list ("PLAYER_ID", "KEY", ...).
