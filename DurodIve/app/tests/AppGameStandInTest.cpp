@@ -413,15 +413,15 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
 
     ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
     EXPECT_FALSE(m_frame->IsReferee());
-    // Activation, then the audio state, which is false with "no-audio".
+    // Activation, then the audio state, which is false with "no-audio". They
+    // go out in this order, but on two queues whose services answer on threads
+    // of their own, so the stand-in may take them either way round.
     ASSERT_TRUE(guitest::WaitUntil(
         [&] { return !Requests(m_player.id, GAME_MEMBER_UPDATE).empty(); }, kWaitMs));
     EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_ACTIVATE),
               std::vector<std::string>{"PLAYER_ID=" + m_player.id + " ACTIVE=true"});
     EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_UPDATE),
               std::vector<std::string>{"PLAYER_ID=" + m_player.id + " HAS_AUDIO=false"});
-    EXPECT_LT(LogPosition("MEMBER.ACTIVATE from " + m_player.id),
-              LogPosition("MEMBER.UPDATE from " + m_player.id));
     Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
     ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "true"));
     EXPECT_EQ(members.Text(m_player.id, "HAS_AUDIO"), "false");
