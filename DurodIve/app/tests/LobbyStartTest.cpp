@@ -245,7 +245,8 @@ class LobbyStartTest : public ::testing::Test
             app.ExitMainLoop();
         });
         guard.StartOnce(40000);
-        app.OnRun();
+        m_exitStatus = app.OnRun();
+        m_endedAtMs = m_clock.Time();
         guard.Stop();
     }
 
@@ -311,6 +312,8 @@ class LobbyStartTest : public ::testing::Test
     std::unique_ptr<wxTimer> m_lobbyTimer;
     wxStopWatch m_clock;
     long m_lobbyAtMs = -1;
+    long m_endedAtMs = -1;  // when the main loop returned
+    int m_exitStatus = -1;  // what it returned
     wxSize m_lobbySize;
     wxWindow* m_lobbyParent = nullptr;
     bool m_lobbyIcon = false;
@@ -605,6 +608,7 @@ TEST_F(LobbyStartTest, PlayEndsTheLobbyWithOkAndTheFrameStartsTheGameWithItsSixV
         wxString ruleSystem, label, inviteCode;
         bool referees = false;
     } started;
+    long closedAtMs = -1;
     wxTimer watch;
     watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         AppFrame* frame = AppFrameTestAccess::MainFrame();
@@ -620,7 +624,10 @@ TEST_F(LobbyStartTest, PlayEndsTheLobbyWithOkAndTheFrameStartsTheGameWithItsSixV
                    frame->GetGameLabel(),
                    frame->GetInviteCode(),
                    frame->IsReferee()};
-        frame->Close(true);
+        // The user's close: the frame says goodbye to the game services and
+        // goes a moment later, and with it the program.
+        closedAtMs = m_clock.Time();
+        frame->Close();
     });
     watch.StartOnce(50);
     RunProgram(Args());
@@ -628,6 +635,9 @@ TEST_F(LobbyStartTest, PlayEndsTheLobbyWithOkAndTheFrameStartsTheGameWithItsSixV
     EXPECT_EQ(5100, lobbyEnd);
     EXPECT_EQ(std::vector<wxString>{kLobby}, Titles());
     ASSERT_TRUE(started.seen) << "the main frame started the game";
+    EXPECT_EQ(0, m_exitStatus);
+    EXPECT_GE(m_endedAtMs - closedAtMs, 2400) << "the frame waits for its goodbyes";
+    EXPECT_LT(m_endedAtMs - closedAtMs, 10000);
     // The six values, as the game record had them.
     EXPECT_EQ(gameId, started.game);
     EXPECT_EQ(TTID(playerId), started.referee);
