@@ -28,7 +28,8 @@ void LobbyStandInTest::SetUp()
     LobbyDialogTest::SetUp();
     if (HasFatalFailure())
         return;
-    m_directory.reset();  // the stand-in serves the directory
+    m_directory.reset();    // the stand-in serves the directory
+    m_ruleSystems.reset();  // and the rule systems
     static int runs = 0;
     m_dir = (guitest::ScratchDir() + wxString::Format("/standin%d", ++runs)).utf8_string();
     ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));
@@ -92,6 +93,7 @@ std::unique_ptr<LobbySession> LobbyStandInTest::LogOnAs(const std::string& userN
     logon.addString("PASSWORD", kStandInPassword);
     const NetMsg reply = session->Call("LOBBY.SERVICE.PLAYER.LOGON", logon);
     session->playerId = StringOf(reply, "PLAYER_ID");
+    session->gamerTag = StringOf(reply, "GAMER_TAG");
     if (session->playerId.size() != 20)
         return nullptr;
     session->server->SetSessionToken(StringOf(reply, NET_SESSION_TOKEN_FIELD));

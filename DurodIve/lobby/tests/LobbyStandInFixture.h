@@ -22,6 +22,7 @@ struct LobbySession
 {
     std::unique_ptr<NetServer> server;
     std::string playerId;
+    std::string gamerTag;
 
     // The reply's body (empty when it has none or none came; a bodiless
     // reply is no error here).
