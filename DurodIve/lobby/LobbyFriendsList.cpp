@@ -155,29 +155,7 @@ void LobbyFriendsList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
             m_currentGame.valid ? info->FindGame(m_currentGame.gameId) : nullptr;
         if (game) {
             const wxRect badge(text.x + 3 * text.width / 4, text.y, text.width / 4, L);
-            dc.SetPen(*wxBLACK_PEN);
-            switch (game->statusCode) {
-                case 'I':
-                    dc.SetBrush(*wxBLUE_BRUSH);
-                    dc.SetTextForeground(*wxWHITE);
-                    break;
-                case 'P':
-                    dc.SetBrush(*wxGREEN_BRUSH);
-                    dc.SetTextForeground(*wxBLACK);
-                    break;
-                case 'R':
-                    dc.SetBrush(*wxRED_BRUSH);
-                    dc.SetTextForeground(*wxWHITE);
-                    break;
-                default:
-                    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-                    dc.SetTextForeground(*wxBLACK);
-                    break;
-            }
-            dc.DrawRectangle(badge);
-            dc.DrawLabel(LobbyGamesList::RoleText(game->statusCode), badge, wxALIGN_CENTRE);
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            dc.SetTextForeground(*wxBLACK);
+            LobbyGamesList::DrawRoleBadge(dc, badge, game->statusCode);
         }
         down(L);
         dc.DrawText(info->online ? wxString("Online Now!")
@@ -207,12 +185,6 @@ void LobbyFriendsList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     else
         return;
     wxRendererNative::Get().DrawDropArrow(self, dc, button, 0);
-}
-
-wxRect LobbyFriendsList::RowRect(int row) const
-{
-    wxRect rect = GetItemRect(static_cast<size_t>(row));
-    return rect;
 }
 
 void LobbyFriendsList::QueueListEvent(wxEventType type, int row)
@@ -248,7 +220,7 @@ void LobbyFriendsList::OnLeftDown(wxMouseEvent& event)
 {
     const wxPoint at = event.GetPosition();
     const int row = SelectAt(at);
-    if (row >= 0 && m_menu && MenuButtonRect(RowRect(row)).Contains(at))
+    if (row >= 0 && m_menu && MenuButtonRect(GetItemRect(static_cast<size_t>(row))).Contains(at))
         PopUpMenu(at);
     event.Skip();
 }

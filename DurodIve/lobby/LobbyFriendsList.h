@@ -75,7 +75,6 @@ class LobbyFriendsList : public wxVListBox
     // Selects the row under the pointer and tells of it; its row or -1.
     int SelectAt(const wxPoint& at);
     void PopUpMenu(const wxPoint& at);
-    wxRect RowRect(int row) const;
 
     std::map<std::string, LobbyFriendInfo> m_friends;  // by the id's 20 bytes
     std::vector<const LobbyFriendInfo*> m_order;

@@ -34,28 +34,6 @@ namespace {
 
 const char kUserName[] = "rhea_referee";
 
-ButtonBkgd* ButtonOf(wxWindow* page, int id)
-{
-    return dynamic_cast<ButtonBkgd*>(page->FindWindow(id));
-}
-
-void Select(LobbyGamesList& list, int n)
-{
-    list.SetSelection(n);
-    wxCommandEvent event(wxEVT_LISTBOX, list.GetId());
-    event.SetEventObject(&list);
-    event.SetInt(n);
-    list.GetEventHandler()->ProcessEvent(event);
-}
-
-int RowOf(const LobbyGamesList& list, const wxString& label)
-{
-    for (size_t n = 0; n < list.GetGameCount(); ++n)
-        if (list.GetGame(n)->label == label)
-            return static_cast<int>(n);
-    return -1;
-}
-
 void ChooseRuleSystem(wxChoice& choice, int n)
 {
     choice.SetSelection(n);
@@ -68,45 +46,11 @@ void ChooseRuleSystem(wxChoice& choice, int n)
 class LobbyCreateGameTest : public LobbyStandInTest
 {
   protected:
-    void SetUp() override
-    {
-        LobbyStandInTest::SetUp();
-        m_campaigns = MakeTempDir("campaigns");
-        ASSERT_FALSE(m_campaigns.empty());
-        m_host->GetConfig().Directories().campaign = ttFromUtf8(m_campaigns);
-    }
-    void TearDown() override
-    {
-        LobbyStandInTest::TearDown();
-        RemoveTree(m_campaigns);
-    }
-    // Runs the lobby modally and ends it once body has run (or stopped at
-    // a failed assertion).
-    void RunLobby(const std::function<void()>& body)
-    {
-        RunModal([&] {
-            body();
-            m_dialog->EndModal(wxID_CANCEL);
-        });
-    }
-    // What the page shows and the boxes shown, for a failure's message.
-    std::string Shown()
-    {
-        std::string text = Visible();
-        for (const Box& box : m_boxes)
-            text += " [" + box.title.utf8_string() + ": " + box.message.utf8_string() + "]";
-        return text;
-    }
-
     // Logs on through the login page and waits for the join page and the
     // rule systems.
     void LogOn()
     {
-        LobbyPageLogin* login = Pages().GetLoginPage();
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_ACCOUNT_NAME))->ChangeValue(kUserName);
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_PASSWORD))
-            ->ChangeValue(kStandInPassword);
-        ButtonOf(login, ID_LOBBY_LOGIN)->OnClicked();
+        LogOnThroughThePage(kUserName);
         ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "join header"; }, 8000));
         ASSERT_TRUE(guitest::WaitUntil(
             [&] { return Create().GetRuleSystemChoice()->GetCount() > 0; }, 8000));
@@ -128,14 +72,12 @@ class LobbyCreateGameTest : public LobbyStandInTest
     // Selects the game and presses Edit Game.
     void Edit(const wxString& label)
     {
-        const int row = RowOf(List(), label);
+        const int row = RowOfGame(List(), label);
         ASSERT_GE(row, 0);
-        Select(List(), row);
+        SelectGame(List(), row);
         ButtonOf(Pages().GetJoinGamePage(), ID_LOBBY_EDIT_GAME)->OnClicked();
         ASSERT_TRUE(guitest::WaitUntil([&] { return Create().IsShown(); }, 2000));
     }
-
-    std::string m_campaigns;
 };
 
 }  // namespace
@@ -184,8 +126,8 @@ TEST_F(LobbyCreateGameTest, CreateEditAndDeleteAGameAgainstTheStandIn)
         // OK leads to the directory, where the game is the user's own.
         Progress().GetButton()->OnClicked();
         ASSERT_TRUE(
-            guitest::WaitUntil([&] { return RowOf(List(), "North/ern: Marches") >= 0; }, 8000));
-        EXPECT_EQ('R', List().GetGame(RowOf(List(), "North/ern: Marches"))->statusCode);
+            guitest::WaitUntil([&] { return RowOfGame(List(), "North/ern: Marches") >= 0; }, 8000));
+        EXPECT_EQ('R', List().GetGame(RowOfGame(List(), "North/ern: Marches"))->statusCode);
 
         // Edit mode: "Save Changes" and Delete; the new label is listed.
         Edit("North/ern: Marches");
@@ -197,9 +139,11 @@ TEST_F(LobbyCreateGameTest, CreateEditAndDeleteAGameAgainstTheStandIn)
         Create().GetNameField()->ChangeValue("Southern Marches");
         Create().GetCreateButton()->OnClicked();
         ASSERT_TRUE(guitest::WaitUntil(
-            [&] { return Visible() == "join header" && RowOf(List(), "Southern Marches") >= 0; },
+            [&] {
+                return Visible() == "join header" && RowOfGame(List(), "Southern Marches") >= 0;
+            },
             8000));
-        EXPECT_EQ(-1, RowOf(List(), "North/ern: Marches"));
+        EXPECT_EQ(-1, RowOfGame(List(), "North/ern: Marches"));
 
         // Deleting asks first: No sends nothing.
         Edit("Southern Marches");

@@ -36,11 +36,6 @@ namespace {
 const char kUserA[] = "rhea_referee";
 const char kUserB[] = "bea_player";
 
-ButtonBkgd* ButtonOf(wxWindow* page, int id)
-{
-    return dynamic_cast<ButtonBkgd*>(page->FindWindow(id));
-}
-
 // A menu command of the friends page, as the popped-up menu sends it.
 void Command(LobbyPageFriends& page, int id)
 {
@@ -79,36 +74,6 @@ class FriendsOf : public wxEvtHandler
 class LobbyFriendsTest : public LobbyStandInTest
 {
   protected:
-    void SetUp() override
-    {
-        LobbyStandInTest::SetUp();
-        m_campaigns = MakeTempDir("campaigns");
-        ASSERT_FALSE(m_campaigns.empty());
-        m_host->GetConfig().Directories().campaign = ttFromUtf8(m_campaigns);
-    }
-    void TearDown() override
-    {
-        LobbyStandInTest::TearDown();
-        RemoveTree(m_campaigns);
-    }
-    // Runs the lobby modally and ends it once body has run (or stopped at
-    // a failed assertion).
-    void RunLobby(const std::function<void()>& body)
-    {
-        RunModal([&] {
-            body();
-            m_dialog->EndModal(wxID_CANCEL);
-        });
-    }
-    // What the page shows and the boxes shown, for a failure's message.
-    std::string Shown()
-    {
-        std::string text = Visible();
-        for (const Box& box : m_boxes)
-            text += " [" + box.title.utf8_string() + ": " + box.message.utf8_string() + "]";
-        return text;
-    }
-
     LobbyPageFriends& Friends() { return *Pages().GetFriendsPage(); }
     LobbyFriendsList& List() { return *Friends().GetFriendsList(); }
     // A's row of the friend; null when A's list has none.
@@ -151,8 +116,6 @@ class LobbyFriendsTest : public LobbyStandInTest
                     return row->getValueText("STATUS_CODE", "?")[0];
         return 0;
     }
-
-    std::string m_campaigns;
 };
 
 }  // namespace
@@ -168,11 +131,7 @@ TEST_F(LobbyFriendsTest, BefriendInviteKickBlockAndUnblockAgainstTheStandIn)
     FriendsOf beesView(m_host->GetServiceConnection(), b);
     DlgLobby& d = Make();
     RunLobby([&] {
-        LobbyPageLogin* login = Pages().GetLoginPage();
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_ACCOUNT_NAME))->ChangeValue(kUserA);
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_PASSWORD))
-            ->ChangeValue(kStandInPassword);
-        ButtonOf(login, ID_LOBBY_LOGIN)->OnClicked();
+        LogOnThroughThePage(kUserA);
         ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "join header"; }, 8000));
         d.ShowFriends(true);
         EXPECT_EQ(wxString::FromUTF8(m_host->player.gamerTag.utf8_string() + "/" + a.substr(0, 5)),
@@ -214,10 +173,7 @@ TEST_F(LobbyFriendsTest, BefriendInviteKickBlockAndUnblockAgainstTheStandIn)
         progress.GetButton()->OnClicked();
         LobbyGamesList& games = *Pages().GetJoinGamePage()->GetGamesList();
         ASSERT_TRUE(guitest::WaitUntil([&] { return games.GetGameCount() == 1; }, 8000));
-        games.SetSelection(0);
-        wxCommandEvent pick(wxEVT_LISTBOX, games.GetId());
-        pick.SetInt(0);
-        games.GetEventHandler()->ProcessEvent(pick);
+        SelectGame(games, 0);
         ASSERT_TRUE(guitest::WaitUntil([&] { return d.GetSelectedGame().valid; }, 2000));
         SelectFriend(b);
         FriendMenuState menu = MenuNow();
