@@ -373,7 +373,9 @@ void LobbyPageCreateGame::OnNetGameDelete(NetServerSenderEvent& event)
 
 void LobbyPageCreateGame::OnMenuChooseIcon(wxCommandEvent&)
 {
-    // The ruleset icon chooser is not part of this build yet.
+    TTID chosen;
+    if (GetDialog()->GetHost().ChooseRulesetIcon(this, chosen))
+        m_picture->SetTokenImage(chosen);
     m_choose->Refresh();
 }
 

@@ -134,6 +134,12 @@ TEST_F(LobbyCreateGameTest, CreateEditAndDeleteAGameAgainstTheStandIn)
         EXPECT_EQ("Save Changes", Create().GetCreateButton()->GetLabel());
         EXPECT_TRUE(Create().GetDeleteButton()->IsShown());
         EXPECT_EQ("North/ern: Marches", Create().GetNameField()->GetValue());
+        // Choose Icon shows the icon the chooser returns.
+        m_host->chosenIcon = TTID("ICON0000000000000001");
+        ButtonOf(&Create(), ID_LOBBY_CHOOSE_ICON)->OnClicked();
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return Create().GetPicture()->GetTokenId() == m_host->chosenIcon; }, 2000));
+        EXPECT_TRUE(Create().GetPicture()->IsShowingToken());
         guitest::PumpFor(200);
         guitest::SaveScreenshot(&d, "lobby-edit-game");
         Create().GetNameField()->ChangeValue("Southern Marches");
