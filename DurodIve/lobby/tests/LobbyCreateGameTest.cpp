@@ -110,6 +110,7 @@ TEST_F(LobbyCreateGameTest, CreateEditAndDeleteAGameAgainstTheStandIn)
         EXPECT_EQ("The game is ready.",
                   Progress().GetMessages()->GetString(Progress().GetMessages()->GetCount() - 1));
         EXPECT_FALSE(Progress().IsListening());
+        guitest::PumpFor(500);
         guitest::SaveScreenshot(&d, "lobby-progress");
 
         // On disk: the folder by the name's rule, its campaign file and the
