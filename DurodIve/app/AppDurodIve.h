@@ -160,6 +160,9 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     NetSenderEvt* GetMemberActivateSender() override;
     // The main frame; null before it exists.
     wxEvtHandler* GetGameSelectionTarget() override;
+    // The chooser over the main frame's asset catalogue; false without a
+    // main frame.
+    bool ChooseRulesetIcon(wxWindow* parent, TTID& chosen) override;
     // No token pictures yet: there is no token image cache.
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override;
     // The main frame, seen as what the application needs of it; null before

@@ -10,6 +10,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppUpdaterOffer.h"
+#include "DurodIve/campaign/DlgSelectImage.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
@@ -184,6 +185,22 @@ void AppDurodIve::SetPlayer(const PlayerIdentity& player)
 NetSenderEvt* AppDurodIve::GetMemberActivateSender()
 {
     return GetGameSender(GAME_MEMBER_ACTIVATE);
+}
+
+bool AppDurodIve::ChooseRulesetIcon(wxWindow* parent, TTID& chosen)
+{
+    auto* frame = dynamic_cast<AppFrame*>(m_mainFrame);
+    if (!frame)
+        return false;
+    DlgSelectImage chooser(parent, "Select Image", frame->GetAssetStore(),
+                           [frame](const TTID& id, const wxSize& size) {
+                               wxPoint offset;
+                               return frame->GetTokenImage(id, 0, size, offset);
+                           });
+    if (chooser.ShowModal() != wxID_OK || !chooser.GetSelectedAsset())
+        return false;
+    chosen = chooser.GetSelectedAsset()->id;
+    return true;
 }
 
 wxBitmap AppDurodIve::GetTokenImage(const TTID&, const wxSize&)

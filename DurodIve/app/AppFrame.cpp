@@ -7,6 +7,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
@@ -297,8 +298,10 @@ void AppFrame::LoadLobbyIcons()
     const wxString directory =
         ttJoinPath(wxGetApp().GetConfig().Directories().install, "Rules", "Icons");
     TT_LOG(wxLOG_Info, 0xFE061015, "Attempting to load lobby images from %s", directory);
-    // The asset catalogue scans this folder (OnNewAsset for each asset) once
-    // it reads asset descriptions; a missing folder leaves the store empty.
+    // The ruleset icons must be catalogued before any game, for the lobby's
+    // icon chooser; a missing folder leaves the store empty.
+    if (wxDirExists(directory))
+        m_assetStore.LoadDirectory(directory, [this](const AppAssetPtr& a) { OnNewAsset(a); });
 }
 
 void AppFrame::ShowLogStatus(const wxString& line)

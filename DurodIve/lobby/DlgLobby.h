@@ -20,6 +20,7 @@
 #include "DurodIve/lobby/LobbyHost.h"
 #include "DurodIve/lobby/LobbyPage.h"
 #include "DurodIve/lobby/LobbyRequest.h"
+#include "DurodIve/lobby/LobbyRuleSystem.h"
 
 class ButtonBkgd;
 class LobbyPageMain;
@@ -79,6 +80,8 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     GameStartInfo& GetStartInfo() { return m_startInfo; }
     // The game last selected in the games list; not valid until then.
     LobbyGameInfo& GetSelectedGame() { return m_selectedGame; }
+    // The rule systems the service offers, filled by the create page.
+    RuleSystemTable& GetRuleSystems() { return m_ruleSystems; }
     bool IsClosing() const { return m_closeTimer.IsRunning(); }
 
     // The host's token pictures, for the picture controls.
@@ -115,4 +118,5 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     uint64_t m_awaitedLogoff = 0;
     GameStartInfo m_startInfo;
     LobbyGameInfo m_selectedGame;
+    RuleSystemTable m_ruleSystems;
 };

@@ -118,6 +118,33 @@ wxString LobbyGamesList::TitleText(const LobbyGameInfo& game)
     return game.label + wxString::Format("/%-5.5s", ttFromUtf8(game.gameId.ToText()));
 }
 
+void LobbyGamesList::DrawRoleBadge(wxDC& dc, const wxRect& badge, char statusCode)
+{
+    dc.SetPen(*wxBLACK_PEN);
+    switch (statusCode) {
+        case 'I':
+            dc.SetBrush(*wxBLUE_BRUSH);
+            dc.SetTextForeground(*wxWHITE);
+            break;
+        case 'P':
+            dc.SetBrush(*wxGREEN_BRUSH);
+            dc.SetTextForeground(*wxBLACK);
+            break;
+        case 'R':
+            dc.SetBrush(*wxRED_BRUSH);
+            dc.SetTextForeground(*wxWHITE);
+            break;
+        default:
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.SetTextForeground(*wxBLACK);
+            break;
+    }
+    dc.DrawRectangle(badge);
+    dc.DrawLabel(RoleText(statusCode), badge, wxALIGN_CENTRE);
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetTextForeground(*wxBLACK);
+}
+
 wxCoord LobbyGamesList::OnMeasureItem(size_t n) const
 {
     const LobbyGameInfo* game = GetGame(n);
@@ -170,30 +197,7 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     dc.SetClippingRegion(text);
 
     const wxRect badge(text.x, text.y, 6 * line, line);
-    dc.SetPen(*wxBLACK_PEN);
-    switch (game->statusCode) {
-        case 'I':
-            dc.SetBrush(*wxBLUE_BRUSH);
-            dc.SetTextForeground(*wxWHITE);
-            break;
-        case 'P':
-            dc.SetBrush(*wxGREEN_BRUSH);
-            dc.SetTextForeground(*wxBLACK);
-            break;
-        case 'R':
-            dc.SetBrush(*wxRED_BRUSH);
-            dc.SetTextForeground(*wxWHITE);
-            break;
-        default:
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            dc.SetTextForeground(*wxBLACK);
-            break;
-    }
-    dc.DrawRectangle(badge);
-    dc.DrawLabel(RoleText(game->statusCode), badge, wxALIGN_CENTRE);
-
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.SetTextForeground(*wxBLACK);
+    DrawRoleBadge(dc, badge, game->statusCode);
     dc.DrawLabel("Last Played: " + RelativeTimeText(game->lastSession), text,
                  wxALIGN_RIGHT | wxALIGN_TOP);
 

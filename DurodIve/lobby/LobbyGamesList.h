@@ -45,6 +45,10 @@ class LobbyGamesList : public wxVListBox
     // The title a row shows: the label, "/" and the first five characters
     // of the game id, blank-padded ("(inva" for an empty id).
     static wxString TitleText(const LobbyGameInfo& game);
+    // A role badge: black outline; 'I' blue with white text, 'P' green
+    // with black, 'R' red with white, others unfilled with black; the
+    // RoleText centred. Leaves no fill and black text.
+    static void DrawRoleBadge(wxDC& dc, const wxRect& badge, char statusCode);
 
     static constexpr int kIconColumn = 75;  // also the least row height
 

@@ -17,6 +17,7 @@ class NetSenderEvt;
 class NetServer;
 class wxEvtHandler;
 class wxIcon;
+class wxWindow;
 
 namespace cms {
 class Connection;
@@ -60,4 +61,8 @@ class LobbyHost : public LobbyTokenImageSource
     // Where the join page publishes the selected game (the main frame);
     // null when there is nowhere.
     virtual wxEvtHandler* GetGameSelectionTarget() = 0;
+    // Lets the user pick one of the catalogued ruleset icons in a modal
+    // chooser over parent; true with the chosen icon's id when it ended
+    // with OK and an icon was chosen.
+    virtual bool ChooseRulesetIcon(wxWindow* parent, TTID& chosen) = 0;
 };

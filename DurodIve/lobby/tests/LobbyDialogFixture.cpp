@@ -37,11 +37,16 @@ void LobbyDialogTest::SetUp()
     // recorder takes the requests (none outlives the test on the broker).
     m_directory = std::make_unique<QueueRecorder>(m_host->GetServiceServer(),
                                                   "LOBBY.SERVICE.GAME.DIRECTORY", true);
+    // The create page asks for the rule systems when it is built.
+    m_ruleSystems = std::make_unique<QueueRecorder>(m_host->GetServiceServer(),
+                                                    "LOBBY.SERVICE.GAME.FETCH_RULE_SYSTEMS", true);
     m_answer = std::make_unique<guitest::ScopedDialogAnswer>([this](wxDialog* shown) -> int {
         if (shown == m_dialog.get())
             return wxID_NONE;
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(shown)) {
             m_boxes.push_back({box->GetTitle(), box->GetMessage()});
+            if (box->GetMessageDialogStyle() & wxYES_NO)
+                return m_question;
             return wxID_OK;
         }
         if (auto* entry = dynamic_cast<wxTextEntryDialog*>(shown)) {
@@ -62,6 +67,7 @@ void LobbyDialogTest::TearDown()
     m_dialog.reset();
     guitest::PumpFor(20);
     m_directory.reset();
+    m_ruleSystems.reset();
     m_host.reset();
 }
 

@@ -60,8 +60,13 @@ class LobbyDialogTest : public ::testing::Test
     // The recorder of the directory queue, silent at first; null when the
     // stand-in serves the queue.
     std::unique_ptr<QueueRecorder> m_directory;
+    // The recorder of the rule-system queue, silent; null when the stand-in
+    // serves the queue.
+    std::unique_ptr<QueueRecorder> m_ruleSystems;
     std::unique_ptr<DlgLobby> m_dialog;
     std::unique_ptr<guitest::ScopedDialogAnswer> m_answer;
     std::vector<Box> m_boxes;
     const char* m_entry = nullptr;
+    // The answer to a box with Yes and No buttons.
+    int m_question = wxID_OK;
 };

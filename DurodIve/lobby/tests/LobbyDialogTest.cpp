@@ -67,9 +67,10 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
               Pages().GetVersionLabel()->GetLabel());
     EXPECT_EQ(wxSize(800, 600), d.GetPicture().GetSize()) << "scaled to the dialog";
     EXPECT_EQ(nullptr, d.GetFriendsListReceiver());
-    EXPECT_EQ(11u, m_host->GetLobbyServer().GetSenderEvtCount())
+    EXPECT_EQ(21u, m_host->GetLobbyServer().GetSenderEvtCount())
         << "log-off, log-on, password; add, check, confirm; directory, activate, join, redeem, "
-           "leave";
+           "leave; new, update, delete, rule systems; friends add, delete, respond, unblock, "
+           "invite, kick";
 
     // A page paints the part of the picture at its place, unchanged.
     const wxImage& picture = d.GetPicture();

@@ -32,36 +32,12 @@ const char kLongText[] =
     "and every village keeps a secret of its own. Expect travel, politics and cold nights; "
     "bring warm clothes and a good map, for the maps you will find are wrong on purpose.";
 
-ButtonBkgd* ButtonOf(wxWindow* page, int id)
-{
-    return dynamic_cast<ButtonBkgd*>(page->FindWindow(id));
-}
-
 // Presses the button: its command event, handled now.
 void Click(wxWindow* button)
 {
     wxCommandEvent event(wxEVT_BUTTON, button->GetId());
     event.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(event);
-}
-
-// Selects row n as a click does: the list box's selection event.
-void Select(LobbyGamesList& list, int n)
-{
-    list.SetSelection(n);
-    wxCommandEvent event(wxEVT_LISTBOX, list.GetId());
-    event.SetEventObject(&list);
-    event.SetInt(n);
-    list.GetEventHandler()->ProcessEvent(event);
-}
-
-// The row of the game with that label; -1 when it is not listed.
-int RowOf(const LobbyGamesList& list, const wxString& label)
-{
-    for (size_t n = 0; n < list.GetGameCount(); ++n)
-        if (list.GetGame(n)->label == label)
-            return static_cast<int>(n);
-    return -1;
 }
 
 NetMsg NewGame(const LobbySession& referee, const TTID& gameId, const char* label,
@@ -103,15 +79,6 @@ class LobbyJoinGameTest : public LobbyStandInTest
                 rows[row->getValueText("LABEL", "")] = *row;
         return rows;
     }
-
-    void LogOnThroughThePage()
-    {
-        LobbyPageLogin* login = Pages().GetLoginPage();
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_ACCOUNT_NAME))->ChangeValue(kUserName);
-        dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_PASSWORD))
-            ->ChangeValue(kStandInPassword);
-        ButtonOf(login, ID_LOBBY_LOGIN)->OnClicked();
-    }
 };
 
 }  // namespace
@@ -147,7 +114,7 @@ TEST_F(LobbyJoinGameTest, DirectoryShowsRolesRedeemJoinsLeaveLeavesAndPlayHandsT
     ButtonBkgd* edit = ButtonOf(&page, ID_LOBBY_EDIT_GAME);
     ButtonBkgd* leave = ButtonOf(&page, ID_LOBBY_LEAVE_GAME);
     const int code = RunModal([&] {
-        LogOnThroughThePage();
+        LogOnThroughThePage(kUserName);
         ASSERT_TRUE(guitest::WaitUntil([&] { return list.GetGameCount() == 2; }, 8000));
         EXPECT_EQ("join header", Visible());
         EXPECT_FALSE(join->IsEnabled());
@@ -172,12 +139,12 @@ TEST_F(LobbyJoinGameTest, DirectoryShowsRolesRedeemJoinsLeaveLeavesAndPlayHandsT
             {"Invited Isles", 'I', "Invited", "JOIN GAME", false},
         };
         for (const auto& r : roles) {
-            const int row = RowOf(list, r.label);
+            const int row = RowOfGame(list, r.label);
             ASSERT_GE(row, 0) << r.label;
             const LobbyGameInfo& game = *list.GetGame(row);
             EXPECT_EQ(r.status, game.statusCode) << r.label;
             EXPECT_EQ(r.badge, LobbyGamesList::RoleText(game.statusCode));
-            Select(list, row);
+            SelectGame(list, row);
             ASSERT_TRUE(guitest::WaitUntil(
                 [&] { return d.GetSelectedGame().gameId == game.gameId; }, 2000));
             EXPECT_EQ(r.button, join->GetLabel()) << r.label;
@@ -191,23 +158,24 @@ TEST_F(LobbyJoinGameTest, DirectoryShowsRolesRedeemJoinsLeaveLeavesAndPlayHandsT
             EXPECT_GE(game.rowHeight, LobbyGamesList::kIconColumn);
             EXPECT_LE(game.rowHeight, 2 * LobbyGamesList::kIconColumn);
         }
-        const int tall = list.GetGame(RowOf(list, "Northern Marches"))->rowHeight;
-        const int empty = list.GetGame(RowOf(list, "Invited Isles"))->rowHeight;
+        const int tall = list.GetGame(RowOfGame(list, "Northern Marches"))->rowHeight;
+        const int empty = list.GetGame(RowOfGame(list, "Invited Isles"))->rowHeight;
         EXPECT_GT(tall, empty) << "the long description needs more room";
-        Select(list, RowOf(list, "Invited Isles"));
+        SelectGame(list, RowOfGame(list, "Invited Isles"));
         guitest::PumpFor(400);
         guitest::SaveScreenshot(&d, "lobby-games-list");
 
         // Leaving the player's game: the list is fetched again without it.
-        Select(list, RowOf(list, "Crypt of Oskar"));
+        SelectGame(list, RowOfGame(list, "Crypt of Oskar"));
         ASSERT_TRUE(guitest::WaitUntil([&] { return leave->IsShown(); }, 2000));
         Click(leave);
         ASSERT_TRUE(guitest::WaitUntil(
-            [&] { return list.GetGameCount() == 2 && RowOf(list, "Crypt of Oskar") < 0; }, 8000));
+            [&] { return list.GetGameCount() == 2 && RowOfGame(list, "Crypt of Oskar") < 0; },
+            8000));
         EXPECT_FALSE(published.back().valid) << "a refresh publishes no selection";
 
         // PLAY on the own game ends the lobby with OK.
-        Select(list, RowOf(list, "Northern Marches"));
+        SelectGame(list, RowOfGame(list, "Northern Marches"));
         ASSERT_TRUE(guitest::WaitUntil([&] { return edit->IsShown(); }, 2000));
         Click(join);
         EXPECT_EQ("", Visible()) << "waiting for the activation";
@@ -317,7 +285,7 @@ TEST_F(LobbyDialogTest, DirectoryRowsNeedIdAndLabelACountAndTakeTheirIconFromThe
                 ASSERT_TRUE(fetch(rows));
                 ASSERT_EQ(3u, list.GetGameCount());
             }
-            Select(list, 0);
+            SelectGame(list, 0);
             ASSERT_TRUE(guitest::WaitUntil([&] { return leave->IsShown(); }, 2000));
             EXPECT_TRUE(fetch(c.reply)) << c.name;
             EXPECT_EQ(0u, list.GetGameCount()) << c.name;
@@ -359,7 +327,7 @@ TEST_F(LobbyDialogTest, DoubleClickPlaysTheSelectedRowAndAFailedStartShowsThePag
         EXPECT_EQ("join header", Visible());
 
         // A double click on the second row plays the selected row.
-        Select(list, 1);
+        SelectGame(list, 1);
         wxCommandEvent twice(wxEVT_LISTBOX_DCLICK, list.GetId());
         twice.SetEventObject(&list);
         twice.SetInt(1);

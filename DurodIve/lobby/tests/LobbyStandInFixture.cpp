@@ -6,7 +6,13 @@
 
 #include <wx/dir.h>
 #include <wx/filefn.h>
+#include <wx/textctrl.h>
 
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/lobby/DlgLobbyLogin.h"
+#include "DurodIve/lobby/DurodIveBkgd.h"
+#include "DurodIve/lobby/LobbyGamesList.h"
+#include "DurodIve/lobby/LobbyPageMain.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
@@ -14,6 +20,28 @@
 #include "TtGameLib/ttText.h"
 
 const char kStandInPassword[] = "SecretPw1";
+
+ButtonBkgd* ButtonOf(wxWindow* page, int id)
+{
+    return dynamic_cast<ButtonBkgd*>(page->FindWindow(id));
+}
+
+void SelectGame(LobbyGamesList& list, int n)
+{
+    list.SetSelection(n);
+    wxCommandEvent event(wxEVT_LISTBOX, list.GetId());
+    event.SetEventObject(&list);
+    event.SetInt(n);
+    list.GetEventHandler()->ProcessEvent(event);
+}
+
+int RowOfGame(const LobbyGamesList& list, const wxString& label)
+{
+    for (size_t n = 0; n < list.GetGameCount(); ++n)
+        if (list.GetGame(n)->label == label)
+            return static_cast<int>(n);
+    return -1;
+}
 
 NetMsg LobbySession::Call(const char* queue, const NetMsg& request)
 {
@@ -28,11 +56,14 @@ void LobbyStandInTest::SetUp()
     LobbyDialogTest::SetUp();
     if (HasFatalFailure())
         return;
-    m_directory.reset();  // the stand-in serves the directory
+    m_directory.reset();    // the stand-in serves the directory
+    m_ruleSystems.reset();  // and the rule systems
     static int runs = 0;
     m_dir = (guitest::ScratchDir() + wxString::Format("/standin%d", ++runs)).utf8_string();
     ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));
     m_database = m_dir + "/lobby.db";
+    m_campaigns = m_dir + "/campaigns";
+    m_host->GetConfig().Directories().campaign = ttFromUtf8(m_campaigns);
     // The stand-ins of this test, the outbox's printer too, log in to the
     // lobby tests' broker.
     setenv("TAVRINEL_SERVICES_PASSWORD_FILE",
@@ -48,6 +79,30 @@ void LobbyStandInTest::TearDown()
 {
     LobbyDialogTest::TearDown();
     m_standIn.reset();
+}
+
+void LobbyStandInTest::LogOnThroughThePage(const char* userName)
+{
+    LobbyPageLogin* login = Pages().GetLoginPage();
+    dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_ACCOUNT_NAME))->ChangeValue(userName);
+    dynamic_cast<wxTextCtrl*>(login->FindWindow(ID_LOBBY_PASSWORD))->ChangeValue(kStandInPassword);
+    ButtonOf(login, ID_LOBBY_LOGIN)->OnClicked();
+}
+
+void LobbyStandInTest::RunLobby(const std::function<void()>& body)
+{
+    RunModal([&] {
+        body();
+        m_dialog->EndModal(wxID_CANCEL);
+    });
+}
+
+std::string LobbyStandInTest::Shown()
+{
+    std::string text = Visible();
+    for (const Box& box : m_boxes)
+        text += " [" + box.title.utf8_string() + ": " + box.message.utf8_string() + "]";
+    return text;
 }
 
 std::string LobbyStandInTest::ConfirmationCode(const std::string& playerId) const
@@ -92,6 +147,7 @@ std::unique_ptr<LobbySession> LobbyStandInTest::LogOnAs(const std::string& userN
     logon.addString("PASSWORD", kStandInPassword);
     const NetMsg reply = session->Call("LOBBY.SERVICE.PLAYER.LOGON", logon);
     session->playerId = StringOf(reply, "PLAYER_ID");
+    session->gamerTag = StringOf(reply, "GAMER_TAG");
     if (session->playerId.size() != 20)
         return nullptr;
     session->server->SetSessionToken(StringOf(reply, NET_SESSION_TOKEN_FIELD));

@@ -5,6 +5,7 @@
 // connection, and the stand-in's log. GUI thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,19 @@
 #include "TtGameLib/NetServer.h"
 #include "services/tests/support/StandIn.h"
 
+class ButtonBkgd;
+class LobbyGamesList;
+class wxWindow;
+
 // The password of every account the tests make.
 extern const char kStandInPassword[];
+
+// The page's skinned button of that id; null when it has none.
+ButtonBkgd* ButtonOf(wxWindow* page, int id);
+// Selects row n as a click does: the list box's selection event.
+void SelectGame(LobbyGamesList& list, int n);
+// The row of the game with that label; -1 when it is not listed.
+int RowOfGame(const LobbyGamesList& list, const wxString& label);
 
 // A session of the test's own with the lobby services, logged on as one
 // account; its requests carry the session's token.
@@ -22,6 +34,7 @@ struct LobbySession
 {
     std::unique_ptr<NetServer> server;
     std::string playerId;
+    std::string gamerTag;
 
     // The reply's body (empty when it has none or none came; a bodiless
     // reply is no error here).
@@ -44,8 +57,18 @@ class LobbyStandInTest : public LobbyDialogTest
     std::string ConfirmationCode(const std::string& playerId) const;
     // How often the stand-in's log holds the text.
     int LogCount(const std::string& text) const;
+    // Fills the login page with the user's name and password and presses
+    // LOG IN.
+    void LogOnThroughThePage(const char* userName);
+    // Runs the lobby modally and ends it once body has run (or stopped at a
+    // failed assertion).
+    void RunLobby(const std::function<void()>& body);
+    // The pages shown and every box shown, for a failure's message.
+    std::string Shown();
 
     std::string m_dir;
     std::string m_database;
     std::unique_ptr<StandIn> m_standIn;
+    // The campaign directory of the host's settings (made when needed).
+    std::string m_campaigns;
 };

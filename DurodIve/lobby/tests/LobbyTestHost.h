@@ -47,6 +47,12 @@ class LobbyTestHost : public LobbyHost
     void SetPlayer(const PlayerIdentity& p) override { player = p; }
     NetSenderEvt* GetMemberActivateSender() override { return memberActivate; }
     wxEvtHandler* GetGameSelectionTarget() override { return &selections; }
+    // chosenIcon when it is set; false when it is empty.
+    bool ChooseRulesetIcon(wxWindow*, TTID& chosen) override
+    {
+        chosen = chosenIcon;
+        return !chosenIcon.IsEmpty();
+    }
     // tokenImage for every id (none at first).
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override { return tokenImage; }
 
@@ -67,6 +73,7 @@ class LobbyTestHost : public LobbyHost
     NetSenderEvt* memberActivate = nullptr;  // owned by the lobby server
     int shutdowns = 0;
     wxBitmap tokenImage;
+    TTID chosenIcon;  // what the icon chooser returns (none at first)
     // Where the join page publishes the selected game.
     wxEvtHandler selections;
 

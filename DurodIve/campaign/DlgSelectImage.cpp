@@ -1,0 +1,83 @@
+// DlgSelectImage: the ruleset icon chooser.
+#include "DurodIve/campaign/DlgSelectImage.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+
+namespace {
+
+constexpr int kPicture = 128;
+
+}  // namespace
+
+DlgSelectImage::DlgSelectImage(wxWindow* parent, const wxString& title, const AppAssetStore& assets,
+                               const PictureSource& pictures)
+    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog")
+{
+    m_list = new wxListCtrl(this, 1, wxDefaultPosition, wxSize(480, 480),
+                            wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE, wxDefaultValidator,
+                            "listCtrl");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(m_list, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(this, wxID_OK), 0, wxALL, 10);
+    buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxALL, 10);
+    column->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
+    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgSelectImage::OnItemSelected, this);
+    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &DlgSelectImage::OnItemActivated, this);
+    FillList(assets, pictures);
+    SetSizerAndFit(column);
+    Centre(wxBOTH);
+}
+
+DlgSelectImage::~DlgSelectImage()
+{
+    // The list lets go of the image list before the dialog frees it.
+    m_list->SetImageList(nullptr, wxIMAGE_LIST_NORMAL);
+}
+
+void DlgSelectImage::FillList(const AppAssetStore& assets, const PictureSource& pictures)
+{
+    m_list->ClearAll();
+    m_shown.clear();
+    if (!m_images) {
+        m_images = std::make_unique<wxImageList>(kPicture, kPicture, true);
+        m_list->SetImageList(m_images.get(), wxIMAGE_LIST_NORMAL);
+    }
+    for (const auto& entry : assets.GetAssets()) {
+        const AppAssetPtr& asset = entry.second;
+        if (!asset || asset->attributes.GetString("category").Upper() != "RULESETICON" ||
+            !asset->attributes.Has("id"))
+            continue;
+        const wxImage picture = pictures(asset->id, wxSize(kPicture, kPicture));
+        if (!picture.IsOk())
+            continue;
+        wxImage fitted = picture;
+        if (fitted.GetWidth() != kPicture || fitted.GetHeight() != kPicture)
+            fitted.Resize(wxSize(kPicture, kPicture), wxPoint(0, 0));
+        const int n = static_cast<int>(m_shown.size());
+        m_images->Add(wxBitmap(fitted));
+        m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), n);
+        m_list->SetItemData(n, n);
+        m_shown.push_back(asset);
+    }
+}
+
+void DlgSelectImage::OnItemSelected(wxListEvent& event)
+{
+    const long n = event.GetIndex();
+    if (n >= 0 && static_cast<size_t>(n) < m_shown.size())
+        m_chosen = m_shown[static_cast<size_t>(n)];
+    event.Skip();
+}
+
+void DlgSelectImage::OnItemActivated(wxListEvent& event)
+{
+    const long n = event.GetIndex();
+    if (n >= 0 && static_cast<size_t>(n) < m_shown.size()) {
+        m_chosen = m_shown[static_cast<size_t>(n)];
+        EndModal(wxID_OK);
+    }
+    event.Skip();
+}
