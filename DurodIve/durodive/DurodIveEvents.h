@@ -11,6 +11,9 @@ wxDECLARE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
 // A resource has just been stored; the event's string is its id. Queued to
 // the application object.
 wxDECLARE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
+// The durodive tool mode chosen (the event's int), sent by the tool buttons
+// to every durodive window.
+wxDECLARE_EVENT(EVT_TOOL_MODE, wxCommandEvent);
 
 // A layout area of a durodive changed (EVT_DURODIVE_AREA_CHANGED) or became
 // the current one (EVT_DURODIVE_AREA_SELECTED). Queued to the main frame.
