@@ -29,6 +29,11 @@ wxFont ScaledFont(const wxFont& font, float zoom)
 
 }  // namespace
 
+double ttObject::HeadingAngle(uint8_t heading)
+{
+    return kHeadingAngle[heading];
+}
+
 ttSize ttObject::ZoomedSize() const
 {
     const float z = Window ? Window->View().Zoom : 1.0f;
@@ -74,7 +79,7 @@ void ttObject::DrawHandles(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t headi
     // A token without facing has no direction to mark.
     if (heading >= 8)
         return;
-    const double a = kHeadingAngle[heading];
+    const double a = HeadingAngle(heading);
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.DrawEllipse(int(cx + float(std::cos(a)) * w * 0.5f) - 8,
                    int(cy - float(std::sin(a)) * w * 0.5f) - 8, 16, 16);

@@ -92,8 +92,6 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void Draw();
     // Copies the back buffer onto dc at (0, 0) over the client size.
     void BlitBuffer(wxDC& dc);
-    // The back buffer's pixels (tests read them). REQUIRES: HasBackBuffer().
-    const wxBitmap& BackBuffer() const { return *m_buffer; }
 
     bool AcceptsFocus() const override { return true; }
     bool AcceptsFocusRecursively() const override { return true; }
@@ -156,6 +154,7 @@ class WndDurodIve : public wxWindow, public DurodIveState
     ttPoint m_pressMapPoint = UnsetPoint;
     ttPoint m_rubberBandEnd = UnsetPoint;
     ttPoint m_savedPosition = UnsetPoint;
+    uint8_t m_savedHeading = 0;
     ttPoint m_lastPointer;
     wxFont m_noteFonts[4];
     wxFont m_statusFont;

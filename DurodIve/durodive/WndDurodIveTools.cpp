@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kDoodleMs = 250;
 
-// The direction of each heading, k * pi / 4, held at single precision.
-const double kHeadingAngle[8] = {float(0 * M_PI / 4), float(1 * M_PI / 4), float(2 * M_PI / 4),
-                                 float(3 * M_PI / 4), float(4 * M_PI / 4), float(5 * M_PI / 4),
-                                 float(6 * M_PI / 4), float(7 * M_PI / 4)};
-
 ttPoint Rounded(DurodIvePointD p)
 {
     return ttPoint(wxRound(p.x), wxRound(p.y));
@@ -37,7 +32,7 @@ uint8_t HeadingFromVector(int dx, int dy)
     if (a < 0)
         a += 6.2831855f;
     for (uint8_t k = 0; k < 8; ++k)
-        if (double(a) <= kHeadingAngle[k] + 0.39269909262657166)
+        if (double(a) <= ttObject::HeadingAngle(k) + 0.39269909262657166)
             return k;
     return 0;
 }
@@ -140,10 +135,11 @@ void WndDurodIve::OnButtonDown(wxMouseEvent& event)
                 SetSelection(&object);
                 object.SetEditState(1);
                 m_savedPosition = object.Position;
+                m_savedHeading = object.Heading;
                 const ttRect r = object.GetRect(true);
                 const ttSize size = object.ZoomedSize();
                 if (object.HandleMode == 2 && object.Heading < 8) {
-                    const double a = kHeadingAngle[object.Heading];
+                    const double a = ttObject::HeadingAngle(object.Heading);
                     const int hx = int(float(r.x) + float(size.width) * 0.5f +
                                        float(std::cos(a)) * float(size.width) * 0.5f) -
                                    8;
@@ -318,12 +314,17 @@ void WndDurodIve::OnButtonUp(wxMouseEvent& event)
                 object->SetPosition(m_savedPosition);
                 Host().Bell();
             } else if (Queue) {
+                // The drag moved the object already; the item moves it from
+                // where it was, so that undoing puts it back there.
+                object->SetPosition(m_savedPosition);
                 Queue->Add(Queue->NewTokenMove(*object, target));
                 NotifyChanged();
             }
         } else if (object->EditState == 3) {
             if (Queue) {
-                Queue->Add(Queue->NewTokenHeading(*object, headingTowards(*object, release)));
+                const uint8_t heading = headingTowards(*object, release);
+                object->Heading = m_savedHeading;
+                Queue->Add(Queue->NewTokenHeading(*object, heading));
                 NotifyChanged();
             }
         }

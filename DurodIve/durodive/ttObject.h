@@ -76,6 +76,9 @@ class ttObject
     // NO_HEADING. Otherwise nothing.
     static void DrawHandles(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading,
                             int32_t editState, int32_t handleMode);
+    // The direction of heading 0..7 in radians (k * pi / 4, held at single
+    // precision). REQUIRES: heading < 8.
+    static double HeadingAngle(uint8_t heading);
     // The size times the zoom, rounded to nearest (halves away from zero).
     ttSize ZoomedSize() const;
 

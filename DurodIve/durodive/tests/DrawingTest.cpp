@@ -26,7 +26,7 @@ bool InRow(const wxImage& shot, int y, int x0, int x1, const wxColour& colour)
 
 using Drawing = DurodIveWindow;
 
-TEST_F(Drawing, PlayersSeeNoTokenUnderFogTheRefereeSeesItUnderTheHatch)
+TEST_F(Drawing, PlayersSeeNoTokenUnderFogTheRefereeSeesItOverTheHatch)
 {
     window->RevealRect(70, 70, 70, 70, true);  // cell (1, 1)
     AddToken("TokenHiddenTokenHidd", kOther, {0, 0}, {70, 70});
@@ -40,15 +40,16 @@ TEST_F(Drawing, PlayersSeeNoTokenUnderFogTheRefereeSeesItUnderTheHatch)
 
     host.referee = true;
     shot = Drawn("durodive-referee-tokens");
+    // The hatch lies over the map, under the objects.
+    const wxPoint map = ScreenOf(35, 15);
     int picture = 0;
     int hatch = 0;
     for (int dy = -8; dy <= 8; ++dy)
         for (int dx = -20; dx <= 20; ++dx) {
-            const wxColour c = Pixel(shot, hidden.x + dx, hidden.y + dy);
-            picture += Near(c, host.tokenColour) ? 1 : 0;
-            hatch += Near(c, *wxLIGHT_GREY, 24) ? 1 : 0;
+            picture += Near(Pixel(shot, hidden.x + dx, hidden.y + dy), host.tokenColour) ? 1 : 0;
+            hatch += Near(Pixel(shot, map.x + dx, map.y + dy), *wxLIGHT_GREY, 24) ? 1 : 0;
         }
-    EXPECT_GT(picture, 200);
+    EXPECT_EQ(picture, 17 * 41);
     EXPECT_GT(hatch, 10);
 }
 

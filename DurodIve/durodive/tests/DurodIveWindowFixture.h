@@ -1,7 +1,7 @@
 // A durodive window in a frame on the display over a 4 x 3 map of 70-pixel
 // cells, each cell its own colour, centred in a 360 x 270 client at zoom 1,
 // without its animation timer and with a clock the test drives; the window's
-// back buffer is drawn and read from memory. GUI thread.
+// map view is drawn and read from memory. GUI thread.
 #pragma once
 
 #include <cstdlib>
@@ -97,8 +97,15 @@ class DurodIveWindow : public ::testing::Test
     // $TT_SCREENSHOT_DIR when that is set.
     wxImage Drawn(const char* name = nullptr)
     {
-        window->Draw();
-        const wxImage shot = window->BackBuffer().ConvertToImage();
+        // Copied out as the window's paint does: the back buffer stays
+        // selected into its DC, so it is not read directly.
+        wxBitmap bitmap(kClientW, kClientH);
+        {
+            wxMemoryDC dc(bitmap);
+            window->Draw();
+            window->BlitBuffer(dc);
+        }
+        const wxImage shot = bitmap.ConvertToImage();
         if (const char* dir = std::getenv("TT_SCREENSHOT_DIR"))
             if (name)
                 shot.SaveFile(wxString::FromUTF8(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);

@@ -145,7 +145,7 @@ TEST_F(Tools, TheRubberBandRevealsWholeCellsAndIsClippedToTheMap)
     Drag(ScreenOf(130, 100), ScreenOf(-38, -28));
     EXPECT_FALSE(window->IsHidden({1, 1}));
     EXPECT_FALSE(window->IsHidden({100, 60}));
-    EXPECT_TRUE(window->IsHidden({110, 60}));
+    EXPECT_TRUE(window->IsHidden({145, 60}));
 
     // Shift at the press hides.
     window->SetToolMode(2);
