@@ -1,7 +1,8 @@
 // A full redraw of a durodive window's map view (a 4096 x 4096 map shown
 // whole, the players' fog over half of it and 50 tokens with conditions and
 // hit-point bars) beside a plain stretch copy of the same map bitmap into a
-// buffer of the same size, in one run; the report ends with the ratio.
+// buffer of the same size, in one run, and the redraw without the tokens to
+// tell their share; the report ends with the ratios.
 // Needs a display (scripts/xvfb).
 #include <benchmark/benchmark.h>
 
@@ -54,12 +55,13 @@ class BenchHost : public DurodIveHost
         return true;
     }
     const wxImage* GetLoadingImage() override { return nullptr; }
-    const wxImage* GetConditionIcon(const TTID&, int width, int height) override
+    const wxBitmap* GetConditionIcon(const TTID&, int width, int height) override
     {
-        wxImage& icon = icons[width * 65536 + height];
+        wxBitmap& icon = icons[width * 65536 + height];
         if (!icon.IsOk()) {
-            icon.Create(width, height);
-            icon.SetRGB(wxRect(0, 0, width, height), 200, 40, 200);
+            wxImage image(width, height);
+            image.SetRGB(wxRect(0, 0, width, height), 200, 40, 200);
+            icon = wxBitmap(image);
         }
         return &icon;
     }
@@ -80,7 +82,7 @@ class BenchHost : public DurodIveHost
     TTID player{"PlayerPlayerPlayer01"};
     std::string bytes;
     wxEvtHandler sink;
-    std::map<int, wxImage> icons;
+    std::map<int, wxBitmap> icons;
     std::map<int, wxBitmap> pictures;
 };
 
@@ -107,7 +109,20 @@ struct Scene
     BenchHost host;
     wxFrame* frame = nullptr;
     WndDurodIve* window = nullptr;
+    WndDurodIve* bare = nullptr;  // the same map and fog without tokens
     wxBitmap map;
+
+    WndDurodIve* open()
+    {
+        auto* w = new WndDurodIve(frame, host, host.record.DurodIveId);
+        w->SetAnimated(false);
+        w->SetClientSize(kClientW, kClientH);
+        w->DoImageUpdate();
+        w->SetAnimated(false);
+        w->View().Zoom = float(kClientH) / float(kMap);
+        w->RevealRect(0, 0, kMap / 2, kMap, true);
+        return w;
+    }
 
     Scene()
     {
@@ -117,13 +132,8 @@ struct Scene
         host.record.MapSize = ttSize(kMap / kGrid, kMap / kGrid);
         host.record.HasMask = true;
         frame = new wxFrame(nullptr, wxID_ANY, "Durodive");
-        window = new WndDurodIve(frame, host, host.record.DurodIveId);
-        window->SetAnimated(false);
-        window->SetClientSize(kClientW, kClientH);
-        window->DoImageUpdate();
-        window->SetAnimated(false);
-        window->View().Zoom = float(kClientH) / float(kMap);
-        window->RevealRect(0, 0, kMap / 2, kMap, true);
+        window = open();
+        bare = open();
         for (int i = 0; i < kTokens; ++i) {
             TTID id;
             GenerateTTID(id);
@@ -173,6 +183,14 @@ void BM_FullRedraw(benchmark::State& state)
         g_scene->window->Draw();
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+
+// What the tokens add: the same redraw without them.
+void BM_RedrawWithoutTokens(benchmark::State& state)
+{
+    for (auto _ : state)
+        g_scene->bare->Draw();
+}
+BENCHMARK(BM_RedrawWithoutTokens)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ bool DurodIveHost::CanControl(const TTID& owner) const
     return IsReferee() || owner == GetPlayerId();
 }
 
-const wxImage* DurodIveHost::GetConditionIcon(const TTID&, int, int)
+const wxBitmap* DurodIveHost::GetConditionIcon(const TTID&, int, int)
 {
     return nullptr;
 }

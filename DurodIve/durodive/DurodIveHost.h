@@ -58,9 +58,10 @@ class DurodIveHost
     // Whether the player may control objects owned by owner: the owner
     // itself and the referee.
     virtual bool CanControl(const TTID& owner) const;
-    // The condition's icon at exactly width x height, or null when the
-    // condition has none.
-    virtual const wxImage* GetConditionIcon(const TTID& conditionId, int width, int height);
+    // The condition's icon at exactly width x height, ready to draw (the
+    // frame keeps it per size, as it is asked for on every repaint), or null
+    // when the condition has none.
+    virtual const wxBitmap* GetConditionIcon(const TTID& conditionId, int width, int height);
     // The picture of a token's image resource turned to heading (255: the
     // unturned picture) and fitted into size, with the offset to draw it at
     // from the token's top-left; null while no picture is at hand.

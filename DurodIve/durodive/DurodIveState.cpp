@@ -142,6 +142,11 @@ const wxFont& DurodIveState::NoteFont(int) const
     return wxNullFont;
 }
 
+const wxFont& DurodIveState::ZoomedNoteFont(int) const
+{
+    return wxNullFont;
+}
+
 void DurodIveState::AddPing(ttPoint point, const wxColour& colour)
 {
     m_pings.push_back({0, colour, point, 0});

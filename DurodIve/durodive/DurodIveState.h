@@ -136,6 +136,8 @@ class DurodIveState
     // Note font 0 to 3 (private and public notes, area labels, distances) the
     // objects draw with; the null font here, the window's own in WndDurodIve.
     virtual const wxFont& NoteFont(int index) const;
+    // The note font scaled by the view's zoom; the null font here.
+    virtual const wxFont& ZoomedNoteFont(int index) const;
 
     // Queues on the window an EVT_DURODIVE_CHANGED command event (id 0)
     // whose string is the durodive id ("(invalid)" when empty).

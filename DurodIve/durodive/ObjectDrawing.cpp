@@ -20,13 +20,6 @@ const double kHeadingAngle[8] = {float(0 * M_PI / 4), float(1 * M_PI / 4), float
                                  float(3 * M_PI / 4), float(4 * M_PI / 4), float(5 * M_PI / 4),
                                  float(6 * M_PI / 4), float(7 * M_PI / 4)};
 
-wxFont ScaledFont(const wxFont& font, float zoom)
-{
-    if (!font.IsOk())
-        return font;
-    return font.Scaled(zoom);
-}
-
 }  // namespace
 
 double ttObject::HeadingAngle(uint8_t heading)
@@ -137,10 +130,10 @@ bool ObjectToken::HasHealthIcon() const
     return m >= 1 && m <= 4;
 }
 
-void ObjectToken::DrawLabel(wxDC& dc, const wxFont& font, const wxColour& colour,
-                            const wxString& text, const wxRect& rect, int alignment) const
+void ObjectToken::DrawLabel(wxDC& dc, int font, const wxColour& colour, const wxString& text,
+                            const wxRect& rect, int alignment) const
 {
-    dc.SetFont(ScaledFont(font, Window ? Window->View().Zoom : 1.0f));
+    dc.SetFont(Window->ZoomedNoteFont(font));
     dc.SetTextForeground(*wxBLACK);
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawLabel(text, wxNullBitmap, rect, alignment);
@@ -170,14 +163,14 @@ void ObjectToken::Draw(wxDC& dc) const
     const ttRect screen = GetRect(true);
     const wxRect rect(screen.x, screen.y, screen.width, screen.height);
     const bool showBar = !hideHps && m == 5 && HitPointsMaximum > 0;
-    const wxFont& font = Window->NoteFont(3);
+    const int font = 3;
 
     if (showBar) {
         const float f = float(std::max(HitPointsCurrent, 0)) / float(std::max(HitPointsMaximum, 0));
         wxRect bar = rect;
         bar.x += 2;
         bar.width -= 4;
-        dc.SetFont(ScaledFont(font, z));
+        dc.SetFont(Window->ZoomedNoteFont(3));
         const int h = dc.GetTextExtent("^9y").y;
         if (f > 0.66f) {
             dc.SetBrush(wxBrush(wxColour(32, 128, 32)));
@@ -205,9 +198,9 @@ void ObjectToken::Draw(wxDC& dc) const
     if (!hideHps && m >= 1 && m <= 4) {
         const int s = int(float(Window->GetCellSize().width) * 0.33f * z);
         if (s >= 4) {
-            const wxImage* icon = host.GetConditionIcon(HealthIconId(m), s, s);
+            const wxBitmap* icon = host.GetConditionIcon(HealthIconId(m), s, s);
             if (icon && icon->IsOk())
-                dc.DrawBitmap(wxBitmap(*icon), screen.x, screen.y, false);
+                dc.DrawBitmap(*icon, screen.x, screen.y, false);
         }
     }
     if (!host.GetSettingBool("token-hide-name", false) && !Label.empty())
@@ -244,7 +237,7 @@ void ObjectAnnotation::Draw(wxDC& dc) const
     const float sx = float(at.x);
     const float sy = float(at.y);
     const float bw = float(Size.width) * z;
-    dc.SetFont(ScaledFont(Window->NoteFont((Flags & FLAG_PRIVATE) ? 0 : 1), z));
+    dc.SetFont(Window->ZoomedNoteFont((Flags & FLAG_PRIVATE) ? 0 : 1));
     const std::vector<wxString> lines = WrapLines(
         wxString::FromUTF8(Note), bw, [&dc](const wxString& s) { return dc.GetTextExtent(s).x; });
     const int lineHeight = dc.GetTextExtent("!$^,'").y;

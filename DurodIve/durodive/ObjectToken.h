@@ -9,7 +9,6 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
-class wxFont;
 class wxRect;
 
 #include "DurodIve/durodive/ttObject.h"
@@ -87,9 +86,9 @@ class ObjectToken : public ttObject
     // bar with "current/maximum".
     int GetHitPointMode() const;
     bool HasHealthIcon() const;
-    // Text in rect with the alignment in a copy of font scaled by the zoom,
+    // Text in rect with the alignment in note font font scaled by the zoom,
     // with a one-pixel black shadow down and to the right.
-    void DrawLabel(wxDC& dc, const wxFont& font, const wxColour& colour, const wxString& text,
+    void DrawLabel(wxDC& dc, int font, const wxColour& colour, const wxString& text,
                    const wxRect& rect, int alignment) const;
     // 0 unhurt (or no maximum), 1 above 66 %, 2 from 33 to 66 %, 3 below 33 %.
     static int HitPointClass(int32_t current, int32_t maximum);

@@ -212,3 +212,13 @@ void WndDurodIve::BlitBuffer(wxDC& dc)
     const wxSize size = GetClientSize();
     dc.Blit(0, 0, size.x, size.y, m_bufferDC.get(), 0, 0, wxCOPY);
 }
+
+const wxFont& WndDurodIve::ZoomedNoteFont(int index) const
+{
+    if (m_zoomedFontsZoom != View().Zoom) {
+        for (int i = 0; i < 4; ++i)
+            m_zoomedFonts[i] = m_noteFonts[i].Scaled(View().Zoom);
+        m_zoomedFontsZoom = View().Zoom;
+    }
+    return m_zoomedFonts[index];
+}

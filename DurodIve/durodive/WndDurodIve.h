@@ -68,6 +68,8 @@ class WndDurodIve : public wxWindow, public DurodIveState
     ttObject* HoverObject(ttPoint p) const;
 
     const wxFont& NoteFont(int index) const override { return m_noteFonts[index]; }
+    // Made again only when the zoom changes.
+    const wxFont& ZoomedNoteFont(int index) const override;
 
     // Note fonts 0 to 3 (private and public notes, area labels, distances).
     const wxFont& GetNoteFont(int index) const { return m_noteFonts[index]; }
@@ -157,6 +159,8 @@ class WndDurodIve : public wxWindow, public DurodIveState
     uint8_t m_savedHeading = 0;
     ttPoint m_lastPointer;
     wxFont m_noteFonts[4];
+    mutable wxFont m_zoomedFonts[4];
+    mutable float m_zoomedFontsZoom = 0;
     wxFont m_statusFont;
     wxFont m_titleFont;
     wxTimer m_animation;

@@ -81,13 +81,27 @@ void WndDurodIve::drawFog(wxDC& dc, bool referee)
     const BitGrid& grid = Fog().Grid();
     const float cx = float(v.Centre.x) * z;
     const float cy = float(v.Centre.y) * z;
+    const float cw = float(v.Client.width) * 0.5f;
+    const float ch = float(v.Client.height) * 0.5f;
+    auto column = [&](int i) { return int(float(i * hx) * z - cx + cw); };
+    // When each half cell's rectangle reaches its right neighbour's (always
+    // for the players' larger ones), a run of hidden half cells in a row is
+    // one rectangle from the first one's left to the last one's right: the
+    // same pixels in far fewer calls.
+    const bool joins = float(w) >= std::ceil(float(hx) * z);
     for (int j = 0; j < grid.GetRowCount(); ++j) {
-        for (int i = 0; i < grid.GetWidth(); ++i) {
-            if (grid.Get(i, j))
+        const int y = int(float(j * hy) * z - cy + ch);
+        int i = 0;
+        while (i < grid.GetWidth()) {
+            if (grid.Get(i, j)) {
+                ++i;
                 continue;
-            const int x = int(float(i * hx) * z - cx + float(v.Client.width) * 0.5f);
-            const int y = int(float(j * hy) * z - cy + float(v.Client.height) * 0.5f);
-            dc.DrawRectangle(x, y, w, h);
+            }
+            const int first = i++;
+            while (joins && i < grid.GetWidth() && !grid.Get(i, j))
+                ++i;
+            const int x = column(first);
+            dc.DrawRectangle(x, y, column(i - 1) + w - x, h);
         }
     }
 }
@@ -146,10 +160,10 @@ void WndDurodIve::drawConditions(wxDC& dc, const ObjectToken& token, int iw, int
     int xl = r.x;
     int yl = r.y + ih / 2 + (token.HasHealthIcon() ? ih / 2 : 0);
     for (const TokenCondition& c : token.Conditions) {
-        const wxImage* icon = Host().GetConditionIcon(c.ConditionId, iw, ih);
+        const wxBitmap* icon = Host().GetConditionIcon(c.ConditionId, iw, ih);
         if (!icon || !icon->IsOk())
             continue;
-        const wxBitmap bitmap(*icon);
+        const wxBitmap& bitmap = *icon;
         if (!c.StackLeft) {
             dc.DrawBitmap(bitmap, xr, yr, true);
             yr += ih;

@@ -78,19 +78,20 @@ class TestHost : public DurodIveHost
     TTID GetRefereeId() const override { return refereeId; }
     // Icons: a solid square of the condition's colour in icons, cached by
     // condition and size.
-    const wxImage* GetConditionIcon(const TTID& id, int width, int height) override
+    const wxBitmap* GetConditionIcon(const TTID& id, int width, int height) override
     {
         auto colour = icons.find(id);
         if (colour == icons.end())
             return nullptr;
         ++iconRequests[id];
-        wxImage& image = iconCache[{id, width * 65536 + height}];
-        if (!image.IsOk()) {
-            image.Create(width, height);
+        wxBitmap& icon = iconCache[{id, width * 65536 + height}];
+        if (!icon.IsOk()) {
+            wxImage image(width, height);
             image.SetRGB(wxRect(0, 0, width, height), colour->second.Red(), colour->second.Green(),
                          colour->second.Blue());
+            icon = wxBitmap(image);
         }
-        return &image;
+        return &icon;
     }
     // Token pictures: the lower half of the asked size in tokenColour (as a
     // fitted picture with its offset), leaving the top free for the bar; the
@@ -171,7 +172,7 @@ class TestHost : public DurodIveHost
     TTID refereeId{"RefereeRefereeRefere"};
     std::map<TTID, wxColour> icons;  // conditions with an icon
     std::map<TTID, int> iconRequests;
-    std::map<std::pair<TTID, int>, wxImage> iconCache;
+    std::map<std::pair<TTID, int>, wxBitmap> iconCache;
     wxColour tokenColour{250, 130, 10};
     wxBitmap tokenPicture;
     std::vector<uint8_t> headings;
