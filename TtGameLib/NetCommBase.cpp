@@ -13,9 +13,14 @@
 #include "TtGameLib/ttText.h"
 
 namespace {
-// Ids of every endpoint of the process, in either manager; never reused.
-std::atomic<int> g_nextEndpointId{4096};
+// Ids of every endpoint and list receiver of the process; never reused.
+std::atomic<int> g_nextEventId{4096};
 }  // namespace
+
+int NetNewEventId()
+{
+    return g_nextEventId++;
+}
 
 NetCommBase::NetCommBase(NetServer& manager, bool topic)
     : m_id(0), m_topic(topic), m_link(std::make_shared<NetEndpointLink>())
@@ -24,7 +29,7 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
     if (!connection)
         throw cms::CMSException("The endpoint manager has no broker connection");
     m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
-    m_id = g_nextEndpointId++;
+    m_id = NetNewEventId();
     m_link->endpoint = this;
     m_link->loss = manager.GetBrokerLoss();
     m_link->token = manager.GetSessionTokenHolder();

@@ -1,7 +1,7 @@
 // NetCommBase: the common base of every broker endpoint (listeners and senders),
 // with the endpoint result codes and the presence logic shared by all of them.
 //
-// Each endpoint has a process-unique id (from 4096 up; the event id of all its
+// Each endpoint has a process-unique id (NetNewEventId; the event id of all its
 // events), its own broker session and its destination kind. Presence changes
 // and failures reach the virtual hooks; the endpoint kinds override them.
 //
@@ -43,6 +43,10 @@ constexpr int NET_STATUS_SEND_FAILED = 0xC020C;
 constexpr int NET_STATUS_REPLY_FAILED = 0xC0209;
 
 class NetCommBase;
+
+// A fresh event id from the process's one counter of endpoint and list
+// receiver ids: positive, from 4096 up, never reused. Any thread.
+int NetNewEventId();
 
 // The tie between an endpoint and the completion callbacks and queued events
 // that refer to it. A callback that outlives its endpoint finds the endpoint

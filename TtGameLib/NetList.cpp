@@ -12,6 +12,7 @@
 #include <cms/cms.h>
 
 #include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetCommBase.h"
 #include "TtGameLib/NetMsgTypes.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
@@ -289,7 +290,7 @@ NetListEvent::~NetListEvent() = default;
 // ---------------------------------------------------------------------------
 
 NetListEventReceive::NetListEventReceive(wxEvtHandler* sink, const char* keyField)
-    : NetListReceive(keyField), m_sink(sink), m_eventId(static_cast<int>(wxNewId()))
+    : NetListReceive(keyField), m_sink(sink), m_eventId(NetNewEventId())
 {
 }
 

@@ -255,7 +255,8 @@ wxDECLARE_EVENT(EVT_NET_LIST_BATCH, NetListEvent);
 
 // A receiver that queues every change to an event handler: per applied
 // message one batch-begins event, the item events in order, one batch-ends
-// event with the counts. Events carry the receiver's own id (GetEventId).
+// event with the counts. Events carry the receiver's own id (GetEventId),
+// positive and never shared with another receiver or endpoint (NetNewEventId).
 class NetListEventReceive : public NetListReceive
 {
   public:

@@ -17,6 +17,7 @@ constexpr uint32_t SV_LOG_GAME = 0x5E061011;
 constexpr uint32_t SV_LOG_REQUEST = 0x5E031010;
 constexpr uint32_t SV_LOG_RECONNECT_FAILED = 0x5E031011;
 constexpr uint32_t SV_LOG_LOBBY_REQUEST = 0x5E031012;
+constexpr uint32_t SV_LOG_GAME_REQUEST = 0x5E031013;
 constexpr uint32_t SV_LOG_CANNOT_CONNECT = 0x5E0C1001;
 constexpr uint32_t SV_LOG_BROKER_EXCEPTION = 0x5E0C1002;
 constexpr uint32_t SV_LOG_LIST_FAILED = 0x5E0C1003;

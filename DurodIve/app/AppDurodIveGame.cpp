@@ -25,9 +25,12 @@ AppDurodIve::FrameReplyHandler ReplyHandlerOf(GameEndpointHandler handler)
     switch (handler) {
         case GameEndpointHandler::StatusReport:
             return &AppFrame::OnNetReportStatus;
+        case GameEndpointHandler::ResourceUploadPiece:
+            return &AppFrame::OnNetResourceUploadPiece;
+        case GameEndpointHandler::ResourceDownloadPiece:
+            return &AppFrame::OnNetResourceDownloadPiece;
         default:
-            // The durodive add, the resource pieces: their own handlers come with
-            // the durodive list and the resource transfer.
+            // The durodive add: its own handler comes with the durodive list.
             return nullptr;
     }
 }

@@ -115,6 +115,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_imageResizeGrid =
         std::make_unique<wxImage>(app.LoadArchiveImage("resize_grid.png", wxBITMAP_TYPE_PNG));
     m_conditionIcons.SetPlaceholder(*m_imageLoading);
+    m_tokenImages.SetPlaceholder(*m_imageImageLoading);
 
     m_heartBeatTimer.SetOwner(this, wxID_ANY);
     m_spareTimer.SetOwner(this, wxID_ANY);
@@ -137,7 +138,7 @@ AppFrame::~AppFrame()
         logger->SetStatusWindow(nullptr);
     if (app.GetMainFrame() == this)
         app.SetMainFrame(nullptr);
-    m_tokenImages.clear();
+    m_tokenImages.Clear();
     m_mgr.UnInit();
     // The menus of a running game that were never attached belong to no bar.
     for (wxMenu* menu : {m_menuCampaign, m_menuReferee, m_menuGameResources, m_menuWindow})

@@ -29,12 +29,14 @@
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRefreshPacer.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/PlayersMenuIds.h"
+#include "DurodIve/session/TokenImageCache.h"
 #include "DurodIve/session/VoiceDialer.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
@@ -141,13 +143,15 @@ enum AppFrameCommand : int
 // window and the host of its neighbours, each of which sees it through its own
 // interface: the application object (AppMainWindow), the ruleset loader
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
-// chat's callbacks (AppVoiceHost) and the settings dialog (AppSetupHost).
+// chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost) and
+// the resource transfer (ResourceTransferHost).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
                  public AppMainWindow,
                  public AppVoiceHost,
-                 public AppSetupHost
+                 public AppSetupHost,
+                 public ResourceTransferHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -350,6 +354,30 @@ class AppFrame : public wxFrame,
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
+    ResourceTransfer& GetResourceTransfer() { return m_transfer; }
+
+    // Shared resources (see ResourceTransfer): shares the file of an asset;
+    // puts a known resource into the download queue again.
+    bool UploadResource(const TTID& id, bool refresh);
+    bool QueueDownload(const TTID& id);
+    // The transfer record of a listed resource, or null.
+    const FileShareItem* GetResource(const TTID& id) const { return m_transfer.GetRecord(id); }
+    // Appends the resource description of an asset; false without the asset.
+    bool BuildResourceMsg(NetMsg& message, const TTID& id) const;
+    // The token picture of an image id at an orientation (0 to 7) and size.
+    wxImage GetTokenImage(const TTID& id, int orientation, const wxSize& size, wxPoint& offset);
+    // The picture of a token asset; shares it first when the store lacks it.
+    wxImage GetAssetImage(const TTID& assetId, int orientation, const wxSize& size,
+                          wxPoint& offset);
+    // A resource's bytes arrived or changed: forgets its token picture and
+    // queues EVT_RESOURCE_LOADED to the frame.
+    void UpdateTokenCache(const TTID& id);
+    void NotifyResourceLoaded(const TTID& id);
+    // Every asset the catalogue adds.
+    void OnNewAsset(const AppAssetPtr& asset);
+    void OnListResourceUpdate(NetListEvent& event);
+    void OnNetResourceUploadPiece(NetServerSenderEvent& event);
+    void OnNetResourceDownloadPiece(NetServerSenderEvent& event);
     RuleSet& GetRuleSet() override { return m_ruleSet; }
     AppConditionIcons& GetConditionIcons() override { return m_conditionIcons; }
     PickListStore& GetPickLists() override { return m_pickLists; }
@@ -473,6 +501,26 @@ class AppFrame : public wxFrame,
     // Adds one set ("UPDATE%05d") to the pending batch; starts the flush timer.
     void DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
                        const wxString& value, int32_t treatAs, const TTID& source);
+    // The asset folders of a starting game into the catalogue: the asset
+    // folder, the local one, and the referee's campaign assets.
+    void LoadGameAssets();
+
+    // ResourceTransferHost: the game's resource senders, the frame's
+    // transfer timers, the notices and the status-bar gauge.
+    void SendAnnouncement(const NetMsg& message, bool refresh) override;
+    void SendUploadPiece(const NetMsg& message) override;
+    void SendDownloadPiece(const NetMsg& message) override;
+    void StartUploadTimer(bool retry) override;
+    void StartDownloadTimer(bool retry) override;
+    bool ListHasRow(const TTID& id) override;
+    uint32_t Random() override;
+    void ResourceUpdated(const TTID& id) override;
+    void PieceReceived(const TTID& id) override;
+    void PieceSent(const TTID& id) override;
+    void ResourceLoaded(const TTID& id) override;
+    void AddGaugeRange(uint64_t bytes) override;
+    void AddGaugeValue(uint64_t bytes) override;
+    void ShowGauge();
 
     bool m_closing = false;
     wxAuiManager m_mgr;
@@ -483,7 +531,6 @@ class AppFrame : public wxFrame,
     // pick and lookup lists of the ruleset and sheets, and the pages of the
     // "&Game Resources" menu.
     AppVoiceCalls m_voiceCalls;
-    std::map<TTID, std::unique_ptr<TokenImageEntry>> m_tokenImages;
     std::vector<ChatEntry> m_chatEntries;
     PickListStore m_pickLists;
     RuleSetPageMap m_pageMap;
@@ -540,6 +587,7 @@ class AppFrame : public wxFrame,
     int m_boundDataDictId = 0;
     int m_boundMembersId = 0;
     int m_boundChatId = 0;
+    int m_boundResourcesId = 0;
     TTID m_playerId;
     TTID m_gameId;
     TTID m_refereeId;
@@ -567,6 +615,11 @@ class AppFrame : public wxFrame,
     AppAssetStore m_assetStore;
     RuleSet m_ruleSet;
     AppConditionIcons m_conditionIcons;
+    TokenImageCache m_tokenImages{m_resourceStore, wxImage()};
+    ResourceTransfer m_transfer{m_resourceStore, m_assetStore, *this};
+    // The transfers' totals in bytes; the gauge shows them in KiB.
+    uint64_t m_gaugeRange = 0;
+    uint64_t m_gaugeValue = 0;
 
     std::unique_ptr<wxImage> m_imageLoading;       // "loading.png"
     std::unique_ptr<wxImage> m_imageImageLoading;  // "image_loading.png"

@@ -7,10 +7,6 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/ttText.h"
 
-void AppFrame::UploadPieceTimer(wxTimerEvent&) {}
-
-void AppFrame::OnDownloadQueueTimer(wxTimerEvent&) {}
-
 void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
 
 void AppFrame::OnCharSheetShowList(wxEvent&) {}

@@ -85,6 +85,11 @@ void AppFrame::RunShutdown()
     m_gameLinks = AppGameLinks();
     wxGetApp().CloseGameNetwork();
     m_ruleSet.Clear();
-    m_tokenImages.clear();
+    m_tokenImages.Clear();
+    m_transfer.Clear();
+    m_uploadTimer.Stop();
+    m_downloadTimer.Stop();
+    m_resourceStore.Clear();
+    m_assetStore.Clear();
     Destroy();
 }

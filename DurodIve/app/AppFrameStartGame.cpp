@@ -30,6 +30,7 @@ constexpr uint32_t kGameInfoCode = 0xFE061015;
 constexpr uint32_t kCacheErrorCode = 0xFE0C1000;
 constexpr uint32_t kListErrorCode = 0xFE0C101C;
 constexpr uint32_t kReadyCode = 0xFE06101A;
+constexpr uint32_t kAssetLoadCode = 0xFE08100F;
 
 }  // namespace
 
@@ -99,13 +100,15 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     AppDirectories& dirs = app.GetConfig().Directories();
     // The cache folder is made of the two ids only when both are plain.
     const wxString cache = GameCacheDirectory(dirs.user, m_playerId, m_gameId);
-    if (!cache.empty() && !wxDirExists(cache))
-        wxFileName::Mkdir(cache, 0700, wxPATH_MKDIR_FULL);
     dirs.cache = cache;
-    if (!cache.empty() && wxDirExists(cache))
+    if (MakeGameCacheDirectory(cache)) {
         TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
-    else
+        m_resourceStore.SetCacheDirectory(cache);
+        m_assetStore.SetResourceStore(&m_resourceStore);
+    } else {
         TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);
+    }
+    m_transfer.SetOwnPlayer(m_playerId);
 
     const wxString rulesRoot = dirs.install + wxFileName::GetPathSeparator() + "Rules";
     dirs.rules = GameRuleSystemDirectory(rulesRoot, ruleSystem);
@@ -113,6 +116,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
            dirs.rules);
     if (!dirs.rules.empty())
         LoadRuleSet(this, "ruleset.xml", ruleSystem);
+    LoadGameAssets();
 
     TT_LOG(wxLOG_Info, kGameInfoCode, "User Directory %s", dirs.user);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Install Directory %s", dirs.install);
@@ -129,6 +133,10 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
             app.Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, list->GetEventId());
             m_boundReadyIds.push_back(list->GetEventId());
         }
+    }
+    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_RESOURCES)) {
+        m_boundResourcesId = list->GetEventId();
+        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
     }
     if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DATA_DICTIONARY)) {
         m_boundDataDictId = list->GetEventId();
@@ -246,4 +254,33 @@ void AppFrame::UnbindGameLists()
         app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
     m_boundMembersId = 0;
     m_boundChatId = 0;
+    if (m_boundResourcesId != 0)
+        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
+    m_boundResourcesId = 0;
+}
+
+void AppFrame::LoadGameAssets()
+{
+    AppDurodIve& app = wxGetApp();
+    const AppDirectories& dirs = app.GetConfig().Directories();
+    const auto load = [this](const wxString& directory) {
+        m_assetStore.LoadDirectory(directory, [this](const AppAssetPtr& a) { OnNewAsset(a); });
+    };
+    if (!dirs.asset.empty() && wxDirExists(dirs.asset)) {
+        TT_LOG(wxLOG_Status, kAssetLoadCode, "Loading game assets from %s", dirs.asset);
+        load(dirs.asset);
+    }
+    if (!dirs.localAsset.empty() && wxDirExists(dirs.localAsset) && dirs.localAsset != dirs.asset) {
+        TT_LOG(wxLOG_Status, kAssetLoadCode, "Loading local game assets from %s", dirs.localAsset);
+        load(dirs.localAsset);
+    }
+    if (!m_isReferee)
+        return;
+    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(m_gameId);
+    if (!campaign.empty() && !wxDirExists(campaign))
+        wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);
+    if (!campaign.empty() && wxDirExists(campaign) && campaign != dirs.asset) {
+        TT_LOG(wxLOG_Status, kAssetLoadCode, "Loading campaign assets from %s", campaign);
+        load(campaign);
+    }
 }

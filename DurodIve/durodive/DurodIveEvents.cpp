@@ -1,7 +1,6 @@
 #include "DurodIve/durodive/DurodIveEvents.h"
 
 wxDEFINE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
-wxDEFINE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
 wxDEFINE_EVENT(EVT_TOOL_MODE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_DURODIVE_AREA_CHANGED, DurodIveLayoutEvent);
 wxDEFINE_EVENT(EVT_DURODIVE_AREA_SELECTED, DurodIveLayoutEvent);

@@ -3,14 +3,12 @@
 
 #include <wx/event.h>
 
+#include "DurodIve/campaign/FileShareEvent.h"
 #include "TtGameLib/TTID.h"
 
 // A durodive was edited; the event's string is the durodive id ("(invalid)"
 // when empty). A command event, id 0, queued on the durodive window.
 wxDECLARE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
-// A resource has just been stored; the event's string is its id. Queued to
-// the application object.
-wxDECLARE_EVENT(EVT_RESOURCE_LOADED, wxCommandEvent);
 // The durodive tool mode chosen (the event's int), sent by the tool buttons
 // to every durodive window.
 wxDECLARE_EVENT(EVT_TOOL_MODE, wxCommandEvent);

@@ -9,6 +9,7 @@
 #include <cms/cms.h>
 
 #include "TtGameLib/Crc16Arc.h"
+#include "TtGameLib/NetCommBase.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
@@ -491,6 +492,18 @@ TEST(NetListKeyText, FormatsEachFieldType)
     m.addString("K", longKey);
     EXPECT_TRUE(NetList::KeyText(m, "K", key));
     EXPECT_EQ(longKey, key);
+}
+
+// Receivers' event ids come from the one counter of the endpoints: positive
+// (the toolkit's own new ids are negative) and never shared.
+TEST(NetListEvents, ReceiversTakeDistinctPositiveIdsOfTheEndpointCounter)
+{
+    EventRecorder sink;
+    NetListEventReceive first(&sink, "ITEM_ID");
+    NetListEventReceive second(&sink, "ITEM_ID");
+    EXPECT_GE(first.GetEventId(), 4096);
+    EXPECT_GT(second.GetEventId(), first.GetEventId());
+    EXPECT_GT(NetNewEventId(), second.GetEventId());
 }
 
 TEST(NetEvents, ClonesOwnTheirMessages)

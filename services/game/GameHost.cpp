@@ -9,6 +9,7 @@
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 #include "services/ServiceLog.h"
+#include "services/game/GameRequestLog.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
@@ -53,11 +54,11 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
         {".SERVICE.OBJECT.ADD", &GameHost::Nothing},
         {".SERVICE.OBJECT.UPDATE", &GameHost::Nothing},
         {".SERVICE.OBJECT.DELETE", &GameHost::Nothing},
-        {".SERVICE.RESOURCE.ADD", &GameHost::Nothing},
-        {".SERVICE.RESOURCE.UPDATE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.ADD", &GameHost::ResourceAdd},
+        {".SERVICE.RESOURCE.UPDATE", &GameHost::ResourceUpdate},
         {".SERVICE.RESOURCE.DELETE", &GameHost::Nothing},
-        {".SERVICE.RESOURCE.UPLOAD_PIECE", &GameHost::Nothing},
-        {".SERVICE.RESOURCE.DOWNLOAD_PIECE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.UPLOAD_PIECE", &GameHost::ResourceUploadPiece},
+        {".SERVICE.RESOURCE.DOWNLOAD_PIECE", &GameHost::ResourceDownloadPiece},
     };
     return queues;
 }
@@ -65,8 +66,7 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
 GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameRecord game)
     : m_host(host), m_lobby(lobby), m_store(store), m_game(std::move(game))
 {
-    // Resources have no table yet: their list starts empty.
-    m_lists.push_back({".LIST.RESOURCES", "RESOURCE_ID", std::nullopt, nullptr});
+    m_lists.push_back({".LIST.RESOURCES", "RESOURCE_ID", GameTable::Resources, nullptr});
     m_lists.push_back({".LIST.DURODIVES", "DURODIVE_ID", GameTable::Durodives, nullptr});
     m_lists.push_back({".LIST.MEMBERS", "PLAYER_ID", GameTable::Members, nullptr});
     m_lists.push_back({".LIST.DATA_DICTIONARY", "KEY", GameTable::Data, nullptr});
@@ -82,6 +82,7 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
             list.sender->AddItem(row);
         list.sender->CommitBatch();
     }
+    LoadCharacterOwners();
 }
 
 GameHost::~GameHost()
@@ -105,8 +106,10 @@ void GameHost::Start()
                 LobbyRequest request(service, message);
                 try {
                     Caller caller;
-                    if (Admit(request, caller))
+                    if (Admit(request, caller)) {
+                        LogGameRequest(service.GetName(), caller.playerId, message);
                         (this->*handler)(request, caller);
+                    }
                 } catch (const std::exception& ex) {
                     TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
                            ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));

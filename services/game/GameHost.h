@@ -6,14 +6,25 @@
 // Every request needs a valid session token ("Not logged on" otherwise) of a
 // member of the game (the players and the referee). Rights:
 //   MEMBER.ACTIVATE, MEMBER.UPDATE: own row only (the referee also NPC rows);
-//   DATA_DICTIONARY.*: rows the sender owns, the referee any row; rows of
-//     the game itself (owner TTID_GAME) the referee only;
-//   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE own id
-//     (or the referee);
+//   DATA_DICTIONARY.*: the sender's own rows and those of the sender's
+//     characters, the referee any row; rows of the game itself (owner
+//     TTID_GAME) and of other members (players and NPCs) never a player's;
+//   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE as the
+//     data dictionary;
 //   CHAT: any member; "FROM_ID" is the token's player (a line without one
 //     only from the referee or to the sender alone), announcements
-//     (CONTENT_CODE 4) the referee only.
+//     (CONTENT_CODE 4) the referee only;
+//   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
+//     who becomes the source; an id another member shares is refused;
+//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
+// A character is an owner id that is neither a member nor a player; the
+// first to write its rows owns it, stored with the game.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
+//
+// A ".LIST.RESOURCES" row: RESOURCE_ID, FILE_SIZE i64, LABEL, SUBTYPE i32,
+// TYPE i32, SOURCE_ID, CRC32_CHECKSUM i64, MODIFIED_TIME date-time, and
+// DATA_INDEX, one "BLOCK" {BLOCK_IDX i32, CRC32_CHECKSUM i64} per piece held.
+// Pieces lie beside the database, one file each.
 //
 // A data-dictionary KEY is the owner id (20 characters) + VARIABLE, and for
 // an element that + "." + INDEX; array elements are numbered "%08d" from 0
@@ -30,6 +41,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,8 +121,17 @@ class GameHost
     // The owner id of a data-dictionary request ("PLAYER_ID", 20
     // characters); refuses otherwise.
     static bool Owner(LobbyRequest& r, std::string& owner);
+    // Characters claimed by a request and not yet stored: id -> owner.
+    using Claims = std::map<std::string, std::string>;
     // May caller write the data-dictionary rows of owner? Refuses when not.
-    bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner);
+    // A character nobody owns yet is claimed for the caller in claims. The
+    // caller holds m_lock.
+    bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner,
+                      Claims& claims);
+    // Stores and keeps the claims (the caller holds m_lock).
+    void Claim(const Claims& claims);
+    // The stored owners of the game's characters (from the constructor).
+    void LoadCharacterOwners();
     // A data-dictionary row.
     static NetMsg DataRow(const std::string& owner, const std::string& variable,
                           const std::string& index, const std::string& value, int32_t treatAs,
@@ -127,6 +148,21 @@ class GameHost
     void DataArrayDelete(LobbyRequest& r, const Caller& caller);
     void CombatStatus(LobbyRequest& r, const Caller& caller);
     void Chat(LobbyRequest& r, const Caller& caller);
+    // Shared resources: announcements (also those nested as "RESOURCE" in
+    // other requests), refreshes, and pieces checked by index, length and
+    // CRC-32 before they are stored.
+    void ResourceAdd(LobbyRequest& r, const Caller& caller);
+    void ResourceUpdate(LobbyRequest& r, const Caller& caller);
+    void Announce(LobbyRequest& r, const Caller& caller, bool refresh);
+    void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
+    void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
+    // Announces the description nested as "RESOURCE" unless its id is held;
+    // true when there is none or it was taken (a refusal replies).
+    bool NestedResource(LobbyRequest& r, const Caller& caller);
+    // A resource row of the announcement; refuses (and replies) when a field
+    // is not valid. The caller holds m_lock.
+    bool DescriptionRow(LobbyRequest& r, const NetMsg& announcement, const Caller& caller,
+                        NetMsg& row);
 
     ServiceHost& m_host;
     LobbyStore& m_lobby;
@@ -134,5 +170,6 @@ class GameHost
     GameRecord m_game;
     std::mutex m_lock;  // serialises the requests' changes
     std::vector<List> m_lists;
+    std::map<std::string, std::string> m_characterOwners;  // guarded by m_lock
     std::vector<std::unique_ptr<ServiceListener>> m_listeners;
 };

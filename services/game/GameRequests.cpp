@@ -127,6 +127,8 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotAllowed, "You may change only your own row of the members.");
         return;
     }
+    if (!NestedResource(r, caller))
+        return;
     // Who the row is and what it is are not the sender's to change.
     const NetMsg row = Merged(
         old, r.Message(),
@@ -145,20 +147,6 @@ bool GameHost::Owner(LobbyRequest& r, std::string& owner)
     if (owner.size() == kOwnerBytes)
         return true;
     r.Refuse(kLobbyBadRequest, "The owner is not a valid id.");
-    return false;
-}
-
-bool GameHost::MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner)
-{
-    if (owner == TTID_GAME.str()) {
-        if (caller.referee)
-            return true;
-        r.Refuse(kLobbyNotAllowed, "Only the referee may change the game's own values.");
-        return false;
-    }
-    if (owner == caller.playerId || caller.referee)
-        return true;
-    r.Refuse(kLobbyNotAllowed, "You may change only your own values.");
     return false;
 }
 
@@ -191,7 +179,9 @@ std::vector<std::string> GameHost::ElementKeys(const std::string& base)
 
 void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     Change change;
+    Claims claims;
     for (int32_t n = 0;; ++n) {
         const NetMsg* update = nullptr;
         if (r.Message().getMsg(Numbered("UPDATE%05d", n).c_str(), update) != NETMSG_OK || !update)
@@ -207,12 +197,12 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
         }
         if (const NetMsgField* t = update->findField("TREAT_AS"))
             treatAs = static_cast<int32_t>(t->signedValue());
-        if (!MayWriteData(r, caller, owner))
+        if (!MayWriteData(r, caller, owner, claims))
             return;
         change.put.push_back(DataRow(owner, variable, index, value, treatAs, caller.playerId));
     }
-    std::lock_guard<std::mutex> lock(m_lock);
     if (change.put.empty() || Fits(r, GameTable::Data, change)) {
+        Claim(claims);
         if (!change.put.empty())
             Apply(GameTable::Data, change);
         r.Ok();
@@ -223,12 +213,14 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable;
     std::optional<std::string> index;
+    std::lock_guard<std::mutex> lock(m_lock);
+    Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.OptionalText("INDEX", kIndexBytes, "The index", index) ||
-        !MayWriteData(r, caller, owner))
+        !MayWriteData(r, caller, owner, claims))
         return;
     const std::string base = owner + variable;
-    std::lock_guard<std::mutex> lock(m_lock);
+    Claim(claims);
     Change change;
     if (index && !index->empty()) {
         change.removed.push_back(base + "." + *index);
@@ -244,15 +236,18 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, value;
-    if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
-        !r.Text("VALUE", kValueBytes, "The value", value) || !MayWriteData(r, caller, owner))
-        return;
     std::lock_guard<std::mutex> lock(m_lock);
+    Claims claims;
+    if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
+        !r.Text("VALUE", kValueBytes, "The value", value) ||
+        !MayWriteData(r, caller, owner, claims))
+        return;
     const int32_t count = static_cast<int32_t>(ElementKeys(owner + variable).size());
     const Change change{
         {DataRow(owner, variable, Numbered("%08d", count), value, 2, caller.playerId)}, {}};
     if (!Fits(r, GameTable::Data, change))
         return;
+    Claim(claims);
     Apply(GameTable::Data, change);
     r.Ok();
 }
@@ -260,11 +255,13 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, index;
+    std::lock_guard<std::mutex> lock(m_lock);
+    Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
-        !r.Text("INDEX", kIndexBytes, "The index", index, true) || !MayWriteData(r, caller, owner))
+        !r.Text("INDEX", kIndexBytes, "The index", index, true) ||
+        !MayWriteData(r, caller, owner, claims))
         return;
     const std::string base = owner + variable;
-    std::lock_guard<std::mutex> lock(m_lock);
     const std::vector<std::string> keys = ElementKeys(base);
     size_t at = 0;
     while (at < keys.size() && keys[at] != base + "." + index)
@@ -325,12 +322,12 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
     }
     if (!r.Id("PLAYER_ID", "The player id", target))
         return;
-    if (target != caller.playerId && !caller.referee) {
-        r.Refuse(kLobbyNotAllowed, "You may set only your own initiative.");
-        return;
-    }
-    const int32_t value = static_cast<int32_t>(*initiative);
     std::lock_guard<std::mutex> lock(m_lock);
+    Claims claims;
+    if (!MayWriteData(r, caller, target, claims))
+        return;
+    Claim(claims);
+    const int32_t value = static_cast<int32_t>(*initiative);
     Apply(GameTable::Data,
           {{DataRow(target, "initiative", "", Numbered("%d", value), 1, caller.playerId)}, {}});
     bool found = false;

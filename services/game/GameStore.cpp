@@ -32,6 +32,8 @@ const TableSql& Sql(GameTable table)
         GAME_TABLE_SQL("game_chat", "INDEX"),
         GAME_TABLE_SQL("game_handouts", "HANDOUT_ID"),
         GAME_TABLE_SQL("game_durodives", "DURODIVE_ID"),
+        GAME_TABLE_SQL("game_characters", "CHARACTER_ID"),
+        GAME_TABLE_SQL("game_resources", "RESOURCE_ID"),
     };
     return tables[static_cast<int>(table)];
 }
@@ -43,9 +45,11 @@ const char* GameTableKeyField(GameTable table)
     return Sql(table).key;
 }
 
-GameStore::GameStore(const std::string& path) : m_db(std::make_unique<SqliteDb>(path))
+GameStore::GameStore(const std::string& path)
+    : m_piecesFolder(path + ".pieces"), m_db(std::make_unique<SqliteDb>(path))
 {
     m_db->Exec("PRAGMA synchronous = NORMAL");
+    CreateResourceTables(*m_db);
 }
 
 GameStore::~GameStore() = default;

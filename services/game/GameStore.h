@@ -1,8 +1,9 @@
 // GameStore: the state of the hosted games in the services' database (the
-// tables of schema version 2, made by LobbyStore): members, data dictionary,
-// chat, handouts and durodives. Each row is the row of the game's list,
-// stored whole as a serialised message under its list key, so that a
-// restart publishes exactly what was acknowledged.
+// tables made by LobbyStore): members, data dictionary, chat, handouts,
+// durodives, and the owners of the characters. Each row is the row of the
+// game's list, stored whole as a serialised message under its list key, so
+// that a restart publishes exactly what was acknowledged. The owners' rows
+// ({CHARACTER_ID, OWNER_ID}) are the services' own and never published.
 //
 //   GameStore store(path);                 // after LobbyStore made the schema
 //   store.Write(GameTable::Members, gameId, {row}, {});
@@ -13,12 +14,16 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TtGameLib/NetMsg.h"
 
 class SqliteDb;
+
+// Makes the resources' table when it is missing.
+void CreateResourceTables(SqliteDb& db);
 
 enum class GameTable
 {
@@ -27,6 +32,8 @@ enum class GameTable
     Chat,
     Handouts,
     Durodives,
+    Characters,  // who owns each character id; not a published list
+    Resources,   // the shared resources' descriptions and the blocks held
 };
 
 // The key field of a table's list ("PLAYER_ID", "KEY", ...).
@@ -49,7 +56,20 @@ class GameStore
     void Write(GameTable table, const std::string& gameId, const std::vector<NetMsg>& rows,
                const std::vector<std::string>& removedKeys);
 
+    // The pieces of shared resources, one file each in the folder beside the
+    // database ("<database>.pieces/<game id>/<resource id>.<block>"). Ids
+    // are used only when they are 20 letters and digits; false otherwise or
+    // on a failed write.
+    bool PutPiece(const std::string& gameId, const std::string& resourceId, uint32_t block,
+                  const std::vector<uint8_t>& bytes);
+    // The piece's bytes; none when it is not held.
+    std::optional<std::vector<uint8_t>> Piece(const std::string& gameId,
+                                              const std::string& resourceId, uint32_t block);
+    // Removes every piece of the resource.
+    void RemovePieces(const std::string& gameId, const std::string& resourceId);
+
   private:
+    std::string m_piecesFolder;
     std::mutex m_lock;
     std::unique_ptr<SqliteDb> m_db;  // guarded by m_lock
 };

@@ -128,7 +128,17 @@ CREATE TABLE game_durodives(
 );
 )sql";
 
-constexpr int kSchemaVersion = 2;
+// Version 3: who owns each character of a hosted game (its first writer).
+const char* const kSchemaV3 = R"sql(
+CREATE TABLE game_characters(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+)sql";
+
+constexpr int kSchemaVersion = 3;
 
 const char* KindText(LobbyStore::CodeKind kind)
 {
@@ -212,7 +222,9 @@ void LobbyStore::CreateSchema()
         m_db->Exec(kSchemaV1);
     if (version < 2)
         m_db->Exec(kSchemaV2);
-    m_db->Exec("PRAGMA user_version = 2");
+    if (version < 3)
+        m_db->Exec(kSchemaV3);
+    m_db->Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.Commit();
 }
 

@@ -1,8 +1,13 @@
 // The game services of the stand-in as a separate process on the test
 // broker, with scripted clients: the six lists after a start, member rows,
-// data-dictionary writes of two players with their rights, combat status,
-// and a restart that keeps the rows.
+// data-dictionary writes of two players with their rights, characters and
+// their owners, combat status, a restart that keeps the rows, and shared
+// resources: the service's checks, and pictures moving between two
+// participants' transfers.
 #include <gtest/gtest.h>
+#include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/image.h>
 
 #include <array>
 #include <cstdio>
@@ -15,8 +20,10 @@
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
+#include "TtGameLib/ttLogger.h"
 #include "services/tests/LobbyTestClient.h"
 #include "services/tests/LobbyTestFixture.h"
+#include "services/tests/ResourcePeer.h"
 
 namespace {
 
@@ -361,6 +368,67 @@ TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
     }
 }
 
+// A character (an owner id that is no player) belongs to its first writer:
+// its owner and the referee write it, nobody else, also after a restart;
+// other players' ids are never a character.
+TEST_F(GameTest, ACharacterIsWrittenByItsOwnerAndTheRefereeOnly)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*referee, true).code);
+    ASSERT_EQ(0, Activate(*player, true).code);
+    const std::string outsider = LoggedOn("outsider").playerId;
+    const std::string hero = TTID::Generate().str();
+    const std::string villain = TTID::Generate().str();
+    GameLists view(connection.get(), gameId);
+    ASSERT_TRUE(view.WaitSnapshots());
+
+    ASSERT_EQ(0, Set(*player, hero, "current_hp", "9").code);
+    ASSERT_EQ(0, Set(*referee, villain, "current_hp", "30").code);
+    ASSERT_EQ(0, Set(*referee, hero, "current_hp", "8").code);
+    ASSERT_EQ(0, Set(*player, hero, "move", "6").code);
+    ASSERT_TRUE(view.WaitField(kData, hero + "move", "VALUE", "6"));
+    EXPECT_EQ("8", view.Row(kData, hero + "current_hp").getValueText("VALUE", ""));
+
+    NetMsg heroInitiative = Fields({{"PLAYER_ID", hero}});
+    heroInitiative.addI32("INITIATIVE", 12);
+    EXPECT_EQ(0, Game(*player, "COMBAT_STATUS", heroInitiative).code);
+    // Every kind of write to the referee's character, or to a player who is
+    // no member, is refused; one refused update refuses its whole batch.
+    auto refused = [&](const std::string& owner) {
+        SCOPED_TRACE(owner);
+        EXPECT_EQ(3, Set(*player, owner, "current_hp", "0").code);
+        NetMsg arms = Fields({{"PLAYER_ID", owner}, {"VARIABLE", "#arms"}, {"VALUE", "axe"}});
+        arms.addI32("TREAT_AS", 2);
+        EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.ARRAY_ADD", arms).code);
+        EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.DELETE",
+                          Fields({{"PLAYER_ID", owner}, {"VARIABLE", "current_hp"}}))
+                         .code);
+        NetMsg initiative = Fields({{"PLAYER_ID", owner}});
+        initiative.addI32("INITIATIVE", 1);
+        EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", initiative).code);
+    };
+    refused(villain);
+    refused(outsider);
+    NetMsg mixed;
+    for (const std::string& owner : {hero, villain}) {
+        NetMsg update =
+            Fields({{"PLAYER_ID", owner}, {"VARIABLE", "mixed"}, {"INDEX", ""}, {"VALUE", "1"}});
+        update.addI32("TREAT_AS", 1);
+        mixed.addMsg(owner == hero ? "UPDATE00000" : "UPDATE00001", update);
+    }
+    EXPECT_EQ(3, Game(*player, "DATA_DICTIONARY.SET", mixed).code);
+
+    ASSERT_NO_FATAL_FAILURE(RestartStandIn());
+    EXPECT_EQ(3, Set(*player, villain, "current_hp", "0").code);
+    ASSERT_EQ(0, Set(*player, hero, "current_hp", "7").code);
+    GameLists after(connection.get(), gameId);
+    ASSERT_TRUE(after.WaitSnapshots());
+    EXPECT_TRUE(after.WaitField(kData, hero + "current_hp", "VALUE", "7"));
+    EXPECT_EQ("30", after.Row(kData, villain + "current_hp").getValueText("VALUE", ""));
+    EXPECT_EQ("12", after.Row(kData, hero + "initiative").getValueText("VALUE", ""));
+    EXPECT_EQ(0u, after.Row(kData, hero + "mixed").getFieldCount());
+}
+
 TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
 {
     MakeGameWithPlayer();
@@ -402,6 +470,242 @@ TEST_F(GameTest, ARestartHostsTheGameAgainWithItsRows)
     EXPECT_TRUE(lists.WaitField(kMembers, player->playerId, "CHARACTER_NAME", "Sir Paul"));
     ASSERT_EQ(0, Set(*player, player->playerId, "hp", "6").code);
     EXPECT_TRUE(lists.WaitField(kData, player->playerId + "hp", "VALUE", "6"));
+}
+
+// A resource's announcement, as the client writes it.
+NetMsg Announcement(const std::string& id, const std::string& source, const std::string& bytes)
+{
+    NetMsg m;
+    m.addString("RESOURCE_ID", id);
+    m.addString("LABEL", "map.png");
+    m.addI64("MODIFIED_TIME", 1700000000);
+    m.addU16("TYPE", 1);
+    m.addU16("SUBTYPE", 15);
+    m.addString("SOURCE_ID", source);
+    m.addI64("FILE_SIZE", int64_t(bytes.size()));
+    m.addU32("BLOCK_SIZE", 32768);
+    m.addI64("CRC32_CHECKSUM", ttCrc32(bytes.data(), bytes.size(), 0));
+    return m;
+}
+
+NetMsg Piece(const std::string& id, uint32_t block, const std::string& bytes, int64_t crc)
+{
+    NetMsg m;
+    m.addString("RESOURCE_ID", id);
+    m.addOpaque("DATA", bytes.data(), uint32_t(bytes.size()));
+    m.addU32("BLOCK_IDX", block);
+    m.addI64("CRC32_CHECKSUM", crc);
+    return m;
+}
+
+TEST_F(GameTest, ResourcesAreSharedByTheirSourceInCheckedPieces)
+{
+    MakeGameWithPlayer();
+    GameLists lists(connection.get(), gameId);
+    ASSERT_TRUE(lists.WaitSnapshots());
+    const auto kResources = static_cast<ListIndex>(0);
+    const std::string id = "Map00000000000000001";
+    std::string file(2 * 32768 + 10, 'm');
+    file[40000] = 'x';
+    const auto block = [&](uint32_t i) { return file.substr(i * 32768, 32768); };
+    const auto crc = [](const std::string& b) { return int64_t(ttCrc32(b.data(), b.size(), 0)); };
+
+    ASSERT_EQ(0, Game(*referee, "RESOURCE.ADD", Announcement(id, referee->playerId, file)).code);
+    ASSERT_TRUE(lists.WaitField(kResources, id, "SOURCE_ID", referee->playerId));
+    NetMsg row = lists.Row(kResources, id);
+    NetMsgDt time;
+    ASSERT_EQ(NETMSG_OK, row.getDt("MODIFIED_TIME", time));
+    EXPECT_EQ(1700000000, time.seconds);
+    int32_t subtype = 0;
+    EXPECT_EQ(NETMSG_OK, row.getI32("SUBTYPE", subtype));
+    const NetMsg* index = nullptr;
+    ASSERT_EQ(NETMSG_OK, row.getMsg("DATA_INDEX", index));
+    EXPECT_EQ(0u, index->getFieldCount());
+    // A second announcement of the source changes nothing.
+    EXPECT_EQ(0, Game(*referee, "RESOURCE.ADD", Announcement(id, referee->playerId, file)).code);
+
+    // Refused: another's id, a claimed source, a bad id, a wrong block size;
+    // a refresh or a piece from anyone but the source.
+    EXPECT_EQ(5, Game(*player, "RESOURCE.ADD", Announcement(id, player->playerId, file)).code);
+    EXPECT_EQ(3, Game(*player, "RESOURCE.ADD",
+                      Announcement("Map00000000000000002", referee->playerId, file))
+                     .code);
+    EXPECT_EQ(
+        1, Game(*player, "RESOURCE.ADD", Announcement("../../x/ab", player->playerId, file)).code);
+    NetMsg wrongBlock =
+        Announcement("Map00000000000000003", player->playerId, std::string(3 << 20, 'b'));
+    EXPECT_EQ(1, Game(*player, "RESOURCE.ADD", wrongBlock).code);
+    EXPECT_EQ(3, Game(*player, "RESOURCE.UPDATE", Announcement(id, player->playerId, file)).code);
+    EXPECT_EQ(3,
+              Game(*player, "RESOURCE.UPLOAD_PIECE", Piece(id, 0, block(0), crc(block(0)))).code);
+
+    // Pieces: index, length and CRC are checked.
+    struct Case
+    {
+        const char* what;
+        uint32_t index;
+        std::string bytes;
+        int64_t crc;
+        int code;
+    } cases[] = {
+        {"index past the end", 3, block(2), crc(block(2)), 1},
+        {"short piece", 0, block(0).substr(1), crc(block(0).substr(1)), 1},
+        {"wrong CRC", 1, block(1), crc(block(1)) ^ 1, 1},
+        {"last piece", 2, block(2), crc(block(2)), 0},
+        {"first piece", 0, block(0), crc(block(0)), 0},
+        {"middle piece", 1, block(1), crc(block(1)), 0},
+    };
+    for (const Case& c : cases) {
+        const LobbyOutcome out =
+            Game(*referee, "RESOURCE.UPLOAD_PIECE", Piece(id, c.index, c.bytes, c.crc));
+        EXPECT_EQ(c.code, out.code) << c.what << ": " << out.reason;
+        if (c.code == 0) {
+            EXPECT_EQ(std::to_string(c.bytes.size()), out.Text("DATA_SIZE")) << c.what;
+        }
+    }
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            const NetMsg r = lists.Row(kResources, id);
+            const NetMsg* i = nullptr;
+            return r.getMsg("DATA_INDEX", i) == NETMSG_OK && i->getFieldCount() == 3;
+        },
+        5000));
+
+    // Every member downloads; a block not held is refused.
+    NetMsg request;
+    request.addString("RESOURCE_ID", id);
+    request.addU32("BLOCK_IDX", 1);
+    const LobbyOutcome piece = Game(*player, "RESOURCE.DOWNLOAD_PIECE", request);
+    ASSERT_EQ(0, piece.code) << piece.reason;
+    const uint8_t* data = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(NETMSG_OK, piece.reply.getOpaque("DATA", data, length));
+    EXPECT_EQ(block(1), std::string(reinterpret_cast<const char*>(data), length));
+    EXPECT_EQ(std::to_string(crc(block(1))), piece.Text("CRC32_CHECKSUM"));
+
+    // A refresh by the source starts over without pieces.
+    const std::string newer(100, 'n');
+    ASSERT_EQ(0,
+              Game(*referee, "RESOURCE.UPDATE", Announcement(id, referee->playerId, newer)).code);
+    ASSERT_TRUE(lists.WaitField(kResources, id, "FILE_SIZE", "100"));
+    EXPECT_NE(0, Game(*player, "RESOURCE.DOWNLOAD_PIECE", request).code);
+
+    // A description nested in a member update is an announcement.
+    ASSERT_EQ(0, Activate(*player, true).code);
+    NetMsg update =
+        Fields({{"PLAYER_ID", player->playerId}, {"TOKEN_IMAGE_ID", "Tok00000000000000001"}});
+    NetMsg nested = Announcement("Tok00000000000000001", player->playerId, "token");
+    update.addMsg("RESOURCE", nested);
+    ASSERT_EQ(0, Game(*player, "MEMBER.UPDATE", update).code);
+    EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", player->playerId));
+}
+
+// A picture of random pixels written as PNG; the file's bytes.
+std::string WritePicture(const std::string& path, int side, unsigned seed)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(side, side);
+    unsigned char* pixels = image.GetData();
+    for (int i = 0; i < side * side * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = static_cast<unsigned char>(seed >> 16);
+    }
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return ReadTextFile(path);
+}
+
+// The folder of the picture's description, "picture.png" as its file.
+void WriteDescription(const std::string& assets)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
+    WriteTextFile(assets + "/picture.xml",
+                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
+}
+
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
+{
+    const AppResourcePtr r = peer.store.GetResource(id);
+    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
+}
+
+TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
+{
+    MakeGameWithPlayer();
+    const TTID id("Pic00000000000000001");
+    const std::string assets = dir + "/assets";
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    const std::string picture = WritePicture(assets + "/picture.png", 150, 7);
+    ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
+
+    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+                   wxString::FromUTF8(dir + "/cache-a"));
+    a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
+    const wxString cacheB = wxString::FromUTF8(dir + "/cache-b");
+    {
+        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ASSERT_TRUE(a.transfer.UploadResource(id, false));
+        ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 30000));
+        EXPECT_EQ(picture, HeldBytes(b, id));
+        const std::string cached = ReadTextFile(b.store.GetCacheFileName(id).utf8_string());
+        ASSERT_EQ(112 + picture.size(), cached.size());
+        EXPECT_EQ(picture, cached.substr(112));
+    }
+    // Started again on its cache, the participant asks for no piece.
+    {
+        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ASSERT_TRUE(RunLoopUntil([&] { return b.loaded == 1; }, 10000));
+        EXPECT_EQ(picture, HeldBytes(b, id));
+        EXPECT_EQ(0, b.downloadRequests);
+
+        // A refresh with a file of another size reaches it.
+        const std::string newer = WritePicture(assets + "/picture.png", 100, 11);
+        const wxDateTime later = wxDateTime::Now() + wxTimeSpan::Hours(1);
+        wxFileName(wxString::FromUTF8(assets + "/picture.png")).SetTimes(&later, &later, &later);
+        ASSERT_NE(picture.size(), newer.size());
+        ASSERT_TRUE(a.transfer.UploadResource(id, true));
+        ASSERT_TRUE(RunLoopUntil([&] { return HeldBytes(b, id) == newer; }, 30000));
+        EXPECT_EQ(newer, ReadTextFile(b.store.GetCacheFileName(id).utf8_string()).substr(112));
+    }
+}
+
+TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
+{
+    MakeGameWithPlayer();
+    const TTID id("Pic00000000000000001");
+    const std::string assets = dir + "/assets";
+    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    const std::string picture = WritePicture(assets + "/picture.png", 150, 3);
+    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+                   wxString::FromUTF8(dir + "/cache-a"));
+    a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
+    ASSERT_TRUE(a.transfer.UploadResource(id, false));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            const FileShareItem* r = a.transfer.GetRecord(id);
+            return r && r->CountBlocksOnServer() == 3 && !a.transfer.IsUploadQueued(id);
+        },
+        20000));
+
+    // The stand-in's copy of the middle piece is damaged on its disk.
+    const std::string piecePath = database + ".pieces/" + gameId + "/" + id.str() + ".1";
+    const std::string good = ReadTextFile(piecePath);
+    ASSERT_EQ(32768u, good.size());
+    std::string bad = good;
+    bad[100] = char(bad[100] ^ 0x40);
+    ASSERT_TRUE(WriteTextFile(piecePath, bad));
+
+    ResourcePeer b(player->manager, connection.get(), gameId, player->playerId,
+                   wxString::FromUTF8(dir + "/cache-b"));
+    ASSERT_TRUE(RunLoopUntil([&] { return b.downloadRequests >= 10; }, 20000));
+    EXPECT_FALSE(b.store.HasResource(id));
+    EXPECT_FALSE(b.transfer.GetRecord(id)->HasBlock(1));
+    EXPECT_FALSE(Exists(b.store.GetCacheFileName(id).utf8_string()));
+
+    // Once the piece is sound again the download completes.
+    ASSERT_TRUE(WriteTextFile(piecePath, good));
+    ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 20000));
+    EXPECT_EQ(picture, HeldBytes(b, id));
 }
 
 }  // namespace

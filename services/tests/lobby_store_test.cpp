@@ -329,7 +329,8 @@ TEST_F(LobbyStoreTest, AVersionOneDatabaseGainsTheGameTablesAndGamesTakeTheirRow
     ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
                                       "DROP TABLE game_members; DROP TABLE game_data; "
                                       "DROP TABLE game_chat; DROP TABLE game_handouts; "
-                                      "DROP TABLE game_durodives; PRAGMA user_version = 1",
+                                      "DROP TABLE game_durodives; DROP TABLE game_characters; "
+                                      "PRAGMA user_version = 1",
                                       nullptr, nullptr, nullptr));
     sqlite3_close(db);
     store = std::make_unique<LobbyStore>(path);

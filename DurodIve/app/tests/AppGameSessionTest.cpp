@@ -3,7 +3,7 @@
 // audio state on the start, the six lists heard from and "Ready to go!",
 // a withheld list named by the watch, and the leave with "ACTIVE" false
 // before the log-off, a second close that sends nothing, and the frame gone
-// after the shutdown.
+// after the shutdown; a close that cannot be vetoed shuts down at once.
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -269,6 +269,34 @@ TEST_F(AppGameSessionTest, AWithheldListKeepsTheGameFromReadyAndTheWatchNamesIt)
     const std::string line =
         "List " + kGame.str() + ".LIST.CHAT has not delivered 30 s after the start";
     EXPECT_EQ(m_log.errors, std::vector<std::string>{line});
+}
+
+// A close that cannot be vetoed runs the whole shutdown at once: the
+// pending batch, the inactive mark and the log-off still go out, and no
+// connection, endpoint or timer outlives the frame.
+TEST_F(AppGameSessionTest, AForcedCloseShutsDownAtOnceAndLeavesNothingBehind)
+{
+    PublishLists();
+    ASSERT_TRUE(m_frame->StartGame(kGame, kPlayer, "Sample", "Test Game", TestBrokerUrl(), "INVITE",
+                                   "token"));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsReady(); }, 10000));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 2; }, 5000));
+    m_frame->DataDictSetInt(kPlayer, "pending", 1, kPlayer);
+
+    m_frame->Close(true);
+    EXPECT_EQ(wxGetApp().GetGameConnection(), nullptr);
+    EXPECT_EQ(wxGetApp().GetSenderEvtCount() + wxGetApp().GetSenderCount() +
+                  wxGetApp().GetListenerEvtCount(),
+              0u);
+    for (const GameListEntry& entry : GameLists())
+        EXPECT_EQ(wxGetApp().GetGameList(entry.list), nullptr);
+    guitest::PumpFor(50);
+    EXPECT_FALSE(m_frame);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_wire.Lines().size() >= 5; }, 5000));
+    EXPECT_EQ(m_wire.Of("SET"), std::vector<std::string>{"SET pending"});
+    EXPECT_EQ(m_wire.Of("ACTIVATE").back(), "ACTIVATE PlayerSession0000001 ACTIVE=false");
+    EXPECT_EQ(m_wire.Of("LOGOFF"),
+              std::vector<std::string>{"LOGOFF PlayerSession0000001 ACTIVE=false"});
 }
 
 NetMsg DataDictRow(const TTID& owner, const char* variable, const char* index, const char* value)

@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include "DurodIve/campaign/tests/CampaignTestSupport.h"
+
 namespace {
 
 // The icons are PNG files. (The toolkit's base library is started by
@@ -21,36 +23,6 @@ class PngHandlerEnvironment : public ::testing::Environment
 };
 
 const auto* const g_pngEnvironment = ::testing::AddGlobalTestEnvironment(new PngHandlerEnvironment);
-
-class LogCapture : public wxLog
-{
-  public:
-    struct Record
-    {
-        wxLogLevel level;
-        std::string text;
-        wxUIntPtr code;
-    };
-    std::vector<Record> records;
-
-    LogCapture()
-    {
-        wxLog::SetLogLevel(wxLOG_Max);
-        m_previous = wxLog::SetActiveTarget(this);
-    }
-    ~LogCapture() override { wxLog::SetActiveTarget(m_previous); }
-
-  protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override
-    {
-        wxUIntPtr code = 0;
-        info.GetNumValue("Code", &code);
-        records.push_back({level, msg.utf8_string(), code});
-    }
-
-  private:
-    wxLog* m_previous = nullptr;
-};
 
 wxString Icon(const char* name)
 {

@@ -177,7 +177,10 @@ TEST_F(LobbyDialogTest, LogOffSendsThePlayerAndReturnsToTheLoginPageWhateverTheR
         const size_t before = logoff.Count();
 
         d.GetWelcomeButton()->OnClicked();
-        ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "friends"; }, 2000))
+        // The friends page shows until the reply comes; a quick reply can take
+        // the dialog on to the login page before the first look.
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return Visible() == "friends" || Visible() == "login"; }, 5000))
             << "waiting: " << Visible();
         EXPECT_EQ(nullptr, d.GetFriendsListReceiver()) << "dropped at once";
         ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "login"; }, 5000));

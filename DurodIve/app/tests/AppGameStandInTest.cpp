@@ -1,0 +1,495 @@
+// A game against the stand-in services as a separate process, on a broker
+// with a deployment's rights: the main frame is one client, a scripted client
+// with its own connection, token and replicas the other. Batched sets and
+// their replication both ways, the character name's two roads, the refused
+// forged and game-scope writes, the activation and audio state the services
+// receive, the consumers of the lists and broadcasts while the game runs,
+// leaving, and a restart of the services in the middle of a game.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+#include <wx/filefn.h>
+#include <wx/stopwatch.h>
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/session/GameNetwork.h"
+#include "GuiTestSupport.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+#include "TtGameLib/ttText.h"
+#include "services/tests/support/StandIn.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+const char kBrokerFile[] = "TT_TEST_LOBBY_BROKER_FILE";
+const char kPassword[] = "Secret99";
+
+std::string BrokerUrl()
+{
+    return TestBrokerUrlFrom(kBrokerFile);
+}
+
+NetMsg Fields(std::initializer_list<std::pair<const char*, std::string>> texts)
+{
+    NetMsg m;
+    for (const auto& [name, value] : texts)
+        m.addString(name, value);
+    return m;
+}
+
+struct Outcome
+{
+    bool answered = false;
+    int code = -1;
+    std::string reason;
+    NetMsg reply;
+};
+
+// A participant as the lobby knows it: its own endpoint manager, which
+// carries the session token of its log-on on every request.
+struct Participant
+{
+    std::string id;
+    std::string token;
+    NetServer manager;
+    EventRecorder events;
+
+    // A request and its reply, the event loop running meanwhile.
+    Outcome Call(const std::string& queue, const NetMsg& request)
+    {
+        NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+        const size_t before = events.sender.size();
+        sender->Send(request, 7000);
+        Outcome outcome;
+        if (!guitest::WaitUntil([&] { return events.sender.size() > before; }, 9000))
+            return outcome;
+        const NetServerSenderEvent& e = *events.sender[before];
+        outcome.answered = !e.IsTimedOut() && !e.IsStatus();
+        outcome.code = e.GetCode();
+        outcome.reason = e.GetText();
+        if (e.GetReply())
+            outcome.reply = *e.GetReply();
+        return outcome;
+    }
+};
+
+// One client's replica of a list of the game.
+class Replica
+{
+  public:
+    Replica(cms::Connection* connection, const std::string& topic, const char* key)
+        : m_list(&m_events, key)
+    {
+        EXPECT_TRUE(m_list.Start(connection, topic));
+    }
+    ~Replica() { m_list.Stop(); }
+    // The text of field of the row of key; "" without the row or field.
+    std::string Text(const std::string& key, const char* field)
+    {
+        std::lock_guard<NetList> lock(m_list);
+        auto it = m_list.find(key);
+        return it == m_list.end() ? std::string() : it->second.getValueText(field, "");
+    }
+    bool WaitText(const std::string& key, const char* field, const std::string& value)
+    {
+        return guitest::WaitUntil([&] { return Text(key, field) == value; }, kWaitMs);
+    }
+
+  private:
+    EventRecorder m_events;
+    NetListEventReceive m_list;
+};
+
+class AppGameStandInTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        static int runs = 0;
+        m_dir = (guitest::ScratchDir() + wxString::Format("/game-standin%d", ++runs)).utf8_string();
+        ASSERT_TRUE(wxMkdir(ttFromUtf8(m_dir), 0700));
+        m_database = m_dir + "/lobby.db";
+        // The stand-in logs in to the broker with its service account.
+        setenv("TAVRINEL_SERVICES_PASSWORD_FILE", TestBrokerPasswordFileFrom(kBrokerFile).c_str(),
+               1);
+        ASSERT_NO_FATAL_FAILURE(StartStandIn());
+        cms::ConnectionFactory factory(BrokerUrl());
+        m_connection = factory.createConnection();
+        m_connection->start();
+        m_referee.manager.SetConnection(m_connection.get());
+        m_player.manager.SetConnection(m_connection.get());
+        ASSERT_NO_FATAL_FAILURE(MakeGame());
+        wxGetApp().GetConfig().SetNoAudio(true);
+        // The game's cache folder goes under the test's own folder.
+        m_userDirectory = wxGetApp().GetConfig().Directories().user;
+        wxGetApp().GetConfig().Directories().user = ttFromUtf8(m_dir);
+        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(900, 650),
+                               wxDEFAULT_FRAME_STYLE);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        guitest::PumpFor(50);
+        wxGetApp().CloseGameNetwork();
+        wxGetApp().GetConfig().Directories().user = m_userDirectory;
+        m_referee.manager.DeleteAll();
+        m_player.manager.DeleteAll();
+        m_connection->close();
+        m_standIn.reset();
+    }
+
+    void StartStandIn()
+    {
+        m_standIn = std::make_unique<StandIn>(
+            std::vector<std::string>{"--broker", BrokerUrl(), "--log-dir", m_dir, "--log-level",
+                                     "6", "--database", m_database, "--rules", TT_RULES_DIR,
+                                     "--hash-iterations", "1000"},
+            StandIn::End::Terminate);
+        ASSERT_TRUE(m_standIn->WaitReady(20000)) << "the stand-in did not start";
+    }
+
+    // A confirmed account, logged on: its id and token in p.
+    void LogOn(Participant& p, const std::string& name, const std::string& playerName)
+    {
+        NetMsg add = Fields({{"USERNAME", name},
+                             {"PASSWORD", kPassword},
+                             {"EMAIL_ADDRESS", name + "@example.org"},
+                             {"PLAYER_NAME", playerName},
+                             {"LOCATION", "Here"}});
+        add.addDt("LAST_PING", NetMsgDt());
+        const Outcome added = p.Call("LOBBY.SERVICE.PLAYER.ADD", add);
+        ASSERT_EQ(0, added.code) << added.reason;
+        const std::string id = added.reply.getValueText("PLAYER_ID", "");
+        const Outcome confirmed =
+            p.Call("LOBBY.SERVICE.PLAYER.CONFIRM",
+                   Fields({{"PLAYER_ID", id},
+                           {"VERIFICATION_CODE", MailedCode(m_database, id, "confirmation")}}));
+        ASSERT_EQ(0, confirmed.code) << confirmed.reason;
+        const Outcome logon = p.Call("LOBBY.SERVICE.PLAYER.LOGON",
+                                     Fields({{"USERNAME", name}, {"PASSWORD", kPassword}}));
+        ASSERT_EQ(0, logon.code) << logon.reason;
+        p.id = logon.reply.getValueText("PLAYER_ID", "");
+        p.token = logon.reply.getValueText("SESSION_TOKEN", "");
+        ASSERT_EQ(id, p.id);
+        p.manager.SetSessionToken(p.token);
+    }
+    NetMsg MemberFields(const Participant& p, const char* playerName) const
+    {
+        NetMsg m = Fields({{"GAME_ID", m_game.str()},
+                           {"PLAYER_ID", p.id},
+                           {"LOCATION", "Here"},
+                           {"CHARACTER_NAME", ""},
+                           {"PLAYER_NAME", playerName},
+                           {"DB_CONNECT", ""}});
+        m.addBool("NPC_FLAG", false);
+        return m;
+    }
+    // Rita's game, with Paul in it by its invite code; both have activated
+    // it in the lobby, so the services host it.
+    void MakeGame()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogOn(m_referee, "rita_ref", "Rita"));
+        ASSERT_NO_FATAL_FAILURE(LogOn(m_player, "paul_player", "Paul"));
+        m_game = TTID::Generate();
+        NetMsg made = Fields({{"GAME_ID", m_game.str()},
+                              {"REFEREE_ID", m_referee.id},
+                              {"LABEL", "Table"},
+                              {"GAME_DESCRIPTION", "About the table"},
+                              {"RULE_SYSTEM_ID", "Sample"}});
+        made.addU32("COLOUR", 0x0000C0);
+        made.addString("CHARACTER_NAME", "Dungeon Master");
+        made.addString("PLAYER_ID", m_referee.id);
+        made.addString("LOCATION", "Here");
+        made.addString("PLAYER_NAME", "Rita");
+        made.addString("IMAGE_ID", "icon-sword");
+        const Outcome created = m_referee.Call("LOBBY.SERVICE.GAME.NEW", made);
+        ASSERT_EQ(0, created.code) << created.reason;
+        const Outcome directory =
+            m_referee.Call("LOBBY.SERVICE.GAME.DIRECTORY", Fields({{"PLAYER_ID", m_referee.id}}));
+        ASSERT_EQ(0, directory.code) << directory.reason;
+        std::string code;
+        for (uint32_t i = 0; i < directory.reply.getFieldCount(); ++i) {
+            const NetMsg* row = directory.reply.fieldAt(i).msgValue();
+            if (row && row->getValueText("GAME_ID", "") == m_game.str())
+                code = row->getValueText("INVITE_CODE", "");
+        }
+        ASSERT_FALSE(code.empty());
+        ASSERT_EQ(0, m_player
+                         .Call("LOBBY.SERVICE.GAME.REDEEM_INVITE",
+                               Fields({{"PLAYER_ID", m_player.id}, {"INVITE_CODE", code}}))
+                         .code);
+        const Outcome joined =
+            m_player.Call("LOBBY.SERVICE.GAME.JOIN", Fields({{"GAME_ID", m_game.str()},
+                                                             {"PLAYER_ID", m_player.id},
+                                                             {"CHARACTER_NAME", "Not Set"},
+                                                             {"LOCATION", "Here"},
+                                                             {"PLAYER_NAME", "Paul"}}));
+        ASSERT_EQ(0, joined.code) << joined.reason;
+        for (auto [p, name] : {std::pair{&m_referee, "Rita"}, std::pair{&m_player, "Paul"}}) {
+            const Outcome active = p->Call("LOBBY.SERVICE.GAME.ACTIVATE", MemberFields(*p, name));
+            ASSERT_EQ(0, active.code) << active.reason;
+        }
+    }
+
+    // The frame joins the game as p, and the game becomes ready.
+    void Join(const Participant& p, const char* name)
+    {
+        m_frame->SetOwnPlayer(TTID(p.id), name);
+        ASSERT_TRUE(m_frame->StartGame(m_game, TTID(m_referee.id), "Sample", "Table", BrokerUrl(),
+                                       "", p.token));
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsReady(); }, kWaitMs));
+        const std::string cache = m_dir + "/" + p.id + "/" + m_game.str();
+        EXPECT_EQ(wxGetApp().GetConfig().Directories().cache, ttFromUtf8(cache));
+        EXPECT_TRUE(wxDirExists(ttFromUtf8(cache)));
+        // The frame as its user sees it once the game is ready (saved when
+        // the run asks for screenshots).
+        m_frame->Show();
+        m_frame->Raise();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsShownOnScreen(); }, kWaitMs));
+        guitest::PumpFor(500);
+        guitest::SaveScreenshot(m_frame,
+                                m_frame->IsReferee() ? "game-ready-referee" : "game-ready-player");
+    }
+
+    std::string Topic(GameList list) const { return GameListName(m_game, list); }
+    std::string Queue(GameEndpoint endpoint) const { return GameEndpointName(m_game, endpoint); }
+
+    // The stand-in's lines of the game requests from player on queue, in
+    // their order: the fields only.
+    std::vector<std::string> Requests(const std::string& player, GameEndpoint endpoint) const
+    {
+        const std::string begin = "Game request " + Queue(endpoint) + " from " + player + ": ";
+        std::vector<std::string> lines;
+        const std::string log = LogText();
+        for (size_t at = log.find(begin); at != std::string::npos; at = log.find(begin, at + 1)) {
+            const size_t from = at + begin.size();
+            lines.push_back(log.substr(from, log.find('\n', from) - from));
+        }
+        return lines;
+    }
+    // Where the first line containing text stands in the stand-in's log;
+    // npos when there is none.
+    size_t LogPosition(const std::string& text) const { return LogText().find(text); }
+    // The stand-in's log files, oldest first (a restart begins a new one).
+    std::string LogText() const
+    {
+        std::vector<std::string> names = ListFiles(m_dir);
+        std::sort(names.begin(), names.end());
+        std::string all;
+        for (const std::string& name : names)
+            if (name.rfind("TT-", 0) == 0)
+                all += ReadTextFile(m_dir + "/" + name);
+        return all;
+    }
+
+    std::string m_dir;
+    std::string m_database;
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<cms::Connection> m_connection;
+    Participant m_referee;
+    Participant m_player;
+    TTID m_game;
+    wxWeakRef<AppFrame> m_frame;
+    wxString m_userDirectory;
+};
+
+// A data-dictionary set of one plain value, as a client sends it.
+NetMsg OneSet(const std::string& owner, const char* variable, const char* value)
+{
+    NetMsg update =
+        Fields({{"PLAYER_ID", owner}, {"VARIABLE", variable}, {"INDEX", ""}, {"VALUE", value}});
+    update.addI32("TREAT_AS", 1);
+    NetMsg m;
+    m.addMsg("UPDATE00000", update);
+    return m;
+}
+
+TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
+{
+    // The frame is the referee; the player's client reads its own replicas.
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    const TTID rita(m_referee.id);
+    Replica data(m_connection.get(), Topic(GAME_LIST_DATA_DICTIONARY), "KEY");
+    Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
+
+    // 50 sets spread over less than a second travel in at most 5 requests,
+    // each nested set in its order, and every value reaches the other client.
+    wxStopWatch clock;
+    for (int i = 0; i < 50; ++i) {
+        m_frame->DataDictSetInt(rita, "v" + std::to_string(i), i, rita);
+        while (clock.Time() < (i + 1) * 15)
+            guitest::PumpFor(2);
+    }
+    const long spread = clock.Time();
+    EXPECT_LT(spread, 1000);
+    ASSERT_TRUE(data.WaitText(m_referee.id + "v49", "VALUE", "49"));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return LogPosition("VARIABLE=v49 ") != std::string::npos; }, kWaitMs));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(std::to_string(i), data.Text(m_referee.id + "v" + std::to_string(i), "VALUE"));
+    const std::vector<std::string> sets = Requests(m_referee.id, GAME_DATA_DICTIONARY_SET);
+    EXPECT_GE(sets.size(), 2u);
+    EXPECT_LE(sets.size(), 5u) << "the sets took " << spread << " ms";
+    ASSERT_FALSE(sets.empty());
+    EXPECT_EQ(sets.front().rfind("UPDATE00000={PLAYER_ID=" + m_referee.id +
+                                     " VARIABLE=v0 INDEX= "
+                                     "VALUE=0 TREAT_AS=1 UPDATE_SOURCE_ID=" +
+                                     m_referee.id + "} UPDATE00001={PLAYER_ID=" + m_referee.id +
+                                     " VARIABLE=v1 ",
+                                 0),
+              0u)
+        << sets.front();
+    EXPECT_EQ(m_frame->DataDictGetInt(rita, "v49", -1), 49);
+
+    // The character name goes to the member row at once and with the next
+    // batch to the data dictionary.
+    m_frame->DataDictSet(rita, "character_name", "Lady Rita", 2, rita);
+    ASSERT_TRUE(members.WaitText(m_referee.id, "CHARACTER_NAME", "Lady Rita"));
+    ASSERT_TRUE(data.WaitText(m_referee.id + "character_name", "VALUE", "Lady Rita"));
+    // (The stand-in's lines of its delivery threads reach the file a little
+    // later, in their order.)
+    const std::string setLine = "VARIABLE=character_name INDEX= VALUE=Lady Rita";
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return LogPosition(setLine) != std::string::npos; }, kWaitMs));
+    const size_t update = LogPosition("MEMBER.UPDATE from " + m_referee.id +
+                                      ": PLAYER_ID=" + m_referee.id + " CHARACTER_NAME=Lady Rita");
+    ASSERT_NE(update, std::string::npos);
+    EXPECT_LT(update, LogPosition(setLine));
+
+    // The player's own value reaches the referee's frame; the player's forged
+    // write to the referee's value and to the game's are refused.
+    ASSERT_EQ(0,
+              m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_player.id, "hp", "12")).code);
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 12; }, kWaitMs));
+    const Outcome forged =
+        m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_referee.id, "v1", "666"));
+    EXPECT_EQ(3, forged.code);
+    EXPECT_EQ("You may change only your own values.", forged.reason);
+    const Outcome gameScope = m_player.Call(Queue(GAME_DATA_DICTIONARY_SET),
+                                            OneSet(TTID_GAME.str(), "round_number", "9"));
+    EXPECT_EQ(3, gameScope.code);
+    EXPECT_EQ("Only the referee may change the game's own values.", gameScope.reason);
+    // The referee's game-scope write goes, and reaches both.
+    m_frame->DataDictSetInt(TTID_GAME, "round_number", 2, rita);
+    ASSERT_TRUE(data.WaitText(TTID_GAME.str() + "round_number", "VALUE", "2"));
+    EXPECT_EQ(m_frame->DataDictGetInt(rita, "v1", -1), 1);
+    EXPECT_EQ(data.Text(m_referee.id + "v1", "VALUE"), "1");
+}
+
+TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
+{
+    auto services = ConnectToTestBrokerAsServices(kBrokerFile);
+    std::vector<std::string> topics;
+    for (const GameListEntry& entry : GameLists())
+        topics.push_back(Topic(entry.list));
+    topics.push_back(Queue(GAME_BROADCAST_DURODIVE_PING));
+    topics.push_back(Queue(GAME_BROADCAST_DURODIVE_DOODLE));
+    auto consumers = [&] {
+        std::vector<int> counts;
+        for (const std::string& topic : topics)
+            counts.push_back(
+                CountBrokerAdvisories(*services, "ActiveMQ.Advisory.Consumer.Topic." + topic, 300));
+        return counts;
+    };
+    const std::vector<int> before = consumers();
+
+    ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
+    EXPECT_FALSE(m_frame->IsReferee());
+    // Activation, then the audio state, which is false with "no-audio".
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return !Requests(m_player.id, GAME_MEMBER_UPDATE).empty(); }, kWaitMs));
+    EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_ACTIVATE),
+              std::vector<std::string>{"PLAYER_ID=" + m_player.id + " ACTIVE=true"});
+    EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_UPDATE),
+              std::vector<std::string>{"PLAYER_ID=" + m_player.id + " HAS_AUDIO=false"});
+    EXPECT_LT(LogPosition("MEMBER.ACTIVATE from " + m_player.id),
+              LogPosition("MEMBER.UPDATE from " + m_player.id));
+    Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
+    ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "true"));
+    EXPECT_EQ(members.Text(m_player.id, "HAS_AUDIO"), "false");
+
+    // Each list and broadcast topic has one consumer more while the game runs
+    // (the replica above is a second one of the members list).
+    std::vector<int> running = consumers();
+    std::vector<int> expected = before;
+    for (int& n : expected)
+        ++n;
+    ++expected[GAME_LIST_MEMBERS];
+    EXPECT_EQ(running, expected);
+
+    // The services restart in the middle of the game: the lists come back
+    // with their rows, and the game goes on.
+    m_frame->DataDictSetInt(TTID(m_player.id), "hp", 7, TTID(m_player.id));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 7; }, kWaitMs));
+    m_standIn->Signal(SIGTERM);
+    ASSERT_EQ(0, m_standIn->Wait(10000));
+    ASSERT_NO_FATAL_FAILURE(StartStandIn());
+    {
+        Replica data(m_connection.get(), Topic(GAME_LIST_DATA_DICTIONARY), "KEY");
+        ASSERT_TRUE(data.WaitText(m_player.id + "hp", "VALUE", "7"));
+        Replica after(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
+        ASSERT_TRUE(after.WaitText(m_player.id, "ACTIVE", "true"));
+        m_frame->DataDictSetInt(TTID(m_player.id), "hp", 6, TTID(m_player.id));
+        EXPECT_TRUE(data.WaitText(m_player.id + "hp", "VALUE", "6"));
+        EXPECT_TRUE(guitest::WaitUntil(
+            [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 6; }, kWaitMs));
+    }
+
+    // Leaving: inactive, then the log-off; a second close sends nothing more,
+    // and nothing of the game consumes after the frame has gone.
+    const size_t logs = LogPosition(m_player.id + " logged off");
+    EXPECT_EQ(logs, std::string::npos);
+    wxStopWatch leaving;
+    EXPECT_FALSE(m_frame->Close());
+    m_frame->Close();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame; }, kWaitMs));
+    // The frame goes with the shutdown 2.5 s after the close; it was the last
+    // window, which ends the program's main loop.
+    EXPECT_GE(leaving.Time(), 2400);
+    EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
+    ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "false"));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return LogPosition(m_player.id + " logged off") != std::string::npos; }, kWaitMs));
+    guitest::PumpFor(500);
+    // The inactive mark reaches the services besides the log-off. The two
+    // queues race there: a log-off served first ends the session, and the
+    // mark is then refused for want of one, when the log-off's own game id
+    // has already made the member inactive.
+    const std::vector<std::string> activations = Requests(m_player.id, GAME_MEMBER_ACTIVATE);
+    const std::string log = LogText();
+    const size_t loggedOff = log.find(m_player.id + " logged off");
+    ASSERT_FALSE(activations.empty());
+    EXPECT_EQ(activations.front(), "PLAYER_ID=" + m_player.id + " ACTIVE=true");
+    if (activations.size() == 2)
+        EXPECT_EQ(activations.back(), "PLAYER_ID=" + m_player.id + " ACTIVE=false");
+    else
+        EXPECT_NE(log.find(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on", loggedOff),
+                  std::string::npos)
+            << activations.size();
+    EXPECT_EQ(log.find(m_player.id + " logged off", loggedOff + 1), std::string::npos);
+    expected = before;
+    ++expected[GAME_LIST_MEMBERS];
+    EXPECT_EQ(consumers(), expected);
+    services->close();
+}
+
+}  // namespace

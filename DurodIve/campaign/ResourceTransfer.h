@@ -1,0 +1,121 @@
+// ResourceTransfer: sharing resources with the game and taking them from it.
+// It keeps a transfer record per row of the game's resources list, uploads
+// this client's own announced resources piece by piece, and downloads what
+// the store lacks, one request in flight: a piece counts only when its
+// length is its block's and its CRC-32 matches, and a resource is stored and
+// used only when the CRC-32 of the whole matches (otherwise it is fetched
+// again, a bounded number of times). Sending, timers, panel notices and the
+// progress gauge go through the host, so that the logic runs without a
+// window or a broker. GUI thread only; no lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <wx/string.h>
+
+#include "DurodIve/campaign/FileShareItem.h"
+#include "TtGameLib/TTID.h"
+
+class AppAssetStore;
+class AppResourceStore;
+class NetMsg;
+
+// What the transfer asks of the frame.
+class ResourceTransferHost
+{
+  public:
+    virtual ~ResourceTransferHost() = default;
+    // The announcement (".SERVICE.RESOURCE.ADD", or ".UPDATE" on refresh).
+    virtual void SendAnnouncement(const NetMsg& message, bool refresh) = 0;
+    virtual void SendUploadPiece(const NetMsg& message) = 0;
+    virtual void SendDownloadPiece(const NetMsg& message) = 0;
+    // A 50 ms one-shot start, or, after a failed reply, every 5000 ms until
+    // the next start.
+    virtual void StartUploadTimer(bool retry) = 0;
+    virtual void StartDownloadTimer(bool retry) = 0;
+    // The list row of the id is held by the local replica.
+    virtual bool ListHasRow(const TTID& id) = 0;
+    // Any random number (the plain generator seeded when the game is ready).
+    virtual uint32_t Random() = 0;
+    // Notices: a row's record changed; a piece came in; a piece went out;
+    // the resource's bytes are in the store and may be shown.
+    virtual void ResourceUpdated(const TTID& id) = 0;
+    virtual void PieceReceived(const TTID& id) = 0;
+    virtual void PieceSent(const TTID& id) = 0;
+    virtual void ResourceLoaded(const TTID& id) = 0;
+    // The progress gauge; both only grow.
+    virtual void AddGaugeRange(uint64_t bytes) = 0;
+    virtual void AddGaugeValue(uint64_t bytes) = 0;
+};
+
+// The list change kinds, as the list delivers them.
+enum class ResourceRowKind
+{
+    Added,
+    Changed,
+    Deleted,
+};
+
+class ResourceTransfer
+{
+  public:
+    static constexpr uint32_t kDefaultMaxFileSize = 256u << 20;
+    // Downloads of a resource whose whole CRC-32 fails before it is given up.
+    static constexpr int kMaxWholeChecksumFailures = 3;
+
+    ResourceTransfer(AppResourceStore& store, AppAssetStore& assets, ResourceTransferHost& host);
+
+    void SetOwnPlayer(const TTID& player) { m_ownPlayer = player; }
+    // The largest FILE_SIZE a row may give; larger rows are dropped.
+    void SetMaxFileSize(uint32_t bytes) { m_maxFileSize = bytes; }
+
+    // Shares the file of an asset: stores it, announces it and queues its
+    // upload. Without refresh nothing happens for an id the list holds.
+    // Returns the store's result; false when the asset or its file is
+    // unusable (logged).
+    bool UploadResource(const TTID& id, bool refresh);
+    void OnUploadTimer();
+    // reply: null for a time-out or failed send, else the reply (its CODE is
+    // checked here); reason: the text reported for a failure.
+    void OnUploadReply(const NetMsg* reply, bool timedOut, const wxString& reason);
+
+    // One change of the resources list.
+    void OnListRow(ResourceRowKind kind, const NetMsg& row);
+    // Queues a known resource for download again; false when unknown.
+    bool QueueDownload(const TTID& id);
+    void OnDownloadTimer();
+    void OnDownloadReply(const NetMsg* reply);
+
+    // Writes the ten fields of the asset's resource description; false (and
+    // nothing written) when the asset is not catalogued.
+    bool BuildResourceMsg(NetMsg& message, const TTID& id) const;
+
+    const FileShareItem* GetRecord(const TTID& id) const;
+    const std::map<TTID, std::shared_ptr<FileShareItem>>& GetRecords() const { return m_records; }
+    bool IsDownloadQueued(const TTID& id) const { return m_downloads.count(id) != 0; }
+    bool IsUploadQueued(const TTID& id) const { return m_uploads.count(id) != 0; }
+    // Forgets every record and queue (the game's shutdown).
+    void Clear();
+
+  private:
+    FileShareItem* Find(const TTID& id);
+    void UploadPiece(const TTID& id);
+    void Complete(FileShareItem& record);
+    void EnterDownload(FileShareItem& record);
+
+    AppResourceStore& m_store;
+    AppAssetStore& m_assets;
+    ResourceTransferHost& m_host;
+    TTID m_ownPlayer;
+    uint32_t m_maxFileSize = kDefaultMaxFileSize;
+    std::map<TTID, std::shared_ptr<FileShareItem>> m_records;
+    // Queues hold ids and are served from the smallest; a record leaves
+    // both when its row is deleted.
+    std::set<TTID> m_downloads;
+    std::set<TTID> m_uploads;
+    // Ids this client announced in this run: the only ones it uploads.
+    std::set<TTID> m_announced;
+};
