@@ -1,6 +1,7 @@
 #include "DurodIve/durodive/DurodIveEvents.h"
 
 wxDEFINE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_TOOL_MODE, wxCommandEvent);
 wxDEFINE_EVENT(EVT_DURODIVE_AREA_CHANGED, DurodIveLayoutEvent);
 wxDEFINE_EVENT(EVT_DURODIVE_AREA_SELECTED, DurodIveLayoutEvent);
 

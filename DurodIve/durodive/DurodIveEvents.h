@@ -9,6 +9,9 @@
 // A durodive was edited; the event's string is the durodive id ("(invalid)"
 // when empty). A command event, id 0, queued on the durodive window.
 wxDECLARE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
+// The durodive tool mode chosen (the event's int), sent by the tool buttons
+// to every durodive window.
+wxDECLARE_EVENT(EVT_TOOL_MODE, wxCommandEvent);
 
 // A layout area of a durodive changed (EVT_DURODIVE_AREA_CHANGED) or became
 // the current one (EVT_DURODIVE_AREA_SELECTED). Queued to the main frame.

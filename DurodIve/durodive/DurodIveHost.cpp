@@ -1,8 +1,81 @@
+// The default answers of the durodive host's optional services.
 #include "DurodIve/durodive/DurodIveHost.h"
 
+#include <wx/string.h>
 #include <wx/utils.h>
+
+#include "TtGameLib/ttGeometry.h"
 
 bool DurodIveHost::IsShiftDown() const
 {
     return wxGetKeyState(WXK_SHIFT);
+}
+
+bool DurodIveHost::GetSettingBool(const char*, bool fallback)
+{
+    return fallback;
+}
+
+int DurodIveHost::GetSettingInt(const char*, int fallback)
+{
+    return fallback;
+}
+
+int DurodIveHost::DataDictGetInt(const char*, int fallback)
+{
+    return fallback;
+}
+
+TTID DurodIveHost::GetRefereeId() const
+{
+    return TTID();
+}
+
+bool DurodIveHost::CanControl(const TTID& owner) const
+{
+    return IsReferee() || owner == GetPlayerId();
+}
+
+const wxBitmap* DurodIveHost::GetConditionIcon(const TTID&, int, int)
+{
+    return nullptr;
+}
+
+const wxBitmap* DurodIveHost::GetTokenImage(const TTID&, uint8_t, const wxSize&, wxPoint&)
+{
+    return nullptr;
+}
+
+void DurodIveHost::SendDoodle(const TTID&, const std::vector<ttPoint>&) {}
+
+void DurodIveHost::Bell()
+{
+    wxBell();
+}
+
+bool DurodIveHost::EnterNoteText(const wxPoint&, const wxFont&, wxString&, wxSize&)
+{
+    return false;
+}
+
+TTID DurodIveHost::GetCurrentAssetId()
+{
+    return TTID();
+}
+
+bool DurodIveHost::HasAsset(const TTID&)
+{
+    return false;
+}
+
+bool DurodIveHost::GetAssetAttribute(const TTID&, const wxString&, wxString&)
+{
+    return false;
+}
+
+void DurodIveHost::UploadResource(const TTID&) {}
+
+bool DurodIveHost::GetUploadProgress(const TTID&, int&, int&)
+{
+    return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
 #include <wx/event.h>
@@ -13,7 +14,11 @@
 #include "TtGameLib/TTID.h"
 
 class DurodIveParameters;
+class wxBitmap;
+class wxFont;
+class wxString;
 class wxImage;
+struct ttPoint;
 
 class DurodIveHost
 {
@@ -40,4 +45,46 @@ class DurodIveHost
     // The picture drawn while a map image is still coming ("loading.png"),
     // or null.
     virtual const wxImage* GetLoadingImage() = 0;
+
+    // The drawing's inputs from the frame. Each has a plain default so that
+    // a host without settings or shared variables still draws.
+    // A bool or int setting of the user's configuration.
+    virtual bool GetSettingBool(const char* key, bool fallback);
+    virtual int GetSettingInt(const char* key, int fallback);
+    // An int of the game's shared variables.
+    virtual int DataDictGetInt(const char* key, int fallback);
+    // The referee's player id; empty when not known.
+    virtual TTID GetRefereeId() const;
+    // Whether the player may control objects owned by owner: the owner
+    // itself and the referee.
+    virtual bool CanControl(const TTID& owner) const;
+    // The condition's icon at exactly width x height, ready to draw (the
+    // frame keeps it per size, as it is asked for on every repaint), or null
+    // when the condition has none.
+    virtual const wxBitmap* GetConditionIcon(const TTID& conditionId, int width, int height);
+    // The picture of a token's image resource turned to heading (255: the
+    // unturned picture) and fitted into size, with the offset to draw it at
+    // from the token's top-left; null while no picture is at hand.
+    virtual const wxBitmap* GetTokenImage(const TTID& resourceId, uint8_t heading,
+                                          const wxSize& size, wxPoint& offset);
+    // Hands a doodle batch (points, pen lifts as UnsetPoint) to the game for
+    // every client; nothing without a game.
+    virtual void SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& points);
+    // Sounds the system bell.
+    virtual void Bell();
+    // Asks for a note's text in a popup at screenPoint (screen coordinates)
+    // in font; true with the text and the popup's client size on OK.
+    virtual bool EnterNoteText(const wxPoint& screenPoint, const wxFont& font, wxString& text,
+                               wxSize& clientSize);
+    // The frame's current asset (what the marker tool places); empty when none.
+    virtual TTID GetCurrentAssetId();
+    // Whether the asset store holds the asset, and an attribute of it.
+    virtual bool HasAsset(const TTID& assetId);
+    virtual bool GetAssetAttribute(const TTID& assetId, const wxString& key, wxString& value);
+    // Announces a resource for sharing with the other clients.
+    virtual void UploadResource(const TTID& resourceId);
+    // How far the sharing of a resource has come: false when it is not being
+    // shared (or its file is empty), else its block count and the blocks the
+    // server holds.
+    virtual bool GetUploadProgress(const TTID& resourceId, int& blocks, int& onServer);
 };

@@ -1,6 +1,9 @@
 #include "DurodIve/durodive/DurodIveState.h"
 
+#include <chrono>
+
 #include <wx/event.h>
+#include <wx/font.h>
 
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
@@ -121,9 +124,27 @@ ttObject* DurodIveState::GetRandomToken() const
 
 void DurodIveState::AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour)
 {
-    const clock_t now = clock();
+    const int64_t now = NowMs();
     for (const ttPoint& p : points)
         m_receivedDoodles.push_back({p, colour, now});
+}
+
+int64_t DurodIveState::NowMs() const
+{
+    if (Clock)
+        return Clock();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+const wxFont& DurodIveState::NoteFont(int) const
+{
+    return wxNullFont;
+}
+
+const wxFont& DurodIveState::ZoomedNoteFont(int) const
+{
+    return wxNullFont;
 }
 
 void DurodIveState::AddPing(ttPoint point, const wxColour& colour)

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,13 +23,14 @@ class DurodIveHost;
 class DurodIveParameters;
 class WorkQueue;
 class wxEvtHandler;
+class wxFont;
 
 // One point of a doodle; UnsetPoint ends a stroke.
 struct DoodlePoint
 {
     ttPoint Point;
     wxColour Colour;
-    clock_t Ticks = 0;  // clock() when the point was made
+    int64_t Millis = 0;  // the state's clock when the point was made
 };
 
 // A ping being animated.
@@ -120,6 +121,23 @@ class DurodIveState
     void AddPing(ttPoint point, const wxColour& colour);
     const std::vector<DoodlePoint>& GetReceivedDoodles() const { return m_receivedDoodles; }
     const std::vector<PingMark>& GetPings() const { return m_pings; }
+    std::vector<DoodlePoint>& ReceivedDoodles() { return m_receivedDoodles; }
+    std::vector<PingMark>& Pings() { return m_pings; }
+    // The stroke the local user is drawing (kept for fading) and its points
+    // not yet handed to the game.
+    std::vector<DoodlePoint> OwnDoodle;
+    std::vector<DoodlePoint> UnsentDoodle;
+
+    // Milliseconds of a steady clock: doodles age and fade by it. Tests set
+    // Clock to drive it.
+    std::function<int64_t()> Clock;
+    int64_t NowMs() const;
+
+    // Note font 0 to 3 (private and public notes, area labels, distances) the
+    // objects draw with; the null font here, the window's own in WndDurodIve.
+    virtual const wxFont& NoteFont(int index) const;
+    // The note font scaled by the view's zoom; the null font here.
+    virtual const wxFont& ZoomedNoteFont(int index) const;
 
     // Queues on the window an EVT_DURODIVE_CHANGED command event (id 0)
     // whose string is the durodive id ("(invalid)" when empty).

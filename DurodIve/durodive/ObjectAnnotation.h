@@ -2,9 +2,12 @@
 // owner. GUI thread.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <wx/colour.h>
+#include <wx/string.h>
 
 #include "DurodIve/durodive/ttObject.h"
 
@@ -36,6 +39,16 @@ class ObjectAnnotation : public ttObject
 
     // Black, empty note, codes 0.
     void Reset();
+
+    // The wrapped note text with its anchor cross, outlined in black (the
+    // italic note font when private, else the upright one), then the handles.
+    void Draw(wxDC& dc) const override;
+    // The note's lines: text split after each of " .,|\-:;?!", pieces
+    // joined while the line stays narrower than width (measured by measure).
+    // A piece that does not fit starts a new line, so a first word wider than
+    // the note leaves an empty first line.
+    static std::vector<wxString> WrapLines(const wxString& text, double width,
+                                           const std::function<int(const wxString&)>& measure);
 
     // A note from a row of the durodive's object list (window null); the
     // colour is read opaque whatever alpha the message carries.

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
 #include <wx/string.h>
+
+class wxRect;
 
 #include "DurodIve/durodive/ttObject.h"
 
@@ -72,6 +75,25 @@ class ObjectToken : public ttObject
     virtual void SetInitiative(int32_t value) { Initiative = value; }
 
     bool HasCondition(const TTID& conditionId) const;
+
+    // The hit-point bar, the picture, the health icon, the name, the
+    // hit-point text and the handles, each as the settings allow.
+    void Draw(wxDC& dc) const override;
+    // The picture from the host's token images at topLeft plus their offset.
+    void DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const override;
+    // What the local player sees of the hit points: 0 nothing, 1 to 4 the
+    // health icons (above 66 %, 33 to 66 %, below 33 %, any damage), 5 the
+    // bar with "current/maximum".
+    int GetHitPointMode() const;
+    bool HasHealthIcon() const;
+    // Text in rect with the alignment in note font font scaled by the zoom,
+    // with a one-pixel black shadow down and to the right.
+    void DrawLabel(wxDC& dc, int font, const wxColour& colour, const wxString& text,
+                   const wxRect& rect, int alignment) const;
+    // 0 unhurt (or no maximum), 1 above 66 %, 2 from 33 to 66 %, 3 below 33 %.
+    static int HitPointClass(int32_t current, int32_t maximum);
+    // The condition ids of the four health icons.
+    static const TTID& HealthIconId(int mode);
 
     // A token from a row of the durodive's object list (window null),
     // conditions from its nested "CONDITIONS" message included: each entry

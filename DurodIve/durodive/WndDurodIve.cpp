@@ -44,6 +44,11 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
     Bind(wxEVT_PAINT, &WndDurodIve::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, &WndDurodIve::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &WndDurodIve::OnSize, this);
+    Bind(wxEVT_TIMER, &WndDurodIve::OnDoodleTimer, this, ID_DOODLE_TIMER);
+    Bind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
+    Bind(wxEVT_LEFT_DOWN, &WndDurodIve::OnButtonDown, this);
+    Bind(wxEVT_MOTION, &WndDurodIve::OnMouseMove, this);
+    Bind(wxEVT_LEFT_UP, &WndDurodIve::OnButtonUp, this);
     if (wxTheApp)
         wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
 
@@ -111,7 +116,7 @@ void WndDurodIve::DoImageUpdate()
         View().Centre = {image.GetWidth() * 0.5, image.GetHeight() * 0.5};
     makeBackBuffer(size);
     m_imageReady = true;
-    m_animation.Start(ANIMATION_MS);
+    startAnimation(ANIMATION_MS);
 }
 
 void WndDurodIve::OnResourceLoaded(wxCommandEvent& event)
@@ -139,7 +144,7 @@ void WndDurodIve::OnSize(wxSizeEvent& event)
     m_animation.Stop();
     makeBackBuffer(size);
     if (m_imageReady)
-        m_animation.Start(RESIZED_ANIMATION_MS);
+        startAnimation(RESIZED_ANIMATION_MS);
     Refresh();
     event.Skip(false);
 }
@@ -170,7 +175,7 @@ void WndDurodIve::Paint(wxDC& dc)
     }
     if (m_imageReady) {
         Draw();
-        dc.Blit(0, 0, size.x, size.y, m_bufferDC.get(), 0, 0, wxCOPY);
+        BlitBuffer(dc);
         return;
     }
     paintLoading(dc, size);
@@ -187,50 +192,33 @@ void WndDurodIve::paintLoading(wxDC& dc, const wxSize& size)
                       size.y / 2 - loading->GetHeight() / 2);
 }
 
-void WndDurodIve::Draw()
+void WndDurodIve::startAnimation(int ms)
 {
-    wxDC& dc = *m_bufferDC;
-    const DurodIveView& v = View();
-    const int cw = v.Client.width;
-    const int ch = v.Client.height;
-    const float z = v.Zoom;
-    ++m_drawCounter;
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
-    const float sw = float(cw) / z;
-    const float sh = float(ch) / z;
-    dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), int(v.Centre.x - sw * 0.5),
-                   int(v.Centre.y - sh * 0.5), int(sw), int(sh), wxCOPY);
-    drawFog(dc);
-    if (Overlay)
-        Overlay(dc, wxRect(0, 0, cw, ch));
+    if (m_animated)
+        m_animation.Start(ms);
 }
 
-void WndDurodIve::drawFog(wxDC& dc)
+void WndDurodIve::SetAnimated(bool animated)
 {
-    if (!Fog().IsOn())
-        return;
-    const DurodIveView& v = View();
-    const float z = v.Zoom;
-    const int hx = v.Cell.width / 2;
-    const int hy = v.Cell.height / 2;
-    const bool referee = Host().IsReferee();
-    // The referee sees the map through a hatch; players see nothing under fog.
-    dc.SetPen(referee ? *wxTRANSPARENT_PEN : *wxBLACK_PEN);
-    dc.SetBrush(referee ? wxBrush(*wxLIGHT_GREY, wxBRUSHSTYLE_FDIAGONAL_HATCH) : *wxBLACK_BRUSH);
-    const int extra = referee ? 0 : 1;
-    const int w = int((hx + 1) * z + extra);
-    const int h = int((hy + 1) * z + extra);
-    const BitGrid& grid = Fog().Grid();
-    const float cx = float(v.Centre.x) * z;
-    const float cy = float(v.Centre.y) * z;
-    for (int j = 0; j < grid.GetRowCount(); ++j) {
-        for (int i = 0; i < grid.GetWidth(); ++i) {
-            if (grid.Get(i, j))
-                continue;
-            const int x = int(float(i * hx) * z - cx + float(v.Client.width) * 0.5f);
-            const int y = int(float(j * hy) * z - cy + float(v.Client.height) * 0.5f);
-            dc.DrawRectangle(x, y, w, h);
-        }
+    m_animated = animated;
+    if (!animated)
+        m_animation.Stop();
+    else if (m_imageReady && !m_animation.IsRunning())
+        m_animation.Start(ANIMATION_MS);
+}
+
+void WndDurodIve::BlitBuffer(wxDC& dc)
+{
+    const wxSize size = GetClientSize();
+    dc.Blit(0, 0, size.x, size.y, m_bufferDC.get(), 0, 0, wxCOPY);
+}
+
+const wxFont& WndDurodIve::ZoomedNoteFont(int index) const
+{
+    if (m_zoomedFontsZoom != View().Zoom) {
+        for (int i = 0; i < 4; ++i)
+            m_zoomedFonts[i] = m_noteFonts[i].Scaled(View().Zoom);
+        m_zoomedFontsZoom = View().Zoom;
     }
+    return m_zoomedFonts[index];
 }

@@ -17,6 +17,14 @@
 
 #include "DurodIve/durodive/DurodIveState.h"
 
+class ObjectToken;
+class wxMouseEvent;
+
+// The heading 0..7 of a vector (y pointing up): each heading covers 22.5
+// degrees either side of its direction, and from 337.5 degrees on it wraps
+// to 0 (east).
+uint8_t HeadingFromVector(int dx, int dy);
+
 class WndDurodIve : public wxWindow, public DurodIveState
 {
   public:
@@ -44,6 +52,24 @@ class WndDurodIve : public wxWindow, public DurodIveState
     bool IsImageReady() const { return m_imageReady; }
     bool HasBackBuffer() const { return m_buffer != nullptr; }
     bool IsAnimating() const { return m_animation.IsRunning(); }
+    // Off: no animation timer runs (it stops now and never starts again);
+    // the window is drawn only when painted. For tests and benchmarks.
+    void SetAnimated(bool animated);
+
+    // The tool mode and its cursor (pencil for doodles, spray can for fog,
+    // I-beam for notes, cross for area dimensions, else the standard one;
+    // values above 9 keep the cursor).
+    void SetToolMode(int mode);
+    // Whether the doodle timer is waiting to hand points to the game.
+    bool IsDoodleTimerRunning() const { return m_doodle.IsRunning(); }
+    // Hands the doodle points gathered to the game (the doodle timer's tick).
+    void SendDoodlePoints();
+    // The object under the window point for the hover display, or null.
+    ttObject* HoverObject(ttPoint p) const;
+
+    const wxFont& NoteFont(int index) const override { return m_noteFonts[index]; }
+    // Made again only when the zoom changes.
+    const wxFont& ZoomedNoteFont(int index) const override;
 
     // Note fonts 0 to 3 (private and public notes, area labels, distances).
     const wxFont& GetNoteFont(int index) const { return m_noteFonts[index]; }
@@ -58,10 +84,16 @@ class WndDurodIve : public wxWindow, public DurodIveState
     // image is ready, else the map view (Draw) copied from the back buffer.
     void Paint(wxDC& dc);
 
-    // Paints the map view into the back buffer: black, the visible part of
-    // the map image, then the fog (hatched for the referee, black for the
-    // players). REQUIRES: IsImageReady().
+    // Paints the map view into the back buffer, bottom first: the visible
+    // part of the map image, the referee's hatched fog, the layout areas
+    // (referee only), the hover frame, the objects with their condition
+    // icons, the selection again, the drag arrow, doodles, pings, the rubber
+    // band, the pointer markers, the players' black fog, the overlay, the
+    // status texts and the upload progress. Doodles fade and pings step as
+    // they are drawn. REQUIRES: IsImageReady().
     void Draw();
+    // Copies the back buffer onto dc at (0, 0) over the client size.
+    void BlitBuffer(wxDC& dc);
 
     bool AcceptsFocus() const override { return true; }
     bool AcceptsFocusRecursively() const override { return true; }
@@ -76,10 +108,35 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnResourceLoaded(wxCommandEvent& event);
+    void OnToolMode(wxCommandEvent& event);
+    void OnButtonDown(wxMouseEvent& event);
+    void OnMouseMove(wxMouseEvent& event);
+    void OnButtonUp(wxMouseEvent& event);
+    void OnDoodleTimer(wxTimerEvent& event);
+    void placeMarker();
+    void placeNote(bool isPublic);
+    ttPoint farCorner(ttPoint screen) const;
+    ttPoint snapped(ttPoint p) const;
+    ttPoint moveTarget(ttPoint screen, bool exact) const;
+    uint8_t headingTowards(const ttObject& object, ttPoint screen) const;
+
+    void startAnimation(int ms);
+    void drawAreas(wxDC& dc);
+    void drawHover(wxDC& dc);
+    void drawObjects(wxDC& dc);
+    void drawConditions(wxDC& dc, const ObjectToken& token, int iw, int ih);
+    void drawDragArrow(wxDC& dc);
+    void drawDoodles(wxDC& dc);
+    void drawPings(wxDC& dc);
+    void drawRubberBand(wxDC& dc);
+    void drawPointerMarkers(wxDC& dc);
+    void drawStatus(wxDC& dc);
+    void drawUpload(wxDC& dc);
+    wxPoint screenOf(ttPoint map) const;
 
     void makeBackBuffer(const wxSize& size);
     void freeImage();
-    void drawFog(wxDC& dc);
+    void drawFog(wxDC& dc, bool referee);
     void paintLoading(wxDC& dc, const wxSize& size);
 
     std::unique_ptr<wxBitmap> m_image;
@@ -87,8 +144,23 @@ class WndDurodIve : public wxWindow, public DurodIveState
     std::unique_ptr<wxBitmap> m_buffer;
     std::unique_ptr<wxMemoryDC> m_bufferDC;
     bool m_imageReady = false;
+    bool m_animated = true;
     int m_drawCounter = 0;
+    int m_frameCounter = 0;  // turns the current token's marker
+    float m_fps = 0;
+    int m_frameTally = 0;
+    int m_fpsBucket = -1;
+    // The gesture in progress (window pixels, map pixels after a press on
+    // empty map, the grab offset after a press on an object).
+    ttPoint m_pressPoint = UnsetPoint;
+    ttPoint m_pressMapPoint = UnsetPoint;
+    ttPoint m_rubberBandEnd = UnsetPoint;
+    ttPoint m_savedPosition = UnsetPoint;
+    uint8_t m_savedHeading = 0;
+    ttPoint m_lastPointer;
     wxFont m_noteFonts[4];
+    mutable wxFont m_zoomedFonts[4];
+    mutable float m_zoomedFontsZoom = 0;
     wxFont m_statusFont;
     wxFont m_titleFont;
     wxTimer m_animation;

@@ -12,6 +12,7 @@
 
 class DurodIveState;
 class NetMsg;
+class wxDC;
 class wxXmlNode;
 
 class ttObject
@@ -62,6 +63,24 @@ class ttObject
     virtual std::unique_ptr<wxXmlNode> WriteXml() const;
     // Whether the local player may see and act on the object: always here.
     virtual bool CanAccess() const;
+
+    // Drawing (ObjectDrawing.cpp), in window pixels from the object's screen
+    // rectangle, every size scaled by the window's zoom. REQUIRES: a window.
+    // The image at the screen top-left with the zoomed size, then the handles.
+    virtual void Draw(wxDC& dc) const;
+    // The object's picture; nothing here.
+    virtual void DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const;
+    // Handle mode 1 or edit state 1: the selection frame with four corner
+    // squares (dotted while resizing). Handle mode 2: the facing ring (dotted
+    // while rotating) and a dot in the heading's direction; no dot for
+    // NO_HEADING. Otherwise nothing.
+    static void DrawHandles(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading,
+                            int32_t editState, int32_t handleMode);
+    // The direction of heading 0..7 in radians (k * pi / 4, held at single
+    // precision). REQUIRES: heading < 8.
+    static double HeadingAngle(uint8_t heading);
+    // The size times the zoom, rounded to nearest (halves away from zero).
+    ttSize ZoomedSize() const;
 
     // screen: the window rectangle (DurodIveView::ScreenRect); otherwise the
     // map rectangle of the object's size centred on its position.

@@ -1,7 +1,9 @@
 // A durodive host for the tests: records by durodive id, a local player that
-// a test sets, a held Shift key on request, resources from memory, and a
-// recorder standing in for the main frame that keeps every event queued to
-// it. GUI thread.
+// a test sets, a held Shift key on request, resources from memory, settings
+// and shared variables from maps, solid-colour icons and token pictures,
+// doodles, bells, notes, assets and uploads recorded, and a recorder
+// standing in for the main frame that keeps every event queued to it. GUI
+// thread.
 #pragma once
 
 #include <map>
@@ -9,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/event.h>
+#include <wx/font.h>
 #include <wx/image.h>
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "TtGameLib/ttGeometry.h"
 
 namespace durodivetest {
 
@@ -55,6 +60,91 @@ class TestHost : public DurodIveHost
         return true;
     }
     const wxImage* GetLoadingImage() override { return loading.IsOk() ? &loading : nullptr; }
+    bool GetSettingBool(const char* key, bool fallback) override
+    {
+        auto it = settings.find(key);
+        return it == settings.end() ? fallback : it->second != 0;
+    }
+    int GetSettingInt(const char* key, int fallback) override
+    {
+        auto it = settings.find(key);
+        return it == settings.end() ? fallback : it->second;
+    }
+    int DataDictGetInt(const char* key, int fallback) override
+    {
+        auto it = shared.find(key);
+        return it == shared.end() ? fallback : it->second;
+    }
+    TTID GetRefereeId() const override { return refereeId; }
+    // Icons: a solid square of the condition's colour in icons, cached by
+    // condition and size.
+    const wxBitmap* GetConditionIcon(const TTID& id, int width, int height) override
+    {
+        auto colour = icons.find(id);
+        if (colour == icons.end())
+            return nullptr;
+        ++iconRequests[id];
+        wxBitmap& icon = iconCache[{id, width * 65536 + height}];
+        if (!icon.IsOk()) {
+            wxImage image(width, height);
+            image.SetRGB(wxRect(0, 0, width, height), colour->second.Red(), colour->second.Green(),
+                         colour->second.Blue());
+            icon = wxBitmap(image);
+        }
+        return &icon;
+    }
+    // Token pictures: the lower half of the asked size in tokenColour (as a
+    // fitted picture with its offset), leaving the top free for the bar; the
+    // headings asked for are kept.
+    const wxBitmap* GetTokenImage(const TTID&, uint8_t heading, const wxSize& size,
+                                  wxPoint& offset) override
+    {
+        headings.push_back(heading);
+        const wxSize half(size.x, size.y / 2);
+        offset = wxPoint(0, size.y - half.y);
+        if (!tokenPicture.IsOk() || tokenPicture.GetSize() != half) {
+            wxImage image(half.x, half.y);
+            image.SetRGB(wxRect(half), tokenColour.Red(), tokenColour.Green(), tokenColour.Blue());
+            tokenPicture = wxBitmap(image);
+        }
+        return &tokenPicture;
+    }
+    void SendDoodle(const TTID&, const std::vector<ttPoint>& points) override
+    {
+        doodles.push_back(points);
+    }
+    void Bell() override { ++bells; }
+    bool EnterNoteText(const wxPoint&, const wxFont& font, wxString& text, wxSize& size) override
+    {
+        noteFonts.push_back(font);
+        if (noteText.empty())
+            return false;
+        text = wxString::FromUTF8(noteText);
+        size = wxSize(140, 35);
+        return true;
+    }
+    TTID GetCurrentAssetId() override { return currentAsset; }
+    bool HasAsset(const TTID& id) override { return assets.count(id) != 0; }
+    bool GetAssetAttribute(const TTID& id, const wxString& key, wxString& value) override
+    {
+        auto asset = assets.find(id);
+        if (asset == assets.end())
+            return false;
+        auto it = asset->second.find(key.utf8_string());
+        if (it == asset->second.end())
+            return false;
+        value = wxString::FromUTF8(it->second);
+        return true;
+    }
+    void UploadResource(const TTID& id) override { uploads.push_back(id); }
+    bool GetUploadProgress(const TTID&, int& blocks, int& onServer) override
+    {
+        if (uploadBlocks == 0)
+            return false;
+        blocks = uploadBlocks;
+        onServer = uploadOnServer;
+        return true;
+    }
 
     // A record under its own durodive id: grid 70 x 70, map cells x rows,
     // fog as given; returned for the test to adjust.
@@ -76,6 +166,25 @@ class TestHost : public DurodIveHost
     wxColour colour{10, 20, 30};
     wxImage loading;
     EventRecorder frame;
+
+    std::map<std::string, int> settings;
+    std::map<std::string, int> shared;  // the game's shared variables
+    TTID refereeId{"RefereeRefereeRefere"};
+    std::map<TTID, wxColour> icons;  // conditions with an icon
+    std::map<TTID, int> iconRequests;
+    std::map<std::pair<TTID, int>, wxBitmap> iconCache;
+    wxColour tokenColour{250, 130, 10};
+    wxBitmap tokenPicture;
+    std::vector<uint8_t> headings;
+    std::vector<std::vector<ttPoint>> doodles;
+    int bells = 0;
+    std::string noteText;
+    std::vector<wxFont> noteFonts;
+    TTID currentAsset;
+    std::map<TTID, std::map<std::string, std::string>> assets;
+    std::vector<TTID> uploads;
+    int uploadBlocks = 0;
+    int uploadOnServer = 0;
 };
 
 }  // namespace durodivetest

@@ -186,7 +186,7 @@ TEST_F(Window, ShowsTheLoadingViewUntilTheImageArrivesThenTheMapUnderFog)
     EXPECT_TRUE(Near(Pixel(shot, revealed.x, revealed.y), CellColour(1, 1)));
     EXPECT_TRUE(Near(Pixel(shot, revealed2.x, revealed2.y), CellColour(2, 1)));
     EXPECT_TRUE(Near(Pixel(shot, hidden.x, hidden.y), *wxBLACK));
-    EXPECT_TRUE(Near(Pixel(shot, 5, 5), *wxBLACK));  // off the map
+    EXPECT_TRUE(Near(Pixel(shot, 5, kClientH - 5), *wxBLACK));  // off the map
 
     // The referee sees the hidden map through a hatch.
     host.referee = true;

@@ -1,0 +1,293 @@
+// The map view's layers read back from the back buffer: objects under the
+// players' fog and the referee's hatch, layout areas, hit-point bars and
+// health icons, condition icon columns, ping rings and fading doodles.
+#include "DurodIve/durodive/ObjectAnnotation.h"
+#include "DurodIve/durodive/ObjectToken.h"
+#include "DurodIveWindowFixture.h"
+
+namespace {
+
+using namespace durodivetest;
+
+const TTID kOther("OtherPlayerOtherPlay");
+const wxColour kOlive(160, 160, 0);
+const wxColour kGreen(32, 128, 32);
+const wxColour kDarkRed(128, 0, 0);
+const wxColour kMissing(64, 64, 64);
+
+// Whether colour appears in row y between x0 and x1 (inclusive).
+bool InRow(const wxImage& shot, int y, int x0, int x1, const wxColour& colour)
+{
+    for (int x = x0; x <= x1; ++x)
+        if (x >= 0 && x < shot.GetWidth() && Near(Pixel(shot, x, y), colour, 24))
+            return true;
+    return false;
+}
+
+using Drawing = DurodIveWindow;
+
+TEST_F(Drawing, PlayersSeeNoTokenUnderFogTheRefereeSeesItOverTheHatch)
+{
+    window->RevealRect(70, 70, 70, 70, true);  // cell (1, 1)
+    AddToken("TokenHiddenTokenHidd", kOther, {0, 0}, {70, 70});
+    AddToken("TokenShownTokenShown", kOther, {70, 70}, {70, 70});
+    const wxPoint hidden = ScreenOf(35, 60);  // in the lower half: the picture
+    const wxPoint shown = ScreenOf(105, 130);
+
+    wxImage shot = Drawn("durodive-player-tokens");
+    EXPECT_TRUE(Near(Pixel(shot, hidden.x, hidden.y), *wxBLACK));
+    EXPECT_TRUE(Near(Pixel(shot, shown.x, shown.y), host.tokenColour));
+
+    host.referee = true;
+    shot = Drawn("durodive-referee-tokens");
+    // The hatch lies over the map, under the objects.
+    const wxPoint map = ScreenOf(35, 15);
+    int picture = 0;
+    int hatch = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            picture += Near(Pixel(shot, hidden.x + dx, hidden.y + dy), host.tokenColour) ? 1 : 0;
+            hatch += Near(Pixel(shot, map.x + dx, map.y + dy), *wxLIGHT_GREY, 24) ? 1 : 0;
+        }
+    EXPECT_EQ(picture, 17 * 41);
+    EXPECT_GT(hatch, 10);
+}
+
+TEST_F(Drawing, TheRefereeSeesAreaOutlinesTheCurrentOneRed)
+{
+    RevealAll();
+    DurodIveParameters& p = host.records.at(durodive);
+    DurodIveArea hall(TTID("AreaHallAreaHallArea"), "Hall", "", "");
+    hall.Rects = {ttRect(0, 0, 140, 70), ttRect(0, 140, 70, 70)};
+    DurodIveArea vault(TTID("AreaVaultAreaVaultAr"), "Vault", "", "");
+    vault.Rects = {ttRect(210, 70, 70, 70)};
+    p.MapLayout = {hall, vault};
+    p.CurrentArea = vault.AreaId;
+
+    host.referee = true;
+    wxImage shot = Drawn("durodive-areas");
+    // The outlines' left edges, half way down.
+    const wxPoint hallEdge = ScreenOf(0, 35);
+    const wxPoint hallSecond = ScreenOf(0, 175);
+    const wxPoint vaultEdge = ScreenOf(210, 105);
+    EXPECT_TRUE(InRow(shot, hallEdge.y, hallEdge.x - 1, hallEdge.x + 1, *wxBLUE));
+    EXPECT_TRUE(InRow(shot, hallSecond.y, hallSecond.x - 1, hallSecond.x + 1, *wxBLUE));
+    EXPECT_TRUE(InRow(shot, vaultEdge.y, vaultEdge.x - 1, vaultEdge.x + 1, *wxRED));
+
+    host.referee = false;
+    shot = Drawn();
+    EXPECT_FALSE(InRow(shot, hallEdge.y, hallEdge.x - 1, hallEdge.x + 1, *wxBLUE));
+    EXPECT_FALSE(InRow(shot, vaultEdge.y, vaultEdge.x - 1, vaultEdge.x + 1, *wxRED));
+}
+
+// The bar's colour follows the share of hit points left; the lost share is
+// dark grey. 7 of 20 is 0.35: olive.
+TEST_F(Drawing, HitPointBarsShowTheShareLeft)
+{
+    RevealAll();
+    struct Case
+    {
+        int column;
+        int current;
+        wxColour brush;
+    };
+    const Case cases[] = {{0, 7, kOlive}, {1, 15, kGreen}, {2, 3, kDarkRed}};
+    AddToken("TokenOwnTokenOwnToke", host.player, {0, 70}, {70, 70}, 7, 20);
+    AddToken("TokenPcTokenPcTokenP", kOther, {70, 70}, {70, 70}, 15, 20);
+    AddToken("TokenLowTokenLowToke", kOther, {140, 70}, {70, 70}, 3, 20);
+    const wxImage shot = Drawn("durodive-hit-point-bars");
+    for (const Case& c : cases) {
+        const wxPoint at = ScreenOf(c.column * kCell, 70);
+        EXPECT_TRUE(Near(Pixel(shot, at.x + 4, at.y + 3), c.brush)) << c.column;
+        EXPECT_TRUE(Near(Pixel(shot, at.x + 63, at.y + 3), kMissing)) << c.column;
+        EXPECT_TRUE(Near(Pixel(shot, at.x + 35, at.y + 60), host.tokenColour)) << c.column;
+    }
+
+    // Hidden hit points hide every bar.
+    host.settings["token-hide-hps"] = 1;
+    const wxImage hiddenShot = Drawn();
+    for (const Case& c : cases) {
+        const wxPoint at = ScreenOf(c.column * kCell, 70);
+        EXPECT_TRUE(Near(Pixel(hiddenShot, at.x + 4, at.y + 3), CellColour(c.column, 1)))
+            << c.column;
+    }
+}
+
+// A referee's token seen by a player shows a health icon (7 of 20: the
+// middle one); too small a cell on screen shows none.
+TEST_F(Drawing, HealthIconsFollowTheRefereesModeAndVanishWhenSmall)
+{
+    RevealAll();
+    const TTID middle = ObjectToken::HealthIconId(2);
+    host.icons[middle] = wxColour(255, 0, 255);
+    host.icons[ObjectToken::HealthIconId(1)] = wxColour(0, 255, 255);
+    AddToken("TokenGmTokenGmTokenG", host.refereeId, {70, 70}, {70, 70}, 7, 20);
+    AddToken("TokenHaleTokenHaleTo", host.refereeId, {140, 70}, {70, 70}, 19, 20);
+    const wxImage shot = Drawn("durodive-health-icon");
+    const wxPoint at = ScreenOf(70, 70);
+    EXPECT_TRUE(Near(Pixel(shot, at.x + 5, at.y + 5), wxColour(255, 0, 255)));
+    EXPECT_FALSE(Near(Pixel(shot, at.x + 4, at.y + 3), kOlive));  // no bar in this mode
+    const wxPoint hale = ScreenOf(140, 70);
+    EXPECT_TRUE(Near(Pixel(shot, hale.x + 5, hale.y + 5), wxColour(0, 255, 255)));
+
+    // 70 * 0.33 * 0.15 is 3 pixels: below the least icon size.
+    const int asked = host.iconRequests[middle];
+    window->View().Zoom = 0.15f;
+    Drawn();
+    EXPECT_EQ(host.iconRequests[middle], asked);
+}
+
+// Conditions go down the right side and on into the next column to the
+// left; stack-left ones go down the left side. A 2 x 2-cell token at zoom 1
+// has 35-pixel icons starting half an icon down.
+TEST_F(Drawing, ConditionIconsFillColumns)
+{
+    RevealAll();
+    ObjectToken& token = AddToken("TokenBigTokenBigToke", host.player, {0, 0}, {140, 140});
+    const wxColour colours[] = {wxColour(255, 0, 0), wxColour(0, 255, 0), wxColour(0, 0, 255),
+                                wxColour(255, 255, 0), wxColour(0, 255, 255)};
+    const char* ids[] = {"CondOneCondOneCondOn", "CondTwoCondTwoCondTw", "CondThreeCondThreeCo",
+                         "CondFourCondFourCond", "CondLeftCondLeftCond"};
+    for (int i = 0; i < 5; ++i) {
+        TokenCondition c;
+        c.ConditionId = TTID(ids[i]);
+        c.StackLeft = i == 4;
+        token.Conditions.push_back(c);
+        host.icons[c.ConditionId] = colours[i];
+    }
+    TokenCondition missing;
+    missing.ConditionId = TTID("CondNoneCondNoneCond");  // no icon: skipped
+    token.Conditions.insert(token.Conditions.begin(), missing);
+
+    const wxImage shot = Drawn("durodive-condition-columns");
+    // Icon top-lefts in map pixels (the token's top-left is the origin).
+    const ttPoint places[] = {{105, 17}, {105, 52}, {105, 87}, {70, 0}, {0, 17}};
+    for (int i = 0; i < 5; ++i) {
+        const wxPoint p = ScreenOf(places[i].x + 17, places[i].y + 17);
+        EXPECT_TRUE(Near(Pixel(shot, p.x, p.y), colours[i])) << ids[i];
+    }
+
+    // Icons need half cells of more than 4 pixels on screen.
+    const int asked = host.iconRequests[TTID(ids[0])];
+    window->View().Zoom = 0.125f;
+    Drawn();
+    EXPECT_EQ(host.iconRequests[TTID(ids[0])], asked);
+}
+
+TEST_F(Drawing, APingWidensThroughThirteenRingsThenGoes)
+{
+    RevealAll();
+    const wxColour green(0, 255, 0);
+    window->AddPing({140, 105}, green);
+    const wxPoint centre = ScreenOf(140, 105);
+    const int radius[13] = {2, 3, 4, 6, 9, 14, 21, 31, 45, 65, 93, 133, 189};
+    for (int step = 0; step < 13; ++step) {
+        const wxImage shot = Drawn(step == 9 ? "durodive-ping" : nullptr);
+        const int r = radius[step];
+        if (centre.x + r < kClientW) {
+            EXPECT_TRUE(InRow(shot, centre.y, centre.x + r - 3, centre.x + r + 1, green)) << step;
+            EXPECT_TRUE(InRow(shot, centre.y, centre.x - r - 1, centre.x - r + 3, green)) << step;
+        }
+        if (step > 6) {  // the ring before is gone
+            EXPECT_FALSE(InRow(shot, centre.y, centre.x + radius[step - 1] - 3,
+                               centre.x + radius[step - 1] + 1, green))
+                << step;
+        }
+    }
+    EXPECT_TRUE(window->GetPings().empty());
+}
+
+// The own stroke fades from its oldest end after 6 s and keeps its last
+// point; received strokes go whole after 16 s.
+TEST_F(Drawing, DoodlesFadeByTheirAge)
+{
+    RevealAll();
+    host.colour = wxColour(255, 255, 0);
+    const int64_t t0 = now;
+    window->OwnDoodle = {{{10, 50}, wxColour(), t0},
+                         {{140, 50}, wxColour(), t0 + 1000},
+                         {{270, 50}, wxColour(), t0 + 7000}};
+    const wxColour cyan(0, 255, 255);
+    window->AddDoodle({{10, 150}, {270, 150}}, cyan);
+    const wxPoint first = ScreenOf(75, 50);
+    const wxPoint second = ScreenOf(205, 50);
+    const wxPoint received = ScreenOf(140, 150);
+    auto column = [](const wxImage& shot, wxPoint p, const wxColour& c) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (Near(Pixel(shot, p.x, p.y + dy), c))
+                return true;
+        return false;
+    };
+
+    wxImage shot = Drawn("durodive-doodles");
+    EXPECT_TRUE(column(shot, first, host.colour));
+    EXPECT_TRUE(column(shot, second, host.colour));
+    EXPECT_TRUE(column(shot, received, cyan));
+
+    now = t0 + 6500;  // the first point is 6.5 s old
+    shot = Drawn();
+    EXPECT_FALSE(column(shot, first, host.colour));
+    EXPECT_TRUE(column(shot, second, host.colour));
+
+    now = t0 + 15999;
+    shot = Drawn();
+    EXPECT_TRUE(column(shot, received, cyan));
+    now = t0 + 16000;
+    shot = Drawn();
+    EXPECT_FALSE(column(shot, received, cyan));
+    EXPECT_TRUE(window->GetReceivedDoodles().empty());
+
+    now = t0 + 60000;
+    shot = Drawn();
+    EXPECT_FALSE(column(shot, second, host.colour));
+    ASSERT_EQ(window->OwnDoodle.size(), 1u);
+    EXPECT_EQ(window->OwnDoodle[0].Point, ttPoint(270, 50));
+}
+
+// Map, fog, three tokens with conditions and bars, a note, a doodle and a
+// ping in one view (saved as durodive-scene.png with TT_SCREENSHOT_DIR).
+TEST_F(Drawing, AComposedSceneShowsEveryLayer)
+{
+    window->RevealRect(0, 0, 210, 210, true);  // columns 0 to 2; column 3 fogged
+    const TTID poisoned("CondPoisonCondPoison");
+    const TTID prone("CondProneCondProneCo");
+    host.icons[poisoned] = wxColour(40, 220, 40);
+    host.icons[prone] = wxColour(220, 220, 40);
+    host.icons[ObjectToken::HealthIconId(3)] = wxColour(230, 30, 30);
+    ObjectToken& fighter = AddToken("TokenFighterTokenFig", host.player, {0, 0}, {70, 70}, 7, 20);
+    fighter.SetLabel("Fighter");
+    fighter.Conditions.push_back({poisoned, false, false, false, false, 0, 0});
+    ObjectToken& ogre =
+        AddToken("TokenOgreTokenOgreTo", host.refereeId, {140, 70}, {70, 70}, 5, 30);
+    ogre.SetLabel("Ogre");
+    ogre.Conditions.push_back({prone, false, false, true, false, 0, 0});
+    ObjectToken& cleric =
+        AddToken("TokenClericTokenCler", TTID("OtherPlayerOtherPlay"), {70, 140}, {70, 70}, 18, 20);
+    cleric.SetLabel("Cleric");
+    cleric.HandleMode = 2;
+    const ObjectAnnotation note(TTID("NoteNoteNoteNoteNote"), window, wxColour(255, 255, 255),
+                                ttRect(10, 90, 120, 40), "Trap door under the rug", false, 0, 1);
+    window->AddObject(note);
+    window->AddDoodle({{20, 190}, {60, 170}, {100, 195}, UnsetPoint}, wxColour(0, 255, 255));
+    window->AddPing({175, 35}, wxColour(255, 0, 255));
+    for (int i = 0; i < 8; ++i)  // the ping at its eighth ring
+        Drawn();
+    const wxImage shot = Drawn("durodive-scene");
+
+    const wxPoint fog = ScreenOf(245, 105);
+    EXPECT_TRUE(Near(Pixel(shot, fog.x, fog.y), *wxBLACK));
+    const wxPoint fighterBar = ScreenOf(4, 3);
+    EXPECT_TRUE(Near(Pixel(shot, fighterBar.x, fighterBar.y), kOlive));
+    const wxPoint ogreIcon = ScreenOf(145, 75);  // the referee's token: a health icon
+    EXPECT_TRUE(Near(Pixel(shot, ogreIcon.x, ogreIcon.y), wxColour(230, 30, 30)));
+    // The prone icon stacks left, below the health icon.
+    const wxPoint proneIcon = ScreenOf(150, 70 + 35 + 10);
+    EXPECT_TRUE(Near(Pixel(shot, proneIcon.x, proneIcon.y), wxColour(220, 220, 40)));
+    int noteWhite = 0;
+    for (int y = ScreenOf(0, 86).y; y < ScreenOf(0, 130).y; ++y)
+        for (int x = ScreenOf(10, 0).x; x < ScreenOf(130, 0).x; ++x)
+            noteWhite += Near(Pixel(shot, x, y), *wxWHITE) ? 1 : 0;
+    EXPECT_GT(noteWhite, 30);
+}
+
+}  // namespace

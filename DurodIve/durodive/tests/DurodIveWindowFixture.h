@@ -1,0 +1,141 @@
+// A durodive window in a frame on the display over a 4 x 3 map of 70-pixel
+// cells, each cell its own colour, centred in a 360 x 270 client at zoom 1,
+// without its animation timer and with a clock the test drives; the window's
+// map view is drawn and read from memory. GUI thread.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/sizer.h>
+
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIveTestHost.h"
+#include "GuiTestSupport.h"
+
+namespace durodivetest {
+
+constexpr int kCell = 70;
+constexpr int kColumns = 4;
+constexpr int kRows = 3;
+constexpr int kClientW = 360;
+constexpr int kClientH = 270;
+
+inline wxColour CellColour(int c, int r)
+{
+    return wxColour(static_cast<unsigned char>(60 * c + 40),
+                    static_cast<unsigned char>(80 * r + 40), 200);
+}
+
+inline std::string MapPng()
+{
+    wxImage image(kColumns * kCell, kRows * kCell);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const wxColour c = CellColour(x / kCell, y / kCell);
+            image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+        }
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(&bytes[0], bytes.size());
+    return bytes;
+}
+
+inline bool Near(const wxColour& a, const wxColour& b, int tolerance = 8)
+{
+    return std::abs(a.Red() - b.Red()) < tolerance && std::abs(a.Green() - b.Green()) < tolerance &&
+           std::abs(a.Blue() - b.Blue()) < tolerance;
+}
+
+inline wxColour Pixel(const wxImage& image, int x, int y)
+{
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+class DurodIveWindow : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxInitAllImageHandlers();
+        DurodIveParameters& p = host.AddRecord(kColumns, kRows, true);
+        durodive = p.DurodIveId;
+        host.resources[p.ImageId] = MapPng();
+        frame = new wxFrame(nullptr, wxID_ANY, "Durodive");
+        window = new WndDurodIve(frame, host, durodive);
+        window->SetAnimated(false);
+        window->Clock = [this] { return now; };
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(window, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->SetClientSize(kClientW, kClientH);
+        frame->Show();
+        ASSERT_TRUE(guitest::WaitUntil(
+            [this] {
+                return window->GetClientSize() == wxSize(kClientW, kClientH) &&
+                       window->IsImageReady();
+            },
+            5000));
+        window->SetAnimated(false);
+    }
+    void TearDown() override
+    {
+        window->Queue = nullptr;
+        frame->Destroy();
+        guitest::PumpFor(50);
+    }
+    // One drawing of the map view, as pixels; saved as NAME.png into
+    // $TT_SCREENSHOT_DIR when that is set.
+    wxImage Drawn(const char* name = nullptr)
+    {
+        // Copied out as the window's paint does: the back buffer stays
+        // selected into its DC, so it is not read directly.
+        wxBitmap bitmap(kClientW, kClientH);
+        {
+            wxMemoryDC dc(bitmap);
+            window->Draw();
+            window->BlitBuffer(dc);
+        }
+        const wxImage shot = bitmap.ConvertToImage();
+        if (const char* dir = std::getenv("TT_SCREENSHOT_DIR"))
+            if (name)
+                shot.SaveFile(wxString::FromUTF8(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+        return shot;
+    }
+    // Screen pixel of map pixel (x, y).
+    static wxPoint ScreenOf(int x, int y)
+    {
+        return wxPoint(x + kClientW / 2 - kColumns * kCell / 2,
+                       y + kClientH / 2 - kRows * kCell / 2);
+    }
+    void RevealAll() { window->RevealRect(0, 0, kColumns * kCell, kRows * kCell, true); }
+    // A token of owner at map position with size, hit points as given.
+    ObjectToken& AddToken(const char* id, const TTID& owner, ttPoint position, ttSize size,
+                          int current = 0, int maximum = 0)
+    {
+        ObjectToken token(TTID(id), window, TTID("ImageImageImageImage"), position, size, TTID(),
+                          0);
+        token.Owner = owner;
+        token.HitPointsCurrent = current;
+        token.HitPointsMaximum = maximum;
+        window->AddObject(token);
+        return static_cast<ObjectToken&>(*window->FindObject(TTID(id)));
+    }
+
+    TestHost host;
+    TTID durodive;
+    wxFrame* frame = nullptr;
+    WndDurodIve* window = nullptr;
+    int64_t now = 100000;
+};
+
+}  // namespace durodivetest
