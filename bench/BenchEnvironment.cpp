@@ -174,3 +174,21 @@ int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& aft
     wxEntryCleanup();
     return 0;
 }
+
+NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts)
+{
+    NetMsg m;
+    for (const auto& [name, value] : texts)
+        m.addString(name, value);
+    return m;
+}
+
+std::string BenchMailedCode(const std::string& database, const std::string& playerId)
+{
+    BenchChild printer({TAVRINEL_SERVICES, "--print-outbox", "--database", database});
+    const std::string outbox = printer.ReadUntil("");
+    printer.End(0);
+    const size_t line = outbox.rfind(playerId);
+    const size_t at = line == std::string::npos ? line : outbox.find("code is ", line);
+    return at == std::string::npos ? std::string() : outbox.substr(at + 8, 8);
+}

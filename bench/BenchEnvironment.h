@@ -8,11 +8,15 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cms/cms.h>
+
+#include "TtGameLib/NetMsg.h"
 
 // A child process with its standard output on a pipe; ended with SIGTERM
 // when it goes, unless End came first.
@@ -79,3 +83,9 @@ class BenchEnvironment
 // application of the toolkit (warnings and errors logged); afterRun runs
 // once they are done, before the toolkit goes. Returns the exit status.
 int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& afterRun);
+
+// A message of text fields, in the order given.
+NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts);
+// The confirmation code the stand-in mailed to the player, from the outbox
+// of its lobby database; empty when there is none.
+std::string BenchMailedCode(const std::string& database, const std::string& playerId);

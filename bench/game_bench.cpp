@@ -46,24 +46,9 @@ std::string Queue(const std::string& name)
     return kPrefix + name;
 }
 
-NetMsg Texts(std::initializer_list<std::pair<const char*, std::string>> texts)
-{
-    NetMsg m;
-    for (const auto& [name, value] : texts)
-        m.addString(name, value);
-    return m;
-}
-
-// The confirmation code mailed to the player, from the printed outbox.
 std::string MailedCode(const std::string& playerId)
 {
-    BenchChild printer(
-        {TAVRINEL_SERVICES, "--print-outbox", "--database", Env().DataDir() + "/lobby.db"});
-    const std::string outbox = printer.ReadUntil("");
-    printer.End(0);
-    const size_t line = outbox.rfind(playerId);
-    const size_t at = line == std::string::npos ? line : outbox.find("code is ", line);
-    return at == std::string::npos ? std::string() : outbox.substr(at + 8, 8);
+    return BenchMailedCode(Env().DataDir() + "/lobby.db", playerId);
 }
 
 // A logged-on player with the session token in its endpoint manager.
@@ -77,21 +62,21 @@ bool LogOn(Player& p, const std::string& name)
 {
     p.manager.SetConnection(Env().Connection());
     NetMsg added;
-    NetMsg add = Texts({{"USERNAME", name},
-                        {"PASSWORD", "Secret99"},
-                        {"EMAIL_ADDRESS", name + "@example.org"},
-                        {"PLAYER_NAME", name},
-                        {"LOCATION", "Loop"}});
+    NetMsg add = BenchTexts({{"USERNAME", name},
+                             {"PASSWORD", "Secret99"},
+                             {"EMAIL_ADDRESS", name + "@example.org"},
+                             {"PLAYER_NAME", name},
+                             {"LOCATION", "Loop"}});
     add.addDt("LAST_PING", NetMsgDt());
     p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.ADD"), add, added, kWaitMs);
     p.id = added.getValueText("PLAYER_ID", "");
     NetMsg ignored;
     p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.CONFIRM"),
-                       Texts({{"PLAYER_ID", p.id}, {"VERIFICATION_CODE", MailedCode(p.id)}}),
+                       BenchTexts({{"PLAYER_ID", p.id}, {"VERIFICATION_CODE", MailedCode(p.id)}}),
                        ignored, kWaitMs);
     NetMsg logon;
     p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.LOGON"),
-                       Texts({{"USERNAME", name}, {"PASSWORD", "Secret99"}}), logon, kWaitMs);
+                       BenchTexts({{"USERNAME", name}, {"PASSWORD", "Secret99"}}), logon, kWaitMs);
     const std::string token = logon.getValueText("SESSION_TOKEN", "");
     p.manager.SetSessionToken(token);
     return !p.id.empty() && !token.empty();
@@ -99,12 +84,12 @@ bool LogOn(Player& p, const std::string& name)
 
 NetMsg MemberFields(const std::string& gameId, const Player& p)
 {
-    NetMsg m = Texts({{"GAME_ID", gameId},
-                      {"PLAYER_ID", p.id},
-                      {"LOCATION", "Loop"},
-                      {"CHARACTER_NAME", ""},
-                      {"PLAYER_NAME", p.id},
-                      {"DB_CONNECT", ""}});
+    NetMsg m = BenchTexts({{"GAME_ID", gameId},
+                           {"PLAYER_ID", p.id},
+                           {"LOCATION", "Loop"},
+                           {"CHARACTER_NAME", ""},
+                           {"PLAYER_NAME", p.id},
+                           {"DB_CONNECT", ""}});
     m.addBool("NPC_FLAG", false);
     return m;
 }
@@ -137,31 +122,31 @@ Game& TheGame()
         return game;
     }
     game.id = TTID::Generate().str();
-    NetMsg request = Texts({{"GAME_ID", game.id},
-                            {"REFEREE_ID", game.a.id},
-                            {"LABEL", "Bench table"},
-                            {"GAME_DESCRIPTION", "Sets and replicas"},
-                            {"RULE_SYSTEM_ID", "Sample"},
-                            {"IMAGE_ID", "icon-sword"}});
+    NetMsg request = BenchTexts({{"GAME_ID", game.id},
+                                 {"REFEREE_ID", game.a.id},
+                                 {"LABEL", "Bench table"},
+                                 {"GAME_DESCRIPTION", "Sets and replicas"},
+                                 {"RULE_SYSTEM_ID", "Sample"},
+                                 {"IMAGE_ID", "icon-sword"}});
     NetMsg reply;
     game.a.manager.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), request, reply, kWaitMs);
     NetMsg directory;
     game.a.manager.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"),
-                            Texts({{"PLAYER_ID", game.a.id}}), directory, kWaitMs);
+                            BenchTexts({{"PLAYER_ID", game.a.id}}), directory, kWaitMs);
     std::string code;
     for (uint32_t i = 0; i < directory.getFieldCount(); ++i)
         if (const NetMsg* row = directory.fieldAt(i).msgValue())
             if (row->getValueText("GAME_ID", "") == game.id)
                 code = row->getValueText("INVITE_CODE", "");
     game.b.manager.SendWait(Queue("LOBBY.SERVICE.GAME.REDEEM_INVITE"),
-                            Texts({{"PLAYER_ID", game.b.id}, {"INVITE_CODE", code}}), reply,
+                            BenchTexts({{"PLAYER_ID", game.b.id}, {"INVITE_CODE", code}}), reply,
                             kWaitMs);
     game.b.manager.SendWait(Queue("LOBBY.SERVICE.GAME.JOIN"),
-                            Texts({{"GAME_ID", game.id},
-                                   {"PLAYER_ID", game.b.id},
-                                   {"CHARACTER_NAME", "Not Set"},
-                                   {"LOCATION", "Loop"},
-                                   {"PLAYER_NAME", "bench_player"}}),
+                            BenchTexts({{"GAME_ID", game.id},
+                                        {"PLAYER_ID", game.b.id},
+                                        {"CHARACTER_NAME", "Not Set"},
+                                        {"LOCATION", "Loop"},
+                                        {"PLAYER_NAME", "bench_player"}}),
                             reply, kWaitMs);
     for (Player* p : {&game.a, &game.b}) {
         NetMsg activated;
@@ -234,10 +219,10 @@ class HopListener : public cms::MessageListener
 // flush of a single set sends it).
 NetMsg SetRequest(const std::string& owner, int value)
 {
-    NetMsg update = Texts({{"PLAYER_ID", owner},
-                           {"VARIABLE", "bench_value"},
-                           {"INDEX", ""},
-                           {"VALUE", std::to_string(value)}});
+    NetMsg update = BenchTexts({{"PLAYER_ID", owner},
+                                {"VARIABLE", "bench_value"},
+                                {"INDEX", ""},
+                                {"VALUE", std::to_string(value)}});
     update.addI32("TREAT_AS", 1);
     update.addString("UPDATE_SOURCE_ID", owner);
     NetMsg request;

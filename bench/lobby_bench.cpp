@@ -49,24 +49,9 @@ std::string Queue(const char* name)
     return std::string(kPrefix) + name;
 }
 
-NetMsg Texts(std::initializer_list<std::pair<const char*, std::string>> texts)
-{
-    NetMsg m;
-    for (const auto& [name, value] : texts)
-        m.addString(name, value);
-    return m;
-}
-
-// The confirmation code mailed to the player, from the printed outbox.
 std::string MailedCode(const std::string& playerId)
 {
-    BenchChild printer(
-        {TAVRINEL_SERVICES, "--print-outbox", "--database", Env().DataDir() + "/lobby.db"});
-    const std::string outbox = printer.ReadUntil("");
-    printer.End(0);
-    const size_t line = outbox.rfind(playerId);
-    const size_t at = line == std::string::npos ? line : outbox.find("code is ", line);
-    return at == std::string::npos ? std::string() : outbox.substr(at + 8, 8);
+    return BenchMailedCode(Env().DataDir() + "/lobby.db", playerId);
 }
 
 // The player, confirmed and logged on, referee of 50 games.
@@ -78,38 +63,39 @@ bool MakePlayer()
     setup.SetConnection(Env().Connection());
     NetMsg added;
     setup.SendWait(Queue("LOBBY.SERVICE.PLAYER.ADD"),
-                   Texts({{"USERNAME", "bench_player"},
-                          {"PASSWORD", "Secret99"},
-                          {"EMAIL_ADDRESS", "bench@example.org"},
-                          {"PLAYER_NAME", "Bench Player"},
-                          {"LOCATION", "Loop"}}),
+                   BenchTexts({{"USERNAME", "bench_player"},
+                               {"PASSWORD", "Secret99"},
+                               {"EMAIL_ADDRESS", "bench@example.org"},
+                               {"PLAYER_NAME", "Bench Player"},
+                               {"LOCATION", "Loop"}}),
                    added, 7000);
     g_playerId = added.getValueText("PLAYER_ID", "");
     NetMsg ignored;
     setup.SendWait(
         Queue("LOBBY.SERVICE.PLAYER.CONFIRM"),
-        Texts({{"PLAYER_ID", g_playerId}, {"VERIFICATION_CODE", MailedCode(g_playerId)}}), ignored,
-        7000);
+        BenchTexts({{"PLAYER_ID", g_playerId}, {"VERIFICATION_CODE", MailedCode(g_playerId)}}),
+        ignored, 7000);
     NetMsg logon;
     setup.SendWait(Queue("LOBBY.SERVICE.PLAYER.LOGON"),
-                   Texts({{"USERNAME", "bench_player"}, {"PASSWORD", "Secret99"}}), logon, 7000);
+                   BenchTexts({{"USERNAME", "bench_player"}, {"PASSWORD", "Secret99"}}), logon,
+                   7000);
     g_token = logon.getValueText("SESSION_TOKEN", "");
     if (g_token.empty())
         return false;
     setup.SetSessionToken(g_token);
     for (int i = 0; i < kGames; ++i) {
         const std::string label = "Campaign number " + std::to_string(i + 1);
-        NetMsg game = Texts({{"GAME_ID", TTID::Generate().str()},
-                             {"REFEREE_ID", g_playerId},
-                             {"LABEL", label},
-                             {"GAME_DESCRIPTION", "The long road through " + label + "."},
-                             {"RULE_SYSTEM_ID", "Sample"},
-                             {"IMAGE_ID", "icon-sword"}});
+        NetMsg game = BenchTexts({{"GAME_ID", TTID::Generate().str()},
+                                  {"REFEREE_ID", g_playerId},
+                                  {"LABEL", label},
+                                  {"GAME_DESCRIPTION", "The long road through " + label + "."},
+                                  {"RULE_SYSTEM_ID", "Sample"},
+                                  {"IMAGE_ID", "icon-sword"}});
         NetMsg reply;
         setup.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), game, reply, 7000);
     }
     NetMsg directory;
-    setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), Texts({{"PLAYER_ID", g_playerId}}),
+    setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), BenchTexts({{"PLAYER_ID", g_playerId}}),
                    directory, 7000);
     int32_t count = 0;
     directory.getI32("COUNT", count);
@@ -231,7 +217,7 @@ void BM_Directory50Games10Clients(benchmark::State& state)
         return;
     }
     RunClients(state, "directory", "LOBBY.SERVICE.GAME.DIRECTORY",
-               Texts({{"PLAYER_ID", g_playerId}}));
+               BenchTexts({{"PLAYER_ID", g_playerId}}));
 }
 BENCHMARK(BM_Directory50Games10Clients)
     ->UseManualTime()

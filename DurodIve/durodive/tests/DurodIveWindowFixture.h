@@ -16,6 +16,7 @@
 #include <wx/sizer.h>
 
 #include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIveTestHost.h"
 #include "GuiTestSupport.h"

@@ -18,51 +18,21 @@
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueueXml.h"
 #include "DurodIveTestHost.h"
+#include "DurodIveWindowFixture.h"
 #include "GuiTestSupport.h"
 
 namespace {
 
+using durodivetest::CellColour;
+using durodivetest::kCell;
+using durodivetest::kClientH;
+using durodivetest::kClientW;
+using durodivetest::kColumns;
+using durodivetest::kRows;
+using durodivetest::MapPng;
+using durodivetest::Near;
+using durodivetest::Pixel;
 using durodivetest::TestHost;
-
-constexpr int kCell = 70;
-constexpr int kColumns = 4;
-constexpr int kRows = 3;
-constexpr int kClientW = 360;
-constexpr int kClientH = 270;
-
-// The colour of map cell (c, r): every cell its own.
-wxColour CellColour(int c, int r)
-{
-    return wxColour(static_cast<unsigned char>(60 * c + 40),
-                    static_cast<unsigned char>(80 * r + 40), 200);
-}
-
-// A 280 x 210 map of 4 x 3 cells of their own colours, as PNG bytes.
-std::string MapPng()
-{
-    wxImage image(kColumns * kCell, kRows * kCell);
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            const wxColour c = CellColour(x / kCell, y / kCell);
-            image.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
-        }
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
-}
-
-bool Near(const wxColour& a, const wxColour& b)
-{
-    return std::abs(a.Red() - b.Red()) < 8 && std::abs(a.Green() - b.Green()) < 8 &&
-           std::abs(a.Blue() - b.Blue()) < 8;
-}
-
-wxColour Pixel(const wxImage& image, int x, int y)
-{
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
 
 class Window : public ::testing::Test
 {
