@@ -50,11 +50,13 @@ set_tests_properties(xdisplay.stop PROPERTIES FIXTURES_CLEANUP xdisplay)
 
 set(TT_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
-# Test programs and the sanitized twins are optimised at -O1 in the optimised
-# build types: they spend their time waiting on brokers, windows and servers,
-# and at -O2 with full debug information their compilation takes twice as
-# long. The code under test outside the twins keeps the build type's flags.
-set(TT_TEST_OPTIMIZE_FLAGS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+# Test programs and the sanitized twins are optimised at -O1 with line tables
+# only (enough for the sanitizers' and the debugger's stack traces) in the
+# optimised build types: they spend their time waiting on brokers, windows
+# and servers, and at -O2 with full debug information their compilation takes
+# twice as long. The code under test outside the twins keeps the build type's
+# flags.
+set(TT_TEST_OPTIMIZE_FLAGS $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1 -g1>)
 
 # Registers the discovered cases of a test binary with their properties.
 # Properties whose values are lists (ENVIRONMENT, FIXTURES_REQUIRED, LABELS,
