@@ -66,6 +66,9 @@ bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     wxEventLoopBase& loop = *g_loop;
+    // A one-shot tick armed again after each look: a look that takes longer
+    // than the period (a blocking receive, a slow sanitized build) must not
+    // keep the timer due for ever, which starves the loop's exit.
     wxTimer tick;
     bool result = false;
     tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -75,13 +78,15 @@ bool RunLoopUntil(const std::function<bool()>& done, int timeoutMs)
             loop.ScheduleExit();
         } else if (std::chrono::steady_clock::now() >= deadline) {
             loop.ScheduleExit();
+        } else {
+            tick.StartOnce(2);
         }
     });
     wxAppConsole::GetInstance()->ProcessPendingEvents();
     wxLog::FlushActive();
     if (done())
         return true;
-    tick.Start(2);
+    tick.StartOnce(2);
     loop.Run();
     tick.Stop();
     wxAppConsole::GetInstance()->ProcessPendingEvents();
