@@ -330,6 +330,8 @@ TEST_F(LobbyStoreTest, AVersionOneDatabaseGainsTheGameTablesAndGamesTakeTheirRow
                                       "DROP TABLE game_members; DROP TABLE game_data; "
                                       "DROP TABLE game_chat; DROP TABLE game_handouts; "
                                       "DROP TABLE game_durodives; DROP TABLE game_characters; "
+                                      "DROP TABLE game_resources; DROP TABLE game_object_lists; "
+                                      "DROP TABLE game_objects; "
                                       "PRAGMA user_version = 1",
                                       nullptr, nullptr, nullptr));
     sqlite3_close(db);
