@@ -1,7 +1,8 @@
 // GameHost: one hosted game. It publishes the game's six lists
 // ("<game>.LIST.RESOURCES", ".DURODIVES", ".MEMBERS", ".DATA_DICTIONARY",
-// ".CHAT", ".HANDOUTS"), filled from the GameStore, and answers every request
-// queue "<game>.SERVICE.*" that clients send to.
+// ".CHAT", ".HANDOUTS") and the object lists of its durodives, filled from the
+// GameStore, and answers every request queue "<game>.SERVICE.*" that clients
+// send to.
 //
 // Every request needs a valid session token ("Not logged on" otherwise) of a
 // member of the game (the players and the referee). Rights:
@@ -82,9 +83,9 @@ class GameHost
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
-    // Publishes the lists (a first snapshot each, the started object lists
-    // too) and listens on the game's
-    // queues. Throws cms::CMSException when the broker refuses a listener.
+    // Publishes the lists, the started object lists too (a first snapshot
+    // each), and listens on the game's queues. Throws cms::CMSException when
+    // the broker refuses a listener.
     void Start();
     // Stops the listeners, then the lists (which keep their rows).
     void Stop();
