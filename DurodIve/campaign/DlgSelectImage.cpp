@@ -40,43 +40,36 @@ DlgSelectImage::~DlgSelectImage()
 void DlgSelectImage::FillList(const AppAssetStore& assets, const PictureSource& pictures)
 {
     m_list->ClearAll();
-    m_shown.clear();
+    m_shown.Clear();
     if (!m_images) {
         m_images = std::make_unique<wxImageList>(kPicture, kPicture, true);
         m_list->SetImageList(m_images.get(), wxIMAGE_LIST_NORMAL);
     }
     for (const auto& entry : assets.GetAssets()) {
         const AppAssetPtr& asset = entry.second;
-        if (!asset || asset->attributes.GetString("category").Upper() != "RULESETICON" ||
-            !asset->attributes.Has("id"))
+        if (!asset || !AssetInCategory(*asset, "RULESETICON") || !asset->attributes.Has("id"))
             continue;
         const wxImage picture = pictures(asset->id, wxSize(kPicture, kPicture));
         if (!picture.IsOk())
             continue;
-        wxImage fitted = picture;
-        if (fitted.GetWidth() != kPicture || fitted.GetHeight() != kPicture)
-            fitted.Resize(wxSize(kPicture, kPicture), wxPoint(0, 0));
-        const int n = static_cast<int>(m_shown.size());
-        m_images->Add(wxBitmap(fitted));
-        m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), n);
+        m_images->Add(ListPicture(picture, wxSize(kPicture, kPicture)));
+        const long n = m_shown.Add(asset);
+        m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), int(n));
         m_list->SetItemData(n, n);
-        m_shown.push_back(asset);
     }
 }
 
 void DlgSelectImage::OnItemSelected(wxListEvent& event)
 {
-    const long n = event.GetIndex();
-    if (n >= 0 && static_cast<size_t>(n) < m_shown.size())
-        m_chosen = m_shown[static_cast<size_t>(n)];
+    if (const AppAssetPtr asset = m_shown.At(event.GetIndex()))
+        m_chosen = asset;
     event.Skip();
 }
 
 void DlgSelectImage::OnItemActivated(wxListEvent& event)
 {
-    const long n = event.GetIndex();
-    if (n >= 0 && static_cast<size_t>(n) < m_shown.size()) {
-        m_chosen = m_shown[static_cast<size_t>(n)];
+    if (const AppAssetPtr asset = m_shown.At(event.GetIndex())) {
+        m_chosen = asset;
         EndModal(wxID_OK);
     }
     event.Skip();

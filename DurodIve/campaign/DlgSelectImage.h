@@ -13,6 +13,7 @@
 #include <wx/listctrl.h>
 
 #include "DurodIve/campaign/AppAssetStore.h"
+#include "DurodIve/campaign/AssetListItems.h"
 
 class DlgSelectImage : public wxDialog
 {
@@ -39,6 +40,6 @@ class DlgSelectImage : public wxDialog
 
     wxListCtrl* m_list = nullptr;
     std::unique_ptr<wxImageList> m_images;
-    std::vector<AppAssetPtr> m_shown;  // item n shows m_shown[n]
+    AssetListItems m_shown;
     AppAssetPtr m_chosen;
 };
