@@ -26,8 +26,7 @@ const char* const kAllImages = "<All Images>";
 
 DlgSelectAsset::DlgSelectAsset(wxWindow* parent, const wxString& title, const wxString& category,
                                int flags, Sources sources)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog"),
+    : DlgAssetChooser(parent, title),
       m_category(category),
       m_sources(std::move(sources)),
       m_timer(this)
@@ -60,8 +59,7 @@ DlgSelectAsset::DlgSelectAsset(wxWindow* parent, const wxString& title, const wx
     }
     column->Add(row, 0, wxALIGN_CENTRE_HORIZONTAL);
     m_slider->Bind(wxEVT_SLIDER, &DlgSelectAsset::OnSizeSlider, this);
-    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgSelectAsset::OnItemSelected, this);
-    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &DlgSelectAsset::OnItemActivated, this);
+    BindList(m_list);
     Bind(wxEVT_TIMER, &DlgSelectAsset::OnThumbnailTimer, this, m_timer.GetId());
     FillList();
     SetSizerAndFit(column);
@@ -148,22 +146,6 @@ void DlgSelectAsset::OnSizeSlider(wxCommandEvent& event)
     FillList();
 }
 
-void DlgSelectAsset::OnItemSelected(wxListEvent& event)
-{
-    if (const AppAssetPtr asset = m_items.At(event.GetIndex()))
-        m_selected = asset;
-    event.Skip();
-}
-
-void DlgSelectAsset::OnItemActivated(wxListEvent& event)
-{
-    if (const AppAssetPtr asset = m_items.At(event.GetIndex())) {
-        m_selected = asset;
-        EndModal(wxID_OK);
-    }
-    event.Skip();
-}
-
 void DlgSelectAsset::OnCategoryChoice(wxCommandEvent&)
 {
     ForgetImageLists();
@@ -205,7 +187,11 @@ void DlgSelectAsset::OnImport(wxCommandEvent&)
     // A picture without an extension is kept as PNG, so that it has a format.
     const wxString ext = chosen.GetExt().empty() ? wxString("png") : chosen.GetExt();
     const wxString& folder = m_sources.localAssetDirectory;
-    const wxString imagePath = ttJoinPath(folder, name + "-" + idText + "." + ext);
+    // "file" names the picture by its whole path, which the catalogue's
+    // "directory" (always absolute) must contain.
+    wxFileName imageName(ttJoinPath(folder, name + "-" + idText + "." + ext));
+    imageName.MakeAbsolute();
+    const wxString imagePath = imageName.GetFullPath();
     const wxString descriptionPath =
         ttJoinPath(folder, wxString::Format("%s_%s-%s.xml", name, ext, idText));
 

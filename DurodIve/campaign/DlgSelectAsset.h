@@ -10,20 +10,18 @@
 #include <array>
 #include <memory>
 
-#include <wx/dialog.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
-#include "DurodIve/campaign/AssetListItems.h"
-#include "DurodIve/campaign/DlgSelectImage.h"
+#include "DurodIve/campaign/DlgAssetChooser.h"
 #include "DurodIve/campaign/TokenAssetFile.h"
 
 class wxButton;
 class wxChoice;
 class wxSlider;
 
-class DlgSelectAsset : public wxDialog
+class DlgSelectAsset : public DlgAssetChooser
 {
   public:
     enum Flags
@@ -41,10 +39,10 @@ class DlgSelectAsset : public wxDialog
     struct Sources
     {
         AppAssetStore* assets = nullptr;
-        DlgSelectImage::PictureSource pictures;  // by image id, at edge by edge
-        wxImage loading;                         // drawn where a picture is missing
-        wxString localAssetDirectory;            // where imports are written
-        PictureFileChooser choosePicture;        // the file dialog when empty
+        PictureSource pictures;            // by image id, at edge by edge
+        wxImage loading;                   // drawn where a picture is missing
+        wxString localAssetDirectory;      // where imports are written
+        PictureFileChooser choosePicture;  // the file dialog when empty
     };
 
     // Lists the assets of category (empty: all; letter case ignored) and
@@ -59,8 +57,7 @@ class DlgSelectAsset : public wxDialog
     // filled again. REQUIRES: built with kWithCategories.
     void SetCategories(const wxArrayString& names, bool withAll);
 
-    // The asset last selected, activated or imported; null until then.
-    AppAssetPtr GetSelectedAsset() const { return m_selected; }
+    // GetSelectedAsset: the asset last selected, activated or imported.
     const wxString& GetCategory() const { return m_category; }
 
     wxListCtrl* GetList() const { return m_list; }
@@ -72,8 +69,6 @@ class DlgSelectAsset : public wxDialog
     bool IsMakingThumbnails() const { return m_timer.IsRunning(); }
 
     void OnSizeSlider(wxCommandEvent& event);
-    void OnItemSelected(wxListEvent& event);
-    void OnItemActivated(wxListEvent& event);
     void OnCategoryChoice(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
     void OnThumbnailTimer(wxTimerEvent& event);
@@ -91,7 +86,5 @@ class DlgSelectAsset : public wxDialog
     int m_loaded = 0;
     wxString m_category;
     Sources m_sources;
-    AssetListItems m_items;
-    AppAssetPtr m_selected;
     wxTimer m_timer;
 };

@@ -12,8 +12,7 @@ constexpr int kPicture = 128;
 
 DlgSelectImage::DlgSelectImage(wxWindow* parent, const wxString& title, const AppAssetStore& assets,
                                const PictureSource& pictures)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog")
+    : DlgAssetChooser(parent, title)
 {
     m_list = new wxListCtrl(this, 1, wxDefaultPosition, wxSize(480, 480),
                             wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE, wxDefaultValidator,
@@ -24,8 +23,7 @@ DlgSelectImage::DlgSelectImage(wxWindow* parent, const wxString& title, const Ap
     buttons->Add(new wxButton(this, wxID_OK), 0, wxALL, 10);
     buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxALL, 10);
     column->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
-    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgSelectImage::OnItemSelected, this);
-    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &DlgSelectImage::OnItemActivated, this);
+    BindList(m_list);
     FillList(assets, pictures);
     SetSizerAndFit(column);
     Centre(wxBOTH);
@@ -40,7 +38,7 @@ DlgSelectImage::~DlgSelectImage()
 void DlgSelectImage::FillList(const AppAssetStore& assets, const PictureSource& pictures)
 {
     m_list->ClearAll();
-    m_shown.Clear();
+    m_items.Clear();
     if (!m_images) {
         m_images = std::make_unique<wxImageList>(kPicture, kPicture, true);
         m_list->SetImageList(m_images.get(), wxIMAGE_LIST_NORMAL);
@@ -53,24 +51,8 @@ void DlgSelectImage::FillList(const AppAssetStore& assets, const PictureSource& 
         if (!picture.IsOk())
             continue;
         m_images->Add(ListPicture(picture, wxSize(kPicture, kPicture)));
-        const long n = m_shown.Add(asset);
+        const long n = m_items.Add(asset);
         m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), int(n));
         m_list->SetItemData(n, n);
     }
-}
-
-void DlgSelectImage::OnItemSelected(wxListEvent& event)
-{
-    if (const AppAssetPtr asset = m_shown.At(event.GetIndex()))
-        m_chosen = asset;
-    event.Skip();
-}
-
-void DlgSelectImage::OnItemActivated(wxListEvent& event)
-{
-    if (const AppAssetPtr asset = m_shown.At(event.GetIndex())) {
-        m_chosen = asset;
-        EndModal(wxID_OK);
-    }
-    event.Skip();
 }
