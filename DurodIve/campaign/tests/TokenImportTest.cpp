@@ -2,6 +2,7 @@
 // file name a copied picture gets, the "Asset Details" dialog, and the
 // "Import Token" command driven through its dialogs.
 #include <algorithm>
+#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +159,20 @@ TEST(TokenAssetFileTest, ScaleHasThreeDecimalsAndAWidthOfFive)
     EXPECT_EQ("0.250", U8(FormatTokenScale(0.25f)));
     EXPECT_EQ("-1.500", U8(FormatTokenScale(-1.5f)));
     EXPECT_EQ("1.100", U8(FormatTokenScale(1.1f))) << "narrowed to single precision first";
+}
+
+TEST(TokenAssetFileTest, NumbersKeepTheirPointInACommaLocale)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    const wxString written = FormatTokenScale(2.5f);
+    DlgNewAsset dialog(nullptr);
+    dialog.Field(DlgNewAsset::kScale) = "2.5";
+    const float read = ReadTokenImportValues(dialog).fields.scale;
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ("2.500", U8(written));
+    EXPECT_EQ(2.5f, read);
 }
 
 TEST(TokenAssetFileTest, DescriptionIsWrittenAndReadBackImageFirst)
