@@ -16,7 +16,9 @@
 //     (CONTENT_CODE 4) the referee only;
 //   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
 //     who becomes the source; an id another member shares is refused;
-//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
+//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any;
+//     RESOURCE.DELETE {RESOURCE_ID}: the source or the referee, and it
+//     removes the row and the pieces.
 // A character is an owner id that is neither a member nor a player; the
 // first to write its rows owns it, stored with the game.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
@@ -156,6 +158,7 @@ class GameHost
     void Announce(LobbyRequest& r, const Caller& caller, bool refresh);
     void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
     void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
+    void ResourceDelete(LobbyRequest& r, const Caller& caller);
     // Announces the description nested as "RESOURCE" unless its id is held;
     // true when there is none or it was taken (a refusal replies).
     bool NestedResource(LobbyRequest& r, const Caller& caller);

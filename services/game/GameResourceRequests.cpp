@@ -1,5 +1,6 @@
 // The shared resources of a hosted game: announcements, refreshes, and the
-// pieces uploaded by a resource's source and downloaded by every member.
+// pieces uploaded by a resource's source and downloaded by every member,
+// and deletions by the source or the referee.
 // The source is the token's player; pieces are stored only when their index,
 // length and CRC-32 are those of the announced resource.
 #include <cstdint>
@@ -219,4 +220,24 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
     reply.addOpaque("DATA", piece->data(), uint32_t(piece->size()));
     reply.addI64("CRC32_CHECKSUM", held->second);
     r.Ok(&reply);
+}
+
+void GameHost::ResourceDelete(LobbyRequest& r, const Caller& caller)
+{
+    const std::string id = TextOf(r.Message(), "RESOURCE_ID");
+    std::lock_guard<std::mutex> lock(m_lock);
+    bool found = false;
+    const NetMsg old =
+        IsPlainResourceIdText(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
+    if (!found) {
+        r.Refuse(kLobbyNotFound, "There is no such resource.");
+        return;
+    }
+    if (!caller.referee && TextOf(old, "SOURCE_ID") != caller.playerId) {
+        r.Refuse(kLobbyNotAllowed, "A resource is deleted by its source or the referee only.");
+        return;
+    }
+    Apply(GameTable::Resources, {{}, {id}});
+    m_store.RemovePieces(m_game.gameId, id);
+    r.Ok();
 }

@@ -1,11 +1,16 @@
 // ResourcePeer: a participant's resource transfer on the test broker.
 #include "services/tests/ResourcePeer.h"
 
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+
 #include <mutex>
 
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
 #include "services/tests/LobbyTestClient.h"
 
 namespace {
@@ -86,6 +91,7 @@ void ResourcePeer::SendUploadPiece(const NetMsg& message)
 void ResourcePeer::SendDownloadPiece(const NetMsg& message)
 {
     ++downloadRequests;
+    requestTimes.push_back(std::chrono::steady_clock::now());
     m_download->Send(message, kRequestMs);
 }
 
@@ -109,4 +115,34 @@ uint32_t ResourcePeer::Random()
 {
     m_draws = m_draws * 1103515245u + 12345u;
     return m_draws >> 8;
+}
+
+std::string WritePicture(const std::string& path, int side, unsigned seed)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(side, side);
+    unsigned char* pixels = image.GetData();
+    for (int i = 0; i < side * side * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = static_cast<unsigned char>(seed >> 16);
+    }
+    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    return ReadTextFile(path);
+}
+
+void WriteDescription(const std::string& assets, const std::string& id, const std::string& file)
+{
+    const wxString folder = wxString::FromUTF8(assets);
+    ASSERT_TRUE(wxFileName::DirExists(folder) || wxFileName::Mkdir(folder, 0700));
+    const std::string stem = file.substr(0, file.rfind('.'));
+    ASSERT_TRUE(
+        WriteTextFile(assets + "/" + stem + ".xml",
+                      "<ttasset><image id=\"" + id + "\" file=\"" + file + "\"/></ttasset>"));
+}
+
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
+{
+    const AppResourcePtr r = peer.store.GetResource(id);
+    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
 }

@@ -4,8 +4,10 @@
 // transfer timers. For tests that share pictures through the stand-in.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -32,6 +34,8 @@ class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
     AppAssetStore assets;
     ResourceTransfer transfer;
     int downloadRequests = 0;
+    // When each download request went out.
+    std::vector<std::chrono::steady_clock::time_point> requestTimes;
     int loaded = 0;
 
     void SendAnnouncement(const NetMsg& message, bool refresh) override;
@@ -61,3 +65,12 @@ class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
     wxTimer m_downloadTimer;
     uint32_t m_draws = 1;
 };
+
+// A picture of random pixels written as PNG; the file's bytes.
+std::string WritePicture(const std::string& path, int side, unsigned seed);
+// Makes the folder assets with the description of one image asset of id
+// whose file is "picture.png" (written as "picture.xml").
+void WriteDescription(const std::string& assets, const std::string& id = "Pic00000000000000001",
+                      const std::string& file = "picture.png");
+// The bytes the participant's store holds for id; empty when none.
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id);

@@ -600,35 +600,6 @@ TEST_F(GameTest, ResourcesAreSharedByTheirSourceInCheckedPieces)
     EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", player->playerId));
 }
 
-// A picture of random pixels written as PNG; the file's bytes.
-std::string WritePicture(const std::string& path, int side, unsigned seed)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(side, side);
-    unsigned char* pixels = image.GetData();
-    for (int i = 0; i < side * side * 3; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        pixels[i] = static_cast<unsigned char>(seed >> 16);
-    }
-    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    return ReadTextFile(path);
-}
-
-// The folder of the picture's description, "picture.png" as its file.
-void WriteDescription(const std::string& assets)
-{
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
-    WriteTextFile(assets + "/picture.xml",
-                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
-}
-
-std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
-{
-    const AppResourcePtr r = peer.store.GetResource(id);
-    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
-}
-
 TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
 {
     MakeGameWithPlayer();
