@@ -1,7 +1,8 @@
 // Build tool: draws the program's pictures and writes the image archive
-// "tavrinel.zip" and the application icon as XPM text.
+// "tavrinel.zip", the application icon as XPM text and, when a folder is
+// given, the shipped ruleset icons with their asset description there.
 //
-//   tt_artgen ARCHIVE.zip ICON.xpm
+//   tt_artgen ARCHIVE.zip ICON.xpm [ICONS_FOLDER]
 //
 // Every picture is drawn here from simple shapes, so the build needs no art
 // files and no display. The archive's entries carry a fixed time stamp, so the
@@ -20,6 +21,7 @@
 #include <wx/zipstrm.h>
 
 #include "DurodIve/app/art/ArtCanvas.h"
+#include "DurodIve/app/art/ArtRulesetIcons.h"
 #include "tt/Version.h"
 
 namespace {
@@ -412,8 +414,8 @@ bool AddEntry(wxZipOutputStream& zip, const wxString& name, const wxImage& image
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tt_artgen ARCHIVE.zip ICON.xpm\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tt_artgen ARCHIVE.zip ICON.xpm [ICONS_FOLDER]\n");
         return 2;
     }
     wxInitializer init;
@@ -481,6 +483,10 @@ int main(int argc, char** argv)
     icon.SetOption(wxIMAGE_OPTION_FILENAME, "tavrinel_icon");
     if (!icon.SaveFile(wxString::FromUTF8(argv[2]), wxBITMAP_TYPE_XPM)) {
         std::fprintf(stderr, "tt_artgen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (argc == 4 && !WriteRulesetIcons(wxString::FromUTF8(argv[3]))) {
+        std::fprintf(stderr, "tt_artgen: cannot write the ruleset icons into %s\n", argv[3]);
         return 1;
     }
     return 0;
