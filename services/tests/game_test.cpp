@@ -23,7 +23,7 @@
 #include "TtGameLib/ttLogger.h"
 #include "services/tests/LobbyTestClient.h"
 #include "services/tests/LobbyTestFixture.h"
-#include "services/tests/ResourcePeer.h"
+#include "services/tests/support/ResourcePeer.h"
 
 namespace {
 
@@ -605,16 +605,17 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    ASSERT_TRUE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 7);
     ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
 
-    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+    ResourcePeer a(referee->manager, connection.get(), Prefixed(gameId), referee->playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
     a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
     const wxString cacheB = wxString::FromUTF8(dir + "/cache-b");
     {
-        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
+                       cacheB);
         ASSERT_TRUE(a.transfer.UploadResource(id, false));
         ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 30000));
         EXPECT_EQ(picture, HeldBytes(b, id));
@@ -624,7 +625,8 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
     }
     // Started again on its cache, the participant asks for no piece.
     {
-        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
+                       cacheB);
         ASSERT_TRUE(RunLoopUntil([&] { return b.loaded == 1; }, 10000));
         EXPECT_EQ(picture, HeldBytes(b, id));
         EXPECT_EQ(0, b.downloadRequests);
@@ -645,9 +647,9 @@ TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    ASSERT_TRUE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 3);
-    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+    ResourcePeer a(referee->manager, connection.get(), Prefixed(gameId), referee->playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
     a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
     ASSERT_TRUE(a.transfer.UploadResource(id, false));
@@ -666,7 +668,7 @@ TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
     bad[100] = char(bad[100] ^ 0x40);
     ASSERT_TRUE(WriteTextFile(piecePath, bad));
 
-    ResourcePeer b(player->manager, connection.get(), gameId, player->playerId,
+    ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
                    wxString::FromUTF8(dir + "/cache-b"));
     ASSERT_TRUE(RunLoopUntil([&] { return b.downloadRequests >= 10; }, 20000));
     EXPECT_FALSE(b.store.HasResource(id));

@@ -23,7 +23,7 @@
 #include "services/tests/LobbyTestClient.h"
 #include "services/tests/LobbyTestFixture.h"
 #include "services/tests/PeerProcess.h"
-#include "services/tests/ResourcePeer.h"
+#include "services/tests/support/ResourcePeer.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ class Participant
         activate.addBool("NPC_FLAG", false);
         if (c.Call("LOBBY.SERVICE.GAME.ACTIVATE", activate).code != 0)
             return false;
-        peer = std::make_unique<ResourcePeer>(c.manager, m_connection.get(), gameId, c.playerId,
-                                              wxString::FromUTF8(m_cache));
+        peer = std::make_unique<ResourcePeer>(c.manager, m_connection.get(), Prefixed(gameId),
+                                              c.playerId, wxString::FromUTF8(m_cache));
         return true;
     }
     void Stop()
@@ -263,16 +263,16 @@ TEST_F(ResourceProcessTest, PicturesReachAParticipantInAnotherProgram)
     const TTID failing("Pic00000000000000002");
     const TTID deleted("Pic00000000000000003");
     const std::string assets = dir + "/assets";
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets, first.str(), "first.png"));
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets, failing.str(), "failing.png"));
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets, deleted.str(), "deleted.png"));
+    ASSERT_TRUE(WriteDescription(assets, first.str(), "first.png"));
+    ASSERT_TRUE(WriteDescription(assets, failing.str(), "failing.png"));
+    ASSERT_TRUE(WriteDescription(assets, deleted.str(), "deleted.png"));
     const std::string picture = WritePicture(assets + "/first.png", 150, 7);
     const std::string failingPicture = WritePicture(assets + "/failing.png", 150, 9);
     WritePicture(assets + "/deleted.png", 150, 13);
     ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
     ASSERT_EQ(3u, ResourceBlockCount(uint32_t(failingPicture.size())));
 
-    ResourcePeer a(referee.manager, connection.get(), gameId, referee.playerId,
+    ResourcePeer a(referee.manager, connection.get(), Prefixed(gameId), referee.playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
     a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
 

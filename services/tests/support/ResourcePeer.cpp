@@ -1,7 +1,6 @@
 // ResourcePeer: a participant's resource transfer on the test broker.
-#include "services/tests/ResourcePeer.h"
+#include "services/tests/support/ResourcePeer.h"
 
-#include <gtest/gtest.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 
@@ -11,7 +10,6 @@
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
-#include "services/tests/LobbyTestClient.h"
 
 namespace {
 
@@ -27,13 +25,12 @@ void Pace(wxTimer& timer, bool retry)
 
 }  // namespace
 
-ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection,
-                           const std::string& gameId, const std::string& playerId,
-                           const wxString& cache)
+ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection, const std::string& game,
+                           const std::string& playerId, const wxString& cache)
     : store(cache), transfer(store, assets, *this), m_uploadTimer(this), m_downloadTimer(this)
 {
     transfer.SetOwnPlayer(TTID(playerId));
-    const std::string base = Prefixed(gameId + ".SERVICE.RESOURCE.");
+    const std::string base = game + ".SERVICE.RESOURCE.";
     m_add = manager.CreateSenderEvt(this, base + "ADD", false);
     m_update = manager.CreateSenderEvt(this, base + "UPDATE", false);
     m_upload = manager.CreateSenderEvt(this, base + "UPLOAD_PIECE", false);
@@ -46,7 +43,7 @@ ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection,
         m_downloadTimer.GetId());
     m_list = std::make_unique<NetListEventReceive>(this, "RESOURCE_ID");
     Bind(EVT_NET_LIST_ITEM, &ResourcePeer::OnListItem, this, m_list->GetEventId());
-    m_list->Start(connection, Prefixed(gameId + ".LIST.RESOURCES"));
+    m_list->Start(connection, game + ".LIST.RESOURCES");
 }
 
 ResourcePeer::~ResourcePeer()
@@ -127,18 +124,18 @@ std::string WritePicture(const std::string& path, int side, unsigned seed)
         seed = seed * 1103515245u + 12345u;
         pixels[i] = static_cast<unsigned char>(seed >> 16);
     }
-    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    return ReadTextFile(path);
+    return image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? ReadTextFile(path)
+                                                                       : std::string();
 }
 
-void WriteDescription(const std::string& assets, const std::string& id, const std::string& file)
+bool WriteDescription(const std::string& assets, const std::string& id, const std::string& file)
 {
     const wxString folder = wxString::FromUTF8(assets);
-    ASSERT_TRUE(wxFileName::DirExists(folder) || wxFileName::Mkdir(folder, 0700));
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0700))
+        return false;
     const std::string stem = file.substr(0, file.rfind('.'));
-    ASSERT_TRUE(
-        WriteTextFile(assets + "/" + stem + ".xml",
-                      "<ttasset><image id=\"" + id + "\" file=\"" + file + "\"/></ttasset>"));
+    return WriteTextFile(assets + "/" + stem + ".xml",
+                         "<ttasset><image id=\"" + id + "\" file=\"" + file + "\"/></ttasset>");
 }
 
 std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
