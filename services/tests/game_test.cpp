@@ -598,6 +598,23 @@ TEST_F(GameTest, ResourcesAreSharedByTheirSourceInCheckedPieces)
     update.addMsg("RESOURCE", nested);
     ASSERT_EQ(0, Game(*player, "MEMBER.UPDATE", update).code);
     EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", player->playerId));
+
+    // Deleted by the source or the referee only: the row and the pieces go.
+    const auto remove = [&](LobbyTestClient& c, const std::string& resource) {
+        return Game(c, "RESOURCE.DELETE", Fields({{"RESOURCE_ID", resource}})).code;
+    };
+    EXPECT_EQ(3, remove(*player, id));
+    EXPECT_EQ(4, remove(*player, "Map00000000000000009"));
+    EXPECT_EQ(0, remove(*referee, "Tok00000000000000001"));
+    EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", ""));
+    ASSERT_EQ(0, Game(*referee, "RESOURCE.UPLOAD_PIECE", Piece(id, 0, newer, crc(newer))).code);
+    NetMsg first;
+    first.addString("RESOURCE_ID", id);
+    first.addU32("BLOCK_IDX", 0);
+    ASSERT_EQ(0, Game(*player, "RESOURCE.DOWNLOAD_PIECE", first).code);
+    EXPECT_EQ(0, remove(*referee, id));
+    EXPECT_TRUE(lists.WaitField(kResources, id, "FILE_SIZE", ""));
+    EXPECT_EQ(4, Game(*player, "RESOURCE.DOWNLOAD_PIECE", first).code);
 }
 
 TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
