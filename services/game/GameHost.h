@@ -159,6 +159,9 @@ class GameHost
     void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
     void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
     void ResourceDelete(LobbyRequest& r, const Caller& caller);
+    // The row of the resource id; refuses (not found) when there is none.
+    // The caller holds m_lock.
+    bool ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row);
     // Announces the description nested as "RESOURCE" unless its id is held;
     // true when there is none or it was taken (a refusal replies).
     bool NestedResource(LobbyRequest& r, const Caller& caller);

@@ -89,6 +89,16 @@ bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& ca
     return true;
 }
 
+bool GameHost::ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row)
+{
+    bool found = false;
+    if (IsPlainResourceIdText(id))
+        row = RowOf(GameTable::Resources, id, found);
+    if (!found)
+        r.Refuse(kLobbyNotFound, "There is no such resource.");
+    return found;
+}
+
 void GameHost::ResourceAdd(LobbyRequest& r, const Caller& caller)
 {
     Announce(r, caller, false);
@@ -159,13 +169,9 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
     if (!r.Blob("DATA", 131072, "The piece", data))
         return;
     std::lock_guard<std::mutex> lock(m_lock);
-    bool found = false;
-    const NetMsg old =
-        IsPlainResourceIdText(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
-    if (!found) {
-        r.Refuse(kLobbyNotFound, "There is no such resource.");
+    NetMsg old;
+    if (!ResourceRow(r, id, old))
         return;
-    }
     if (TextOf(old, "SOURCE_ID") != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "Pieces come from the resource's source only.");
         return;
@@ -226,13 +232,9 @@ void GameHost::ResourceDelete(LobbyRequest& r, const Caller& caller)
 {
     const std::string id = TextOf(r.Message(), "RESOURCE_ID");
     std::lock_guard<std::mutex> lock(m_lock);
-    bool found = false;
-    const NetMsg old =
-        IsPlainResourceIdText(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
-    if (!found) {
-        r.Refuse(kLobbyNotFound, "There is no such resource.");
+    NetMsg old;
+    if (!ResourceRow(r, id, old))
         return;
-    }
     if (!caller.referee && TextOf(old, "SOURCE_ID") != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "A resource is deleted by its source or the referee only.");
         return;

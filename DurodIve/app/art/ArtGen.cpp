@@ -21,28 +21,13 @@
 #include <wx/zipstrm.h>
 
 #include "DurodIve/app/art/ArtCanvas.h"
+#include "DurodIve/app/art/ArtPalette.h"
 #include "DurodIve/app/art/ArtRulesetIcons.h"
 #include "tt/Version.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-const ArtColour kClear{0, 0, 0, 0};
-const ArtColour kBlack{20, 20, 24};
-const ArtColour kWhite{255, 255, 255};
-const ArtColour kGold{230, 186, 84};
-const ArtColour kDarkGold{150, 108, 36};
-const ArtColour kNavy{20, 26, 51};
-const ArtColour kIndigo{52, 36, 92};
-const ArtColour kParchment{236, 224, 196};
-const ArtColour kParchmentDark{204, 182, 138};
-const ArtColour kInk{92, 64, 36};
-const ArtColour kBlue{42, 93, 176};
-const ArtColour kRed{196, 40, 40};
-const ArtColour kGreen{52, 140, 72};
-const ArtColour kGrey{128, 128, 136};
-const ArtColour kPaper{252, 244, 200};
 
 ArtColour WithAlpha(ArtColour c, unsigned char a)
 {

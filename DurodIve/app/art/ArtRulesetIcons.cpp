@@ -9,22 +9,16 @@
 #include <wx/image.h>
 
 #include "DurodIve/app/art/ArtCanvas.h"
+#include "DurodIve/app/art/ArtPalette.h"
 
 namespace {
 
 constexpr int kSide = 128;
 
-const ArtColour kClear{0, 0, 0, 0};
 const ArtColour kSteel{196, 204, 214};
 const ArtColour kDarkSteel{86, 94, 108};
-const ArtColour kGold{230, 186, 84};
-const ArtColour kDarkGold{150, 108, 36};
-const ArtColour kRed{176, 36, 36};
-const ArtColour kBlue{42, 93, 176};
 const ArtColour kStone{150, 142, 128};
 const ArtColour kDarkStone{84, 78, 70};
-const ArtColour kGreen{52, 140, 72};
-const ArtColour kWhite{255, 255, 255};
 
 // The round badge every icon sits on.
 ArtCanvas Badge(ArtColour centre, ArtColour edge)
