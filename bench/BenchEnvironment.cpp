@@ -8,15 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 
 extern char** environ;
 
@@ -154,6 +159,43 @@ void BenchEnvironment::Stop()
     }
 }
 
+namespace {
+
+// The run's one event loop: broker threads wake the active loop up when they
+// queue an event, so it lives until the toolkit goes.
+wxEventLoopBase* g_loop = nullptr;
+
+}  // namespace
+
+bool BenchRunLoopUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!g_loop)
+        return done();
+    // A one-shot tick armed again after each look, so a slow look cannot
+    // keep the timer due and starve the loop's exit.
+    wxTimer tick;
+    bool result = false;
+    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (done()) {
+            result = true;
+            g_loop->ScheduleExit();
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            g_loop->ScheduleExit();
+        } else {
+            tick.StartOnce(2);
+        }
+    });
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    if (done())
+        return true;
+    tick.StartOnce(2);
+    g_loop->Run();
+    tick.Stop();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    return result || done();
+}
+
 int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& afterRun)
 {
     wxAppConsole::SetInstance(new wxAppConsole);
@@ -161,9 +203,14 @@ int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& aft
     char* wxArgv[] = {argv[0], nullptr};
     if (!wxEntryStart(wxArgc, wxArgv))
         return 1;
+    std::unique_ptr<wxEventLoopBase> loop(
+        wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
+    g_loop = loop.get();
     wxLog::SetLogLevel(wxLOG_Warning);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        g_loop = nullptr;
+        loop.reset();
         wxEntryCleanup();
         return 1;
     }
@@ -171,6 +218,9 @@ int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& aft
     if (afterRun)
         afterRun();
     benchmark::Shutdown();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
+    g_loop = nullptr;
+    loop.reset();
     wxEntryCleanup();
     return 0;
 }

@@ -7,9 +7,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +86,33 @@ class BenchEnvironment
 // application of the toolkit (warnings and errors logged); afterRun runs
 // once they are done, before the toolkit goes. Returns the exit status.
 int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& afterRun);
+// Inside RunToolkitBenchmarks: runs the application's event loop (timers,
+// queued events) until done() holds or timeoutMs passed; returns done().
+bool BenchRunLoopUntil(const std::function<bool()>& done, int timeoutMs);
+
+// The far end of raw broker messages: counts what a consumer delivered.
+class BenchMessageCounter : public cms::MessageListener
+{
+  public:
+    void onMessage(const cms::Message*) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+        m_arrived.notify_all();
+    }
+    // Waits until count messages have arrived in all; false after timeoutMs.
+    bool WaitFor(long count, int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [&] { return m_count >= count; });
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    long m_count = 0;
+};
 
 // A message of text fields, in the order given.
 NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts);

@@ -22,6 +22,7 @@
 #include <wx/log.h>
 
 #include "BenchEnvironment.h"
+#include "BenchGame.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
@@ -46,115 +47,13 @@ std::string Queue(const std::string& name)
     return kPrefix + name;
 }
 
-std::string MailedCode(const std::string& playerId)
+BenchGame& TheGame()
 {
-    return BenchMailedCode(Env().DataDir() + "/lobby.db", playerId);
-}
-
-// A logged-on player with the session token in its endpoint manager.
-struct Player
-{
-    std::string id;
-    NetServer manager;
-};
-
-bool LogOn(Player& p, const std::string& name)
-{
-    p.manager.SetConnection(Env().Connection());
-    NetMsg added;
-    NetMsg add = BenchTexts({{"USERNAME", name},
-                             {"PASSWORD", "Secret99"},
-                             {"EMAIL_ADDRESS", name + "@example.org"},
-                             {"PLAYER_NAME", name},
-                             {"LOCATION", "Loop"}});
-    add.addDt("LAST_PING", NetMsgDt());
-    p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.ADD"), add, added, kWaitMs);
-    p.id = added.getValueText("PLAYER_ID", "");
-    NetMsg ignored;
-    p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.CONFIRM"),
-                       BenchTexts({{"PLAYER_ID", p.id}, {"VERIFICATION_CODE", MailedCode(p.id)}}),
-                       ignored, kWaitMs);
-    NetMsg logon;
-    p.manager.SendWait(Queue("LOBBY.SERVICE.PLAYER.LOGON"),
-                       BenchTexts({{"USERNAME", name}, {"PASSWORD", "Secret99"}}), logon, kWaitMs);
-    const std::string token = logon.getValueText("SESSION_TOKEN", "");
-    p.manager.SetSessionToken(token);
-    return !p.id.empty() && !token.empty();
-}
-
-NetMsg MemberFields(const std::string& gameId, const Player& p)
-{
-    NetMsg m = BenchTexts({{"GAME_ID", gameId},
-                           {"PLAYER_ID", p.id},
-                           {"LOCATION", "Loop"},
-                           {"CHARACTER_NAME", ""},
-                           {"PLAYER_NAME", p.id},
-                           {"DB_CONNECT", ""}});
-    m.addBool("NPC_FLAG", false);
-    return m;
-}
-
-// The referee A and the player B in one game that the services host.
-struct Game
-{
-    std::string id;
-    Player a;
-    Player b;
-    std::string error;
-};
-
-Game& TheGame()
-{
-    static Game game;
+    static BenchGame game;
     static bool made = false;
-    if (made)
-        return game;
-    made = true;
-    if (!Env().Start(kPrefix, {"--database", Env().DataDir() + "/lobby.db", "--rules", TT_RULES_DIR,
-                               "--hash-iterations", "1000", "--log-level", "4"})) {
-        game.error = Env().Error();
-        return game;
-    }
-    // Replies without a body (CONFIRM, NEW) are what they should be here.
-    wxLogNull quiet;
-    if (!LogOn(game.a, "bench_referee") || !LogOn(game.b, "bench_player")) {
-        game.error = "the players could not log on";
-        return game;
-    }
-    game.id = TTID::Generate().str();
-    NetMsg request = BenchTexts({{"GAME_ID", game.id},
-                                 {"REFEREE_ID", game.a.id},
-                                 {"LABEL", "Bench table"},
-                                 {"GAME_DESCRIPTION", "Sets and replicas"},
-                                 {"RULE_SYSTEM_ID", "Sample"},
-                                 {"IMAGE_ID", "icon-sword"}});
-    NetMsg reply;
-    game.a.manager.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), request, reply, kWaitMs);
-    NetMsg directory;
-    game.a.manager.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"),
-                            BenchTexts({{"PLAYER_ID", game.a.id}}), directory, kWaitMs);
-    std::string code;
-    for (uint32_t i = 0; i < directory.getFieldCount(); ++i)
-        if (const NetMsg* row = directory.fieldAt(i).msgValue())
-            if (row->getValueText("GAME_ID", "") == game.id)
-                code = row->getValueText("INVITE_CODE", "");
-    game.b.manager.SendWait(Queue("LOBBY.SERVICE.GAME.REDEEM_INVITE"),
-                            BenchTexts({{"PLAYER_ID", game.b.id}, {"INVITE_CODE", code}}), reply,
-                            kWaitMs);
-    game.b.manager.SendWait(Queue("LOBBY.SERVICE.GAME.JOIN"),
-                            BenchTexts({{"GAME_ID", game.id},
-                                        {"PLAYER_ID", game.b.id},
-                                        {"CHARACTER_NAME", "Not Set"},
-                                        {"LOCATION", "Loop"},
-                                        {"PLAYER_NAME", "bench_player"}}),
-                            reply, kWaitMs);
-    for (Player* p : {&game.a, &game.b}) {
-        NetMsg activated;
-        if (p->manager.SendWait(Queue("LOBBY.SERVICE.GAME.ACTIVATE"), MemberFields(game.id, *p),
-                                activated, kWaitMs) != 0) {
-            game.error = "the game could not be activated";
-            return game;
-        }
+    if (!made) {
+        made = true;
+        MakeBenchGame(Env(), kPrefix, TT_RULES_DIR, "bench", game);
     }
     return game;
 }
@@ -192,29 +91,6 @@ class WatchedList : public NetListReceive
     std::string m_value;
 };
 
-// The far end of the raw hop.
-class HopListener : public cms::MessageListener
-{
-  public:
-    void onMessage(const cms::Message*) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_count;
-        m_arrived.notify_all();
-    }
-    bool WaitFor(long count)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_arrived.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                  [&] { return m_count >= count; });
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    long m_count = 0;
-};
-
 // The set request A's client sends for one value (one nested set, as a
 // flush of a single set sends it).
 NetMsg SetRequest(const std::string& owner, int value)
@@ -237,22 +113,15 @@ double Micros(Clock::duration d)
 
 void BM_SetUntilReadableVsRawHop(benchmark::State& state)
 {
-    Game& game = TheGame();
+    BenchGame& game = TheGame();
     if (!game.error.empty()) {
         state.SkipWithError(game.error.c_str());
         return;
     }
     // B's own connection, as another client on this machine has.
-    std::unique_ptr<cms::Connection> other;
-    try {
-        other = cms::ConnectionFactory(Env().Url()).createConnection();
-        other->start();
-    } catch (const cms::CMSException& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    cms::Connection* other = game.b.connection.get();
     WatchedList replica(game.a.id + "bench_value");
-    if (!replica.Start(other.get(), Queue(game.id + ".LIST.DATA_DICTIONARY"))) {
+    if (!replica.Start(other, Queue(game.id + ".LIST.DATA_DICTIONARY"))) {
         state.SkipWithError("the replica could not start");
         return;
     }
@@ -263,7 +132,7 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
 
     // The raw hop: a topic of the tests' own names, a message of the set
     // request's size.
-    HopListener hop;
+    BenchMessageCounter hop;
     std::unique_ptr<cms::Session> hopIn = other->createSession();
     std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
     std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic(Queue("HOP." + game.id));
@@ -289,7 +158,7 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
             failed = true;
         const Clock::time_point readable = Clock::now();
         hopProducer->send(hopMessage.get());
-        if (!hop.WaitFor(++hops))
+        if (!hop.WaitFor(++hops, kWaitMs))
             failed = true;
         const Clock::time_point hopped = Clock::now();
         if (timed) {
@@ -322,7 +191,6 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     replica.Stop();
     game.a.manager.DeleteAll();
     replies.DeletePendingEvents();
-    other->close();
 }
 BENCHMARK(BM_SetUntilReadableVsRawHop)
     ->Unit(benchmark::kMicrosecond)
@@ -334,8 +202,7 @@ BENCHMARK(BM_SetUntilReadableVsRawHop)
 int main(int argc, char** argv)
 {
     return RunToolkitBenchmarks(argc, argv, [] {
-        TheGame().a.manager.DeleteAll();
-        TheGame().b.manager.DeleteAll();
+        TheGame().Close();
         Env().Stop();
     });
 }

@@ -50,6 +50,7 @@
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetServer.h"
+#include "services/QueueScripts.h"
 #include "services/ServiceCredentials.h"
 
 namespace cms {
@@ -118,6 +119,9 @@ class ServiceHost : public cms::ExceptionListener
     // endpoint manager on it, for services that publish or send on their own.
     cms::Connection* GetConnection() const { return m_connection.get(); }
     NetServer& GetManager() { return m_manager; }
+    // The scripted answers of the hosted games' queues (set by the test
+    // services only).
+    QueueScripts& Scripts() { return m_scripts; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -157,6 +161,7 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<List> m_lists;
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;
+    QueueScripts m_scripts;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

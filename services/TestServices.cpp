@@ -55,6 +55,29 @@ void SlowEcho(ServiceListener& service, const NetMsg& request)
 
 void AddTestServices(ServiceHost& host)
 {
+    host.AddService("TEST.SERVICE.QUEUE.SCRIPT",
+                    [&host](ServiceListener& service, const NetMsg& request) {
+                        const char* queue = nullptr;
+                        if (request.getString("QUEUE", queue) != NETMSG_OK || !queue || !*queue) {
+                            service.Reply(1, "QUEUE missing", nullptr);
+                            return;
+                        }
+                        bool flag = false;
+                        if (request.getBool("CLEAR", flag) == NETMSG_OK && flag) {
+                            host.Scripts().Clear(host.Name(queue));
+                        } else {
+                            QueueScripts::Script script;
+                            request.getBool("SILENT", script.silent);
+                            int32_t code = 0;
+                            request.getI32("CODE", code);
+                            script.code = code;
+                            const char* reason = nullptr;
+                            if (request.getString("REASON", reason) == NETMSG_OK && reason)
+                                script.reason = reason;
+                            host.Scripts().Set(host.Name(queue), std::move(script));
+                        }
+                        service.Reply(0, nullptr, nullptr);
+                    });
     host.AddService("TEST.SERVICE.ECHO", Echo);
     for (int i = 0; i < 4; ++i)
         host.AddService("TEST.SERVICE.SLOW", SlowEcho);

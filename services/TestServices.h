@@ -14,6 +14,14 @@
 //                         and "DEL" fields (key texts) in their order as one
 //                         batch of the list "TEST.LIST.ITEMS", keyed by
 //                         "ITEM_ID"; replies with "COUNT", the items held.
+//   "TEST.SERVICE.QUEUE.SCRIPT"
+//                         scripts the answers of a hosted game's queue
+//                         "QUEUE" (text, without the prefix, such as
+//                         "<game>.SERVICE.RESOURCE.DOWNLOAD_PIECE"): "CODE"
+//                         (int, not 0) and "REASON" (text) answer every
+//                         request with that status, "SILENT" (bool) answers
+//                         none, "CLEAR" (bool) lets the service answer again.
+//                         Replies CODE 0, or CODE 1 without "QUEUE".
 #pragma once
 
 class ServiceHost;

@@ -130,10 +130,8 @@ void GameHost::DurodIveDelete(LobbyRequest& r, const Caller& caller)
     if (resourceId) {
         bool held = false;
         RowOf(GameTable::Resources, *resourceId, held);
-        if (held) {
-            m_store.RemovePieces(m_game.gameId, *resourceId);
-            Apply(GameTable::Resources, {{}, {*resourceId}});
-        }
+        if (held)
+            RemoveResource(*resourceId);
     }
     r.Ok();
 }

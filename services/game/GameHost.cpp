@@ -56,7 +56,7 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
         {".SERVICE.OBJECT.DELETE", &GameHost::ObjectDelete},
         {".SERVICE.RESOURCE.ADD", &GameHost::ResourceAdd},
         {".SERVICE.RESOURCE.UPDATE", &GameHost::ResourceUpdate},
-        {".SERVICE.RESOURCE.DELETE", &GameHost::Nothing},
+        {".SERVICE.RESOURCE.DELETE", &GameHost::ResourceDelete},
         {".SERVICE.RESOURCE.UPLOAD_PIECE", &GameHost::ResourceUploadPiece},
         {".SERVICE.RESOURCE.DOWNLOAD_PIECE", &GameHost::ResourceDownloadPiece},
     };
@@ -108,6 +108,8 @@ void GameHost::Start()
         auto listener = std::make_unique<ServiceListener>(
             m_host.GetManager(), m_host.Name(m_game.gameId + queue.name),
             [this, handler](ServiceListener& service, const NetMsg& message) {
+                if (m_host.Scripts().Intercept(service))
+                    return;
                 LobbyRequest request(service, message);
                 try {
                     Caller caller;

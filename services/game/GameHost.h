@@ -17,7 +17,9 @@
 //     (CONTENT_CODE 4) the referee only;
 //   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
 //     who becomes the source; an id another member shares is refused;
-//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
+//     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any;
+//     RESOURCE.DELETE {RESOURCE_ID}: the source or the referee, and it
+//     removes the row and the pieces.
 //   DURODIVE.ADD/UPDATE/DELETE, NETLIST.START_DYNAMIC/DELETE, HANDOUT.ADD/
 //     UPDATE: the referee only ("GAME_MASTER" is never a right);
 //   OBJECT.UPDATE/DELETE, CONDITION.ADD/DELETE: the referee or the object's
@@ -178,6 +180,12 @@ class GameHost
     void Announce(LobbyRequest& r, const Caller& caller, bool refresh);
     void ResourceUploadPiece(LobbyRequest& r, const Caller& caller);
     void ResourceDownloadPiece(LobbyRequest& r, const Caller& caller);
+    void ResourceDelete(LobbyRequest& r, const Caller& caller);
+    // The row of the resource id; refuses (not found) when there is none.
+    // The caller holds m_lock.
+    bool ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row);
+    // Drops a resource's row and its stored pieces. Under m_lock.
+    void RemoveResource(const std::string& id);
     // Announces the description nested as "RESOURCE" unless its id is held;
     // true when there is none or it was taken (a refusal replies).
     bool NestedResource(LobbyRequest& r, const Caller& caller);

@@ -1,5 +1,6 @@
 // The shared resources of a hosted game: announcements, refreshes, and the
-// pieces uploaded by a resource's source and downloaded by every member.
+// pieces uploaded by a resource's source and downloaded by every member,
+// and deletions by the source or the referee.
 // The source is the token's player; pieces are stored only when their index,
 // length and CRC-32 are those of the announced resource.
 #include <cstdint>
@@ -73,6 +74,16 @@ bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& ca
     return true;
 }
 
+bool GameHost::ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row)
+{
+    bool found = false;
+    if (IsPlainResourceIdText(id))
+        row = RowOf(GameTable::Resources, id, found);
+    if (!found)
+        r.Refuse(kLobbyNotFound, "There is no such resource.");
+    return found;
+}
+
 void GameHost::ResourceAdd(LobbyRequest& r, const Caller& caller)
 {
     Announce(r, caller, false);
@@ -143,13 +154,9 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
     if (!r.Blob("DATA", 131072, "The piece", data))
         return;
     std::lock_guard<std::mutex> lock(m_lock);
-    bool found = false;
-    const NetMsg old =
-        IsPlainResourceIdText(id) ? RowOf(GameTable::Resources, id, found) : NetMsg();
-    if (!found) {
-        r.Refuse(kLobbyNotFound, "There is no such resource.");
+    NetMsg old;
+    if (!ResourceRow(r, id, old))
         return;
-    }
     if (RowText(old, "SOURCE_ID") != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "Pieces come from the resource's source only.");
         return;
@@ -204,4 +211,25 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
     reply.addOpaque("DATA", piece->data(), uint32_t(piece->size()));
     reply.addI64("CRC32_CHECKSUM", held->second);
     r.Ok(&reply);
+}
+
+void GameHost::ResourceDelete(LobbyRequest& r, const Caller& caller)
+{
+    const std::string id = RowText(r.Message(), "RESOURCE_ID");
+    std::lock_guard<std::mutex> lock(m_lock);
+    NetMsg old;
+    if (!ResourceRow(r, id, old))
+        return;
+    if (!caller.referee && RowText(old, "SOURCE_ID") != caller.playerId) {
+        r.Refuse(kLobbyNotAllowed, "A resource is deleted by its source or the referee only.");
+        return;
+    }
+    RemoveResource(id);
+    r.Ok();
+}
+
+void GameHost::RemoveResource(const std::string& id)
+{
+    Apply(GameTable::Resources, {{}, {id}});
+    m_store.RemovePieces(m_game.gameId, id);
 }

@@ -42,7 +42,7 @@ class LobbyTest : public ::testing::Test
     void StartStandIn()
     {
         standIn = std::make_unique<StandIn>(
-            StandInArgs(dir, false,
+            StandInArgs(dir, testServices,
                         {"--database", database, "--rules", TT_RULES_DIR, "--hash-iterations",
                          "1000", "--voice-subscribers", dir + "/voice.db"}),
             StandIn::End::Terminate);
@@ -146,6 +146,8 @@ class LobbyTest : public ::testing::Test
         return m;
     }
 
+    // Whether the stand-in also serves the test services (set before SetUp).
+    bool testServices = false;
     std::string dir;
     std::string database;
     std::unique_ptr<cms::Connection> connection;

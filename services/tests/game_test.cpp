@@ -24,7 +24,7 @@
 #include "services/tests/GameTestFixture.h"
 #include "services/tests/LobbyTestClient.h"
 #include "services/tests/LobbyTestFixture.h"
-#include "services/tests/ResourcePeer.h"
+#include "services/tests/support/ResourcePeer.h"
 
 namespace {
 
@@ -447,35 +447,23 @@ TEST_F(GameTest, ResourcesAreSharedByTheirSourceInCheckedPieces)
     update.addMsg("RESOURCE", nested);
     ASSERT_EQ(0, Game(*player, "MEMBER.UPDATE", update).code);
     EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", player->playerId));
-}
 
-// A picture of random pixels written as PNG; the file's bytes.
-std::string WritePicture(const std::string& path, int side, unsigned seed)
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    wxImage image(side, side);
-    unsigned char* pixels = image.GetData();
-    for (int i = 0; i < side * side * 3; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        pixels[i] = static_cast<unsigned char>(seed >> 16);
-    }
-    EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
-    return ReadTextFile(path);
-}
-
-// The folder of the picture's description, "picture.png" as its file.
-void WriteDescription(const std::string& assets)
-{
-    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(assets), 0700));
-    WriteTextFile(assets + "/picture.xml",
-                  "<ttasset><image id=\"Pic00000000000000001\" file=\"picture.png\"/></ttasset>");
-}
-
-std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
-{
-    const AppResourcePtr r = peer.store.GetResource(id);
-    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
+    // Deleted by the source or the referee only: the row and the pieces go.
+    const auto remove = [&](LobbyTestClient& c, const std::string& resource) {
+        return Game(c, "RESOURCE.DELETE", Fields({{"RESOURCE_ID", resource}})).code;
+    };
+    EXPECT_EQ(3, remove(*player, id));
+    EXPECT_EQ(4, remove(*player, "Map00000000000000009"));
+    EXPECT_EQ(0, remove(*referee, "Tok00000000000000001"));
+    EXPECT_TRUE(lists.WaitField(kResources, "Tok00000000000000001", "SOURCE_ID", ""));
+    ASSERT_EQ(0, Game(*referee, "RESOURCE.UPLOAD_PIECE", Piece(id, 0, newer, crc(newer))).code);
+    NetMsg first;
+    first.addString("RESOURCE_ID", id);
+    first.addU32("BLOCK_IDX", 0);
+    ASSERT_EQ(0, Game(*player, "RESOURCE.DOWNLOAD_PIECE", first).code);
+    EXPECT_EQ(0, remove(*referee, id));
+    EXPECT_TRUE(lists.WaitField(kResources, id, "FILE_SIZE", ""));
+    EXPECT_EQ(4, Game(*player, "RESOURCE.DOWNLOAD_PIECE", first).code);
 }
 
 TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
@@ -483,16 +471,17 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    ASSERT_TRUE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 7);
     ASSERT_EQ(3u, ResourceBlockCount(uint32_t(picture.size())));
 
-    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+    ResourcePeer a(referee->manager, connection.get(), Prefixed(gameId), referee->playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
     a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
     const wxString cacheB = wxString::FromUTF8(dir + "/cache-b");
     {
-        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
+                       cacheB);
         ASSERT_TRUE(a.transfer.UploadResource(id, false));
         ASSERT_TRUE(RunLoopUntil([&] { return b.store.HasResource(id); }, 30000));
         EXPECT_EQ(picture, HeldBytes(b, id));
@@ -502,7 +491,8 @@ TEST_F(GameTest, APictureSharedByOneParticipantArrivesCheckedAtAnother)
     }
     // Started again on its cache, the participant asks for no piece.
     {
-        ResourcePeer b(player->manager, connection.get(), gameId, player->playerId, cacheB);
+        ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
+                       cacheB);
         ASSERT_TRUE(RunLoopUntil([&] { return b.loaded == 1; }, 10000));
         EXPECT_EQ(picture, HeldBytes(b, id));
         EXPECT_EQ(0, b.downloadRequests);
@@ -523,9 +513,9 @@ TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
     MakeGameWithPlayer();
     const TTID id("Pic00000000000000001");
     const std::string assets = dir + "/assets";
-    ASSERT_NO_FATAL_FAILURE(WriteDescription(assets));
+    ASSERT_TRUE(WriteDescription(assets));
     const std::string picture = WritePicture(assets + "/picture.png", 150, 3);
-    ResourcePeer a(referee->manager, connection.get(), gameId, referee->playerId,
+    ResourcePeer a(referee->manager, connection.get(), Prefixed(gameId), referee->playerId,
                    wxString::FromUTF8(dir + "/cache-a"));
     a.assets.LoadDirectory(wxString::FromUTF8(assets), nullptr);
     ASSERT_TRUE(a.transfer.UploadResource(id, false));
@@ -544,7 +534,7 @@ TEST_F(GameTest, ADamagedPieceFromTheServiceIsNeverUsed)
     bad[100] = char(bad[100] ^ 0x40);
     ASSERT_TRUE(WriteTextFile(piecePath, bad));
 
-    ResourcePeer b(player->manager, connection.get(), gameId, player->playerId,
+    ResourcePeer b(player->manager, connection.get(), Prefixed(gameId), player->playerId,
                    wxString::FromUTF8(dir + "/cache-b"));
     ASSERT_TRUE(RunLoopUntil([&] { return b.downloadRequests >= 10; }, 20000));
     EXPECT_FALSE(b.store.HasResource(id));

@@ -1,7 +1,8 @@
 // Build tool: draws the program's pictures and writes the image archive
-// "tavrinel.zip" and the application icon as XPM text.
+// "tavrinel.zip", the application icon as XPM text and, when a folder is
+// given, the shipped ruleset icons with their asset description there.
 //
-//   tt_artgen ARCHIVE.zip ICON.xpm
+//   tt_artgen ARCHIVE.zip ICON.xpm [ICONS_FOLDER]
 //
 // Every picture is drawn here from simple shapes, so the build needs no art
 // files and no display. The archive's entries carry a fixed time stamp, so the
@@ -20,27 +21,13 @@
 #include <wx/zipstrm.h>
 
 #include "DurodIve/app/art/ArtCanvas.h"
+#include "DurodIve/app/art/ArtPalette.h"
+#include "DurodIve/app/art/ArtRulesetIcons.h"
 #include "tt/Version.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-const ArtColour kClear{0, 0, 0, 0};
-const ArtColour kBlack{20, 20, 24};
-const ArtColour kWhite{255, 255, 255};
-const ArtColour kGold{230, 186, 84};
-const ArtColour kDarkGold{150, 108, 36};
-const ArtColour kNavy{20, 26, 51};
-const ArtColour kIndigo{52, 36, 92};
-const ArtColour kParchment{236, 224, 196};
-const ArtColour kParchmentDark{204, 182, 138};
-const ArtColour kInk{92, 64, 36};
-const ArtColour kBlue{42, 93, 176};
-const ArtColour kRed{196, 40, 40};
-const ArtColour kGreen{52, 140, 72};
-const ArtColour kGrey{128, 128, 136};
-const ArtColour kPaper{252, 244, 200};
 
 ArtColour WithAlpha(ArtColour c, unsigned char a)
 {
@@ -412,8 +399,8 @@ bool AddEntry(wxZipOutputStream& zip, const wxString& name, const wxImage& image
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tt_artgen ARCHIVE.zip ICON.xpm\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tt_artgen ARCHIVE.zip ICON.xpm [ICONS_FOLDER]\n");
         return 2;
     }
     wxInitializer init;
@@ -481,6 +468,10 @@ int main(int argc, char** argv)
     icon.SetOption(wxIMAGE_OPTION_FILENAME, "tavrinel_icon");
     if (!icon.SaveFile(wxString::FromUTF8(argv[2]), wxBITMAP_TYPE_XPM)) {
         std::fprintf(stderr, "tt_artgen: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (argc == 4 && !WriteRulesetIcons(wxString::FromUTF8(argv[3]))) {
+        std::fprintf(stderr, "tt_artgen: cannot write the ruleset icons into %s\n", argv[3]);
         return 1;
     }
     return 0;

@@ -59,14 +59,19 @@ class LobbyCreateGameTest : public LobbyStandInTest
     LobbyPageProgress& Progress() { return *Pages().GetProgressPage(); }
     LobbyGamesList& List() { return *Pages().GetJoinGamePage()->GetGamesList(); }
 
-    // Fills the create page and presses CREATE!.
-    void CreateGame(const wxString& name)
+    // Fills the create page and presses CREATE!; with a screenshot name, the
+    // filled page is saved under it first.
+    void CreateGame(const wxString& name, const char* screenshot = nullptr)
     {
         ButtonOf(Pages().GetJoinGamePage(), ID_LOBBY_CREATE_GAME)->OnClicked();
         ASSERT_TRUE(guitest::WaitUntil([&] { return Create().IsShown(); }, 2000));
         Create().GetNameField()->ChangeValue(name);
         Create().GetDescriptionField()->ChangeValue("A cold campaign.");
         ChooseRuleSystem(*Create().GetRuleSystemChoice(), 0);
+        if (screenshot) {
+            guitest::PumpFor(300);
+            guitest::SaveScreenshot(wxGetTopLevelParent(&Create()), screenshot);
+        }
         Create().GetCreateButton()->OnClicked();
     }
     // Selects the game and presses Edit Game.
@@ -99,7 +104,7 @@ TEST_F(LobbyCreateGameTest, CreateEditAndDeleteAGameAgainstTheStandIn)
 
         // Create mode: "CREATE!" and no Delete; the chosen rule system's
         // default icon in the picture.
-        CreateGame("North/ern: Marches");
+        CreateGame("North/ern: Marches", "lobby-create-game");
         ASSERT_TRUE(guitest::WaitUntil([&] { return Progress().IsShown(); }, 2000)) << Shown();
         EXPECT_TRUE(Create().GetPicture()->IsShowingToken());
         EXPECT_EQ(first->defaultImageId, Create().GetPicture()->GetTokenId());

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +119,65 @@ class LobbyFriendsTest : public LobbyStandInTest
         return 0;
     }
 };
+
+// A's list with a row of each kind: a friend, a friend's request to A, A's
+// request awaiting an answer, and a blocked player.
+TEST_F(LobbyFriendsTest, ListsFriendsRequestsAwaitedAndBlockedRows)
+{
+    ASSERT_EQ(20u, MakeAccount(kUserA, "Rhea", "Riga").size());
+    const std::vector<std::pair<std::string, std::string>> others = {
+        {"bea_player", "Bea"}, {"cai_player", "Cai"}, {"dov_player", "Dov"}, {"eli_player", "Eli"}};
+    std::vector<std::unique_ptr<LobbySession>> sessions;
+    for (const auto& [user, name] : others) {
+        ASSERT_EQ(20u, MakeAccount(user, name, "Bonn").size());
+        sessions.push_back(LogOnAs(user));
+        ASSERT_TRUE(sessions.back());
+    }
+    LobbySession& friendly = *sessions[0];
+    LobbySession& silent = *sessions[1];
+    LobbySession& asking = *sessions[2];
+    LobbySession& blocked = *sessions[3];
+    DlgLobby& d = Make();
+    RunLobby([&] {
+        LogOnThroughThePage(kUserA);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "join header"; }, 8000));
+        d.ShowFriends(true);
+        for (LobbySession* s : {&friendly, &silent, &blocked}) {
+            m_entry = s->gamerTag.c_str();
+            ButtonOf(&Friends(), ID_LOBBY_ADD_FRIEND)->OnClicked();
+            ASSERT_TRUE(guitest::WaitUntil([&] { return RowOf(s->playerId) != nullptr; }, 8000));
+        }
+        const std::string a = m_host->player.playerId.str();
+        for (LobbySession* s : {&friendly, &blocked}) {
+            NetMsg accept;
+            accept.addString("PLAYER_ID", s->playerId);
+            accept.addString("FRIEND_ID", a);
+            accept.addString("ACTION", "ACCEPT");
+            s->Call("LOBBY.SERVICE.FRIENDS.ADD_RESPOND", accept);
+            ASSERT_TRUE(guitest::WaitUntil(
+                [&] { return RowOf(s->playerId) && RowOf(s->playerId)->status == 'F'; }, 8000));
+        }
+        NetMsg ask;
+        ask.addString("PLAYER_ID", asking.playerId);
+        ask.addString("EMAIL_ADDRESS", std::string(kUserA) + "@example.com");
+        asking.Call("LOBBY.SERVICE.FRIENDS.ADD", ask);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return RowOf(asking.playerId) != nullptr; }, 8000));
+        SelectFriend(blocked.playerId);
+        m_question = wxID_YES;
+        Command(Friends(), ID_FRIEND_BLOCK);
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return RowOf(blocked.playerId) && RowOf(blocked.playerId)->status == 'B'; },
+            8000));
+
+        EXPECT_EQ('F', RowOf(friendly.playerId)->status);
+        EXPECT_EQ('P', RowOf(silent.playerId)->status);
+        EXPECT_EQ('I', RowOf(asking.playerId)->status);
+        EXPECT_EQ(4u, List().GetFriendCount());
+        List().SetSelection(wxNOT_FOUND);
+        guitest::PumpFor(300);
+        guitest::SaveScreenshot(&d, "lobby-friends-rows");
+    });
+}
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 // The ruleset icon chooser over a catalogue of three icons in different
 // category spellings and one of another category: the ruleset icons with a
 // picture are listed by name, activating one ends with OK and that asset,
-// OK without a selection returns none.
+// OK without a selection returns none. The ruleset icons the build puts into
+// the program's "Rules/Icons" are catalogued and listed with their pictures.
 #include <memory>
 
 #include <gtest/gtest.h>
 
+#include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
+#include "DurodIve/session/TokenImageCache.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -85,6 +88,47 @@ TEST_F(SelectImageTest, SelectionChoosesAndOkWithoutOneReturnsNone)
     picked.GetList()->GetEventHandler()->ProcessEvent(selected);
     ASSERT_NE(nullptr, picked.GetSelectedAsset());
     EXPECT_EQ(TTID("ICON0000000000000001"), picked.GetSelectedAsset()->id);
+}
+
+// The frame's way: the folder catalogued with every picture loaded as a
+// resource, and the chooser's pictures from the token image cache, whose
+// placeholder (an invalid image here) leaves out an icon without one.
+TEST(ShippedRulesetIconsTest, AreCataloguedAndListedWithTheirPictures)
+{
+    const wxString folder = wxString::FromUTF8(TT_TEST_RUNTIME_DIR "/Rules/Icons");
+    AppAssetStore assets;
+    AppResourceStore resources(wxString{});
+    ASSERT_TRUE(wxDirExists(folder));
+    assets.LoadDirectory(folder, [&](const AppAssetPtr& a) {
+        if (a->kind == "image") {
+            EXPECT_TRUE(resources.LoadFromAssets(*a)) << a->id.str();
+        }
+    });
+    TokenImageCache images(resources, wxImage());
+
+    guitest::ScopedDialogAnswer real([](wxDialog*) { return wxID_NONE; });
+    DlgSelectImage chooser(nullptr, "Select Image", assets,
+                           [&](const TTID& id, const wxSize& size) {
+                               wxPoint offset;
+                               return images.GetTokenImage(id, 0, size.x, size.y, offset);
+                           });
+    wxListCtrl& list = *chooser.GetList();
+    ASSERT_EQ(5, list.GetItemCount());
+    const char* const names[] = {"Twenty Sides", "Shield", "Star", "Sword", "Tower"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(names[i], list.GetItemText(i)) << i;
+    for (const auto& [id, asset] : assets.GetAssets()) {
+        EXPECT_EQ("RULESETICON", asset->attributes.GetString("category")) << id.str();
+        const AppResourcePtr picture = resources.GetResource(id);
+        ASSERT_TRUE(picture) << id.str();
+        EXPECT_EQ(15, picture->subtype) << "PNG";
+    }
+    chooser.CallAfter([&] {
+        guitest::PumpFor(300);
+        guitest::SaveScreenshot(&chooser, "shipped-ruleset-icons");
+        chooser.EndModal(wxID_CANCEL);
+    });
+    chooser.ShowModal();
 }
 
 }  // namespace

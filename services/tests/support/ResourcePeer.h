@@ -1,11 +1,14 @@
 // ResourcePeer: one participant's resource transfer over the broker, as the
 // main frame runs it: the game's resource queues sent with the participant's
 // session token, the resources list followed on the event loop, and the
-// transfer timers. For tests that share pictures through the stand-in.
+// transfer timers. For the tests and benchmarks that share pictures through
+// the stand-in; it needs a running event loop.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -23,8 +26,9 @@ class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
 {
   public:
     // manager: the participant's logged-on endpoint manager (not owned);
+    // game: the game's id with the destinations' prefix before it ("p.<id>");
     // cache: the participant's cache folder.
-    ResourcePeer(NetServer& manager, cms::Connection* connection, const std::string& gameId,
+    ResourcePeer(NetServer& manager, cms::Connection* connection, const std::string& game,
                  const std::string& playerId, const wxString& cache);
     ~ResourcePeer() override;
 
@@ -32,6 +36,8 @@ class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
     AppAssetStore assets;
     ResourceTransfer transfer;
     int downloadRequests = 0;
+    // When each download request went out.
+    std::vector<std::chrono::steady_clock::time_point> requestTimes;
     int loaded = 0;
 
     void SendAnnouncement(const NetMsg& message, bool refresh) override;
@@ -61,3 +67,14 @@ class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
     wxTimer m_downloadTimer;
     uint32_t m_draws = 1;
 };
+
+// A picture of random pixels written as PNG; the file's bytes (empty when
+// it cannot be written).
+std::string WritePicture(const std::string& path, int side, unsigned seed);
+// Makes the folder assets when missing and writes the description of one
+// image asset of id whose file is file there (as file's stem + ".xml");
+// false when it cannot.
+bool WriteDescription(const std::string& assets, const std::string& id = "Pic00000000000000001",
+                      const std::string& file = "picture.png");
+// The bytes the participant's store holds for id; empty when none.
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id);

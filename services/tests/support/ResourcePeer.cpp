@@ -1,12 +1,15 @@
 // ResourcePeer: a participant's resource transfer on the test broker.
-#include "services/tests/ResourcePeer.h"
+#include "services/tests/support/ResourcePeer.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
 
 #include <mutex>
 
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
-#include "services/tests/LobbyTestClient.h"
+#include "TtGameLib/tests/support/FileTestSupport.h"
 
 namespace {
 
@@ -22,13 +25,12 @@ void Pace(wxTimer& timer, bool retry)
 
 }  // namespace
 
-ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection,
-                           const std::string& gameId, const std::string& playerId,
-                           const wxString& cache)
+ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection, const std::string& game,
+                           const std::string& playerId, const wxString& cache)
     : store(cache), transfer(store, assets, *this), m_uploadTimer(this), m_downloadTimer(this)
 {
     transfer.SetOwnPlayer(TTID(playerId));
-    const std::string base = Prefixed(gameId + ".SERVICE.RESOURCE.");
+    const std::string base = game + ".SERVICE.RESOURCE.";
     m_add = manager.CreateSenderEvt(this, base + "ADD", false);
     m_update = manager.CreateSenderEvt(this, base + "UPDATE", false);
     m_upload = manager.CreateSenderEvt(this, base + "UPLOAD_PIECE", false);
@@ -41,7 +43,7 @@ ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection,
         m_downloadTimer.GetId());
     m_list = std::make_unique<NetListEventReceive>(this, "RESOURCE_ID");
     Bind(EVT_NET_LIST_ITEM, &ResourcePeer::OnListItem, this, m_list->GetEventId());
-    m_list->Start(connection, Prefixed(gameId + ".LIST.RESOURCES"));
+    m_list->Start(connection, game + ".LIST.RESOURCES");
 }
 
 ResourcePeer::~ResourcePeer()
@@ -86,6 +88,7 @@ void ResourcePeer::SendUploadPiece(const NetMsg& message)
 void ResourcePeer::SendDownloadPiece(const NetMsg& message)
 {
     ++downloadRequests;
+    requestTimes.push_back(std::chrono::steady_clock::now());
     m_download->Send(message, kRequestMs);
 }
 
@@ -109,4 +112,34 @@ uint32_t ResourcePeer::Random()
 {
     m_draws = m_draws * 1103515245u + 12345u;
     return m_draws >> 8;
+}
+
+std::string WritePicture(const std::string& path, int side, unsigned seed)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImage image(side, side);
+    unsigned char* pixels = image.GetData();
+    for (int i = 0; i < side * side * 3; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = static_cast<unsigned char>(seed >> 16);
+    }
+    return image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? ReadTextFile(path)
+                                                                       : std::string();
+}
+
+bool WriteDescription(const std::string& assets, const std::string& id, const std::string& file)
+{
+    const wxString folder = wxString::FromUTF8(assets);
+    if (!wxFileName::DirExists(folder) && !wxFileName::Mkdir(folder, 0700))
+        return false;
+    const std::string stem = file.substr(0, file.rfind('.'));
+    return WriteTextFile(assets + "/" + stem + ".xml",
+                         "<ttasset><image id=\"" + id + "\" file=\"" + file + "\"/></ttasset>");
+}
+
+std::string HeldBytes(const ResourcePeer& peer, const TTID& id)
+{
+    const AppResourcePtr r = peer.store.GetResource(id);
+    return r ? std::string(r->data.begin(), r->data.end()) : std::string();
 }
