@@ -364,7 +364,9 @@ class AppFrame : public wxFrame,
     const FileShareItem* GetResource(const TTID& id) const { return m_transfer.GetRecord(id); }
     // Appends the resource description of an asset; false without the asset.
     bool BuildResourceMsg(NetMsg& message, const TTID& id) const;
-    // The token picture of an image id at an orientation (0 to 7) and size.
+    // The token picture of an image id at an orientation (0 to 7; any other,
+    // such as 255 for a token without facing, is the unturned picture) and
+    // size.
     wxImage GetTokenImage(const TTID& id, int orientation, const wxSize& size, wxPoint& offset);
     // The picture of a token asset; shares it first when the store lacks it.
     wxImage GetAssetImage(const TTID& assetId, int orientation, const wxSize& size,
