@@ -47,8 +47,8 @@ std::string TestBrokerPasswordFileFrom(const char* variable);
 std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(
     const char* variable = "TT_TEST_BROKER_FILE");
 
-// A destination name of the running test's own: the prefix, the test's name,
-// ".", the stem.
+// A destination name of the running test's own process and case: the
+// prefix, the test's name, ".p" and the process id, ".", the stem.
 std::string TestDestinationName(const std::string& prefix, const std::string& stem);
 // The names of a message's fields, in order ("#" for a field without one).
 std::vector<std::string> FieldNames(const NetMsg& m);
