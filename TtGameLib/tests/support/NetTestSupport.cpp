@@ -283,3 +283,18 @@ std::vector<std::string> ListEventTexts(const EventRecorder& recorder)
     }
     return out;
 }
+
+RequestOutcome AwaitOutcome(const EventRecorder& events, size_t before, const LoopWaiter& wait,
+                            int timeoutMs)
+{
+    RequestOutcome outcome;
+    if (!wait([&] { return events.sender.size() > before; }, timeoutMs))
+        return outcome;
+    const NetServerSenderEvent& e = *events.sender[before];
+    outcome.answered = !e.IsTimedOut() && !e.IsStatus();
+    outcome.code = e.GetCode();
+    outcome.reason = e.GetText();
+    if (e.GetReply())
+        outcome.reply = *e.GetReply();
+    return outcome;
+}
