@@ -33,16 +33,18 @@ void TextBitmap::Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& 
 {
     if (text.empty())
         return;
-    if (!m_bitmap.IsOk() || zoom != m_zoom || colour != m_colour || text != m_text ||
-        !font.IsSameAs(m_font)) {
+    // The lines of a block line up by the horizontal alignment: drawn so in
+    // the bitmap, only the block moves with the rectangle.
+    const int horizontal = alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL);
+    if (!m_bitmap.IsOk() || zoom != m_zoom || colour != m_colour || horizontal != m_horizontal ||
+        text != m_text || !font.IsSameAs(m_font)) {
         m_text = text;
         m_font = font;
         m_zoom = zoom;
         m_colour = colour;
+        m_horizontal = horizontal;
         make(dc);
     }
-    // The block's lines keep their places inside it: only the block moves.
-    const int horizontal = alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL);
     const wxPoint at = LabelOrigin(rect, m_extent, alignment) -
                        LabelOrigin(wxRect(m_extent), m_extent, horizontal) - wxPoint(1, 1);
     dc.DrawBitmap(m_bitmap, at.x, at.y, false);
@@ -58,7 +60,8 @@ void TextBitmap::make(wxDC& dc)
     const int w = m_extent.x + 1;
     const int h = m_extent.y + 1;
 
-    // The coverage of the text: white on black at the block's top-left.
+    // The coverage of the text: white on black, the block where DrawLabel
+    // puts it in a rectangle of its own size.
     wxBitmap coverage(w, h, 24);
     {
         wxMemoryDC cdc(coverage);
@@ -66,7 +69,7 @@ void TextBitmap::make(wxDC& dc)
         cdc.Clear();
         cdc.SetFont(m_font);
         cdc.SetTextForeground(*wxWHITE);
-        cdc.DrawLabel(m_text, wxNullBitmap, wxRect(m_extent), wxALIGN_CENTRE_HORIZONTAL);
+        cdc.DrawLabel(m_text, wxNullBitmap, wxRect(m_extent), m_horizontal);
     }
     const wxImage glyphs = coverage.ConvertToImage();
     const unsigned char* g = glyphs.GetData();

@@ -3,7 +3,7 @@
 // again. A token's name and hit points are the same from one redraw of the
 // map to the next, and laying out and rasterising text costs far more than
 // blending its pixels. The bitmap is made again when the text, the font,
-// the zoom or the colour changes. A value type; GUI thread.
+// the zoom, the colour or the horizontal alignment changes. A value type; GUI thread.
 #pragma once
 
 #include <wx/bitmap.h>
@@ -37,6 +37,7 @@ class TextBitmap
     wxFont m_font;
     float m_zoom = 0;
     wxColour m_colour;
+    int m_horizontal = 0;  // the alignment's horizontal flags
     wxSize m_extent;
     wxBitmap m_bitmap;
 };

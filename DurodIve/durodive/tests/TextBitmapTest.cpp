@@ -1,7 +1,8 @@
 // Shadowed text kept as a bitmap: it lands on the pixels where drawing the
 // shadow and the text directly puts them, for every alignment, for text
 // wider than its rectangle, for several lines and at the rectangle's edges;
-// it is made again only when the text, font, zoom or colour changes.
+// it is made again only when the text, font, zoom, colour or horizontal
+// alignment changes.
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -68,6 +69,8 @@ TEST(TextBitmap, LandsWhereTheShadowAndTheTextDrawnDirectlyLand)
         {"Edge", 1.0f, {-6, -4, 10, 30}, top},                  // off the top-left
         {"Right", 1.0f, {10, 10, 100, 40}, wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL},
         {"Left", 1.0f, {10, 10, 100, 40}, wxALIGN_LEFT | wxALIGN_TOP},
+        {"Right\nand longer", 1.0f, {10, 0, 140, 80}, wxALIGN_RIGHT | wxALIGN_BOTTOM},
+        {"Left\nand longer", 1.0f, {10, 0, 140, 80}, wxALIGN_LEFT | wxALIGN_BOTTOM},
     };
     const wxFont base(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
     for (const Case& c : cases) {
@@ -110,7 +113,7 @@ TEST(TextBitmap, IsMadeAgainOnlyWhenItsInputsChange)
     const wxBitmap first = text.GetBitmap();
     const wxSize extent = text.GetExtent();
     EXPECT_EQ(wxSize(extent.x + 1, extent.y + 1), first.GetSize());
-    text.Draw(dc, font, 1.0f, *wxWHITE, "Ogre", wxRect(30, 20, 10, 10), wxALIGN_RIGHT);
+    text.Draw(dc, font, 1.0f, *wxWHITE, "Ogre", wxRect(30, 20, 10, 10), wxALIGN_BOTTOM);
     EXPECT_TRUE(text.GetBitmap().IsSameAs(first)) << "a move draws the same bitmap";
 
     struct Change
@@ -120,16 +123,18 @@ TEST(TextBitmap, IsMadeAgainOnlyWhenItsInputsChange)
         float zoom;
         wxColour colour;
         const char* text;
+        int alignment;
     };
-    const Change changes[] = {{"text", font, 1.0f, *wxWHITE, "Ogres"},
-                              {"font", larger, 1.0f, *wxWHITE, "Ogre"},
-                              {"zoom", font, 2.0f, *wxWHITE, "Ogre"},
-                              {"colour", font, 1.0f, *wxRED, "Ogre"}};
+    const Change changes[] = {{"text", font, 1.0f, *wxWHITE, "Ogres", 0},
+                              {"font", larger, 1.0f, *wxWHITE, "Ogre", 0},
+                              {"zoom", font, 2.0f, *wxWHITE, "Ogre", 0},
+                              {"colour", font, 1.0f, *wxRED, "Ogre", 0},
+                              {"line alignment", font, 1.0f, *wxWHITE, "Ogre", wxALIGN_RIGHT}};
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
         text.Draw(dc, font, 1.0f, *wxWHITE, "Ogre", rect, 0);
         const wxBitmap before = text.GetBitmap();
-        text.Draw(dc, c.font, c.zoom, c.colour, c.text, rect, 0);
+        text.Draw(dc, c.font, c.zoom, c.colour, c.text, rect, c.alignment);
         EXPECT_FALSE(text.GetBitmap().IsSameAs(before));
     }
     dc.SelectObject(wxNullBitmap);
