@@ -163,7 +163,9 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     // The chooser over the main frame's asset catalogue; false without a
     // main frame.
     bool ChooseRulesetIcon(wxWindow* parent, TTID& chosen) override;
-    // No token pictures yet: there is no token image cache.
+    // The unturned token picture of the image at size from the main frame's
+    // token image cache (the placeholder while the resource is not held);
+    // the null bitmap without a main frame.
     wxBitmap GetTokenImage(const TTID& imageId, const wxSize& size) override;
     // The main frame, seen as what the application needs of it; null before
     // OnInit made it and after it was destroyed.

@@ -203,9 +203,14 @@ bool AppDurodIve::ChooseRulesetIcon(wxWindow* parent, TTID& chosen)
     return true;
 }
 
-wxBitmap AppDurodIve::GetTokenImage(const TTID&, const wxSize&)
+wxBitmap AppDurodIve::GetTokenImage(const TTID& imageId, const wxSize& size)
 {
-    return wxBitmap();
+    AppFrame* frame = GetGameFrame();
+    if (!frame)
+        return wxBitmap();
+    wxPoint offset;
+    const wxImage picture = frame->GetTokenImage(imageId, 0, size, offset);
+    return picture.IsOk() ? wxBitmap(picture) : wxBitmap();
 }
 
 void AppDurodIve::OnNetDelayedSend(NetListEventDelayedSend& event)

@@ -368,7 +368,9 @@ class AppFrame : public wxFrame,
     const FileShareItem* GetResource(const TTID& id) const { return m_transfer.GetRecord(id); }
     // Appends the resource description of an asset; false without the asset.
     bool BuildResourceMsg(NetMsg& message, const TTID& id) const;
-    // The token picture of an image id at an orientation (0 to 7) and size.
+    // The token picture of an image id at an orientation (0 to 7; any other,
+    // such as 255 for a token without facing, is the unturned picture) and
+    // size.
     wxImage GetTokenImage(const TTID& id, int orientation, const wxSize& size, wxPoint& offset);
     // The picture of a token asset; shares it first when the store lacks it.
     wxImage GetAssetImage(const TTID& assetId, int orientation, const wxSize& size,
@@ -674,6 +676,9 @@ class AppFrame : public wxFrame,
     // The asset the marker tool places (set by the token browser).
     TTID GetCurrentAssetId() override { return m_currentAssetId; }
     void SetCurrentAssetId(const TTID& assetId) { m_currentAssetId = assetId; }
+    // The asset catalogue in id order.
+    int GetAssetCount() override { return int(m_assetStore.GetCount()); }
+    TTID GetAssetId(int index) override;
     bool HasAsset(const TTID& assetId) override;
     bool GetAssetAttribute(const TTID& assetId, const wxString& key, wxString& value) override;
     // Shares the resource of an asset (no refresh).
@@ -681,6 +686,11 @@ class AppFrame : public wxFrame,
     // The resource transfer's record: its block count and the blocks the
     // service holds; false without a record or for an empty file.
     bool GetUploadProgress(const TTID& resourceId, int& blocks, int& onServer) override;
+    // The resource transfer's record of that resource, or null.
+    const FileShareItem* GetShareRecord(const TTID& resourceId) override
+    {
+        return m_transfer.GetRecord(resourceId);
+    }
 
   private:
     struct PictureBitmap

@@ -2,6 +2,8 @@
 // records, the local player, the map images of the resource store, the
 // settings and the game's variables, the condition icons and token pictures
 // as bitmaps, the assets and the sharing of resources.
+#include <iterator>
+
 #include <wx/bitmap.h>
 
 #include "DurodIve/app/AppDurodIve.h"
@@ -77,6 +79,14 @@ const wxBitmap* AppFrame::GetTokenImage(const TTID& resourceId, uint8_t heading,
         return nullptr;
     offset = picture.offset;
     return &picture.bitmap;
+}
+
+TTID AppFrame::GetAssetId(int index)
+{
+    const auto& assets = m_assetStore.GetAssets();
+    if (index < 0 || size_t(index) >= assets.size())
+        return TTID();
+    return std::next(assets.begin(), index)->first;
 }
 
 bool AppFrame::HasAsset(const TTID& assetId)

@@ -57,7 +57,9 @@ bool AppFrame::BuildResourceMsg(NetMsg& message, const TTID& id) const
 wxImage AppFrame::GetTokenImage(const TTID& id, int orientation, const wxSize& size,
                                 wxPoint& offset)
 {
-    return m_tokenImages.GetTokenImage(id, orientation, size.x, size.y, offset);
+    // A token without facing (heading 255) shows its unturned picture.
+    const int turn = orientation >= 0 && orientation < 8 ? orientation : 0;
+    return m_tokenImages.GetTokenImage(id, turn, size.x, size.y, offset);
 }
 
 wxImage AppFrame::GetAssetImage(const TTID& assetId, int orientation, const wxSize& size,

@@ -67,6 +67,16 @@ TTID DurodIveHost::GetCurrentAssetId()
     return TTID();
 }
 
+int DurodIveHost::GetAssetCount()
+{
+    return 0;
+}
+
+TTID DurodIveHost::GetAssetId(int)
+{
+    return TTID();
+}
+
 bool DurodIveHost::HasAsset(const TTID&)
 {
     return false;
@@ -82,4 +92,9 @@ void DurodIveHost::UploadResource(const TTID&) {}
 bool DurodIveHost::GetUploadProgress(const TTID&, int&, int&)
 {
     return false;
+}
+
+const FileShareItem* DurodIveHost::GetShareRecord(const TTID&)
+{
+    return nullptr;
 }

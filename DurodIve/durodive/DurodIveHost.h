@@ -14,6 +14,7 @@
 #include "TtGameLib/TTID.h"
 
 class DurodIveParameters;
+struct FileShareItem;
 class NetMsg;
 class wxBitmap;
 class wxFont;
@@ -96,6 +97,10 @@ class DurodIveHost
                                wxSize& clientSize);
     // The frame's current asset (what the marker tool places); empty when none.
     virtual TTID GetCurrentAssetId();
+    // The size of the asset catalogue and the id of its asset number index
+    // (0 to count - 1, in catalogue order).
+    virtual int GetAssetCount();
+    virtual TTID GetAssetId(int index);
     // Whether the asset store holds the asset, and an attribute of it.
     virtual bool HasAsset(const TTID& assetId);
     virtual bool GetAssetAttribute(const TTID& assetId, const wxString& key, wxString& value);
@@ -105,4 +110,8 @@ class DurodIveHost
     // shared (or its file is empty), else its block count and the blocks the
     // server holds.
     virtual bool GetUploadProgress(const TTID& resourceId, int& blocks, int& onServer);
+    // The transfer record of a shared resource (its size and the blocks this
+    // client holds), valid until the next event; null when it is not being
+    // shared.
+    virtual const FileShareItem* GetShareRecord(const TTID& resourceId);
 };

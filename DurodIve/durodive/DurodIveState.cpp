@@ -4,10 +4,12 @@
 
 #include <wx/event.h>
 #include <wx/font.h>
+#include <wx/math.h>
 
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/ObjectToken.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
@@ -120,6 +122,44 @@ ttObject* DurodIveState::GetRandomToken() const
     auto it = m_objects.begin();
     std::advance(it, n - 1);
     return it->second->Type == ttObject::TYPE_TOKEN ? it->second.get() : nullptr;
+}
+
+namespace {
+
+// ttRand() modulo n, 0 when n is not positive.
+int RandomBelow(int n)
+{
+    return n > 0 ? ttRand() % n : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<ObjectToken> DurodIveState::AddRandomToken(const wxString& label)
+{
+    const int assets = Host().GetAssetCount();
+    if (assets <= 0)
+        return nullptr;
+    const TTID assetId = Host().GetAssetId(RandomBelow(assets));
+    wxString value;
+    TTID imageId;
+    if (Host().GetAssetAttribute(assetId, "image_id", value))
+        imageId = TTID(value.utf8_str().data());
+    shareMissingImage(imageId);
+    const ttSize cell = GetCellSize();
+    const int x = RandomBelow(cell.width * m_mapSize.width);
+    const int y = RandomBelow(cell.height * m_mapSize.height);
+    const DurodIvePointD at = SnapToHalfCell(ttPoint(x, y), ttPoint(0, 0));
+    TTID id;
+    GenerateTTID(id);
+    const auto heading = static_cast<uint8_t>(RandomBelow(7));
+    return std::make_unique<ObjectToken>(id, this, imageId, ttPoint(wxRound(at.x), wxRound(at.y)),
+                                         cell, assetId, heading, label);
+}
+
+void DurodIveState::shareMissingImage(const TTID& imageId)
+{
+    if (!imageId.IsEmpty() && !Host().HasResource(imageId))
+        Host().UploadResource(imageId);
 }
 
 void DurodIveState::AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour)

@@ -21,6 +21,7 @@
 
 class DurodIveHost;
 class DurodIveParameters;
+class ObjectToken;
 class WorkQueue;
 class wxEvtHandler;
 class wxFont;
@@ -112,6 +113,12 @@ class DurodIveState
     // counting from 1, when it is a token; null for n 0, for another kind and
     // for an empty map.
     ttObject* GetRandomToken() const;
+    // A new token, not added to the map, for a catalogue asset drawn with
+    // ttRand(): its "image_id" picture (announced for sharing when the store
+    // lacks it), a random half-cell position on the map, one cell in size, a
+    // random heading 0 to 6, owned by the local player, with label. Null
+    // when the catalogue is empty; a map without cells places it at (0, 0).
+    std::unique_ptr<ObjectToken> AddRandomToken(const wxString& label);
     const ObjectMap& Objects() const { return m_objects; }
     ttObject* GetSelection() const { return m_selection; }
     // REQUIRES: null or an object of the map.
@@ -149,6 +156,9 @@ class DurodIveState
     int32_t SavedToolMode = 0;
 
   protected:
+    // Announces imageId for sharing when it is not empty and the store does
+    // not hold it.
+    void shareMissingImage(const TTID& imageId);
     // The handler NotifyChanged queues to: the host's event target here,
     // the window itself in WndDurodIve.
     virtual wxEvtHandler* eventWindow();

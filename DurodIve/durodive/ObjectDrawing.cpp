@@ -130,17 +130,11 @@ bool ObjectToken::HasHealthIcon() const
     return m >= 1 && m <= 4;
 }
 
-void ObjectToken::DrawLabel(wxDC& dc, int font, const wxColour& colour, const wxString& text,
-                            const wxRect& rect, int alignment) const
+void ObjectToken::DrawLabel(wxDC& dc, TextBitmap& cache, int font, const wxColour& colour,
+                            const wxString& text, const wxRect& rect, int alignment) const
 {
-    dc.SetFont(Window->ZoomedNoteFont(font));
-    dc.SetTextForeground(*wxBLACK);
-    dc.SetPen(*wxBLACK_PEN);
-    dc.DrawLabel(text, wxNullBitmap, rect, alignment);
-    dc.SetTextForeground(colour);
-    dc.SetPen(wxPen(colour, 1));
-    dc.DrawLabel(text, wxNullBitmap, wxRect(rect.x - 1, rect.y - 1, rect.width, rect.height),
-                 alignment);
+    cache.Draw(dc, Window->ZoomedNoteFont(font), Window->View().Zoom, colour, text, rect,
+               alignment);
 }
 
 void ObjectToken::DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const
@@ -170,8 +164,13 @@ void ObjectToken::Draw(wxDC& dc) const
         wxRect bar = rect;
         bar.x += 2;
         bar.width -= 4;
-        dc.SetFont(Window->ZoomedNoteFont(3));
-        const int h = dc.GetTextExtent("^9y").y;
+        const wxFont& barFont = Window->ZoomedNoteFont(3);
+        if (!barFont.IsSameAs(m_barFont)) {
+            m_barFont = barFont;
+            dc.SetFont(barFont);
+            m_barHeight = dc.GetTextExtent("^9y").y;
+        }
+        const int h = m_barHeight;
         if (f > 0.66f) {
             dc.SetBrush(wxBrush(wxColour(32, 128, 32)));
             dc.SetPen(wxPen(wxColour(32, 160, 32), 1));
@@ -204,10 +203,10 @@ void ObjectToken::Draw(wxDC& dc) const
         }
     }
     if (!host.GetSettingBool("token-hide-name", false) && !Label.empty())
-        DrawLabel(dc, font, *wxWHITE, wxString::FromUTF8(Label), rect,
+        DrawLabel(dc, m_nameText, font, *wxWHITE, wxString::FromUTF8(Label), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
     if (showBar)
-        DrawLabel(dc, font, *wxWHITE,
+        DrawLabel(dc, m_hitPointText, font, *wxWHITE,
                   wxString::Format("%d/%d", int(HitPointsCurrent), int(HitPointsMaximum)), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
     DrawHandles(dc, ttPoint(screen.x, screen.y), size, Heading, EditState, HandleMode);

@@ -11,6 +11,7 @@
 
 class wxRect;
 
+#include "DurodIve/durodive/TextBitmap.h"
 #include "DurodIve/durodive/ttObject.h"
 
 // One condition shown on a token, in display order.
@@ -87,9 +88,10 @@ class ObjectToken : public ttObject
     int GetHitPointMode() const;
     bool HasHealthIcon() const;
     // Text in rect with the alignment in note font font scaled by the zoom,
-    // with a one-pixel black shadow down and to the right.
-    void DrawLabel(wxDC& dc, int font, const wxColour& colour, const wxString& text,
-                   const wxRect& rect, int alignment) const;
+    // with a one-pixel black shadow down and to the right, kept in cache
+    // for the next drawing.
+    void DrawLabel(wxDC& dc, TextBitmap& cache, int font, const wxColour& colour,
+                   const wxString& text, const wxRect& rect, int alignment) const;
     // 0 unhurt (or no maximum), 1 above 66 %, 2 from 33 to 66 %, 3 below 33 %.
     static int HitPointClass(int32_t current, int32_t maximum);
     // The condition ids of the four health icons.
@@ -103,4 +105,11 @@ class ObjectToken : public ttObject
 
   private:
     void insertCondition(const TokenCondition& condition);
+
+    // The name and the hit-point text as last drawn, and the height of the
+    // bar's font as last measured: the same from one redraw to the next.
+    mutable TextBitmap m_nameText;
+    mutable TextBitmap m_hitPointText;
+    mutable wxFont m_barFont;
+    mutable int m_barHeight = 0;
 };

@@ -6,6 +6,8 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include "DurodIve/campaign/FileShareEvent.h"
+#include "DurodIve/campaign/FileShareItem.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
@@ -49,8 +51,11 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
     Bind(wxEVT_LEFT_DOWN, &WndDurodIve::OnButtonDown, this);
     Bind(wxEVT_MOTION, &WndDurodIve::OnMouseMove, this);
     Bind(wxEVT_LEFT_UP, &WndDurodIve::OnButtonUp, this);
-    if (wxTheApp)
+    if (wxTheApp) {
         wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+        wxTheApp->Bind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
+        wxTheApp->Bind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+    }
 
     if (!GetImageId().IsEmpty() && Host().HasResource(GetImageId()))
         DoImageUpdate();
@@ -58,8 +63,11 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
 
 WndDurodIve::~WndDurodIve()
 {
-    if (wxTheApp)
+    if (wxTheApp) {
         wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+        wxTheApp->Unbind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
+        wxTheApp->Unbind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+    }
     m_animation.Stop();
     m_doodle.Stop();
     ClearObjects();
@@ -126,6 +134,13 @@ void WndDurodIve::OnResourceLoaded(wxCommandEvent& event)
         DoImageUpdate();
 }
 
+void WndDurodIve::OnResourceProgress(FileShareEvent& event)
+{
+    event.Skip();
+    if (event.GetResourceId() == GetImageId())
+        Refresh();
+}
+
 void WndDurodIve::OnSize(wxSizeEvent& event)
 {
     const wxSize size = GetClientSize();
@@ -190,6 +205,49 @@ void WndDurodIve::paintLoading(wxDC& dc, const wxSize& size)
     if (loading && loading->IsOk())
         dc.DrawBitmap(wxBitmap(*loading), size.x / 2 - loading->GetWidth() / 2,
                       size.y / 2 - loading->GetHeight() / 2);
+    if (const FileShareItem* record = Host().GetShareRecord(GetImageId()))
+        paintDownload(dc, size, *record,
+                      loading && loading->IsOk() ? loading->GetSize() : wxSize());
+}
+
+void WndDurodIve::paintDownload(wxDC& dc, const wxSize& size, const FileShareItem& record,
+                                const wxSize& picture)
+{
+    const int blocks = record.GetNumBlocks();
+    const int have = record.CountBlocksReceived();
+    const wxRect client(size);
+    dc.SetTextForeground(*wxWHITE);
+    dc.SetTextBackground(*wxBLUE);
+    dc.DrawLabel(wxString::Format("FileSize: %lu, BlockCount: %d, Have: %d",
+                                  static_cast<unsigned long>(record.size), blocks, have),
+                 client, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
+    dc.DrawLabel("MASK: " + wxString::FromAscii(record.GetReceivedMap('1', '0').c_str()), client,
+                 wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
+    if (record.size == 0)
+        return;
+
+    const int m = int(float(size.x) * 0.015625f);
+    const int percent = int(float(have) / float(blocks) * 100.0f);
+    const wxString complete = wxString::Format("%d%% Complete", percent);
+    const wxRect title(size.x / 2 - picture.x / 2, 0, picture.x, 100);
+    dc.SetFont(m_titleFont);
+    dc.SetTextForeground(*wxBLACK);
+    dc.DrawLabel(complete, wxRect(title.x + 2, title.y + 2, title.width, title.height),
+                 wxALIGN_CENTRE);
+    dc.SetTextForeground(*wxWHITE);
+    dc.DrawLabel(complete, title, wxALIGN_CENTRE);
+
+    const wxPen havePen(wxColour(128, 255, 128), 1);
+    const wxBrush haveBrush(wxColour(128, 255, 128));
+    const wxPen missingPen(wxColour(64, 128, 64), 1);
+    const wxBrush missingBrush(wxColour(32, 96, 32));
+    const int y = size.y / 2 + picture.y - picture.y / 2;
+    for (int i = 0; i < blocks; ++i) {
+        const bool held = record.HasBlock(i);
+        dc.SetPen(held ? havePen : missingPen);
+        dc.SetBrush(held ? haveBrush : missingBrush);
+        dc.DrawRectangle(size.x / 2 + i * m - m * blocks / 2, y, m, m);
+    }
 }
 
 void WndDurodIve::startAnimation(int ms)

@@ -1,6 +1,7 @@
 // WndDurodIve: the window that shows one durodive: its map image from the
 // resource store under the fog of war, over the window state of
-// DurodIveState. Before the image is there it shows the loading view, and
+// DurodIveState. Before the image is there it shows the loading view (with
+// the image's download progress while it is being shared), and
 // without a durodive record the "invalid or missing parameters" text. It is
 // drawn into a back buffer that a repeating timer repaints. Edits reach it
 // through the work queue its owner sets. GUI thread.
@@ -17,6 +18,8 @@
 
 #include "DurodIve/durodive/DurodIveState.h"
 
+class FileShareEvent;
+struct FileShareItem;
 class ObjectToken;
 class wxMouseEvent;
 
@@ -108,6 +111,9 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnResourceLoaded(wxCommandEvent& event);
+    // A piece of the map image came in or went out: the loading view shows
+    // the progress, so the whole window is painted again.
+    void OnResourceProgress(FileShareEvent& event);
     void OnToolMode(wxCommandEvent& event);
     void OnButtonDown(wxMouseEvent& event);
     void OnMouseMove(wxMouseEvent& event);
@@ -138,6 +144,11 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void freeImage();
     void drawFog(wxDC& dc, bool referee);
     void paintLoading(wxDC& dc, const wxSize& size);
+    // The loading view's download lines: sizes and block mask as text, the
+    // share done as a percentage and one square per block (picture: the
+    // loading picture's size, empty without one).
+    void paintDownload(wxDC& dc, const wxSize& size, const FileShareItem& record,
+                       const wxSize& picture);
 
     std::unique_ptr<wxBitmap> m_image;
     std::unique_ptr<wxMemoryDC> m_imageDC;

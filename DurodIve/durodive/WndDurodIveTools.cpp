@@ -219,8 +219,7 @@ void WndDurodIve::placeMarker()
     } else if (Host().GetAssetAttribute(assetId, "image_id", value)) {
         imageId = TTID(value.utf8_str().data());
     }
-    if (!imageId.IsEmpty() && !Host().HasResource(imageId))
-        Host().UploadResource(imageId);
+    shareMissingImage(imageId);
     double scale = 1.0;
     if (!Host().GetAssetAttribute(assetId, "scale", value) || !value.ToCDouble(&scale))
         scale = 1.0;

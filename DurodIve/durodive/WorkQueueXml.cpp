@@ -1,3 +1,4 @@
+// WorkQueueXml: the file queue's items and what they do to the window and the record.
 #include "DurodIve/durodive/WorkQueueXml.h"
 
 #include <wx/event.h>
@@ -47,16 +48,9 @@ std::unique_ptr<WorkItem> WorkQueueXml::NewTokenPlacement(const ttObject& object
     return std::make_unique<WorkItemTokenPlacementXml>(object, place);
 }
 
-bool WorkItemRevealRectXml::Apply(DurodIveState& window)
+void WorkItemRevealRectXml::act(DurodIveState& window, bool apply)
 {
-    window.RevealRect(Rect.x, Rect.y, Rect.width, Rect.height, Mode == 1);
-    return true;
-}
-
-bool WorkItemRevealRectXml::Undo(DurodIveState& window)
-{
-    window.RevealRect(Rect.x, Rect.y, Rect.width, Rect.height, Mode == 2);
-    return true;
+    window.RevealRect(Rect.x, Rect.y, Rect.width, Rect.height, apply ? Mode == 1 : Mode == 2);
 }
 
 void WorkItemRevealAreaXml::StoreAreaState(DurodIveState& window, bool reveal)
@@ -70,20 +64,11 @@ void WorkItemRevealAreaXml::StoreAreaState(DurodIveState& window, bool reveal)
     p->Modified = true;
 }
 
-bool WorkItemRevealAreaXml::Apply(DurodIveState& window)
+void WorkItemRevealAreaXml::act(DurodIveState& window, bool apply)
 {
-    const bool reveal = GetCode() == WORK_REVEAL_AREA;
+    const bool reveal = (GetCode() == WORK_REVEAL_AREA) == apply;
     StoreAreaState(window, reveal);
     window.RevealArea(Index, reveal);
-    return true;
-}
-
-bool WorkItemRevealAreaXml::Undo(DurodIveState& window)
-{
-    const bool reveal = GetCode() != WORK_REVEAL_AREA;
-    StoreAreaState(window, reveal);
-    window.RevealArea(Index, reveal);
-    return true;
 }
 
 bool WorkItemDungeonLayoutXml::Apply(DurodIveState& window)
@@ -102,37 +87,20 @@ bool WorkItemDungeonLayoutXml::Apply(DurodIveState& window)
     return true;
 }
 
-bool WorkItemAnnotateXml::Apply(DurodIveState& window)
+void WorkItemAnnotateXml::act(DurodIveState& window, bool apply)
 {
-    window.AddObject(makeAnnotation(window));
-    return true;
-}
-
-bool WorkItemAnnotateXml::Undo(DurodIveState& window)
-{
-    if (Annotation)
+    if (apply)
+        window.AddObject(makeAnnotation(window));
+    else if (Annotation)
         window.RemoveObject(Annotation->Id);
-    return true;
 }
 
-void WorkItemTokenPlacementXml::place(DurodIveState& window, bool add)
+void WorkItemTokenPlacementXml::act(DurodIveState& window, bool apply)
 {
-    if (add) {
+    if ((GetCode() == WORK_PLACE_TOKEN) == apply) {
         Object->Window = &window;
         window.AddObject(*Object);
     } else {
         window.RemoveObject(Object->Id);
     }
-}
-
-bool WorkItemTokenPlacementXml::Apply(DurodIveState& window)
-{
-    place(window, GetCode() == WORK_PLACE_TOKEN);
-    return true;
-}
-
-bool WorkItemTokenPlacementXml::Undo(DurodIveState& window)
-{
-    place(window, GetCode() != WORK_PLACE_TOKEN);
-    return true;
 }

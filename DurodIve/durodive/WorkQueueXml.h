@@ -21,27 +21,51 @@ class WorkQueueXml : public WorkQueue
     std::unique_ptr<WorkItem> NewTokenPlacement(const ttObject& object, bool place) override;
 };
 
-// Reveals or hides the window's fog under a rectangle (not stored in the file).
-class WorkItemRevealRectXml : public WorkItemRevealRect
+// A file queue item whose Undo is its Apply the other way round: act with
+// apply true does the item, with apply false takes it back. Both succeed.
+template <class Item>
+class WorkItemReversibleXml : public Item
 {
   public:
-    using WorkItemRevealRect::WorkItemRevealRect;
-    bool Apply(DurodIveState& window) override;
-    bool Undo(DurodIveState& window) override;
+    using Item::Item;
+    bool Apply(DurodIveState& window) override
+    {
+        act(window, true);
+        return true;
+    }
+    bool Undo(DurodIveState& window) override
+    {
+        act(window, false);
+        return true;
+    }
+
+  protected:
+    virtual void act(DurodIveState& window, bool apply) = 0;
+};
+
+// Reveals or hides the window's fog under a rectangle (not stored in the file).
+class WorkItemRevealRectXml : public WorkItemReversibleXml<WorkItemRevealRect>
+{
+  public:
+    using WorkItemReversibleXml::WorkItemReversibleXml;
+
+  protected:
+    void act(DurodIveState& window, bool apply) override;
 };
 
 // Reveals or hides a layout area, and stores the area's fog flag in the
 // record (which becomes modified) with an EVT_DURODIVE_AREA_CHANGED event.
-class WorkItemRevealAreaXml : public WorkItemRevealArea
+class WorkItemRevealAreaXml : public WorkItemReversibleXml<WorkItemRevealArea>
 {
   public:
-    using WorkItemRevealArea::WorkItemRevealArea;
-    bool Apply(DurodIveState& window) override;
-    bool Undo(DurodIveState& window) override;
+    using WorkItemReversibleXml::WorkItemReversibleXml;
 
     // The area's fog flag becomes !reveal; nothing without a record or for
     // an index outside its layout.
     void StoreAreaState(DurodIveState& window, bool reveal);
+
+  protected:
+    void act(DurodIveState& window, bool apply) override;
 };
 
 // Replaces the rectangles of the record's current area by the item's (adds
@@ -56,22 +80,21 @@ class WorkItemDungeonLayoutXml : public WorkItemDungeonLayout
 };
 
 // Adds a new note to the window (a new id on every Apply); Undo removes it.
-class WorkItemAnnotateXml : public WorkItemAnnotate
+class WorkItemAnnotateXml : public WorkItemReversibleXml<WorkItemAnnotate>
 {
   public:
-    using WorkItemAnnotate::WorkItemAnnotate;
-    bool Apply(DurodIveState& window) override;
-    bool Undo(DurodIveState& window) override;
+    using WorkItemReversibleXml::WorkItemReversibleXml;
+
+  protected:
+    void act(DurodIveState& window, bool apply) override;
 };
 
 // Adds (code 10) or removes (code 11) the item's copy of a token.
-class WorkItemTokenPlacementXml : public WorkItemTokenPlacement
+class WorkItemTokenPlacementXml : public WorkItemReversibleXml<WorkItemTokenPlacement>
 {
   public:
-    using WorkItemTokenPlacement::WorkItemTokenPlacement;
-    bool Apply(DurodIveState& window) override;
-    bool Undo(DurodIveState& window) override;
+    using WorkItemReversibleXml::WorkItemReversibleXml;
 
-  private:
-    void place(DurodIveState& window, bool add);
+  protected:
+    void act(DurodIveState& window, bool apply) override;
 };

@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr int kRepaintMs = 1000;
 constexpr int kMenuButton = LobbyFriendsList::kIconColumn / 2;
-const wxColour kSelectedRow(224, 224, 255);
 
 std::string KeyOf(const TTID& id)
 {
@@ -26,22 +24,11 @@ std::string KeyOf(const TTID& id)
 
 LobbyFriendsList::LobbyFriendsList(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                    const wxSize& size, long style, const wxString& name)
-    : wxVListBox(parent, id, pos, size, style, name), m_timer(this)
+    : LobbyRowList(parent, id, pos, size, style, name)
 {
-    Bind(wxEVT_LISTBOX_DCLICK, &LobbyFriendsList::OnDoubleClick, this);
-    Bind(wxEVT_LISTBOX, &LobbyFriendsList::OnSelect, this);
-    Bind(wxEVT_MOTION, &LobbyFriendsList::OnMouseMove, this);
-    Bind(wxEVT_LEAVE_WINDOW, &LobbyFriendsList::OnMouseLeave, this);
     Bind(wxEVT_LEFT_UP, &LobbyFriendsList::OnLeftUp, this);
     Bind(wxEVT_LEFT_DOWN, &LobbyFriendsList::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &LobbyFriendsList::OnRightDown, this);
-    Bind(wxEVT_TIMER, &LobbyFriendsList::OnTimer, this, m_timer.GetId());
-    m_timer.Start(kRepaintMs);
-}
-
-LobbyFriendsList::~LobbyFriendsList()
-{
-    m_timer.Stop();
 }
 
 int LobbyFriendsList::MeasureFriend(const LobbyFriendInfo& info) const
@@ -117,13 +104,6 @@ wxCoord LobbyFriendsList::OnMeasureItem(size_t n) const
     return info ? info->rowHeight : kIconColumn;
 }
 
-void LobbyFriendsList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
-{
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(static_cast<int>(n) == GetSelection() ? wxBrush(kSelectedRow) : *wxWHITE_BRUSH);
-    dc.DrawRectangle(rect);
-}
-
 void LobbyFriendsList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
     const LobbyFriendInfo* info = GetFriend(static_cast<int>(n));
@@ -187,14 +167,6 @@ void LobbyFriendsList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     wxRendererNative::Get().DrawDropArrow(self, dc, button, 0);
 }
 
-void LobbyFriendsList::QueueListEvent(wxEventType type, int row)
-{
-    auto* event = new wxListEvent(type, GetId());
-    event->SetEventObject(this);
-    event->m_itemIndex = row;
-    wxQueueEvent(this, event);
-}
-
 int LobbyFriendsList::SelectAt(const wxPoint& at)
 {
     const int row = VirtualHitTest(at.y);
@@ -238,16 +210,6 @@ void LobbyFriendsList::OnLeftUp(wxMouseEvent& event)
     event.Skip();
 }
 
-void LobbyFriendsList::OnDoubleClick(wxCommandEvent& event)
-{
-    QueueListEvent(wxEVT_LIST_ITEM_ACTIVATED, event.GetInt());
-}
-
-void LobbyFriendsList::OnSelect(wxCommandEvent& event)
-{
-    QueueListEvent(wxEVT_LIST_ITEM_SELECTED, event.GetInt());
-}
-
 void LobbyFriendsList::OnMouseMove(wxMouseEvent& event)
 {
     m_pointer = event.GetPosition();
@@ -261,9 +223,4 @@ void LobbyFriendsList::OnMouseLeave(wxMouseEvent& event)
     m_pointer = wxPoint(-1, -1);
     Refresh();
     event.Skip();
-}
-
-void LobbyFriendsList::OnTimer(wxTimerEvent&)
-{
-    Refresh();
 }

@@ -13,22 +13,18 @@
 #include <string>
 #include <vector>
 
-#include <wx/listctrl.h>
-#include <wx/timer.h>
-#include <wx/vlbox.h>
-
 #include "DurodIve/lobby/LobbyFriendInfo.h"
 #include "DurodIve/lobby/LobbyGameInfo.h"
+#include "DurodIve/lobby/LobbyRowList.h"
 
 class wxMenu;
 
-class LobbyFriendsList : public wxVListBox
+class LobbyFriendsList : public LobbyRowList
 {
   public:
     LobbyFriendsList(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                      const wxSize& size = wxDefaultSize, long style = 0,
                      const wxString& name = wxVListBoxNameStr);
-    ~LobbyFriendsList() override;
 
     // A copy of the record, measured when not yet; an id already listed
     // keeps its record.
@@ -58,20 +54,16 @@ class LobbyFriendsList : public wxVListBox
   protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t n) const override;
-    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
 
-    virtual void OnDoubleClick(wxCommandEvent& event);
-    virtual void OnSelect(wxCommandEvent& event);
-    virtual void OnMouseMove(wxMouseEvent& event);
-    virtual void OnMouseLeave(wxMouseEvent& event);
-    virtual void OnTimer(wxTimerEvent& event);
+    // The pointer's place, for the row's menu button.
+    void OnMouseMove(wxMouseEvent& event) override;
+    void OnMouseLeave(wxMouseEvent& event) override;
     virtual void OnLeftUp(wxMouseEvent& event);
     virtual void OnLeftDown(wxMouseEvent& event);
     virtual void OnRightDown(wxMouseEvent& event);
 
   private:
     void Rebuild();
-    void QueueListEvent(wxEventType type, int row);
     // Selects the row under the pointer and tells of it; its row or -1.
     int SelectAt(const wxPoint& at);
     void PopUpMenu(const wxPoint& at);
@@ -82,5 +74,4 @@ class LobbyFriendsList : public wxVListBox
     wxMenu* m_menu = nullptr;
     bool m_menuShown = false;
     LobbyGameInfo m_currentGame;
-    wxTimer m_timer;
 };

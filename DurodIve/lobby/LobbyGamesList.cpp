@@ -13,8 +13,6 @@
 namespace {
 
 constexpr int kIconBox = 64;
-constexpr int kRepaintMs = 1000;
-const wxColour kSelectedRow(224, 224, 255);
 
 // The text wrapped to width, lines joined by newlines.
 class JoinedWrapper : public wxTextWrapper
@@ -39,19 +37,8 @@ class JoinedWrapper : public wxTextWrapper
 
 LobbyGamesList::LobbyGamesList(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style, const wxString& name)
-    : wxVListBox(parent, id, pos, size, style, name), m_timer(this)
+    : LobbyRowList(parent, id, pos, size, style, name)
 {
-    Bind(wxEVT_LISTBOX_DCLICK, &LobbyGamesList::OnDoubleClick, this);
-    Bind(wxEVT_LISTBOX, &LobbyGamesList::OnSelect, this);
-    Bind(wxEVT_MOTION, &LobbyGamesList::OnMouseMove, this);
-    Bind(wxEVT_LEAVE_WINDOW, &LobbyGamesList::OnMouseLeave, this);
-    Bind(wxEVT_TIMER, &LobbyGamesList::OnTimer, this, m_timer.GetId());
-    m_timer.Start(kRepaintMs);
-}
-
-LobbyGamesList::~LobbyGamesList()
-{
-    m_timer.Stop();
 }
 
 int LobbyGamesList::MeasureRow(const LobbyGameInfo& game) const
@@ -151,13 +138,6 @@ wxCoord LobbyGamesList::OnMeasureItem(size_t n) const
     return game ? game->rowHeight : kIconColumn;
 }
 
-void LobbyGamesList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const
-{
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(static_cast<int>(n) == GetSelection() ? wxBrush(kSelectedRow) : *wxWHITE_BRUSH);
-    dc.DrawRectangle(rect);
-}
-
 void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
     const LobbyGameInfo* game = GetGame(n);
@@ -209,39 +189,4 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     dc.DrawText(wrapper.Wrap(const_cast<LobbyGamesList*>(this), game->description, text.width),
                 text.x, text.y);
     dc.DestroyClippingRegion();
-}
-
-void LobbyGamesList::QueueListEvent(wxEventType type, int row)
-{
-    auto* event = new wxListEvent(type, GetId());
-    event->SetEventObject(this);
-    event->m_itemIndex = row;
-    wxQueueEvent(this, event);
-}
-
-void LobbyGamesList::OnDoubleClick(wxCommandEvent& event)
-{
-    QueueListEvent(wxEVT_LIST_ITEM_ACTIVATED, event.GetInt());
-}
-
-void LobbyGamesList::OnSelect(wxCommandEvent& event)
-{
-    QueueListEvent(wxEVT_LIST_ITEM_SELECTED, event.GetInt());
-}
-
-void LobbyGamesList::OnMouseMove(wxMouseEvent& event)
-{
-    Refresh();
-    event.Skip();
-}
-
-void LobbyGamesList::OnMouseLeave(wxMouseEvent& event)
-{
-    Refresh();
-    event.Skip();
-}
-
-void LobbyGamesList::OnTimer(wxTimerEvent&)
-{
-    Refresh();
 }

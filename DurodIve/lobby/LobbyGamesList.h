@@ -8,21 +8,15 @@
 
 #include <vector>
 
-#include <wx/listctrl.h>
-#include <wx/timer.h>
-#include <wx/vlbox.h>
-
 #include "DurodIve/lobby/LobbyGameInfo.h"
+#include "DurodIve/lobby/LobbyRowList.h"
 
-class LobbyGamesList : public wxVListBox
+class LobbyGamesList : public LobbyRowList
 {
   public:
-    // Binds its selection, double-click, pointer and timer handlers and
-    // starts the 1000 ms repaint.
     LobbyGamesList(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = 0,
                    const wxString& name = wxVListBoxNameStr);
-    ~LobbyGamesList() override;
 
     // Appends a copy of the game, its row height measured first when it is
     // -1 (at the list's width now; never again), and refreshes.
@@ -55,17 +49,7 @@ class LobbyGamesList : public wxVListBox
   protected:
     void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
     wxCoord OnMeasureItem(size_t n) const override;
-    void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
-
-    virtual void OnDoubleClick(wxCommandEvent& event);
-    virtual void OnSelect(wxCommandEvent& event);
-    virtual void OnMouseMove(wxMouseEvent& event);
-    virtual void OnMouseLeave(wxMouseEvent& event);
-    virtual void OnTimer(wxTimerEvent& event);
 
   private:
-    void QueueListEvent(wxEventType type, int row);
-
     std::vector<LobbyGameInfo> m_games;
-    wxTimer m_timer;
 };

@@ -20,9 +20,9 @@ namespace {
 TEST(NetTeardown, DeletingEndpointsWhileTrafficFlows)
 {
     auto connection = ConnectToTestBroker();
-    const std::string queue = "TEST.TEARDOWN.SERVICE";
-    const std::string topic = "TEST.TEARDOWN.BROADCAST";
-    const std::string listName = "TEST.TEARDOWN.LIST";
+    const std::string queue = TestDestinationName("TEST.TEARDOWN.", "SERVICE");
+    const std::string topic = TestDestinationName("TEST.TEARDOWN.", "BROADCAST");
+    const std::string listName = TestDestinationName("TEST.TEARDOWN.", "LIST");
 
     NetServer services;
     services.SetConnection(connection.get());

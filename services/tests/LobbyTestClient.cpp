@@ -37,16 +37,7 @@ LobbyOutcome LobbyTestClient::Call(const std::string& queue, const NetMsg& reque
     } else {
         sender->Send(request, 7000);
     }
-    LobbyOutcome outcome;
-    if (!RunLoopUntil([&] { return events.sender.size() > before; }, 9000))
-        return outcome;
-    const NetServerSenderEvent& e = *events.sender[before];
-    outcome.answered = !e.IsTimedOut() && !e.IsStatus();
-    outcome.code = e.GetCode();
-    outcome.reason = e.GetText();
-    if (e.GetReply())
-        outcome.reply = *e.GetReply();
-    return outcome;
+    return AwaitOutcome(events, before, RunLoopUntil);
 }
 
 LobbyOutcome LobbyTestClient::Logon(const std::string& name, const std::string& password)

@@ -22,14 +22,7 @@ class Connection;
 extern const char* const kTestPassword;
 
 // The outcome of one request as the lobby pages judge it.
-struct LobbyOutcome
-{
-    bool answered = false;  // a reply came (no time-out, no failed send)
-    int code = -1;
-    std::string reason;
-    NetMsg reply;  // empty without a body
-    std::string Text(const char* field) const { return reply.getValueText(field, ""); }
-};
+using LobbyOutcome = RequestOutcome;
 
 class LobbyTestClient
 {

@@ -9,7 +9,9 @@
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
 
@@ -18,6 +20,7 @@
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
@@ -435,6 +438,40 @@ TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
     m_frame = nullptr;
     guitest::PumpFor(20);
     EXPECT_EQ(nullptr, wxGetApp().GetMainFrame()) << "a destroyed frame leaves the slot";
+}
+
+TEST_F(AppFrameTest, TokenPicturesComeFromTheFramesCacheUnturnedWithoutFacing)
+{
+    // 20 x 10: red left half, blue right half.
+    wxImage picture(20, 10);
+    picture.SetRGB(wxRect(0, 0, 10, 10), 255, 0, 0);
+    picture.SetRGB(wxRect(10, 0, 10, 10), 0, 0, 255);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(picture.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::string png(out.GetLength(), '\0');
+    out.CopyTo(&png[0], png.size());
+    const TTID id("TokenPictureTokenPic");
+    m_frame->GetResourceStore().AddResource(id, 1, 1, ResourceSubtypePng, "token.png", png.data(),
+                                            png.size());
+
+    // The application's pictures (the lobby's) are the unturned ones at the
+    // size asked for.
+    const wxImage lobby = wxGetApp().GetTokenImage(id, wxSize(40, 20)).ConvertToImage();
+    ASSERT_EQ(wxSize(40, 20), lobby.GetSize());
+    EXPECT_EQ(255, lobby.GetRed(5, 10));
+    EXPECT_EQ(255, lobby.GetBlue(35, 10));
+
+    // Heading 255 (no facing) is the unturned picture, not a turn.
+    wxPoint offset(9, 9);
+    const wxImage none = m_frame->GetTokenImage(id, 255, wxSize(20, 10), offset);
+    ASSERT_EQ(wxSize(20, 10), none.GetSize());
+    EXPECT_EQ(wxPoint(0, 0), offset);
+    EXPECT_EQ(255, none.GetRed(2, 5));
+    EXPECT_EQ(255, none.GetBlue(17, 5));
+    // A quarter turn counter-clockwise stands it up, the blue half on top.
+    const wxImage north = m_frame->GetTokenImage(id, 2, wxSize(20, 10), offset);
+    ASSERT_EQ(wxSize(10, 20), north.GetSize());
+    EXPECT_EQ(255, north.GetBlue(5, 2));
 }
 
 TEST_F(AppFrameTest, CommandsOfTheButtonReachTheFrame)

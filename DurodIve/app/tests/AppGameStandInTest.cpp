@@ -53,13 +53,7 @@ NetMsg Fields(std::initializer_list<std::pair<const char*, std::string>> texts)
     return m;
 }
 
-struct Outcome
-{
-    bool answered = false;
-    int code = -1;
-    std::string reason;
-    NetMsg reply;
-};
+using Outcome = RequestOutcome;
 
 // A participant as the lobby knows it: its own endpoint manager, which
 // carries the session token of its log-on on every request.
@@ -76,16 +70,7 @@ struct Participant
         NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
         const size_t before = events.sender.size();
         sender->Send(request, 7000);
-        Outcome outcome;
-        if (!guitest::WaitUntil([&] { return events.sender.size() > before; }, 9000))
-            return outcome;
-        const NetServerSenderEvent& e = *events.sender[before];
-        outcome.answered = !e.IsTimedOut() && !e.IsStatus();
-        outcome.code = e.GetCode();
-        outcome.reason = e.GetText();
-        if (e.GetReply())
-            outcome.reply = *e.GetReply();
-        return outcome;
+        return AwaitOutcome(events, before, guitest::WaitUntil);
     }
 };
 

@@ -2,12 +2,14 @@
 // a test sets, a held Shift key on request, resources from memory, settings
 // and shared variables from maps, solid-colour icons and token pictures,
 // doodles, object and fog-mask sends, bells, notes, assets and uploads
-// recorded, and a recorder standing in for the main frame that keeps every
-// event queued to it. GUI thread.
+// recorded, one share record, and a recorder standing in for the main frame
+// that keeps every event queued to it. GUI thread.
 #pragma once
 
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include <wx/font.h>
 #include <wx/image.h>
 
+#include "DurodIve/campaign/FileShareItem.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ttObject.h"
@@ -135,6 +138,9 @@ class TestHost : public DurodIveHost
         return true;
     }
     TTID GetCurrentAssetId() override { return currentAsset; }
+    // The catalogue is the assets in id order.
+    int GetAssetCount() override { return int(assets.size()); }
+    TTID GetAssetId(int index) override { return std::next(assets.begin(), index)->first; }
     bool HasAsset(const TTID& id) override { return assets.count(id) != 0; }
     bool GetAssetAttribute(const TTID& id, const wxString& key, wxString& value) override
     {
@@ -155,6 +161,10 @@ class TestHost : public DurodIveHost
         blocks = uploadBlocks;
         onServer = uploadOnServer;
         return true;
+    }
+    const FileShareItem* GetShareRecord(const TTID& id) override
+    {
+        return share && share->resourceId == id ? &*share : nullptr;
     }
 
     // A record under its own durodive id: grid 70 x 70, map cells x rows,
@@ -203,6 +213,7 @@ class TestHost : public DurodIveHost
     std::vector<TTID> uploads;
     int uploadBlocks = 0;
     int uploadOnServer = 0;
+    std::optional<FileShareItem> share;  // the one resource being shared
 };
 
 }  // namespace durodivetest

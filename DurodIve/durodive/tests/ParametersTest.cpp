@@ -2,6 +2,11 @@
 // the first of an id), what a save writes (the window's objects when a
 // window shows the record), shared objects among copies, and the current
 // area with its announcement.
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
@@ -9,9 +14,11 @@
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/ObjectToken.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 
+using durodivetest::kCrypt;
 using durodivetest::kGhoul;
 using durodivetest::kHall;
 using durodivetest::kNote;
@@ -114,6 +121,82 @@ TEST_F(Parameters, TheWindowStateTakesTheRecordsGeometry)
 
     window.CenterOnObject(kGhoul, 2.0f);  // gone: nothing changes
     EXPECT_EQ(window.View().Zoom, 1.0f);
+}
+
+TEST_F(Parameters, RandomTokensComeFromTheCatalogueOntoHalfCellsOfTheMap)
+{
+    // The view shows the 280 x 210 map one to one.
+    window.View().Client = ttSize(280, 210);
+    window.View().Centre = {140, 105};
+    const TTID held("HeldHeldHeldHeldHeld");
+    const TTID missing("MissMissMissMissMiss");
+    host.resources[held] = "bytes";
+    const TTID bat("BatBatBatBatBatBatBa");
+    const TTID owl("OwlOwlOwlOwlOwlOwlOw");
+    const TTID rat("RatRatRatRatRatRatRa");
+    host.assets[bat]["image_id"] = held.str();
+    host.assets[owl]["image_id"] = missing.str();
+    host.assets[rat];  // no picture
+
+    ttSrand(7);
+    std::map<TTID, int> picked;
+    std::set<int> headings;
+    for (int draw = 0; draw < 200; ++draw) {
+        const std::unique_ptr<ObjectToken> token = window.AddRandomToken("Swarm");
+        ASSERT_NE(token, nullptr);
+        ++picked[token->ParentAssetId];
+        headings.insert(token->Heading);
+        SCOPED_TRACE(token->ParentAssetId.str());
+        EXPECT_EQ(token->ResourceId, token->ParentAssetId == bat   ? held
+                                     : token->ParentAssetId == owl ? missing
+                                                                   : TTID());
+        EXPECT_GE(token->Position.x, 0);
+        EXPECT_LT(token->Position.x, 280);
+        EXPECT_GE(token->Position.y, 0);
+        EXPECT_LT(token->Position.y, 210);
+        EXPECT_EQ(token->Position.x % 35, 0);
+        EXPECT_EQ(token->Position.y % 35, 0);
+        EXPECT_EQ(token->Size, ttSize(70, 70));
+        EXPECT_EQ(token->Label, "Swarm");
+        EXPECT_EQ(token->Owner, host.player);
+        EXPECT_EQ(token->Flags, 7);
+        EXPECT_EQ(token->Window, &window);
+        EXPECT_FALSE(token->Id.IsEmpty());
+    }
+    EXPECT_EQ(picked.size(), 3u);
+    EXPECT_EQ(headings, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    // Only the picture the store lacks is announced, once per token made.
+    EXPECT_EQ(host.uploads, std::vector<TTID>(size_t(picked[owl]), missing));
+    // Made, not added.
+    EXPECT_EQ(window.Objects().size(), 2u);
+
+    // A map without cells places at the origin; an empty catalogue makes none.
+    host.records.at(kCrypt).MapSize = ttSize(0, 0);
+    DurodIveState empty(host, kCrypt);
+    ASSERT_TRUE(empty.LoadParameters());
+    empty.View() = window.View();
+    const std::unique_ptr<ObjectToken> origin = empty.AddRandomToken("");
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->Position, ttPoint(0, 0));
+    host.assets.clear();
+    EXPECT_EQ(window.AddRandomToken("Swarm"), nullptr);
+}
+
+TEST_F(Parameters, ARandomTokenIsAnyTokenButTheLastObject)
+{
+    // The ghoul (a token) and the note: n = ttRand() % 2 names nothing (0)
+    // or the ghoul (1); the last object is never drawn.
+    ttSrand(11);
+    int ghouls = 0;
+    int none = 0;
+    for (int draw = 0; draw < 50; ++draw) {
+        ttObject* token = window.GetRandomToken();
+        ghouls += token == window.FindObject(kGhoul) ? 1 : 0;
+        none += token == nullptr ? 1 : 0;
+    }
+    EXPECT_GT(ghouls, 0);
+    EXPECT_GT(none, 0);
+    EXPECT_EQ(ghouls + none, 50);
 }
 
 TEST_F(Parameters, WithoutARecordTheWindowStateSaysSo)

@@ -1,5 +1,5 @@
 // The durodive window in a frame on the display: the text without a record,
-// the loading view before the map image is there, the map under fog once
+// the loading view before the map image is there (and its download lines), the map under fog once
 // the image arrives (for a player and for the referee), also when the
 // arrival comes before the window's first size, and the view centre taken
 // from the record or the image.
@@ -172,6 +172,69 @@ TEST_F(Window, ShowsTheLoadingViewUntilTheImageArrivesThenTheMapUnderFog)
     EXPECT_GT(map, 100);
     EXPECT_GT(hatch, 20);
     EXPECT_TRUE(Near(Pixel(shot, revealed.x, revealed.y), CellColour(1, 1)));
+}
+
+// White-ish pixels in the rows [top, bottom) of a shot.
+int WhiteIn(const wxImage& shot, int top, int bottom)
+{
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            n += Pixel(shot, x, y).Red() > 200 && Pixel(shot, x, y).Blue() > 200 &&
+                         Pixel(shot, x, y).Green() > 200
+                     ? 1
+                     : 0;
+    return n;
+}
+
+TEST_F(Window, TheLoadingViewShowsTheImagesDownloadWhileItIsShared)
+{
+    Open(durodive);
+    // Five blocks of 32768 bytes, the last one short; blocks 0, 1 and 3 held.
+    FileShareItem record;
+    record.resourceId = image;
+    record.size = 5 * 32768 - 100;
+    for (int held : {0, 1, 3})
+        record.receivedBlocks[held] = 0;
+
+    // Without a share record only the picture is drawn.
+    wxImage shot = Shown("durodive-loading-plain");
+    EXPECT_EQ(WhiteIn(shot, 0, kClientH), 0);
+
+    host.share = record;
+    shot = Shown("durodive-loading-download");
+    // The squares: a 64th of the width each, centred on the window, below the
+    // picture's middle by half its height.
+    const int m = kClientW / 64;
+    const int y = kClientH / 2 + 20;
+    for (int i = 0; i < 5; ++i) {
+        const int x = kClientW / 2 + i * m - m * 5 / 2;
+        const bool held = i != 2 && i != 4;
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(Pixel(shot, x + m / 2, y + m / 2),
+                         held ? wxColour(128, 255, 128) : wxColour(32, 96, 32)));
+        EXPECT_TRUE(
+            Near(Pixel(shot, x, y), held ? wxColour(128, 255, 128) : wxColour(64, 128, 64)));
+    }
+    EXPECT_TRUE(Near(Pixel(shot, kClientW / 2 - m * 5 / 2 - 2, y + m / 2), *wxBLACK));
+    EXPECT_TRUE(Near(Pixel(shot, kClientW / 2 + m * 5 - m * 5 / 2 + 2, y + m / 2), *wxBLACK));
+    // The sizes line at the top, the mask at the bottom and the percentage
+    // in the title font in between, all in white.
+    const int topLine = WhiteIn(shot, 0, 20);
+    const int title = WhiteIn(shot, 24, 100);
+    const int maskLine = WhiteIn(shot, kClientH - 20, kClientH);
+    EXPECT_GT(topLine, 30);
+    EXPECT_GT(title, 30);
+    EXPECT_GT(maskLine, 30);
+
+    // An empty file has no percentage and no squares; the text lines stay.
+    host.share->size = 0;
+    shot = Shown("durodive-loading-empty-file");
+    EXPECT_GT(WhiteIn(shot, 0, 20), 30);
+    EXPECT_EQ(WhiteIn(shot, 24, 100), 0);
+    EXPECT_TRUE(Near(Pixel(shot, kClientW / 2 - m * 5 / 2 + m / 2, y + m / 2), *wxBLACK));
+    // The picture is still there.
+    EXPECT_TRUE(Near(Pixel(shot, kClientW / 2, kClientH / 2 - 10), wxColour(255, 0, 255)));
 }
 
 TEST_F(Window, AnImageThatArrivesBeforeTheFirstSizeIsLoadedWhenTheSizeComes)

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <cms/cms.h>
+#include <wx/utils.h>
 
 std::string TestBrokerUrlFrom(const char* variable)
 {
@@ -67,7 +68,10 @@ std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(const char* varia
 std::string TestDestinationName(const std::string& prefix, const std::string& stem)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return prefix + (info ? info->name() : "none") + "." + stem;
+    // A test and its sanitized twin run at once on the one broker: the
+    // process id keeps their queues apart.
+    return prefix + (info ? info->name() : "none") + ".p" + std::to_string(wxGetProcessId()) + "." +
+           stem;
 }
 
 std::vector<std::string> FieldNames(const NetMsg& m)
@@ -278,4 +282,19 @@ std::vector<std::string> ListEventTexts(const EventRecorder& recorder)
         }
     }
     return out;
+}
+
+RequestOutcome AwaitOutcome(const EventRecorder& events, size_t before, const LoopWaiter& wait,
+                            int timeoutMs)
+{
+    RequestOutcome outcome;
+    if (!wait([&] { return events.sender.size() > before; }, timeoutMs))
+        return outcome;
+    const NetServerSenderEvent& e = *events.sender[before];
+    outcome.answered = !e.IsTimedOut() && !e.IsStatus();
+    outcome.code = e.GetCode();
+    outcome.reason = e.GetText();
+    if (e.GetReply())
+        outcome.reply = *e.GetReply();
+    return outcome;
 }

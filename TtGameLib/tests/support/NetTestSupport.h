@@ -1,8 +1,8 @@
 // Helpers of the tests of the broker endpoints, the replicated lists and the
 // stand-in services: the test broker's address and connection, its advisory
 // counts, services in the test's own process, requests numbered by "SEQ", a
-// sender that records its presence hooks, a log capture and an event
-// recorder. The event loop that delivers the events is NetTestApp.h's.
+// sender that records its presence hooks, a log capture, an event recorder
+// and the outcome of a request from its sender event. The event loop that delivers the events is NetTestApp.h's.
 #pragma once
 
 #include <atomic>
@@ -47,8 +47,8 @@ std::string TestBrokerPasswordFileFrom(const char* variable);
 std::unique_ptr<cms::Connection> ConnectToTestBrokerAsServices(
     const char* variable = "TT_TEST_BROKER_FILE");
 
-// A destination name of the running test's own: the prefix, the test's name,
-// ".", the stem.
+// A destination name of the running test's own process and case: the
+// prefix, the test's name, ".p" and the process id, ".", the stem.
 std::string TestDestinationName(const std::string& prefix, const std::string& stem);
 // The names of a message's fields, in order ("#" for a field without one).
 std::vector<std::string> FieldNames(const NetMsg& m);
@@ -163,3 +163,22 @@ class EventRecorder : public wxEvtHandler
     std::vector<std::unique_ptr<NetServerListenerEvent>> listener;
     std::vector<std::unique_ptr<NetListEvent>> list;
 };
+
+// The outcome of one request as a client judges its sender event.
+struct RequestOutcome
+{
+    bool answered = false;  // a reply came (no time-out, no failed send)
+    int code = -1;
+    std::string reason;
+    NetMsg reply;  // empty without a body
+    std::string Text(const char* field) const { return reply.getValueText(field, ""); }
+};
+
+// Runs the caller's event loop until its condition holds or the time is up;
+// true when it held.
+using LoopWaiter = std::function<bool(const std::function<bool()>&, int)>;
+// The outcome of the first sender event recorded after the first before
+// ones, waited for with wait for at most timeoutMs; not answered when none
+// came.
+RequestOutcome AwaitOutcome(const EventRecorder& events, size_t before, const LoopWaiter& wait,
+                            int timeoutMs = 9000);

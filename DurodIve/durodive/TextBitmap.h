@@ -1,0 +1,43 @@
+// TextBitmap: a text with a one-pixel black shadow down and to the right,
+// drawn once into a bitmap with alpha and then copied wherever it is drawn
+// again. A token's name and hit points are the same from one redraw of the
+// map to the next, and laying out and rasterising text costs far more than
+// blending its pixels. The bitmap is made again when the text, the font,
+// the zoom, the colour or the horizontal alignment changes. A value type; GUI thread.
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxDC;
+
+class TextBitmap
+{
+  public:
+    // Draws text as two wxDC::DrawLabel calls would: in black aligned in
+    // rect, then in colour aligned in rect moved one pixel up and left.
+    // font is the font at zoom (zoom only tells a changed font apart).
+    // Nothing for an empty text.
+    void Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
+              const wxString& text, const wxRect& rect, int alignment);
+
+    // The text block's size (as GetMultiLineTextExtent measures it) and its
+    // bitmap, one pixel larger each way for the shadow; null before the
+    // first drawing.
+    const wxSize& GetExtent() const { return m_extent; }
+    const wxBitmap& GetBitmap() const { return m_bitmap; }
+
+  private:
+    void make(wxDC& dc);
+
+    wxString m_text;
+    wxFont m_font;
+    float m_zoom = 0;
+    wxColour m_colour;
+    int m_horizontal = 0;  // the alignment's horizontal flags
+    wxSize m_extent;
+    wxBitmap m_bitmap;
+};
