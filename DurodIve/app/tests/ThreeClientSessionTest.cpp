@@ -352,7 +352,8 @@ TEST_F(ThreeClientSessionTest, OneCallBetweenThePlayersCarriesAudioAndEndsWhenOn
     const std::vector<std::string> outgoing = {"out connected active " + Address("A")};
     const std::vector<std::string> incoming = {"in connected active " + Address("B")};
     EXPECT_TRUE(Until("B", "calls", [&](const auto& calls) { return calls == outgoing; }))
-        << ::testing::PrintToString(Ask("B", "calls"));
+        << ::testing::PrintToString(Ask("B", "calls"))
+        << ::testing::PrintToString(Ask("B", "member-rows"));
     EXPECT_TRUE(Until("A", "calls", [&](const auto& calls) { return calls == incoming; }))
         << ::testing::PrintToString(Ask("A", "calls"));
     auto bytes = [&](const std::string& role) {

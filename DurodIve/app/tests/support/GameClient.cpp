@@ -19,6 +19,7 @@
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttText.h"
 
@@ -102,7 +103,9 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         Require(m_lobby && !m_lobby->playerId.empty(), "log on first");
         // Everything the game keeps goes under this process's own folder.
         wxGetApp().GetConfig().Directories().user = guitest::ScratchDir();
-        wxGetApp().GetConfig().SetNoAudio(true);
+        // Voice as the program has it without a voice domain: none until
+        // the "voice" command starts it.
+        wxGetApp().GetConfig().SetNoAudio(false);
         // What the program's lobby does with a joined game's delayed sends.
         wxTheApp->Bind(EVT_NET_DELAYED_SEND, [](NetListEventDelayedSend& e) { e.Send(); });
         m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxPoint(Number(w[2]), Number(w[3])),
@@ -247,6 +250,20 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         char rms[32];
         std::snprintf(rms, sizeof rms, "%.3f", voice::test::RmsAmplitude(file));
         return Lines{std::to_string(voice::test::FileBytes(file)) + " " + rms};
+    };
+
+    commands["member-rows"] = [](const std::string&) {
+        Lines lines;
+        NetListEventReceive* list = wxGetApp().GetGameList(GAME_LIST_MEMBERS);
+        Require(list, "no game");
+        std::lock_guard<NetList> held(*list);
+        for (const auto& [key, row] : *list) {
+            bool active = false;
+            row.getBool("ACTIVE", active);
+            lines.push_back(key + (active ? " active " : " inactive ") +
+                            row.getValueText("SIP_ADDRESS", ""));
+        }
+        return lines;
     };
 
     commands["inactive"] = [this](const std::string&) {

@@ -20,6 +20,8 @@
 //   calls                            per voice call: "in|out STATE MEDIA
 //                                    REMOTE-ADDRESS"
 //   recording                        the recorded speaker: "BYTES RMS"
+//   member-rows                      the members list's rows: "ID active|inactive
+//                                    SIP-ADDRESS"
 //   inactive                         marks the own member inactive, as
 //                                    leaving does, voice left running
 // GUI thread.
