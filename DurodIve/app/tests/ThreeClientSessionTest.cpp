@@ -353,7 +353,11 @@ TEST_F(ThreeClientSessionTest, OneCallBetweenThePlayersCarriesAudioAndEndsWhenOn
     const std::vector<std::string> incoming = {"in connected active " + Address("B")};
     EXPECT_TRUE(Until("B", "calls", [&](const auto& calls) { return calls == outgoing; }))
         << ::testing::PrintToString(Ask("B", "calls"))
-        << ::testing::PrintToString(Ask("B", "member-rows"));
+        << ::testing::PrintToString(Ask("B", "member-rows"))
+        << ::testing::PrintToString(Ask("B", "log Audio Partner"))
+        << ::testing::PrintToString(Ask("B", "log PJSUA"))
+        << ::testing::PrintToString(Ask("B", "log SIP"))
+        << ::testing::PrintToString(Ask("A", "log call"));
     EXPECT_TRUE(Until("A", "calls", [&](const auto& calls) { return calls == incoming; }))
         << ::testing::PrintToString(Ask("A", "calls"));
     auto bytes = [&](const std::string& role) {

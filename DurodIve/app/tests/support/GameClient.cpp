@@ -63,6 +63,34 @@ void Require(bool condition, const std::string& what)
 
 }  // namespace
 
+KeptLog::KeptLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+
+KeptLog::~KeptLog()
+{
+    wxLog::SetActiveTarget(m_previous);
+}
+
+std::vector<std::string> KeptLog::Containing(const std::string& text)
+{
+    wxLog::FlushActive();
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::vector<std::string> found;
+    for (const std::string& line : m_lines)
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+void KeptLog::DoLogTextAtLevel(wxLogLevel level, const wxString& text)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lines.push_back(text.utf8_string());
+    }
+    if (m_previous)
+        m_previous->LogTextAtLevel(level, text);
+}
+
 GameClient::GameClient() = default;
 
 GameClient::~GameClient()
@@ -265,6 +293,8 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         }
         return lines;
     };
+
+    commands["log"] = [this](const std::string& rest) { return m_log.Containing(rest); };
 
     commands["inactive"] = [this](const std::string&) {
         NetSenderEvt* activate = wxGetApp().GetGameSender(GAME_MEMBER_ACTIVATE);

@@ -22,6 +22,8 @@
 //   recording                        the recorded speaker: "BYTES RMS"
 //   member-rows                      the members list's rows: "ID active|inactive
 //                                    SIP-ADDRESS"
+//   log TEXT...                      the lines of the program's log so far that
+//                                    contain TEXT
 //   inactive                         marks the own member inactive, as
 //                                    leaving does, voice left running
 // GUI thread.
@@ -31,6 +33,10 @@
 #include <memory>
 #include <string>
 
+#include <mutex>
+#include <vector>
+
+#include <wx/log.h>
 #include <wx/weakref.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
@@ -41,6 +47,24 @@ class LobbyCaller;
 namespace cms {
 class Connection;
 }
+
+// Keeps every line of the log while it is the active target, and passes
+// each on to the target it replaced.
+class KeptLog : public wxLog
+{
+  public:
+    KeptLog();
+    ~KeptLog() override;
+    std::vector<std::string> Containing(const std::string& text);
+
+  protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& text) override;
+
+  private:
+    wxLog* m_previous;
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+};
 
 class GameClient
 {
@@ -59,4 +83,5 @@ class GameClient
     std::unique_ptr<LobbyCaller> m_lobby;
     wxWeakRef<AppFrame> m_frame;
     voice::test::TempDir m_audio;
+    KeptLog m_log;
 };
