@@ -144,20 +144,10 @@ class ThreeClientSessionTest : public ::testing::Test
         for (const char* account : {"referee", "p1", "p2"}) {
             auto c = std::make_unique<LobbyCaller>(s.connection.get());
             const std::string name = std::string("account_") + account;
-            NetMsg add = LobbyFields({{"USERNAME", name},
-                                      {"PASSWORD", kPassword},
-                                      {"EMAIL_ADDRESS", name + "@example.org"},
-                                      {"PLAYER_NAME", playerNames.at(account)},
-                                      {"LOCATION", "Here"}});
-            add.addDt("LAST_PING", NetMsgDt());
-            const LobbyReply added = c->Call("LOBBY.SERVICE.PLAYER.ADD", add);
-            ASSERT_EQ(0, added.code) << added.reason;
-            const std::string id = added.Text("PLAYER_ID");
-            const LobbyReply confirmed = c->Call(
-                "LOBBY.SERVICE.PLAYER.CONFIRM",
-                LobbyFields({{"PLAYER_ID", id},
-                             {"VERIFICATION_CODE", MailedCode(s.database, id, "confirmation")}}));
-            ASSERT_EQ(0, confirmed.code) << confirmed.reason;
+            std::string id;
+            const LobbyReply made =
+                MakeAccount(*c, s.database, name, kPassword, playerNames.at(account), id);
+            ASSERT_EQ(0, made.code) << made.reason;
             const LobbyReply logon = c->Logon(name, kPassword);
             ASSERT_EQ(0, logon.code) << logon.reason;
             callers[account] = std::move(c);
@@ -181,54 +171,17 @@ class ThreeClientSessionTest : public ::testing::Test
 
         LobbyCaller& referee = *callers["referee"];
         s.game = TTID::Generate().str();
-        NetMsg made = LobbyFields({{"GAME_ID", s.game},
-                                   {"REFEREE_ID", referee.playerId},
-                                   {"LABEL", "Table"},
-                                   {"GAME_DESCRIPTION", "Three at the table"},
-                                   {"RULE_SYSTEM_ID", "Sample"}});
-        made.addU32("COLOUR", 0x0000C0);
-        made.addString("CHARACTER_NAME", "Dungeon Master");
-        made.addString("PLAYER_ID", referee.playerId);
-        made.addString("LOCATION", "Here");
-        made.addString("PLAYER_NAME", "Rita");
-        made.addString("IMAGE_ID", "icon-sword");
-        const LobbyReply created = referee.Call("LOBBY.SERVICE.GAME.NEW", made);
+        const LobbyReply created = CreateGame(referee, s.game, "Rita");
         ASSERT_EQ(0, created.code) << created.reason;
-        const LobbyReply directory = referee.Call("LOBBY.SERVICE.GAME.DIRECTORY",
-                                                  LobbyFields({{"PLAYER_ID", referee.playerId}}));
-        ASSERT_EQ(0, directory.code) << directory.reason;
-        std::string code;
-        for (uint32_t i = 0; i < directory.reply.getFieldCount(); ++i) {
-            const NetMsg* row = directory.reply.fieldAt(i).msgValue();
-            if (row && row->getValueText("GAME_ID", "") == s.game)
-                code = row->getValueText("INVITE_CODE", "");
-        }
+        const std::string code = InviteCode(referee, s.game);
         ASSERT_FALSE(code.empty());
-        const std::map<std::string, std::pair<std::string, std::string>>& names = s.names;
         for (const char* role : {"A", "B"}) {
-            LobbyCaller& p = *callers[role];
-            const LobbyReply redeemed =
-                p.Call("LOBBY.SERVICE.GAME.REDEEM_INVITE",
-                       LobbyFields({{"PLAYER_ID", p.playerId}, {"INVITE_CODE", code}}));
-            ASSERT_EQ(0, redeemed.code) << redeemed.reason;
-            const LobbyReply joined = p.Call("LOBBY.SERVICE.GAME.JOIN",
-                                             LobbyFields({{"GAME_ID", s.game},
-                                                          {"PLAYER_ID", p.playerId},
-                                                          {"CHARACTER_NAME", names.at(role).second},
-                                                          {"LOCATION", "Here"},
-                                                          {"PLAYER_NAME", names.at(role).first}}));
+            const LobbyReply joined = JoinByInvite(*callers[role], s.game, code,
+                                                   s.names[role].second, s.names[role].first);
             ASSERT_EQ(0, joined.code) << joined.reason;
         }
         for (const char* role : {"referee", "A", "B"}) {
-            LobbyCaller& p = *callers[role];
-            NetMsg active = LobbyFields({{"GAME_ID", s.game},
-                                         {"PLAYER_ID", p.playerId},
-                                         {"LOCATION", "Here"},
-                                         {"CHARACTER_NAME", ""},
-                                         {"PLAYER_NAME", names.at(role).first},
-                                         {"DB_CONNECT", ""}});
-            active.addBool("NPC_FLAG", false);
-            const LobbyReply activated = p.Call("LOBBY.SERVICE.GAME.ACTIVATE", active);
+            const LobbyReply activated = ActivateGame(*callers[role], s.game, s.names[role].first);
             ASSERT_EQ(0, activated.code) << activated.reason;
         }
     }

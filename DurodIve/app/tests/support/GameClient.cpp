@@ -5,9 +5,8 @@
 #include <stdexcept>
 
 #include <cms/cms.h>
+#include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
@@ -201,30 +200,10 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         AppFrame& frame = Frame();
         // The menu bar's menu cannot be opened by a program; a pop-up copy
         // of its items shows the same labels over the frame.
-        wxMenu copy;
-        for (const wxMenuItem* item : AppFrameTestAccess::PlayersMenu(frame)->GetMenuItems()) {
-            if (item->IsSeparator())
-                copy.AppendSeparator();
-            else
-                copy.Append(item->GetId(), item->GetItemLabel())->Enable(item->IsEnabled());
-        }
         frame.Raise();
         guitest::PumpFor(200);
-        wxImage shot;
-        wxUIActionSimulator keys;
-        wxTimer timer;
-        int step = 0;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (step++ == 0) {
-                shot = guitest::Capture(&frame);
-                timer.StartOnce(300);
-            } else {
-                keys.Char(WXK_ESCAPE);
-            }
-        });
-        timer.StartOnce(600);
-        frame.PopupMenu(&copy, 20, 60);
-        timer.Stop();
+        const wxImage shot = guitest::CaptureMenuCopy(
+            &frame, *AppFrameTestAccess::PlayersMenu(frame), wxPoint(20, 60));
         Require(shot.IsOk(), "no capture");
         Require(shot.SaveFile(ttFromUtf8(rest), wxBITMAP_TYPE_PNG), "cannot save " + rest);
         return Lines{};
