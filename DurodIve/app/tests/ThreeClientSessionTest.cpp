@@ -310,7 +310,8 @@ TEST_F(ThreeClientSessionTest, OneCallBetweenThePlayersCarriesAudioAndEndsWhenOn
         << ::testing::PrintToString(Ask("B", "log Audio Partner"))
         << ::testing::PrintToString(Ask("B", "log PJSUA"))
         << ::testing::PrintToString(Ask("B", "log SIP"))
-        << ::testing::PrintToString(Ask("A", "log call"));
+        << ::testing::PrintToString(Ask("A", "log call"))
+        << ::testing::PrintToString(Ask("A", "member-rows"));
     EXPECT_TRUE(Until("A", "calls", [&](const auto& calls) { return calls == incoming; }))
         << ::testing::PrintToString(Ask("A", "calls"));
     auto bytes = [&](const std::string& role) {
