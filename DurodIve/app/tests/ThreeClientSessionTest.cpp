@@ -82,7 +82,7 @@ class ThreeClientSessionTest : public ::testing::Test
         setenv("PULSE_SERVER", "unix:/nonexistent", 1);
         setenv("TAVRINEL_SERVICES_PASSWORD_FILE", TestBrokerPasswordFileFrom(kBrokerFile).c_str(),
                1);
-        s_ = new Session;
+        s_ = std::make_unique<Session>();
         Session& s = *s_;
         s.dir = (guitest::ScratchDir() + "/session").utf8_string();
         ASSERT_TRUE(wxMkdir(ttFromUtf8(s.dir), 0700));
@@ -125,8 +125,7 @@ class ThreeClientSessionTest : public ::testing::Test
             client->Quit();
         if (s_->connection)
             s_->connection->close();
-        delete s_;
-        s_ = nullptr;
+        s_.reset();
     }
     void SetUp() override { ASSERT_TRUE(s_ && s_->clients.size() == 3) << "no session"; }
 
@@ -211,10 +210,10 @@ class ThreeClientSessionTest : public ::testing::Test
         return s_->registrar->addressOf(Id(role));
     }
 
-    static Session* s_;
+    static std::unique_ptr<Session> s_;
 };
 
-Session* ThreeClientSessionTest::s_ = nullptr;
+std::unique_ptr<Session> ThreeClientSessionTest::s_;
 
 bool Has(const std::vector<std::string>& lines, const std::string& text)
 {
