@@ -22,6 +22,7 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
@@ -44,35 +45,6 @@ std::string BrokerUrl()
 {
     return TestBrokerUrlFrom(kBrokerFile);
 }
-
-NetMsg Fields(std::initializer_list<std::pair<const char*, std::string>> texts)
-{
-    NetMsg m;
-    for (const auto& [name, value] : texts)
-        m.addString(name, value);
-    return m;
-}
-
-using Outcome = RequestOutcome;
-
-// A participant as the lobby knows it: its own endpoint manager, which
-// carries the session token of its log-on on every request.
-struct Participant
-{
-    std::string id;
-    std::string token;
-    NetServer manager;
-    EventRecorder events;
-
-    // A request and its reply, the event loop running meanwhile.
-    Outcome Call(const std::string& queue, const NetMsg& request)
-    {
-        NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
-        const size_t before = events.sender.size();
-        sender->Send(request, 7000);
-        return AwaitOutcome(events, before, guitest::WaitUntil);
-    }
-};
 
 // One client's replica of a list of the game.
 class Replica
@@ -117,8 +89,8 @@ class AppGameStandInTest : public ::testing::Test
         cms::ConnectionFactory factory(BrokerUrl());
         m_connection = factory.createConnection();
         m_connection->start();
-        m_referee.manager.SetConnection(m_connection.get());
-        m_player.manager.SetConnection(m_connection.get());
+        m_referee.SetConnection(m_connection.get());
+        m_player.SetConnection(m_connection.get());
         ASSERT_NO_FATAL_FAILURE(MakeGame());
         wxGetApp().GetConfig().SetNoAudio(true);
         // The game's cache folder goes under the test's own folder.
@@ -134,8 +106,8 @@ class AppGameStandInTest : public ::testing::Test
         guitest::PumpFor(50);
         wxGetApp().CloseGameNetwork();
         wxGetApp().GetConfig().Directories().user = m_userDirectory;
-        m_referee.manager.DeleteAll();
-        m_player.manager.DeleteAll();
+        m_referee.DeleteAll();
+        m_player.DeleteAll();
         m_connection->close();
         m_standIn.reset();
     }
@@ -151,40 +123,14 @@ class AppGameStandInTest : public ::testing::Test
     }
 
     // A confirmed account, logged on: its id and token in p.
-    void LogOn(Participant& p, const std::string& name, const std::string& playerName)
+    void LogOn(LobbyCaller& p, const std::string& name, const std::string& playerName)
     {
-        NetMsg add = Fields({{"USERNAME", name},
-                             {"PASSWORD", kPassword},
-                             {"EMAIL_ADDRESS", name + "@example.org"},
-                             {"PLAYER_NAME", playerName},
-                             {"LOCATION", "Here"}});
-        add.addDt("LAST_PING", NetMsgDt());
-        const Outcome added = p.Call("LOBBY.SERVICE.PLAYER.ADD", add);
-        ASSERT_EQ(0, added.code) << added.reason;
-        const std::string id = added.reply.getValueText("PLAYER_ID", "");
-        const Outcome confirmed =
-            p.Call("LOBBY.SERVICE.PLAYER.CONFIRM",
-                   Fields({{"PLAYER_ID", id},
-                           {"VERIFICATION_CODE", MailedCode(m_database, id, "confirmation")}}));
-        ASSERT_EQ(0, confirmed.code) << confirmed.reason;
-        const Outcome logon = p.Call("LOBBY.SERVICE.PLAYER.LOGON",
-                                     Fields({{"USERNAME", name}, {"PASSWORD", kPassword}}));
+        std::string id;
+        const LobbyReply made = MakeAccount(p, m_database, name, kPassword, playerName, id);
+        ASSERT_EQ(0, made.code) << made.reason;
+        const LobbyReply logon = p.Logon(name, kPassword);
         ASSERT_EQ(0, logon.code) << logon.reason;
-        p.id = logon.reply.getValueText("PLAYER_ID", "");
-        p.token = logon.reply.getValueText("SESSION_TOKEN", "");
-        ASSERT_EQ(id, p.id);
-        p.manager.SetSessionToken(p.token);
-    }
-    NetMsg MemberFields(const Participant& p, const char* playerName) const
-    {
-        NetMsg m = Fields({{"GAME_ID", m_game.str()},
-                           {"PLAYER_ID", p.id},
-                           {"LOCATION", "Here"},
-                           {"CHARACTER_NAME", ""},
-                           {"PLAYER_NAME", playerName},
-                           {"DB_CONNECT", ""}});
-        m.addBool("NPC_FLAG", false);
-        return m;
+        ASSERT_EQ(id, p.playerId);
     }
     // Rita's game, with Paul in it by its invite code; both have activated
     // it in the lobby, so the services host it.
@@ -193,54 +139,26 @@ class AppGameStandInTest : public ::testing::Test
         ASSERT_NO_FATAL_FAILURE(LogOn(m_referee, "rita_ref", "Rita"));
         ASSERT_NO_FATAL_FAILURE(LogOn(m_player, "paul_player", "Paul"));
         m_game = TTID::Generate();
-        NetMsg made = Fields({{"GAME_ID", m_game.str()},
-                              {"REFEREE_ID", m_referee.id},
-                              {"LABEL", "Table"},
-                              {"GAME_DESCRIPTION", "About the table"},
-                              {"RULE_SYSTEM_ID", "Sample"}});
-        made.addU32("COLOUR", 0x0000C0);
-        made.addString("CHARACTER_NAME", "Dungeon Master");
-        made.addString("PLAYER_ID", m_referee.id);
-        made.addString("LOCATION", "Here");
-        made.addString("PLAYER_NAME", "Rita");
-        made.addString("IMAGE_ID", "icon-sword");
-        const Outcome created = m_referee.Call("LOBBY.SERVICE.GAME.NEW", made);
+        const LobbyReply created = CreateGame(m_referee, m_game.str(), "Rita");
         ASSERT_EQ(0, created.code) << created.reason;
-        const Outcome directory =
-            m_referee.Call("LOBBY.SERVICE.GAME.DIRECTORY", Fields({{"PLAYER_ID", m_referee.id}}));
-        ASSERT_EQ(0, directory.code) << directory.reason;
-        std::string code;
-        for (uint32_t i = 0; i < directory.reply.getFieldCount(); ++i) {
-            const NetMsg* row = directory.reply.fieldAt(i).msgValue();
-            if (row && row->getValueText("GAME_ID", "") == m_game.str())
-                code = row->getValueText("INVITE_CODE", "");
-        }
+        const std::string code = InviteCode(m_referee, m_game.str());
         ASSERT_FALSE(code.empty());
-        ASSERT_EQ(0, m_player
-                         .Call("LOBBY.SERVICE.GAME.REDEEM_INVITE",
-                               Fields({{"PLAYER_ID", m_player.id}, {"INVITE_CODE", code}}))
-                         .code);
-        const Outcome joined =
-            m_player.Call("LOBBY.SERVICE.GAME.JOIN", Fields({{"GAME_ID", m_game.str()},
-                                                             {"PLAYER_ID", m_player.id},
-                                                             {"CHARACTER_NAME", "Not Set"},
-                                                             {"LOCATION", "Here"},
-                                                             {"PLAYER_NAME", "Paul"}}));
+        const LobbyReply joined = JoinByInvite(m_player, m_game.str(), code, "Not Set", "Paul");
         ASSERT_EQ(0, joined.code) << joined.reason;
         for (auto [p, name] : {std::pair{&m_referee, "Rita"}, std::pair{&m_player, "Paul"}}) {
-            const Outcome active = p->Call("LOBBY.SERVICE.GAME.ACTIVATE", MemberFields(*p, name));
+            const LobbyReply active = ActivateGame(*p, m_game.str(), name);
             ASSERT_EQ(0, active.code) << active.reason;
         }
     }
 
     // The frame joins the game as p, and the game becomes ready.
-    void Join(const Participant& p, const char* name)
+    void Join(const LobbyCaller& p, const char* name)
     {
-        m_frame->SetOwnPlayer(TTID(p.id), name);
-        ASSERT_TRUE(m_frame->StartGame(m_game, TTID(m_referee.id), "Sample", "Table", BrokerUrl(),
-                                       "", p.token));
+        m_frame->SetOwnPlayer(TTID(p.playerId), name);
+        ASSERT_TRUE(m_frame->StartGame(m_game, TTID(m_referee.playerId), "Sample", "Table",
+                                       BrokerUrl(), "", p.token));
         ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsReady(); }, kWaitMs));
-        const std::string cache = m_dir + "/" + p.id + "/" + m_game.str();
+        const std::string cache = m_dir + "/" + p.playerId + "/" + m_game.str();
         EXPECT_EQ(wxGetApp().GetConfig().Directories().cache, ttFromUtf8(cache));
         EXPECT_TRUE(wxDirExists(ttFromUtf8(cache)));
         // The frame as its user sees it once the game is ready (saved when
@@ -288,8 +206,8 @@ class AppGameStandInTest : public ::testing::Test
     std::string m_database;
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<cms::Connection> m_connection;
-    Participant m_referee;
-    Participant m_player;
+    LobbyCaller m_referee;
+    LobbyCaller m_player;
     TTID m_game;
     wxWeakRef<AppFrame> m_frame;
     wxString m_userDirectory;
@@ -298,8 +216,8 @@ class AppGameStandInTest : public ::testing::Test
 // A data-dictionary set of one plain value, as a client sends it.
 NetMsg OneSet(const std::string& owner, const char* variable, const char* value)
 {
-    NetMsg update =
-        Fields({{"PLAYER_ID", owner}, {"VARIABLE", variable}, {"INDEX", ""}, {"VALUE", value}});
+    NetMsg update = LobbyFields(
+        {{"PLAYER_ID", owner}, {"VARIABLE", variable}, {"INDEX", ""}, {"VALUE", value}});
     update.addI32("TREAT_AS", 1);
     NetMsg m;
     m.addMsg("UPDATE00000", update);
@@ -310,7 +228,7 @@ TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
 {
     // The frame is the referee; the player's client reads its own replicas.
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
-    const TTID rita(m_referee.id);
+    const TTID rita(m_referee.playerId);
     Replica data(m_connection.get(), Topic(GAME_LIST_DATA_DICTIONARY), "KEY");
     Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
 
@@ -324,20 +242,21 @@ TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
     }
     const long spread = clock.Time();
     EXPECT_LT(spread, 1000);
-    ASSERT_TRUE(data.WaitText(m_referee.id + "v49", "VALUE", "49"));
+    ASSERT_TRUE(data.WaitText(m_referee.playerId + "v49", "VALUE", "49"));
     ASSERT_TRUE(guitest::WaitUntil(
         [&] { return LogPosition("VARIABLE=v49 ") != std::string::npos; }, kWaitMs));
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(std::to_string(i), data.Text(m_referee.id + "v" + std::to_string(i), "VALUE"));
-    const std::vector<std::string> sets = Requests(m_referee.id, GAME_DATA_DICTIONARY_SET);
+        EXPECT_EQ(std::to_string(i),
+                  data.Text(m_referee.playerId + "v" + std::to_string(i), "VALUE"));
+    const std::vector<std::string> sets = Requests(m_referee.playerId, GAME_DATA_DICTIONARY_SET);
     EXPECT_GE(sets.size(), 2u);
     EXPECT_LE(sets.size(), 5u) << "the sets took " << spread << " ms";
     ASSERT_FALSE(sets.empty());
-    EXPECT_EQ(sets.front().rfind("UPDATE00000={PLAYER_ID=" + m_referee.id +
+    EXPECT_EQ(sets.front().rfind("UPDATE00000={PLAYER_ID=" + m_referee.playerId +
                                      " VARIABLE=v0 INDEX= "
                                      "VALUE=0 TREAT_AS=1 UPDATE_SOURCE_ID=" +
-                                     m_referee.id + "} UPDATE00001={PLAYER_ID=" + m_referee.id +
-                                     " VARIABLE=v1 ",
+                                     m_referee.playerId + "} UPDATE00001={PLAYER_ID=" +
+                                     m_referee.playerId + " VARIABLE=v1 ",
                                  0),
               0u)
         << sets.front();
@@ -346,37 +265,38 @@ TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
     // The character name goes to the member row at once and with the next
     // batch to the data dictionary.
     m_frame->DataDictSet(rita, "character_name", "Lady Rita", 2, rita);
-    ASSERT_TRUE(members.WaitText(m_referee.id, "CHARACTER_NAME", "Lady Rita"));
-    ASSERT_TRUE(data.WaitText(m_referee.id + "character_name", "VALUE", "Lady Rita"));
+    ASSERT_TRUE(members.WaitText(m_referee.playerId, "CHARACTER_NAME", "Lady Rita"));
+    ASSERT_TRUE(data.WaitText(m_referee.playerId + "character_name", "VALUE", "Lady Rita"));
     // (The stand-in's lines of its delivery threads reach the file a little
     // later, in their order.)
     const std::string setLine = "VARIABLE=character_name INDEX= VALUE=Lady Rita";
     ASSERT_TRUE(
         guitest::WaitUntil([&] { return LogPosition(setLine) != std::string::npos; }, kWaitMs));
-    const size_t update = LogPosition("MEMBER.UPDATE from " + m_referee.id +
-                                      ": PLAYER_ID=" + m_referee.id + " CHARACTER_NAME=Lady Rita");
+    const size_t update = LogPosition("MEMBER.UPDATE from " + m_referee.playerId + ": PLAYER_ID=" +
+                                      m_referee.playerId + " CHARACTER_NAME=Lady Rita");
     ASSERT_NE(update, std::string::npos);
     EXPECT_LT(update, LogPosition(setLine));
 
     // The player's own value reaches the referee's frame; the player's forged
     // write to the referee's value and to the game's are refused.
-    ASSERT_EQ(0,
-              m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_player.id, "hp", "12")).code);
+    ASSERT_EQ(
+        0,
+        m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_player.playerId, "hp", "12")).code);
     EXPECT_TRUE(guitest::WaitUntil(
-        [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 12; }, kWaitMs));
-    const Outcome forged =
-        m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_referee.id, "v1", "666"));
+        [&] { return m_frame->DataDictGetInt(TTID(m_player.playerId), "hp", -1) == 12; }, kWaitMs));
+    const LobbyReply forged =
+        m_player.Call(Queue(GAME_DATA_DICTIONARY_SET), OneSet(m_referee.playerId, "v1", "666"));
     EXPECT_EQ(3, forged.code);
     EXPECT_EQ("You may change only your own values.", forged.reason);
-    const Outcome gameScope = m_player.Call(Queue(GAME_DATA_DICTIONARY_SET),
-                                            OneSet(TTID_GAME.str(), "round_number", "9"));
+    const LobbyReply gameScope = m_player.Call(Queue(GAME_DATA_DICTIONARY_SET),
+                                               OneSet(TTID_GAME.str(), "round_number", "9"));
     EXPECT_EQ(3, gameScope.code);
     EXPECT_EQ("Only the referee may change the game's own values.", gameScope.reason);
     // The referee's game-scope write goes, and reaches both.
     m_frame->DataDictSetInt(TTID_GAME, "round_number", 2, rita);
     ASSERT_TRUE(data.WaitText(TTID_GAME.str() + "round_number", "VALUE", "2"));
     EXPECT_EQ(m_frame->DataDictGetInt(rita, "v1", -1), 1);
-    EXPECT_EQ(data.Text(m_referee.id + "v1", "VALUE"), "1");
+    EXPECT_EQ(data.Text(m_referee.playerId + "v1", "VALUE"), "1");
 }
 
 TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
@@ -402,14 +322,14 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     // go out in this order, but on two queues whose services answer on threads
     // of their own, so the stand-in may take them either way round.
     ASSERT_TRUE(guitest::WaitUntil(
-        [&] { return !Requests(m_player.id, GAME_MEMBER_UPDATE).empty(); }, kWaitMs));
-    EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_ACTIVATE),
-              std::vector<std::string>{"PLAYER_ID=" + m_player.id + " ACTIVE=true"});
-    EXPECT_EQ(Requests(m_player.id, GAME_MEMBER_UPDATE),
-              std::vector<std::string>{"PLAYER_ID=" + m_player.id + " HAS_AUDIO=false"});
+        [&] { return !Requests(m_player.playerId, GAME_MEMBER_UPDATE).empty(); }, kWaitMs));
+    EXPECT_EQ(Requests(m_player.playerId, GAME_MEMBER_ACTIVATE),
+              std::vector<std::string>{"PLAYER_ID=" + m_player.playerId + " ACTIVE=true"});
+    EXPECT_EQ(Requests(m_player.playerId, GAME_MEMBER_UPDATE),
+              std::vector<std::string>{"PLAYER_ID=" + m_player.playerId + " HAS_AUDIO=false"});
     Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
-    ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "true"));
-    EXPECT_EQ(members.Text(m_player.id, "HAS_AUDIO"), "false");
+    ASSERT_TRUE(members.WaitText(m_player.playerId, "ACTIVE", "true"));
+    EXPECT_EQ(members.Text(m_player.playerId, "HAS_AUDIO"), "false");
 
     // Each list and broadcast topic has one consumer more while the game runs
     // (the replica above is a second one of the members list).
@@ -422,26 +342,27 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
 
     // The services restart in the middle of the game: the lists come back
     // with their rows, and the game goes on.
-    m_frame->DataDictSetInt(TTID(m_player.id), "hp", 7, TTID(m_player.id));
+    m_frame->DataDictSetInt(TTID(m_player.playerId), "hp", 7, TTID(m_player.playerId));
     ASSERT_TRUE(guitest::WaitUntil(
-        [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 7; }, kWaitMs));
+        [&] { return m_frame->DataDictGetInt(TTID(m_player.playerId), "hp", -1) == 7; }, kWaitMs));
     m_standIn->Signal(SIGTERM);
     ASSERT_EQ(0, m_standIn->Wait(10000));
     ASSERT_NO_FATAL_FAILURE(StartStandIn());
     {
         Replica data(m_connection.get(), Topic(GAME_LIST_DATA_DICTIONARY), "KEY");
-        ASSERT_TRUE(data.WaitText(m_player.id + "hp", "VALUE", "7"));
+        ASSERT_TRUE(data.WaitText(m_player.playerId + "hp", "VALUE", "7"));
         Replica after(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
-        ASSERT_TRUE(after.WaitText(m_player.id, "ACTIVE", "true"));
-        m_frame->DataDictSetInt(TTID(m_player.id), "hp", 6, TTID(m_player.id));
-        EXPECT_TRUE(data.WaitText(m_player.id + "hp", "VALUE", "6"));
+        ASSERT_TRUE(after.WaitText(m_player.playerId, "ACTIVE", "true"));
+        m_frame->DataDictSetInt(TTID(m_player.playerId), "hp", 6, TTID(m_player.playerId));
+        EXPECT_TRUE(data.WaitText(m_player.playerId + "hp", "VALUE", "6"));
         EXPECT_TRUE(guitest::WaitUntil(
-            [&] { return m_frame->DataDictGetInt(TTID(m_player.id), "hp", -1) == 6; }, kWaitMs));
+            [&] { return m_frame->DataDictGetInt(TTID(m_player.playerId), "hp", -1) == 6; },
+            kWaitMs));
     }
 
     // Leaving: inactive, then the log-off; a second close sends nothing more,
     // and nothing of the game consumes after the frame has gone.
-    const size_t logs = LogPosition(m_player.id + " logged off");
+    const size_t logs = LogPosition(m_player.playerId + " logged off");
     EXPECT_EQ(logs, std::string::npos);
     wxStopWatch leaving;
     EXPECT_FALSE(m_frame->Close());
@@ -451,32 +372,33 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     // window, which ends the program's main loop.
     EXPECT_GE(leaving.Time(), 2400);
     EXPECT_TRUE(wxTopLevelWindows.IsEmpty());
-    ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "false"));
+    ASSERT_TRUE(members.WaitText(m_player.playerId, "ACTIVE", "false"));
     ASSERT_TRUE(guitest::WaitUntil(
-        [&] { return LogPosition(m_player.id + " logged off") != std::string::npos; }, kWaitMs));
+        [&] { return LogPosition(m_player.playerId + " logged off") != std::string::npos; },
+        kWaitMs));
     // The inactive mark reaches the services besides the log-off. The two
     // queues race there: a log-off served first ends the session, and the
     // mark is then refused for want of one, when the log-off's own game id
     // has already made the member inactive. Either way it is served.
     EXPECT_TRUE(guitest::WaitUntil(
         [&] {
-            return Requests(m_player.id, GAME_MEMBER_ACTIVATE).size() == 2 ||
+            return Requests(m_player.playerId, GAME_MEMBER_ACTIVATE).size() == 2 ||
                    LogPosition(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on") !=
                        std::string::npos;
         },
         kWaitMs));
-    const std::vector<std::string> activations = Requests(m_player.id, GAME_MEMBER_ACTIVATE);
+    const std::vector<std::string> activations = Requests(m_player.playerId, GAME_MEMBER_ACTIVATE);
     const std::string log = LogText();
-    const size_t loggedOff = log.find(m_player.id + " logged off");
+    const size_t loggedOff = log.find(m_player.playerId + " logged off");
     ASSERT_FALSE(activations.empty());
-    EXPECT_EQ(activations.front(), "PLAYER_ID=" + m_player.id + " ACTIVE=true");
+    EXPECT_EQ(activations.front(), "PLAYER_ID=" + m_player.playerId + " ACTIVE=true");
     if (activations.size() == 2)
-        EXPECT_EQ(activations.back(), "PLAYER_ID=" + m_player.id + " ACTIVE=false");
+        EXPECT_EQ(activations.back(), "PLAYER_ID=" + m_player.playerId + " ACTIVE=false");
     else
         EXPECT_NE(log.find(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on", loggedOff),
                   std::string::npos)
             << activations.size();
-    EXPECT_EQ(log.find(m_player.id + " logged off", loggedOff + 1), std::string::npos);
+    EXPECT_EQ(log.find(m_player.playerId + " logged off", loggedOff + 1), std::string::npos);
     expected = before;
     ++expected[GAME_LIST_MEMBERS];
     EXPECT_EQ(consumers(), expected);

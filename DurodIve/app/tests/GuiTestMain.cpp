@@ -15,8 +15,11 @@
 #include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 #include "DurodIve/app/AppDurodIve.h"
@@ -176,6 +179,35 @@ wxImage Capture(wxWindow* window)
     // What the X server shows in the window's screen rectangle: with no window
     // manager that is the whole window, menu bar and status bar included.
     return CaptureScreen(window->GetScreenRect());
+}
+
+wxImage CaptureMenuCopy(wxWindow* window, const wxMenu& menu, const wxPoint& pos)
+{
+    wxMenu copy;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            copy.AppendSeparator();
+        else
+            copy.Append(item->GetId(), item->GetItemLabel())->Enable(item->IsEnabled());
+    }
+    wxImage shot;
+    wxUIActionSimulator keys;
+    wxTimer timer;
+    int step = 0;
+    // The pop-up runs its own event loop: the timer captures it once drawn,
+    // then closes it.
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (step++ == 0) {
+            shot = Capture(window);
+            timer.StartOnce(300);
+        } else {
+            keys.Char(WXK_ESCAPE);
+        }
+    });
+    timer.StartOnce(600);
+    window->PopupMenu(&copy, pos);
+    timer.Stop();
+    return shot;
 }
 
 void SaveScreenshot(wxWindow* window, const std::string& name)

@@ -14,6 +14,8 @@
 
 class wxDialog;
 class wxImage;
+class wxMenu;
+class wxPoint;
 class wxRect;
 class wxWindow;
 
@@ -55,6 +57,12 @@ class ScopedExpectLogErrors
 wxImage CaptureScreen(const wxRect& rect);
 // The whole window's current pixels as an image (it must be shown and uncovered).
 wxImage Capture(wxWindow* window);
+// A copy of menu's items (separators, labels, enabled states) popped up
+// over window at pos (client coordinates) and the window's pixels captured
+// while it is open; the pop-up is closed with a synthesised Escape key, so
+// only cases that may send input use it. An invalid image when the capture
+// failed.
+wxImage CaptureMenuCopy(wxWindow* window, const wxMenu& menu, const wxPoint& pos);
 // Saves the window's pixels as NAME.png into $TT_SCREENSHOT_DIR when that is set.
 void SaveScreenshot(wxWindow* window, const std::string& name);
 

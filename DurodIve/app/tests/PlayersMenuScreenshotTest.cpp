@@ -5,9 +5,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <wx/image.h>
 #include <wx/menu.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
@@ -37,36 +36,17 @@ TEST(PlayersMenuScreenshot, ThreeMembers)
     Member(*frame, "aaaaaaaaaaaaaaaaaaa1", "Grim", "Ann");
     Member(*frame, "bbbbbbbbbbbbbbbbbbb2", "Lia", "Ben");
 
-    wxMenu copy;
-    for (const wxMenuItem* item : AppFrameTestAccess::PlayersMenu(*frame)->GetMenuItems()) {
-        if (item->IsSeparator())
-            copy.AppendSeparator();
-        else
-            copy.Append(item->GetId(), item->GetItemLabel())->Enable(item->IsEnabled());
-    }
     frame->Show();
     frame->Raise();
     guitest::PumpFor(200);
-    wxImage shot;
-    wxUIActionSimulator sim;
-    wxTimer timer;
-    int step = 0;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (step++ == 0) {
-            shot = guitest::CaptureScreen(wxRect(0, 0, 480, 360));
-            timer.StartOnce(300);
-        } else {
-            sim.Char(WXK_ESCAPE);
-        }
-    });
-    timer.StartOnce(600);
-    frame->PopupMenu(&copy, 20, 20);
-    timer.Stop();
+    const wxImage shot =
+        guitest::CaptureMenuCopy(frame, *AppFrameTestAccess::PlayersMenu(*frame), wxPoint(20, 20));
     ASSERT_TRUE(shot.IsOk());
     EXPECT_TRUE(shot.SaveFile(TT_RULES_TEST_OUTPUT "/players-menu.png", wxBITMAP_TYPE_PNG));
-    EXPECT_EQ(6565, copy.FindItem("Dungeon Master (Rita Referee)"));
-    EXPECT_EQ(6566, copy.FindItem("Grim (Ann)"));
-    EXPECT_EQ(6567, copy.FindItem("Lia (Ben)"));
+    const wxMenu& menu = *AppFrameTestAccess::PlayersMenu(*frame);
+    EXPECT_EQ(6565, menu.FindItem("Dungeon Master (Rita Referee)"));
+    EXPECT_EQ(6566, menu.FindItem("Grim (Ann)"));
+    EXPECT_EQ(6567, menu.FindItem("Lia (Ben)"));
     frame->Destroy();
     guitest::PumpFor(100);
 }

@@ -79,90 +79,11 @@ std::optional<double> SoxStat(const std::string& path, const std::string& label)
     return std::strtod(out.c_str() + colon + 1, nullptr);
 }
 
-const char* kKamailioConfig = R"(#!KAMAILIO
-#!defenvs DBURL=KAM_DBURL
-debug=2
-log_stderror=yes
-children=2
-disable_tcp=yes
-auto_aliases=no
-dns=no
-rev_dns=no
-use_dns_cache=off
-server_header="Server: test-registrar"
-user_agent_header="User-Agent: test-registrar"
-
-loadmodule "tm.so"
-loadmodule "sl.so"
-loadmodule "rr.so"
-loadmodule "pv.so"
-loadmodule "maxfwd.so"
-loadmodule "usrloc.so"
-loadmodule "registrar.so"
-loadmodule "textops.so"
-loadmodule "siputils.so"
-loadmodule "xlog.so"
-loadmodule "sanity.so"
-#!ifdef WITH_SQLITE
-loadmodule "db_sqlite.so"
-#!else
-loadmodule "db_text.so"
-#!endif
-loadmodule "auth.so"
-loadmodule "auth_db.so"
-loadmodule "kex.so"
-
-modparam("usrloc", "db_mode", 0)
-modparam("registrar", "max_expires", 3600)
-modparam("registrar", "min_expires", 10)
-modparam("rr", "append_fromtag", 1)
-#!ifndef WITH_SQLITE
-modparam("db_text", "db_mode", 1)
-#!endif
-modparam("auth_db", "db_url", DBURL)
-modparam("auth_db", "calculate_ha1", 1)
-modparam("auth_db", "password_column", "password")
-modparam("auth_db", "use_domain", 0)
-modparam("auth_db", "load_credentials", "")
-modparam("auth", "nonce_expire", 300)
-
-request_route {
-	if (!mf_process_maxfwd_header("10")) { sl_send_reply("483", "Too Many Hops"); exit; }
-	if (!sanity_check()) { xlog("L_WARN", "malformed request from $si:$sp\n"); exit; }
-	if (has_totag()) {
-		if (loose_route()) { route(RELAY); exit; }
-		if (is_method("ACK")) { if (t_check_trans()) { t_relay(); } exit; }
-		sl_send_reply("404", "Not here");
-		exit;
-	}
-	if (is_method("CANCEL")) { if (t_check_trans()) { route(RELAY); } exit; }
-	t_check_trans();
-	if (is_method("REGISTER")) {
-		if (!auth_check("$fd", "subscriber", "1")) { auth_challenge("$fd", "0"); exit; }
-		consume_credentials();
-		if (!save("location")) { sl_reply_error(); }
-		exit;
-	}
-	if (!is_method("INVITE|MESSAGE|OPTIONS|INFO|REFER|SUBSCRIBE|NOTIFY|UPDATE")) { sl_send_reply("405", "Method Not Allowed"); exit; }
-	if (!auth_check("$fd", "subscriber", "1")) {
-		xlog("L_NOTICE", "challenging $rm from $fu ($si:$sp)\n");
-		auth_challenge("$fd", "0");
-		exit;
-	}
-	consume_credentials();
-	remove_hf("P-Asserted-Identity");
-	remove_hf("P-Preferred-Identity");
-	append_hf("P-Asserted-Identity: <sip:$au@$fd>\r\n");
-	if (is_method("INVITE|SUBSCRIBE|REFER")) { record_route(); }
-	if (!lookup("location")) { sl_send_reply("404", "Not Found"); exit; }
-	route(RELAY);
+// The registrar's configuration, that of the run command's registrar too.
+std::string KamailioConfig()
+{
+    return ReadFile(TT_KAMAILIO_CONFIG);
 }
-
-route[RELAY] {
-	if (!t_relay()) { sl_reply_error(); }
-	exit;
-}
-)";
 
 }  // namespace
 
@@ -202,7 +123,7 @@ TestRegistrar::TestRegistrar(std::vector<TestUser> users) : users_(std::move(use
 {
     std::filesystem::create_directories(dir_.file("db"));
     std::filesystem::create_directories(dir_.file("run"));
-    WriteFile(dir_.file("kamailio.cfg"), kKamailioConfig);
+    WriteFile(dir_.file("kamailio.cfg"), KamailioConfig());
     WriteFile(dir_.file("db/version"),
               "id(int,auto) table_name(string) table_version(int) \n0:subscriber:7\n");
     std::string table =
@@ -219,7 +140,7 @@ TestRegistrar::TestRegistrar(std::vector<TestUser> users) : users_(std::move(use
 TestRegistrar::TestRegistrar(const SubscriberFile& subscribers) : sqliteFile_(subscribers.path)
 {
     std::filesystem::create_directories(dir_.file("run"));
-    WriteFile(dir_.file("kamailio.cfg"), kKamailioConfig);
+    WriteFile(dir_.file("kamailio.cfg"), KamailioConfig());
     launch();
 }
 
