@@ -2,6 +2,9 @@
 // players-panel rows seen from the voice thread, the voice chat's events, the
 // announcement of the registered voice address, the voice set-up of a game
 // and the settings dialog.
+#include <mutex>
+#include <vector>
+
 #include <wx/log.h>
 
 #include "DurodIve/app/AppDurodIve.h"
@@ -10,6 +13,8 @@
 #include "DurodIve/app/DlgSetup.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
+#include "DurodIve/session/MemberRow.h"
+#include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttText.h"
@@ -73,6 +78,17 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
     message.addString("PLAYER_ID", IdFromSipUri(address).str());
     message.addString("SIP_ADDRESS", address);
     sender->SendDelayed(message);
+    // Members whose addresses came before this client's voice was up are
+    // called now; a row changed later is handled as it comes.
+    std::vector<MemberRow> members;
+    if (NetListEventReceive* list = wxGetApp().GetGameList(GAME_LIST_MEMBERS)) {
+        std::lock_guard<NetList> lock(*list);
+        for (const auto& [key, row] : *list)
+            members.push_back(ReadMemberRow(row));
+    }
+    for (const MemberRow& row : members)
+        if (row.playerId != m_playerId)
+            UpdateMemberVoice(row);
 }
 
 bool AppFrame::SetUpVoice()
