@@ -1,7 +1,8 @@
 // A durodive host for the tests: records by durodive id, a local player that
 // a test sets, a held Shift key on request, resources from memory, settings
 // and shared variables from maps, solid-colour icons and token pictures,
-// doodles, bells, notes, assets and uploads recorded, and a recorder
+// doodles, bells, notes, assets and uploads recorded, the game services of
+// the durodive page and popup recorded, and a recorder
 // standing in for the main frame that keeps every event queued to it. GUI
 // thread.
 #pragma once
