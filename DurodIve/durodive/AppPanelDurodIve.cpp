@@ -129,9 +129,9 @@ void AppPanelDurodIve::OnCharHook(wxKeyEvent& event)
         m_recipients->Show(GetClientSize().x > 2 * GetLabelWidth());
         m_chatEntry->Show();
         layout(GetClientSize());
+        // The key goes on as every key does: its key-down belongs to the
+        // window that had the focus, not to the entry.
         m_chatEntry->SetFocus();
-        // The key opened the entry; it must not reach the entry as well.
-        event.Skip(false);
     } else if (key == WXK_TAB && event.GetEventObject() == this) {
         m_host.ChooseNextToken(!event.ShiftDown());
     }

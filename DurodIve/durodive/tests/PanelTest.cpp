@@ -276,6 +276,50 @@ TEST_F(DurodIvePage, SelectRecipientPicksTheItemOfThatIdAndNamesItInTheHint)
     EXPECT_EQ(host.selectedPlayers, std::vector<TTID>{TTID("PlayerPlayerPlayer02")});
 }
 
+// Key code through the character hook of from (the map or the entry); the
+// hook travels up to the page.
+bool CharHook(wxWindow* from, int code)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.SetEventObject(from);
+    from->GetEventHandler()->ProcessEvent(event);
+    return event.GetSkipped();
+}
+
+TEST_F(DurodIvePage, ReturnOnTheMapOpensTheEntryAndEnterSendsItsLine)
+{
+    host.recipients = {{TTID(), "Everyone"}, {TTID("PlayerPlayerPlayer02"), "Bram"}};
+    wxTextCtrl* entry = page->GetChatEntry();
+    ASSERT_GT(kPageW, 2 * page->GetLabelWidth());
+    for (const int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER)}) {
+        CharHook(window, key);
+        EXPECT_TRUE(entry->IsShown()) << key;
+        EXPECT_TRUE(page->GetRecipients()->IsShown()) << key;
+        EXPECT_EQ(page->GetRecipients()->GetCount(), 2u) << key;
+        EXPECT_TRUE(guitest::WaitUntil([&] { return wxWindow::FindFocus() == entry; }, 2000));
+
+        entry->ChangeValue("hello there");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, AppPanelDurodIve::ID_CHAT_ENTRY);
+        enter.SetEventObject(entry);
+        enter.SetString(entry->GetValue());
+        entry->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_FALSE(entry->IsShown()) << key;
+        EXPECT_FALSE(page->GetRecipients()->IsShown()) << key;
+        EXPECT_EQ(entry->GetValue(), "") << key;
+    }
+    EXPECT_EQ(host.recipientLoads, 2);
+    EXPECT_EQ(host.chatCommands, (std::vector<std::string>{"hello there", "hello there"}));
+
+    // Return inside the open entry is the entry's own: it does not reopen it.
+    CharHook(window, WXK_RETURN);
+    EXPECT_TRUE(CharHook(entry, WXK_RETURN));
+    EXPECT_EQ(host.recipientLoads, 3);
+    // Other keys on the map open nothing and go on.
+    EXPECT_TRUE(CharHook(window, 'a'));
+    EXPECT_EQ(host.recipientLoads, 3);
+}
+
 // The overlay over a grey page: the blended box, and the chat lines in white.
 class PageOverlay : public DurodIvePage
 {
