@@ -320,6 +320,27 @@ TEST_F(DurodIvePage, ReturnOnTheMapOpensTheEntryAndEnterSendsItsLine)
     EXPECT_EQ(host.recipientLoads, 3);
 }
 
+// Saved as durodive-page-chat.png into $TT_SCREENSHOT_DIR when that is set.
+TEST_F(DurodIvePage, ScreenshotOfThePageWithItsEntryAndOverlayOpen)
+{
+    host.settings["chat-over-game-board-lines"] = 4;
+    host.recipients = {{TTID(), "Everyone"}, {TTID("PlayerPlayerPlayer02"), "Bram"}};
+    host.chat = {"<b>Ann</b>: the oldest line", "<b>Bram</b>: rolled <b>17</b> (d20+3)",
+                 "<i><b>Cleo</b> (to <b>Ann</b>): psst</i>",
+                 "<b>System</b>: <font color=\"yellow\">Round 2</font>",
+                 "<b>Ann</b>: &lt;the newest&gt;"};
+    window->RevealRect(0, 0, kColumns * kCell, kRows * kCell, true);
+    CharHook(window, WXK_RETURN);
+    page->GetRecipients()->SetSelection(1);
+    page->GetChatEntry()->ChangeValue("Where is the door?");
+    window->Refresh();
+    window->Update();
+    guitest::PumpFor(200);
+    EXPECT_TRUE(page->GetChatEntry()->IsShownOnScreen());
+    EXPECT_TRUE(page->GetRecipients()->IsShownOnScreen());
+    guitest::SaveScreenshot(frame, "durodive-page-chat");
+}
+
 // The overlay over a grey page: the blended box, and the chat lines in white.
 class PageOverlay : public DurodIvePage
 {
