@@ -180,6 +180,38 @@ TEST_F(PageObjects, ADeletedRowRemovesItsObjectAndARowWithoutIdNothing)
     EXPECT_NE(page->FindObject(kToken), nullptr);
 }
 
+TEST_F(PageObjects, TheListenerTakesOnlyItsReceiversEvents)
+{
+    // Without a connection the list is not started, but its events are bound.
+    page->CreateObjectListener(nullptr, TTID("GameGameGameGameGame"));
+    const NetListEventReceive* receiver = page->GetObjectListener();
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver->GetSink(), page);
+    EXPECT_EQ(receiver->GetKeyField(), "OBJECT_ID");
+
+    const NetMsg row = TokenRow(kToken, 7);
+    auto* other = new NetListEvent(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+    other->SetId(receiver->GetEventId() + 1);
+    page->GetEventHandler()->QueueEvent(other);
+    auto* batch = new NetListEvent(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+    batch->SetId(receiver->GetEventId() + 1);
+    batch->SetAdded(1);
+    page->GetEventHandler()->QueueEvent(batch);
+    guitest::PumpFor(30);
+    EXPECT_EQ(page->FindObject(kToken), nullptr);
+    EXPECT_TRUE(host.initiativeChecks.empty());
+
+    auto* own = new NetListEvent(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+    own->SetId(receiver->GetEventId());
+    page->GetEventHandler()->QueueEvent(own);
+    auto* ownBatch = new NetListEvent(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+    ownBatch->SetId(receiver->GetEventId());
+    ownBatch->SetAdded(1);
+    page->GetEventHandler()->QueueEvent(ownBatch);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return page->FindObject(kToken) != nullptr; }, 2000));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return host.initiativeChecks.size() == 1; }, 2000));
+}
+
 TEST_F(PageObjects, OnlyABatchThatAddsOrDeletesChecksTheInitiative)
 {
     struct Case
