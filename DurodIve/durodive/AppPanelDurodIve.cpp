@@ -12,7 +12,7 @@
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "DurodIve/durodive/WorkQueue.h"
+#include "DurodIve/durodive/WorkQueueLive.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -36,7 +36,7 @@ AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const w
 {
     SetObjectId(durodiveId);
     m_window = new WndDurodIve(this, host, durodiveId);
-    m_queue = std::make_unique<WorkQueue>(durodiveId, *m_window);
+    m_queue = std::make_unique<WorkQueueLive>(durodiveId, *m_window);
     m_window->Live = true;
     m_window->Queue = m_queue.get();
     m_window->Overlay = [this](wxDC& dc, const wxRect& rect) { DrawLabel(dc, rect); };
@@ -165,4 +165,24 @@ void AppPanelDurodIve::SelectRecipient(const TTID& playerId)
         m_chatEntry->SetHint(wxString::Format("(to %s)", m_recipients->GetString(i)));
         return;
     }
+}
+
+void AppPanelDurodIve::SendMask()
+{
+    WorkQueueLive::SendMask(*m_window);
+}
+
+void AppPanelDurodIve::SendObjectAdd(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_ADD);
+}
+
+void AppPanelDurodIve::SendObjectUpdate(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_UPDATE);
+}
+
+void AppPanelDurodIve::SendObjectDelete(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_DELETE);
 }

@@ -58,7 +58,7 @@ class AppPanelDurodIve : public AppPanel
 
     const TTID& GetDurodIveId() const { return m_durodiveId; }
     WndDurodIve* GetWindow() const { return m_window; }
-    // The work queue the window uses.
+    // The live work queue the window uses.
     WorkQueue* GetWorkQueue() const { return m_queue.get(); }
     wxTextCtrl* GetChatEntry() const { return m_chatEntry; }
     // Each item carries a wxStringClientData with its player's 20-character
@@ -93,6 +93,14 @@ class AppPanelDurodIve : public AppPanel
     void AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour);
     void AddPing(ttPoint point, const wxColour& colour);
     void CenterOnObject(const TTID& objectId, float zoom);
+
+    // The window's fog mask to the game, as the live work queue sends it
+    // after a fog edit.
+    void SendMask();
+    // The object to the game's object services as an add, update or delete.
+    void SendObjectAdd(const ttObject& object);
+    void SendObjectUpdate(const ttObject& object);
+    void SendObjectDelete(const ttObject& object);
 
     // Selects the first recipient whose id is playerId and shows it as the
     // entry's hint "(to NAME)"; an id no item carries changes nothing.

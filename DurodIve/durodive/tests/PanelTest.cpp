@@ -103,6 +103,32 @@ TEST_F(DurodIvePage, HoldsALiveWindowWithItsQueueAndHiddenChatControls)
     EXPECT_TRUE(guitest::WaitUntil([this] { return page->HasFocus(); }, 2000));
 }
 
+TEST_F(DurodIvePage, EditsOfTheWindowAndThePagesSendsReachTheGame)
+{
+    ObjectToken token(kToken, window, TTID(), ttPoint(70, 70), ttSize(70, 70), TTID(), 0);
+    window->AddObject(token);
+    window->SetSelection(window->FindObject(kToken));
+    wxKeyEvent del(wxEVT_CHAR_HOOK);
+    del.m_keyCode = WXK_DELETE;
+    del.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(del);
+    ASSERT_EQ(host.sentObjects.size(), 1u);
+    EXPECT_EQ(host.sentObjects[0].operation, OBJECT_DELETE);
+    EXPECT_EQ(host.sentObjects[0].message.getValueText("OBJECT_ID", ""), kToken.str());
+
+    page->SendObjectAdd(token);
+    page->SendObjectUpdate(token);
+    page->SendObjectDelete(token);
+    ASSERT_EQ(host.sentObjects.size(), 4u);
+    EXPECT_EQ(host.sentObjects[1].operation, OBJECT_ADD);
+    EXPECT_EQ(host.sentObjects[2].operation, OBJECT_UPDATE);
+    EXPECT_EQ(host.sentObjects[3].operation, OBJECT_DELETE);
+
+    page->SendMask();
+    ASSERT_EQ(host.masks.size(), 1u);
+    EXPECT_EQ(host.masks[0].getValueText("DURODIVE_ID", ""), durodive.str());
+}
+
 TEST(DurodIvePageKind, AHandoutPageHasItsOwnKind)
 {
     TestHost host;
