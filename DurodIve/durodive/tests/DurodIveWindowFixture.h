@@ -125,6 +125,19 @@ class DurodIveWindow : public ::testing::Test
                 shot.SaveFile(wxString::FromUTF8(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
         return shot;
     }
+    // A mouse event of type at the window point, processed by the window;
+    // the left button is down for every type but a left release and a
+    // right press.
+    void Mouse(wxEventType type, wxPoint at, bool alt = false, bool shift = false)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = type != wxEVT_LEFT_UP && type != wxEVT_RIGHT_DOWN;
+        event.SetAltDown(alt);
+        event.SetShiftDown(shift);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
+    }
     // Screen pixel of map pixel (x, y).
     static wxPoint ScreenOf(int x, int y)
     {

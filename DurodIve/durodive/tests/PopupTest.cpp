@@ -47,25 +47,15 @@ class Popups : public DurodIveWindow
         window->Bind(EVT_DURODIVE_CHANGED, [this](wxCommandEvent&) { ++changes; });
         RevealAll();
     }
-    void Mouse(wxEventType type, wxPoint at, bool shift = false)
-    {
-        wxMouseEvent event(type);
-        event.SetPosition(at);
-        event.m_leftDown =
-            type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_MOTION;
-        event.SetShiftDown(shift);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
     // A double click as GTK delivers it: press, release, press, double
     // click, release.
     void DoubleClick(wxPoint at, bool shift = false)
     {
-        Mouse(wxEVT_LEFT_DOWN, at, shift);
-        Mouse(wxEVT_LEFT_UP, at, shift);
-        Mouse(wxEVT_LEFT_DOWN, at, shift);
-        Mouse(wxEVT_LEFT_DCLICK, at, shift);
-        Mouse(wxEVT_LEFT_UP, at, shift);
+        Mouse(wxEVT_LEFT_DOWN, at, false, shift);
+        Mouse(wxEVT_LEFT_UP, at, false, shift);
+        Mouse(wxEVT_LEFT_DOWN, at, false, shift);
+        Mouse(wxEVT_LEFT_DCLICK, at, false, shift);
+        Mouse(wxEVT_LEFT_UP, at, false, shift);
         guitest::PumpFor(20);
     }
     // Key code through the window's character hook; whether it went on.
