@@ -703,5 +703,14 @@ class AppFrame : public wxFrame,
     PerIdCache<PictureBitmap> m_tokenBitmaps{8 * TokenImageCache::kMaxSizesPerPicture};
     PerIdCache<wxBitmap> m_conditionBitmaps{16};
 
+    // What the durodive pages' token popup asks of the frame
+    // (AppFrameDurodIvePage.cpp).
+  public:
+    // A PNG picture of the image archive.
+    wxImage GetArchiveImage(const wxString& name) override;
+    // The ruleset's condition menu; null before a ruleset is loaded.
+    wxMenu* GetConditionMenu() override { return m_menuConditions.get(); }
+
+  private:
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,16 +1,20 @@
-// AppPanelDurodIve: construction, focus and layout of a durodive page.
+// AppPanelDurodIve: construction, focus, layout and the chat entry of a
+// durodive page.
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 
 #include <algorithm>
 
 #include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "DurodIve/durodive/WorkQueue.h"
+#include "DurodIve/durodive/WorkQueueLive.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/ttLogger.h"
 
 namespace {
 
@@ -32,9 +36,10 @@ AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const w
 {
     SetObjectId(durodiveId);
     m_window = new WndDurodIve(this, host, durodiveId);
-    m_queue = std::make_unique<WorkQueue>(durodiveId, *m_window);
+    m_queue = std::make_unique<WorkQueueLive>(durodiveId, *m_window);
     m_window->Live = true;
     m_window->Queue = m_queue.get();
+    m_window->Overlay = [this](wxDC& dc, const wxRect& rect) { DrawLabel(dc, rect); };
 
     m_chatEntry = new wxTextCtrl(this, ID_CHAT_ENTRY, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
@@ -42,10 +47,24 @@ AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const w
                                 0, wxDefaultValidator, "choice");
     m_chatEntry->Hide();
     m_recipients->Hide();
+
+    Bind(wxEVT_CHAR_HOOK, &AppPanelDurodIve::OnCharHook, this);
+    Bind(wxEVT_TEXT_ENTER, &AppPanelDurodIve::OnChatEnter, this, ID_CHAT_ENTRY);
+    Bind(wxEVT_CHOICE, &AppPanelDurodIve::OnRecipientChoice, this, ID_RECIPIENTS);
 }
 
 AppPanelDurodIve::~AppPanelDurodIve()
 {
+    if (m_objects) {
+        // Unbound first, so that no event still queued for the receiver
+        // reaches the page once it is gone.
+        Unbind(EVT_NET_LIST_ITEM, &AppPanelDurodIve::OnObjectUpdate, this, m_objects->GetEventId());
+        Unbind(EVT_NET_LIST_BATCH, &AppPanelDurodIve::OnObjectListReady, this,
+               m_objects->GetEventId());
+        m_objects->Stop();
+        TT_LOG(wxLOG_Trace, 0, "NetList Receiver %s stopped ", m_objects->GetName());
+        m_objects.reset();
+    }
     m_window->Queue = nullptr;
     m_window->Overlay = nullptr;
     m_queue.reset();
@@ -95,5 +114,75 @@ void AppPanelDurodIve::layout(const wxSize& size)
         m_recipients->Hide();
         m_chatEntry->SetSize(v, y, w - 2 * v, wxDefaultCoord);
     }
+    // The controls sit over the map: raise them above the window.
+    m_recipients->Raise();
+    m_chatEntry->Raise();
     Refresh(true);
+}
+
+void AppPanelDurodIve::OnCharHook(wxKeyEvent& event)
+{
+    event.Skip();
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetEventObject() != m_chatEntry) {
+        m_host.LoadChatRecipients(*m_recipients, *m_chatEntry);
+        m_recipients->Show(GetClientSize().x > 2 * GetLabelWidth());
+        m_chatEntry->Show();
+        layout(GetClientSize());
+        // The key goes on as every key does: its key-down belongs to the
+        // window that had the focus, not to the entry.
+        m_chatEntry->SetFocus();
+    } else if (key == WXK_TAB && event.GetEventObject() == this) {
+        m_host.ChooseNextToken(!event.ShiftDown());
+    }
+}
+
+void AppPanelDurodIve::OnChatEnter(wxCommandEvent&)
+{
+    m_recipients->Hide();
+    m_chatEntry->Hide();
+    m_host.ChatCommand(m_chatEntry->GetValue());
+    m_chatEntry->Clear();
+    SetFocus();
+}
+
+void AppPanelDurodIve::OnRecipientChoice(wxCommandEvent& event)
+{
+    const int selection = event.GetSelection();
+    if (selection == wxNOT_FOUND)
+        return;
+    if (auto* id = dynamic_cast<wxStringClientData*>(m_recipients->GetClientObject(selection)))
+        m_host.SelectPlayer(TTID(id->GetData().utf8_string()));
+}
+
+void AppPanelDurodIve::SelectRecipient(const TTID& playerId)
+{
+    for (unsigned int i = 0; i < m_recipients->GetCount(); ++i) {
+        auto* id = dynamic_cast<wxStringClientData*>(m_recipients->GetClientObject(i));
+        if (!id || TTID(id->GetData().utf8_string()) != playerId)
+            continue;
+        m_recipients->SetSelection(int(i));
+        m_chatEntry->SetHint(wxString::Format("(to %s)", m_recipients->GetString(i)));
+        return;
+    }
+}
+
+void AppPanelDurodIve::SendMask()
+{
+    WorkQueueLive::SendMask(*m_window);
+}
+
+void AppPanelDurodIve::SendObjectAdd(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_ADD);
+}
+
+void AppPanelDurodIve::SendObjectUpdate(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_UPDATE);
+}
+
+void AppPanelDurodIve::SendObjectDelete(const ttObject& object)
+{
+    m_host.SendObject(object, OBJECT_DELETE);
 }

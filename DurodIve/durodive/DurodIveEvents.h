@@ -6,6 +6,8 @@
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "TtGameLib/TTID.h"
 
+class ObjectToken;
+
 // A durodive was edited; the event's string is the durodive id ("(invalid)"
 // when empty). A command event, id 0, queued on the durodive window.
 wxDECLARE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
@@ -35,3 +37,24 @@ class DurodIveLayoutEvent : public wxCommandEvent
 
 wxDECLARE_EVENT(EVT_DURODIVE_AREA_CHANGED, DurodIveLayoutEvent);
 wxDECLARE_EVENT(EVT_DURODIVE_AREA_SELECTED, DurodIveLayoutEvent);
+
+// A right press on a token of a durodive window: the main frame shows the
+// token's context menu at the pointer. A command event, id 0, queued on the
+// window; it travels up to the frame.
+class DurodIveContextMenuEvent : public wxCommandEvent
+{
+  public:
+    // token: not owned; valid while the window keeps it.
+    DurodIveContextMenuEvent(ObjectToken* token, const wxPoint& position);
+    wxEvent* Clone() const override { return new DurodIveContextMenuEvent(*this); }
+
+    ObjectToken* GetToken() const { return m_token; }
+    // The pointer in the window's client coordinates.
+    const wxPoint& GetPosition() const { return m_position; }
+
+  private:
+    ObjectToken* m_token;
+    wxPoint m_position;
+};
+
+wxDECLARE_EVENT(EVT_DURODIVE_CONTEXT_MENU, DurodIveContextMenuEvent);

@@ -1,6 +1,7 @@
 // The default answers of the durodive host's optional services.
 #include "DurodIve/durodive/DurodIveHost.h"
 
+#include <wx/image.h>
 #include <wx/string.h>
 #include <wx/utils.h>
 
@@ -98,3 +99,46 @@ const FileShareItem* DurodIveHost::GetShareRecord(const TTID&)
 {
     return nullptr;
 }
+
+void DurodIveHost::CheckInitiative(const char*) {}
+
+void DurodIveHost::ChooseNextToken(bool) {}
+
+void DurodIveHost::LoadChatRecipients(wxChoice&, wxTextCtrl&) {}
+
+void DurodIveHost::ChatCommand(const wxString&) {}
+
+void DurodIveHost::SelectPlayer(const TTID&) {}
+
+size_t DurodIveHost::GetChatEntryCount() const
+{
+    return 0;
+}
+
+wxString DurodIveHost::FormatChatMessage(size_t, bool)
+{
+    return wxString();
+}
+
+void DurodIveHost::SendObjectUpdate(const NetMsg&) {}
+
+void DurodIveHost::Send_DurodIvePing(const TTID&, const std::vector<PingMark>&) {}
+
+bool DurodIveHost::IsPlayerToken(const TTID&, const TTID&)
+{
+    return false;
+}
+
+void DurodIveHost::SetPlayerInitiative(const TTID&, int32_t) {}
+
+wxImage DurodIveHost::GetArchiveImage(const wxString&)
+{
+    return wxImage();
+}
+
+wxMenu* DurodIveHost::GetConditionMenu()
+{
+    return nullptr;
+}
+
+void DurodIveHost::DoMenuChooseCondition(int) {}

@@ -4,6 +4,8 @@
 // main frame implements it; tests give fakes. GUI thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,14 @@ class DurodIveParameters;
 struct FileShareItem;
 class NetMsg;
 class wxBitmap;
+class wxChoice;
+class wxMenu;
+class wxTextCtrl;
 class wxFont;
 class wxString;
 class wxImage;
 class ttObject;
+struct PingMark;
 struct ttPoint;
 
 // The operations of DurodIveHost::SendObject, as the object services number
@@ -114,4 +120,37 @@ class DurodIveHost
     // client holds), valid until the next event; null when it is not being
     // shared.
     virtual const FileShareItem* GetShareRecord(const TTID& resourceId);
+
+    // What a durodive page and its window ask of the game beyond drawing.
+    // Each default does nothing (or answers none), as without a game.
+    // Tokens were added to or removed from a durodive (reason "OBJECTS"):
+    // the combat order may change.
+    virtual void CheckInitiative(const char* reason);
+    // Selects the player's next own token (the previous one when backward).
+    virtual void ChooseNextToken(bool forward);
+    // Fills the chat recipients into choice and the current one into the
+    // entry's hint.
+    virtual void LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry);
+    // A line typed into a page's chat entry.
+    virtual void ChatCommand(const wxString& text);
+    // Makes the player the chat recipient on every page.
+    virtual void SelectPlayer(const TTID& playerId);
+    // The game's chat history: its length, and entry index as HTML.
+    virtual size_t GetChatEntryCount() const;
+    virtual wxString FormatChatMessage(size_t index, bool stripLinks);
+    // Sends a partial object update (".SERVICE.OBJECT.UPDATE", 7000 ms).
+    virtual void SendObjectUpdate(const NetMsg& update);
+    // Hands pings of a durodive to the game for every client, the sender's
+    // own included.
+    virtual void Send_DurodIvePing(const TTID& durodiveId, const std::vector<PingMark>& pings);
+    // Whether tokenId is the own token of the player playerId.
+    virtual bool IsPlayerToken(const TTID& playerId, const TTID& tokenId);
+    // Sets the player's "initiative" shared value.
+    virtual void SetPlayerInitiative(const TTID& playerId, int32_t initiative);
+    // A picture of the program's image archive; invalid when there is none.
+    virtual wxImage GetArchiveImage(const wxString& name);
+    // The ruleset's condition menu (ids 6464 to 6564), or null; a chosen id
+    // toggles that condition on the hovered token (DoMenuChooseCondition).
+    virtual wxMenu* GetConditionMenu();
+    virtual void DoMenuChooseCondition(int menuId);
 };

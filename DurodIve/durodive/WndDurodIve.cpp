@@ -51,6 +51,10 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
     Bind(wxEVT_LEFT_DOWN, &WndDurodIve::OnButtonDown, this);
     Bind(wxEVT_MOTION, &WndDurodIve::OnMouseMove, this);
     Bind(wxEVT_LEFT_UP, &WndDurodIve::OnButtonUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &WndDurodIve::OnDoubleClick, this);
+    Bind(wxEVT_RIGHT_DOWN, &WndDurodIve::OnContextMenu, this);
+    Bind(wxEVT_MOUSEWHEEL, &WndDurodIve::OnMouseWheel, this);
+    Bind(wxEVT_CHAR_HOOK, &WndDurodIve::OnKeyDown, this);
     if (wxTheApp) {
         wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
         wxTheApp->Bind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);

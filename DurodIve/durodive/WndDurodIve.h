@@ -21,6 +21,7 @@
 class FileShareEvent;
 struct FileShareItem;
 class ObjectToken;
+class wxKeyEvent;
 class wxMouseEvent;
 
 // The heading 0..7 of a vector (y pointing up): each heading covers 22.5
@@ -119,6 +120,13 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void OnMouseMove(wxMouseEvent& event);
     void OnButtonUp(wxMouseEvent& event);
     void OnDoodleTimer(wxTimerEvent& event);
+    // Double click, right press, wheel and keys (WndDurodIvePopups.cpp).
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnContextMenu(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void editToken(ObjectToken& token, bool shift);
+    void sendPing(ttPoint screen);
     void placeMarker();
     void placeNote(bool isPublic);
     ttPoint farCorner(ttPoint screen) const;

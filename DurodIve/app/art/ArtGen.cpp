@@ -296,6 +296,47 @@ ArtCanvas MonsterIcon()
     return c;
 }
 
+// The token popup's buttons: OK, cancel, the full token dialog and the
+// condition menu.
+ArtCanvas CheckIcon()
+{
+    ArtCanvas c(32, 32, kClear);
+    c.StrokePolyline({{6, 17}, {13, 24}, {26, 8}}, 5, ArtColour{40, 150, 60});
+    return c;
+}
+
+ArtCanvas EcksIcon()
+{
+    ArtCanvas c(32, 32, kClear);
+    c.StrokePolyline({{8, 8}, {24, 24}}, 5, kRed);
+    c.StrokePolyline({{24, 8}, {8, 24}}, 5, kRed);
+    return c;
+}
+
+ArtCanvas GearIcon()
+{
+    ArtCanvas c(32, 32, kClear);
+    const ArtColour steel{110, 116, 128};
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * kPi / 4;
+        c.StrokePolyline({{16 + 8 * std::cos(a), 16 - 8 * std::sin(a)},
+                          {16 + 14 * std::cos(a), 16 - 14 * std::sin(a)}},
+                         5, steel);
+    }
+    c.FillRing(16, 16, 4, 11, steel);
+    return c;
+}
+
+ArtCanvas ConditionsIcon()
+{
+    ArtCanvas c(32, 32, kClear);
+    c.FillCircle(10, 10, 6, kRed);
+    c.FillCircle(22, 10, 6, kGold);
+    c.FillCircle(10, 22, 6, kBlue);
+    c.FillCircle(22, 22, 6, ArtColour{84, 150, 60});
+    return c;
+}
+
 // The outline of a die with the given number of sides, as seen in the dice
 // tray: a coin, a triangle, a square, a diamond, a kite, a pentagon, a hexagon.
 std::vector<ArtPoint> DieShape(int sides, double size)
@@ -433,6 +474,10 @@ int main(int argc, char** argv)
         {"globe16.png", wxBITMAP_TYPE_PNG, GlobeIcon},
         {"npc16.png", wxBITMAP_TYPE_PNG, NpcIcon},
         {"monster16.png", wxBITMAP_TYPE_PNG, MonsterIcon},
+        {"check.png", wxBITMAP_TYPE_PNG, CheckIcon},
+        {"ecks.png", wxBITMAP_TYPE_PNG, EcksIcon},
+        {"gear.png", wxBITMAP_TYPE_PNG, GearIcon},
+        {"conditions.png", wxBITMAP_TYPE_PNG, ConditionsIcon},
     };
 
     const wxString zipPath = wxString::FromUTF8(argv[1]);

@@ -74,6 +74,16 @@ TEST_F(FrameHostTest, MapImageBytesAndTypeComeFromTheStore)
     EXPECT_EQ(nullptr, Host().FindDurodIveParameters(kPicture));
 }
 
+TEST_F(FrameHostTest, TheTokenPopupsPicturesComeFromTheArchive)
+{
+    for (const char* name : {"gear.png", "conditions.png", "check.png", "ecks.png"}) {
+        const wxImage image = Host().GetArchiveImage(name);
+        ASSERT_TRUE(image.IsOk()) << name;
+        EXPECT_EQ(wxSize(32, 32), image.GetSize()) << name;
+    }
+    EXPECT_EQ(m_frame->GetConditionsMenu(), Host().GetConditionMenu());
+}
+
 TEST_F(FrameHostTest, TokenBitmapsAreKeptPerOrientationAndSizeUntilTheResourceChanges)
 {
     wxPoint offset;

@@ -131,7 +131,9 @@ TEST(ArchiveTest, TheBuiltArchiveHoldsEveryPictureTheProgramAsksFor)
         {"target-32.png", wxBITMAP_TYPE_PNG},  {"resize_grid.png", wxBITMAP_TYPE_PNG},
         {"mapicon16.png", wxBITMAP_TYPE_PNG},  {"handout16.png", wxBITMAP_TYPE_PNG},
         {"globe16.png", wxBITMAP_TYPE_PNG},    {"npc16.png", wxBITMAP_TYPE_PNG},
-        {"monster16.png", wxBITMAP_TYPE_PNG},
+        {"monster16.png", wxBITMAP_TYPE_PNG},  {"check.png", wxBITMAP_TYPE_PNG},
+        {"ecks.png", wxBITMAP_TYPE_PNG},       {"gear.png", wxBITMAP_TYPE_PNG},
+        {"conditions.png", wxBITMAP_TYPE_PNG},
     };
     for (int sides : {2, 4, 6, 8, 10, 12, 20, 100}) {
         entries.push_back({"die-" + std::to_string(sides) + "-32.bmp", wxBITMAP_TYPE_BMP});

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/sizer.h>
 
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -21,21 +20,13 @@ class DurodIvePage : public ::testing::Test
   protected:
     void SetUp() override
     {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxInitAllImageHandlers();
-        DurodIveParameters& p = host.AddRecord(kColumns, kRows, true);
-        durodive = p.DurodIveId;
-        host.resources[p.ImageId] = MapPng();
+        durodive = AddMap(host);
         frame = new wxFrame(nullptr, wxID_ANY, "Durodive page");
         page = new AppPanelDurodIve(frame, host, "The Crypt", durodive);
         window = page->GetWindow();
         window->SetAnimated(false);
         window->Clock = [this] { return now; };
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(page, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->SetClientSize(kPageW, kPageH);
-        frame->Show();
+        ShowFilled(frame, page, wxSize(kPageW, kPageH));
         ASSERT_TRUE(guitest::WaitUntil(
             [this] {
                 return window->GetClientSize() == wxSize(kPageW, kPageH) && window->IsImageReady();

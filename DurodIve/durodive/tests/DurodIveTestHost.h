@@ -2,8 +2,9 @@
 // a test sets, a held Shift key on request, resources from memory, settings
 // and shared variables from maps, solid-colour icons and token pictures,
 // doodles, object and fog-mask sends, bells, notes, assets and uploads
-// recorded, one share record, and a recorder standing in for the main frame
-// that keeps every event queued to it. GUI thread.
+// recorded, one share record, the game services of the durodive page and
+// popup recorded, and a recorder standing in for the main frame that keeps
+// every event queued to it. GUI thread.
 #pragma once
 
 #include <iterator>
@@ -14,13 +15,17 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/choice.h>
+#include <wx/clntdata.h>
 #include <wx/event.h>
 #include <wx/font.h>
 #include <wx/image.h>
+#include <wx/textctrl.h>
 
 #include "DurodIve/campaign/FileShareItem.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/DurodIveState.h"
 #include "DurodIve/durodive/ttObject.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttGeometry.h"
@@ -167,6 +172,42 @@ class TestHost : public DurodIveHost
         return share && share->resourceId == id ? &*share : nullptr;
     }
 
+    // The page's and popups' game services: calls recorded, the chat
+    // history and the recipients from the members below.
+    void CheckInitiative(const char* reason) override { initiativeChecks.push_back(reason); }
+    void ChooseNextToken(bool forward) override { nextTokens.push_back(forward); }
+    void LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry) override
+    {
+        ++recipientLoads;
+        choice.Clear();
+        for (const auto& r : recipients)
+            choice.Append(wxString::FromUTF8(r.second),
+                          new wxStringClientData(wxString::FromUTF8(r.first.str())));
+        entry.SetHint("(to everyone)");
+    }
+    void ChatCommand(const wxString& text) override { chatCommands.push_back(text.utf8_string()); }
+    void SelectPlayer(const TTID& id) override { selectedPlayers.push_back(id); }
+    size_t GetChatEntryCount() const override { return chat.size(); }
+    wxString FormatChatMessage(size_t index, bool) override
+    {
+        return wxString::FromUTF8(chat.at(index));
+    }
+    void SendObjectUpdate(const NetMsg& update) override { updates.push_back(update); }
+    void Send_DurodIvePing(const TTID& id, const std::vector<PingMark>& marks) override
+    {
+        pingDurodives.push_back(id);
+        pings.push_back(marks);
+    }
+    bool IsPlayerToken(const TTID& playerId, const TTID& tokenId) override
+    {
+        auto it = playerTokens.find(playerId);
+        return it != playerTokens.end() && it->second == tokenId;
+    }
+    void SetPlayerInitiative(const TTID& playerId, int32_t value) override
+    {
+        playerInitiatives.emplace_back(playerId, value);
+    }
+
     // A record under its own durodive id: grid 70 x 70, map cells x rows,
     // fog as given; returned for the test to adjust.
     DurodIveParameters& AddRecord(int columns, int rows, bool fog)
@@ -214,6 +255,19 @@ class TestHost : public DurodIveHost
     int uploadBlocks = 0;
     int uploadOnServer = 0;
     std::optional<FileShareItem> share;  // the one resource being shared
+
+    std::vector<std::string> initiativeChecks;
+    std::vector<bool> nextTokens;
+    int recipientLoads = 0;
+    std::vector<std::pair<TTID, std::string>> recipients;  // player id, shown name
+    std::vector<std::string> chatCommands;
+    std::vector<TTID> selectedPlayers;
+    std::vector<std::string> chat;  // the history, oldest first, as HTML
+    std::vector<NetMsg> updates;
+    std::vector<TTID> pingDurodives;
+    std::vector<std::vector<PingMark>> pings;
+    std::map<TTID, TTID> playerTokens;  // player id to own token id
+    std::vector<std::pair<TTID, int32_t>> playerInitiatives;
 };
 
 }  // namespace durodivetest

@@ -61,25 +61,38 @@ inline wxColour Pixel(const wxImage& image, int x, int y)
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 
+// The durodive of the map above, fogged, in host's records and its picture
+// in host's resources; its id.
+inline TTID AddMap(TestHost& host)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxInitAllImageHandlers();
+    DurodIveParameters& p = host.AddRecord(kColumns, kRows, true);
+    host.resources[p.ImageId] = MapPng();
+    return p.DurodIveId;
+}
+
+// Shows frame with child filling its client of that size.
+inline void ShowFilled(wxFrame* frame, wxWindow* child, const wxSize& client)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(child, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->SetClientSize(client);
+    frame->Show();
+}
+
 class DurodIveWindow : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxInitAllImageHandlers();
-        DurodIveParameters& p = host.AddRecord(kColumns, kRows, true);
-        durodive = p.DurodIveId;
-        host.resources[p.ImageId] = MapPng();
+        durodive = AddMap(host);
         frame = new wxFrame(nullptr, wxID_ANY, "Durodive");
         window = new WndDurodIve(frame, host, durodive);
         window->SetAnimated(false);
         window->Clock = [this] { return now; };
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(window, 1, wxEXPAND);
-        frame->SetSizer(sizer);
-        frame->SetClientSize(kClientW, kClientH);
-        frame->Show();
+        ShowFilled(frame, window, wxSize(kClientW, kClientH));
         ASSERT_TRUE(guitest::WaitUntil(
             [this] {
                 return window->GetClientSize() == wxSize(kClientW, kClientH) &&
@@ -111,6 +124,19 @@ class DurodIveWindow : public ::testing::Test
             if (name)
                 shot.SaveFile(wxString::FromUTF8(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
         return shot;
+    }
+    // A mouse event of type at the window point, processed by the window;
+    // the left button is down for every type but a left release and a
+    // right press.
+    void Mouse(wxEventType type, wxPoint at, bool alt = false, bool shift = false)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = type != wxEVT_LEFT_UP && type != wxEVT_RIGHT_DOWN;
+        event.SetAltDown(alt);
+        event.SetShiftDown(shift);
+        event.SetEventObject(window);
+        window->GetEventHandler()->ProcessEvent(event);
     }
     // Screen pixel of map pixel (x, y).
     static wxPoint ScreenOf(int x, int y)

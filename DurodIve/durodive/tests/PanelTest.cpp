@@ -1,14 +1,75 @@
-// The durodive page: what it is made of and how it lays out its chat row.
+// The durodive page: what it is made of, the object list's changes applied
+// to its window, the layout of its chat row, the chat entry, the recipient
+// choice and the chat overlay.
 #include <wx/choice.h>
+#include <wx/clntdata.h>
+#include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIvePanelFixture.h"
+#include "TtGameLib/NetList.h"
 
 namespace {
 
 using namespace durodivetest;
+
+const TTID kToken("TokenAAAAAAAAAAAAAAA");
+const TTID kNote("NoteBBBBBBBBBBBBBBBB");
+
+// A row of the object list as the game service writes it.
+NetMsg TokenRow(const TTID& id, int hitPoints, ttPoint position = ttPoint(70, 70))
+{
+    ObjectToken token(id, nullptr, TTID("ImageImageImageImage"), position, ttSize(70, 70), TTID(),
+                      0);
+    token.HitPointsCurrent = hitPoints;
+    token.HitPointsMaximum = 20;
+    NetMsg row;
+    token.MsgEncode(row);
+    return row;
+}
+
+// row without its field name.
+NetMsg Without(const NetMsg& row, const char* name)
+{
+    NetMsg out;
+    for (uint32_t i = 0; i < row.getFieldCount(); ++i)
+        if (std::string(row.fieldAt(i).getName()) != name)
+            out.addField(row.fieldAt(i));
+    return out;
+}
+
+NetMsg NoteRow(const TTID& id)
+{
+    ObjectAnnotation note(id, nullptr, *wxRED, ttRect(10, 10, 100, 30), "Door", false, 0, 0);
+    NetMsg row;
+    note.MsgEncode(row);
+    return row;
+}
+
+class PageObjects : public DurodIvePage
+{
+  protected:
+    void Item(int kind, const NetMsg* newRow, const NetMsg* oldRow)
+    {
+        NetListEvent event(kind, EVT_NET_LIST_ITEM, newRow, oldRow);
+        page->OnObjectUpdate(event);
+    }
+    void BatchEnd(int changed, int added, int deleted)
+    {
+        NetListEvent event(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+        event.SetChanged(changed);
+        event.SetAdded(added);
+        event.SetDeleted(deleted);
+        page->OnObjectListReady(event);
+    }
+    const ObjectToken* Token(const TTID& id) const
+    {
+        return dynamic_cast<const ObjectToken*>(page->FindObject(id));
+    }
+};
 
 TEST_F(DurodIvePage, HoldsALiveWindowWithItsQueueAndHiddenChatControls)
 {
@@ -24,6 +85,8 @@ TEST_F(DurodIvePage, HoldsALiveWindowWithItsQueueAndHiddenChatControls)
     ASSERT_NE(page->GetWorkQueue(), nullptr);
     EXPECT_EQ(window->Queue, page->GetWorkQueue());
     EXPECT_EQ(&page->GetWorkQueue()->GetWindow(), window);
+    EXPECT_TRUE(window->Overlay);
+    EXPECT_EQ(page->GetObjectListener(), nullptr);
 
     auto* entry = wxDynamicCast(page->FindWindow(AppPanelDurodIve::ID_CHAT_ENTRY), wxTextCtrl);
     auto* choice = wxDynamicCast(page->FindWindow(AppPanelDurodIve::ID_RECIPIENTS), wxChoice);
@@ -40,6 +103,32 @@ TEST_F(DurodIvePage, HoldsALiveWindowWithItsQueueAndHiddenChatControls)
     EXPECT_TRUE(guitest::WaitUntil([this] { return page->HasFocus(); }, 2000));
 }
 
+TEST_F(DurodIvePage, EditsOfTheWindowAndThePagesSendsReachTheGame)
+{
+    ObjectToken token(kToken, window, TTID(), ttPoint(70, 70), ttSize(70, 70), TTID(), 0);
+    window->AddObject(token);
+    window->SetSelection(window->FindObject(kToken));
+    wxKeyEvent del(wxEVT_CHAR_HOOK);
+    del.m_keyCode = WXK_DELETE;
+    del.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(del);
+    ASSERT_EQ(host.sentObjects.size(), 1u);
+    EXPECT_EQ(host.sentObjects[0].operation, OBJECT_DELETE);
+    EXPECT_EQ(host.sentObjects[0].message.getValueText("OBJECT_ID", ""), kToken.str());
+
+    page->SendObjectAdd(token);
+    page->SendObjectUpdate(token);
+    page->SendObjectDelete(token);
+    ASSERT_EQ(host.sentObjects.size(), 4u);
+    EXPECT_EQ(host.sentObjects[1].operation, OBJECT_ADD);
+    EXPECT_EQ(host.sentObjects[2].operation, OBJECT_UPDATE);
+    EXPECT_EQ(host.sentObjects[3].operation, OBJECT_DELETE);
+
+    page->SendMask();
+    ASSERT_EQ(host.masks.size(), 1u);
+    EXPECT_EQ(host.masks[0].getValueText("DURODIVE_ID", ""), durodive.str());
+}
+
 TEST(DurodIvePageKind, AHandoutPageHasItsOwnKind)
 {
     TestHost host;
@@ -50,6 +139,337 @@ TEST(DurodIvePageKind, AHandoutPageHasItsOwnKind)
     EXPECT_EQ(page->GetObjectId(), p.DurodIveId);
     frame->Destroy();
     guitest::PumpFor(20);
+}
+
+TEST_F(PageObjects, OnlyNoteAndTokenRowsBecomeObjectsAndAKnownIdKeepsItsObject)
+{
+    const NetMsg token = TokenRow(kToken, 7);
+    const NetMsg note = NoteRow(kNote);
+    NetMsg plain = Without(TokenRow(TTID("PlainCCCCCCCCCCCCCCC"), 1), "TYPE");
+    plain.addI32("TYPE", 0);
+    const NetMsg untyped = Without(TokenRow(TTID("UntypedDDDDDDDDDDDDD"), 1), "TYPE");
+    for (const NetMsg* row : std::vector<const NetMsg*>{&token, &note, &plain, &untyped})
+        Item(NetListEventAdded, row, nullptr);
+
+    EXPECT_EQ(window->Objects().size(), 2u);
+    ASSERT_NE(Token(kToken), nullptr);
+    EXPECT_EQ(Token(kToken)->HitPointsCurrent, 7);
+    EXPECT_EQ(Token(kToken)->Window, window);
+    ASSERT_NE(page->FindObject(kNote), nullptr);
+    EXPECT_EQ(page->FindObject(kNote)->Type, ttObject::TYPE_ANNOTATION);
+    EXPECT_EQ(page->FindObject(kNote)->Window, window);
+    // In id order, as the game session walks them.
+    ASSERT_EQ(std::distance(page->ObjectsBegin(), page->ObjectsEnd()), 2);
+    EXPECT_EQ(page->ObjectsBegin()->first, kNote);
+
+    const NetMsg again = TokenRow(kToken, 3);
+    Item(NetListEventAdded, &again, nullptr);
+    EXPECT_EQ(Token(kToken)->HitPointsCurrent, 7);
+}
+
+TEST_F(PageObjects, AChangeReplacesTheObjectAndEndsItsSelection)
+{
+    const NetMsg before = TokenRow(kToken, 7);
+    Item(NetListEventAdded, &before, nullptr);
+    window->SetSelection(window->FindObject(kToken));
+
+    const NetMsg after = TokenRow(kToken, 2, ttPoint(140, 0));
+    Item(NetListEventChanged, &after, &before);
+    ASSERT_NE(Token(kToken), nullptr);
+    EXPECT_EQ(Token(kToken)->HitPointsCurrent, 2);
+    EXPECT_EQ(Token(kToken)->Position, ttPoint(140, 0));
+    EXPECT_EQ(window->GetSelection(), nullptr);
+
+    // A changed row whose old row has no id still adds the new row's object.
+    const NetMsg anonymous = Without(TokenRow(kToken, 0), "OBJECT_ID");
+    const NetMsg other = TokenRow(TTID("OtherEEEEEEEEEEEEEEE"), 5);
+    Item(NetListEventChanged, &other, &anonymous);
+    EXPECT_EQ(window->Objects().size(), 2u);
+    EXPECT_EQ(Token(kToken)->HitPointsCurrent, 2);
+}
+
+TEST_F(PageObjects, ADeletedRowRemovesItsObjectAndARowWithoutIdNothing)
+{
+    const NetMsg token = TokenRow(kToken, 7);
+    const NetMsg note = NoteRow(kNote);
+    Item(NetListEventAdded, &token, nullptr);
+    Item(NetListEventAdded, &note, nullptr);
+    window->SetSelection(window->FindObject(kNote));
+
+    const NetMsg anonymous = Without(TokenRow(kToken, 7), "OBJECT_ID");
+    Item(NetListEventDeleted, nullptr, &anonymous);
+    EXPECT_EQ(window->Objects().size(), 2u);
+
+    Item(NetListEventDeleted, nullptr, &note);
+    EXPECT_EQ(page->FindObject(kNote), nullptr);
+    EXPECT_EQ(window->GetSelection(), nullptr);
+    EXPECT_NE(page->FindObject(kToken), nullptr);
+}
+
+TEST_F(PageObjects, TheListenerTakesOnlyItsReceiversEvents)
+{
+    // Without a connection the list is not started, but its events are bound.
+    page->CreateObjectListener(nullptr, TTID("GameGameGameGameGame"));
+    const NetListEventReceive* receiver = page->GetObjectListener();
+    ASSERT_NE(receiver, nullptr);
+    EXPECT_EQ(receiver->GetSink(), page);
+    EXPECT_EQ(receiver->GetKeyField(), "OBJECT_ID");
+
+    const NetMsg row = TokenRow(kToken, 7);
+    auto* other = new NetListEvent(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+    other->SetId(receiver->GetEventId() + 1);
+    page->GetEventHandler()->QueueEvent(other);
+    auto* batch = new NetListEvent(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+    batch->SetId(receiver->GetEventId() + 1);
+    batch->SetAdded(1);
+    page->GetEventHandler()->QueueEvent(batch);
+    guitest::PumpFor(30);
+    EXPECT_EQ(page->FindObject(kToken), nullptr);
+    EXPECT_TRUE(host.initiativeChecks.empty());
+
+    auto* own = new NetListEvent(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+    own->SetId(receiver->GetEventId());
+    page->GetEventHandler()->QueueEvent(own);
+    auto* ownBatch = new NetListEvent(NetListEventBatchEnd, EVT_NET_LIST_BATCH, nullptr, nullptr);
+    ownBatch->SetId(receiver->GetEventId());
+    ownBatch->SetAdded(1);
+    page->GetEventHandler()->QueueEvent(ownBatch);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return page->FindObject(kToken) != nullptr; }, 2000));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return host.initiativeChecks.size() == 1; }, 2000));
+}
+
+TEST_F(PageObjects, OnlyABatchThatAddsOrDeletesChecksTheInitiative)
+{
+    struct Case
+    {
+        int changed, added, deleted;
+        bool checks;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false}, {3, 0, 0, false}, {0, 1, 0, true}, {0, 0, 1, true}, {2, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        host.initiativeChecks.clear();
+        BatchEnd(c.changed, c.added, c.deleted);
+        EXPECT_EQ(host.initiativeChecks,
+                  c.checks ? std::vector<std::string>{"OBJECTS"} : std::vector<std::string>{})
+            << c.changed << " " << c.added << " " << c.deleted;
+    }
+}
+
+TEST_F(DurodIvePage, DoodlesPingsAndCentringReachTheWindow)
+{
+    page->AddDoodle({ttPoint(1, 2), ttPoint(3, 4)}, *wxGREEN);
+    ASSERT_EQ(window->GetReceivedDoodles().size(), 2u);
+    EXPECT_EQ(window->GetReceivedDoodles()[1].Point, ttPoint(3, 4));
+    EXPECT_EQ(window->GetReceivedDoodles()[1].Colour, *wxGREEN);
+
+    page->AddPing(ttPoint(50, 60), *wxBLUE);
+    ASSERT_EQ(window->GetPings().size(), 1u);
+    EXPECT_EQ(window->GetPings()[0].Point, ttPoint(50, 60));
+    EXPECT_EQ(window->GetPings()[0].Step, 0);
+
+    ObjectToken token(kToken, window, TTID(), ttPoint(140, 70), ttSize(70, 70), TTID(), 0);
+    window->AddObject(token);
+    page->CenterOnObject(kToken, 2.0f);
+    EXPECT_EQ(window->View().Centre.x, 175);
+    EXPECT_EQ(window->View().Centre.y, 105);
+    EXPECT_EQ(window->View().Zoom, 2.0f);
+}
+
+// The chat row at widths around twice the label width.
+TEST_F(DurodIvePage, TheRecipientChoiceShowsOnlyOnAPageWiderThanTwoLabels)
+{
+    page->GetChatEntry()->Show();
+    const int label = page->GetLabelWidth();
+    const int v = std::max(wxSystemSettings::GetMetric(wxSYS_VSCROLL_X), 8);
+    const int s = std::max(wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y), 8);
+    struct Case
+    {
+        int width;
+        bool choice;
+    };
+    for (const Case c : {Case{2 * label, false}, Case{2 * label + 1, true}, Case{kPageW, true}}) {
+        frame->SetClientSize(c.width, kPageH);
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return page->GetClientSize() == wxSize(c.width, kPageH); }, 3000));
+        wxSizeEvent size(page->GetSize());
+        page->OnSize(size);
+        EXPECT_EQ(window->GetSize(), wxSize(c.width, kPageH)) << c.width;
+        EXPECT_EQ(page->GetRecipients()->IsShown(), c.choice) << c.width;
+        const wxRect entry = page->GetChatEntry()->GetRect();
+        EXPECT_EQ(entry.y, kPageH - 2 * s) << c.width;
+        if (c.choice) {
+            const int x = page->GetRecipients()->GetSize().x;
+            EXPECT_EQ(entry.x, 2 * v + x) << c.width;
+            EXPECT_EQ(entry.width, std::min(4 * label, c.width - 3 * v - x)) << c.width;
+        } else {
+            EXPECT_EQ(entry.x, v) << c.width;
+            EXPECT_EQ(entry.width, c.width - 2 * v) << c.width;
+        }
+    }
+}
+
+TEST_F(DurodIvePage, SelectRecipientPicksTheItemOfThatIdAndNamesItInTheHint)
+{
+    host.recipients = {{TTID(), "Everyone"},
+                       {TTID("PlayerPlayerPlayer02"), "Bram"},
+                       {TTID("PlayerPlayerPlayer03"), "Cleo"}};
+    host.LoadChatRecipients(*page->GetRecipients(), *page->GetChatEntry());
+    page->GetRecipients()->SetSelection(1);
+
+    page->SelectRecipient(TTID("PlayerPlayerPlayer09"));
+    EXPECT_EQ(page->GetRecipients()->GetSelection(), 1);
+    EXPECT_EQ(page->GetChatEntry()->GetHint(), "(to everyone)");
+
+    page->SelectRecipient(TTID("PlayerPlayerPlayer03"));
+    EXPECT_EQ(page->GetRecipients()->GetSelection(), 2);
+    EXPECT_EQ(page->GetChatEntry()->GetHint(), "(to Cleo)");
+
+    // Choosing an item tells the host whom the player picked.
+    wxCommandEvent chosen(wxEVT_CHOICE, AppPanelDurodIve::ID_RECIPIENTS);
+    chosen.SetInt(1);
+    chosen.SetEventObject(page->GetRecipients());
+    page->GetRecipients()->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_EQ(host.selectedPlayers, std::vector<TTID>{TTID("PlayerPlayerPlayer02")});
+}
+
+// Key code through the character hook of from (the map or the entry); the
+// hook travels up to the page.
+bool CharHook(wxWindow* from, int code)
+{
+    wxKeyEvent event(wxEVT_CHAR_HOOK);
+    event.m_keyCode = code;
+    event.SetEventObject(from);
+    from->GetEventHandler()->ProcessEvent(event);
+    return event.GetSkipped();
+}
+
+TEST_F(DurodIvePage, ReturnOnTheMapOpensTheEntryAndEnterSendsItsLine)
+{
+    host.recipients = {{TTID(), "Everyone"}, {TTID("PlayerPlayerPlayer02"), "Bram"}};
+    wxTextCtrl* entry = page->GetChatEntry();
+    ASSERT_GT(kPageW, 2 * page->GetLabelWidth());
+    for (const int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER)}) {
+        CharHook(window, key);
+        EXPECT_TRUE(entry->IsShown()) << key;
+        EXPECT_TRUE(page->GetRecipients()->IsShown()) << key;
+        EXPECT_EQ(page->GetRecipients()->GetCount(), 2u) << key;
+        EXPECT_TRUE(guitest::WaitUntil([&] { return wxWindow::FindFocus() == entry; }, 2000));
+
+        entry->ChangeValue("hello there");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, AppPanelDurodIve::ID_CHAT_ENTRY);
+        enter.SetEventObject(entry);
+        enter.SetString(entry->GetValue());
+        entry->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_FALSE(entry->IsShown()) << key;
+        EXPECT_FALSE(page->GetRecipients()->IsShown()) << key;
+        EXPECT_EQ(entry->GetValue(), "") << key;
+    }
+    EXPECT_EQ(host.recipientLoads, 2);
+    EXPECT_EQ(host.chatCommands, (std::vector<std::string>{"hello there", "hello there"}));
+
+    // Return inside the open entry is the entry's own: it does not reopen it.
+    CharHook(window, WXK_RETURN);
+    EXPECT_TRUE(CharHook(entry, WXK_RETURN));
+    EXPECT_EQ(host.recipientLoads, 3);
+    // Other keys on the map open nothing and go on.
+    EXPECT_TRUE(CharHook(window, 'a'));
+    EXPECT_EQ(host.recipientLoads, 3);
+}
+
+// Saved as durodive-page-chat.png into $TT_SCREENSHOT_DIR when that is set.
+TEST_F(DurodIvePage, ScreenshotOfThePageWithItsEntryAndOverlayOpen)
+{
+    host.settings["chat-over-game-board-lines"] = 4;
+    host.recipients = {{TTID(), "Everyone"}, {TTID("PlayerPlayerPlayer02"), "Bram"}};
+    host.chat = {"<b>Ann</b>: the oldest line", "<b>Bram</b>: rolled <b>17</b> (d20+3)",
+                 "<i><b>Cleo</b> (to <b>Ann</b>): psst</i>",
+                 "<b>System</b>: <font color=\"yellow\">Round 2</font>",
+                 "<b>Ann</b>: &lt;the newest&gt;"};
+    window->RevealRect(0, 0, kColumns * kCell, kRows * kCell, true);
+    CharHook(window, WXK_RETURN);
+    page->GetRecipients()->SetSelection(1);
+    page->GetChatEntry()->ChangeValue("Where is the door?");
+    window->Refresh();
+    window->Update();
+    guitest::PumpFor(200);
+    EXPECT_TRUE(page->GetChatEntry()->IsShownOnScreen());
+    EXPECT_TRUE(page->GetRecipients()->IsShownOnScreen());
+    guitest::SaveScreenshot(frame, "durodive-page-chat");
+}
+
+// The overlay over a grey page: the blended box, and the chat lines in white.
+class PageOverlay : public DurodIvePage
+{
+  protected:
+    static constexpr int kGrey = 128;
+    wxImage DrawOverlay()
+    {
+        wxBitmap bitmap(kPageW, kPageH);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxColour(kGrey, kGrey, kGrey)));
+            dc.Clear();
+            page->DrawLabel(dc, wxRect(0, 0, kPageW, kPageH));
+            h = dc.GetTextExtent("Hy").y;
+        }
+        return bitmap.ConvertToImage();
+    }
+    // Whether the band of the overlay's line i (1 the newest) holds white text.
+    bool LineDrawn(const wxImage& shot, int i) const
+    {
+        const int top = kPageH - (2 + i) * h;
+        for (int y = top; y < top + h; ++y)
+            for (int x = 2 * h; x < 2 * h + 300; ++x)
+                if (shot.GetRed(x, y) > 230 && shot.GetGreen(x, y) > 230)
+                    return true;
+        return false;
+    }
+    int h = 0;
+};
+
+TEST_F(PageOverlay, TheBoxDarkensTheMapAndEveryEntryUpToTheLineCountIsDrawn)
+{
+    host.settings["chat-over-game-board-lines"] = 3;
+    host.chat = {"<b>Ann</b>: oldest", "Bram: middle", "Cleo: <i>newest</i>"};
+    wxImage shot = DrawOverlay();
+    ASSERT_GT(h, 0);
+    // 128 under black at 96 of 255.
+    const int blended = kGrey - kGrey * 96 / 255;
+    const wxColour inside = Pixel(shot, 2 * h + 400, kPageH - 2 * h);
+    EXPECT_NEAR(inside.Red(), blended, 3);
+    EXPECT_NEAR(inside.Blue(), blended, 3);
+    const int boxLeft = 2 * h - h / 2;
+    EXPECT_EQ(Pixel(shot, boxLeft - 1, kPageH - 2 * h), wxColour(kGrey, kGrey, kGrey));
+    EXPECT_NEAR(shot.GetRed(boxLeft, kPageH - 2 * h), blended, 3);
+    // The box spans (lines + 1) lines: from half a line below line 3's top.
+    const int boxTop = kPageH - 5 * h - h / 2;
+    EXPECT_EQ(shot.GetRed(2 * h + 400, boxTop - 1), kGrey);
+    EXPECT_NEAR(shot.GetRed(2 * h + 400, boxTop), blended, 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(LineDrawn(shot, i)) << i;
+    EXPECT_FALSE(LineDrawn(shot, 4));
+
+    // A single entry is drawn too.
+    host.chat = {"only"};
+    shot = DrawOverlay();
+    EXPECT_TRUE(LineDrawn(shot, 1));
+    EXPECT_FALSE(LineDrawn(shot, 2));
+}
+
+TEST_F(PageOverlay, WithNoLinesOnlyABoxOneLineHighIsDrawn)
+{
+    host.settings["chat-over-game-board-lines"] = 0;
+    host.chat = {"one", "two"};
+    const wxImage shot = DrawOverlay();
+    const int blended = kGrey - kGrey * 96 / 255;
+    const int boxTop = kPageH - 2 * h - h / 2;
+    EXPECT_EQ(shot.GetRed(2 * h + 400, boxTop - 1), kGrey);
+    EXPECT_NEAR(shot.GetRed(2 * h + 400, boxTop), blended, 3);
+    EXPECT_NEAR(shot.GetRed(2 * h + 400, boxTop + h - 1), blended, 3);
+    EXPECT_EQ(shot.GetRed(2 * h + 400, boxTop + h), kGrey);
+    EXPECT_FALSE(LineDrawn(shot, 1));
 }
 
 }  // namespace

@@ -22,16 +22,6 @@ class Tools : public DurodIveWindow
         queue = std::make_unique<WorkQueueXml>(durodive, *window);
         window->Queue = queue.get();
     }
-    void Mouse(wxEventType type, wxPoint at, bool alt = false, bool shift = false)
-    {
-        wxMouseEvent event(type);
-        event.SetPosition(at);
-        event.m_leftDown = type != wxEVT_LEFT_UP;
-        event.SetAltDown(alt);
-        event.SetShiftDown(shift);
-        event.SetEventObject(window);
-        window->GetEventHandler()->ProcessEvent(event);
-    }
     // Press at from, move to to, release there.
     void Drag(wxPoint from, wxPoint to, bool alt = false, bool shift = false)
     {

@@ -1,0 +1,153 @@
+// The durodive window's double click (a token's quick properties, or a ping
+// on the map), right press (a token's context menu), wheel zoom and keys.
+#include <vector>
+
+#include <wx/dcclient.h>
+
+#include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/ObjectToken.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueue.h"
+#include "TtGameLib/NetMsg.h"
+
+namespace {
+
+constexpr float kMinZoom = 0.1f;
+constexpr float kMaxZoom = 8.0f;
+
+}  // namespace
+
+void WndDurodIve::OnDoubleClick(wxMouseEvent& event)
+{
+    m_pressPoint = UnsetPoint;
+    ttObject* selected = GetSelection();
+    if (selected && selected->Type == ttObject::TYPE_TOKEN && Host().CanControl(selected->Owner)) {
+        editToken(static_cast<ObjectToken&>(*selected), event.ShiftDown());
+        return;
+    }
+    sendPing(ttPoint(event.GetX(), event.GetY()));
+}
+
+void WndDurodIve::editToken(ObjectToken& token, bool shift)
+{
+    const TTID id = token.Id;
+    const TTID owner = token.Owner;
+    const DlgPopupProperties::Values before = DlgPopupProperties::FromToken(token);
+    if (!shift) {
+        wxClientDC dc(this);
+        dc.SetFont(GetFont());
+        const int side = 4 * dc.GetTextExtent("M0000").x;
+        const DurodIvePointD centre =
+            MapToScreen({double(token.Position.x + token.Size.width / 2),
+                         double(token.Position.y + token.Size.height / 2)});
+        int result = wxID_CANCEL;
+        DlgPopupProperties::Values after;
+        {
+            DlgPopupProperties popup(this, Host(), wxID_ANY, wxSize(side, side));
+            result = popup.ShowModalAt(wxPoint(wxRound(centre.x), wxRound(centre.y)), before);
+            after = popup.GetValues();
+        }
+        if (result == wxID_OK) {
+            // The list may have replaced the token while the popup was open.
+            ttObject* still = FindObject(id);
+            if (still && still->Type == ttObject::TYPE_TOKEN)
+                DlgPopupProperties::ApplyToToken(before, static_cast<ObjectToken&>(*still), after);
+            if (before != after) {
+                NotifyChanged();
+                if (Live) {
+                    NetMsg update;
+                    DlgPopupProperties::BuildUpdate(before, update, id, after);
+                    Host().SendObjectUpdate(update);
+                    if (after.Initiative != before.Initiative &&
+                        after.Initiative != DlgPopupProperties::NO_INITIATIVE &&
+                        Host().IsPlayerToken(owner, id))
+                        Host().SetPlayerInitiative(owner, after.Initiative);
+                }
+            }
+        }
+        // ID_EDIT_TOKEN and Shift lead to the full token dialog, which this
+        // program does not have yet.
+    }
+    SetSelection(nullptr);
+}
+
+void WndDurodIve::sendPing(ttPoint screen)
+{
+    const DurodIvePointD map = ScreenToMap({double(screen.x), double(screen.y)});
+    const std::vector<PingMark> pings{
+        PingMark{0, Host().GetPlayerColour(), ttPoint(int(map.x), int(map.y)), 0}};
+    Host().Send_DurodIvePing(GetDurodIveId(), pings);
+}
+
+void WndDurodIve::OnContextMenu(wxMouseEvent& event)
+{
+    event.Skip();
+    const ttPoint pointer(event.GetX(), event.GetY());
+    ttObject* object = HoverObject(pointer);
+    if (!object || object->Type != ttObject::TYPE_TOKEN)
+        return;
+    GetEventHandler()->QueueEvent(new DurodIveContextMenuEvent(static_cast<ObjectToken*>(object),
+                                                               wxPoint(pointer.x, pointer.y)));
+}
+
+void WndDurodIve::OnMouseWheel(wxMouseEvent& event)
+{
+    float& zoom = View().Zoom;
+    if (event.GetWheelRotation() < 0) {
+        if (zoom > kMinZoom)
+            zoom *= 0.5f;
+    } else if (zoom < kMaxZoom) {
+        zoom *= 2.0f;
+    }
+}
+
+void WndDurodIve::OnKeyDown(wxKeyEvent& event)
+{
+    const ttSize cell = GetCellSize();
+    switch (event.GetKeyCode()) {
+        case WXK_TAB:
+            Host().ChooseNextToken(!event.ShiftDown());
+            break;
+        case WXK_ESCAPE:
+            if (ttObject* object = GetSelection(); object && object->EditState == 1) {
+                object->SetPosition(m_savedPosition);
+                object->SetEditState(0);
+                SetSelection(nullptr);
+                m_pressPoint = UnsetPoint;
+                m_rubberBandEnd = UnsetPoint;
+                m_savedPosition = UnsetPoint;
+            }
+            break;
+        case WXK_DELETE:
+        case WXK_NUMPAD_DELETE:
+            if (ttObject* object = GetSelection(); object && Queue) {
+                Queue->Add(Queue->NewTokenPlacement(*object, false));
+                SetSelection(nullptr);
+                NotifyChanged();
+            }
+            break;
+        case WXK_LEFT:
+        case WXK_NUMPAD_LEFT:
+            View().Centre.x -= cell.width;
+            break;
+        case WXK_RIGHT:
+        case WXK_NUMPAD_RIGHT:
+            View().Centre.x += cell.width;
+            break;
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            View().Centre.y -= cell.height;
+            break;
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            View().Centre.y += cell.height;
+            break;
+        default:
+            // Return opens the page's chat entry, and menu keys reach the
+            // frame: every other key goes on.
+            event.Skip();
+            break;
+    }
+}
