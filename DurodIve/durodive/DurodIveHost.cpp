@@ -48,6 +48,10 @@ const wxBitmap* DurodIveHost::GetTokenImage(const TTID&, uint8_t, const wxSize&,
 
 void DurodIveHost::SendDoodle(const TTID&, const std::vector<ttPoint>&) {}
 
+void DurodIveHost::SendObject(const ttObject&, int) {}
+
+void DurodIveHost::SendFogMask(const NetMsg&) {}
+
 void DurodIveHost::Bell()
 {
     wxBell();

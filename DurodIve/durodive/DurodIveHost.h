@@ -14,11 +14,22 @@
 #include "TtGameLib/TTID.h"
 
 class DurodIveParameters;
+class NetMsg;
 class wxBitmap;
 class wxFont;
 class wxString;
 class wxImage;
+class ttObject;
 struct ttPoint;
+
+// The operations of DurodIveHost::SendObject, as the object services number
+// them.
+enum DurodIveObjectOperation : int
+{
+    OBJECT_ADD = 0,
+    OBJECT_UPDATE = 1,
+    OBJECT_DELETE = 2,
+};
 
 class DurodIveHost
 {
@@ -70,6 +81,13 @@ class DurodIveHost
     // Hands a doodle batch (points, pen lifts as UnsetPoint) to the game for
     // every client; nothing without a game.
     virtual void SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& points);
+    // Hands an object to the game's object services (operation: a
+    // DurodIveObjectOperation; the object's message names its durodive);
+    // nothing without a game.
+    virtual void SendObject(const ttObject& object, int operation);
+    // Hands a durodive's fog-mask message (WorkQueueLive::BuildMaskMessage)
+    // to the game's durodive update service; nothing without a game.
+    virtual void SendFogMask(const NetMsg& message);
     // Sounds the system bell.
     virtual void Bell();
     // Asks for a note's text in a popup at screenPoint (screen coordinates)

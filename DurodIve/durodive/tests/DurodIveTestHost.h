@@ -1,9 +1,9 @@
 // A durodive host for the tests: records by durodive id, a local player that
 // a test sets, a held Shift key on request, resources from memory, settings
 // and shared variables from maps, solid-colour icons and token pictures,
-// doodles, bells, notes, assets and uploads recorded, and a recorder
-// standing in for the main frame that keeps every event queued to it. GUI
-// thread.
+// doodles, object and fog-mask sends, bells, notes, assets and uploads
+// recorded, and a recorder standing in for the main frame that keeps every
+// event queued to it. GUI thread.
 #pragma once
 
 #include <map>
@@ -18,6 +18,8 @@
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/ttObject.h"
+#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttGeometry.h"
 
 namespace durodivetest {
@@ -113,6 +115,15 @@ class TestHost : public DurodIveHost
     {
         doodles.push_back(points);
     }
+    // Each object as its message, with the operation.
+    void SendObject(const ttObject& object, int operation) override
+    {
+        SentObject sent;
+        sent.operation = operation;
+        object.MsgEncode(sent.message);
+        sentObjects.push_back(std::move(sent));
+    }
+    void SendFogMask(const NetMsg& message) override { masks.push_back(message); }
     void Bell() override { ++bells; }
     bool EnterNoteText(const wxPoint&, const wxFont& font, wxString& text, wxSize& size) override
     {
@@ -177,6 +188,13 @@ class TestHost : public DurodIveHost
     wxBitmap tokenPicture;
     std::vector<uint8_t> headings;
     std::vector<std::vector<ttPoint>> doodles;
+    struct SentObject
+    {
+        int operation = -1;
+        NetMsg message;
+    };
+    std::vector<SentObject> sentObjects;
+    std::vector<NetMsg> masks;
     int bells = 0;
     std::string noteText;
     std::vector<wxFont> noteFonts;
