@@ -287,6 +287,7 @@ void AppFrame::BindGameEvents()
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
     Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
+    BindDurodIveMenus();
     Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerSheet, this, PlayersMenuIds::kFirst,
          PlayersMenuIds::kLast);
     m_chatRefreshTimer.SetOwner(this);

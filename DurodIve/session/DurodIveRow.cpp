@@ -52,8 +52,14 @@ std::optional<DurodIveRow> ReadDurodIveRow(const NetMsg& row)
     const std::optional<TTID> id = ReadId(row, "DURODIVE_ID");
     if (!id)
         return std::nullopt;
-    DurodIveRow r;
+    DurodIveRow r = ReadDurodIveFields(row);
     r.id = *id;
+    return r;
+}
+
+DurodIveRow ReadDurodIveFields(const NetMsg& row)
+{
+    DurodIveRow r;
     r.label = ReadText(row, "LABEL");
     row.getBool("ACTIVE", r.active);
     r.imageId = ReadId(row, "IMAGE_ID").value_or(TTID());

@@ -37,6 +37,8 @@ struct DurodIveRow
 // type up to 32 bits; an absent field, or one of another type, keeps its
 // default.
 std::optional<DurodIveRow> ReadDurodIveRow(const NetMsg& row);
+// The same fields of any row (a handout's too), the id left empty.
+DurodIveRow ReadDurodIveFields(const NetMsg& row);
 
 struct HandoutRow
 {
