@@ -492,6 +492,16 @@ class AppFrame : public wxFrame,
     // One die of sides sides; 0, with a local line, for fewer than one side.
     int Roll1d(int sides);
 
+    // Token files (AppFrameTokens.cpp). SaveTokenAsset writes the token
+    // description "<token id>.xml" into the asset directory (see
+    // SaveTokenDescription) and returns the catalogued image asset, or null
+    // when nothing was written; the picture is not copied. The "Import
+    // Token" command (ImportToken) writes a token from a picture file.
+    AppAssetPtr SaveTokenAsset(const TTID& tokenId, const wxString& picturePath,
+                               const wxString& name, const wxString& category, float scale,
+                               const wxPoint& origin, int facing);
+    void OnMenuImportToken(wxCommandEvent& event);
+
   private:
     // Lets the window tests look at the frame's windows, menus and timers.
     friend struct AppFrameTestAccess;
