@@ -627,3 +627,32 @@ TEST_F(AppGameStandInTest, APlayersPageFollowsTheDurodivesActiveFlag)
     guitest::PumpFor(300);
     EXPECT_TRUE(Requests(m_player.id, GAME_NETLIST_DELETE).empty()) << "players send nothing";
 }
+
+TEST_F(AppGameStandInTest, AHandoutSharedLaterShowsAndWithdrawnGoes)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
+    const TTID id = TTID::Generate();
+    NetMsg add = Fields({{"GAME_ID", m_game.str()},
+                         {"HANDOUT_ID", id.str()},
+                         {"IMAGE_ID", TTID::Generate().str()},
+                         {"NAME", "Letter"}});
+    add.addBool("ACTIVE", false);
+    ASSERT_EQ(0, m_referee.Call(Queue(GAME_HANDOUT_ADD), add).code);
+    Replica handouts(m_connection.get(), Topic(GAME_LIST_HANDOUTS), "HANDOUT_ID");
+    ASSERT_TRUE(handouts.WaitText(id.str(), "LABEL", "Letter"));
+    guitest::PumpFor(300);
+    EXPECT_EQ(nullptr, m_frame->FindDurodIvePage(id)) << "not shared yet";
+
+    auto share = [&](bool active) {
+        NetMsg update = Fields({{"HANDOUT_ID", id.str()}, {"LABEL", "Letter"}});
+        update.addBool("ACTIVE", active);
+        return m_referee.Call(Queue(GAME_HANDOUT_UPDATE), update).code;
+    };
+    ASSERT_EQ(0, share(true));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+    EXPECT_EQ(APP_PANEL_HANDOUT, m_frame->FindDurodIvePage(id)->GetKind());
+    ASSERT_EQ(0, share(false));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame->FindDurodIvePage(id); }, kWaitMs))
+        << "a withdrawn handout leaves the players";
+}
