@@ -134,6 +134,8 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 AppFrame::~AppFrame()
 {
     UnbindGameLists();
+    // The durodive pages go while the records and stores they use are here.
+    CloseDurodIvePages();
     m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())
