@@ -29,8 +29,9 @@ AppDurodIve::FrameReplyHandler ReplyHandlerOf(GameEndpointHandler handler)
             return &AppFrame::OnNetResourceUploadPiece;
         case GameEndpointHandler::ResourceDownloadPiece:
             return &AppFrame::OnNetResourceDownloadPiece;
+        case GameEndpointHandler::DurodIveAdd:
+            return &AppFrame::OnNetDurodIveAdd;
         default:
-            // The durodive add: its own handler comes with the durodive list.
             return nullptr;
     }
 }

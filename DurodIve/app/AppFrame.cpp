@@ -134,6 +134,8 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 AppFrame::~AppFrame()
 {
     UnbindGameLists();
+    // The durodive pages go while the records and stores they use are here.
+    CloseDurodIvePages();
     m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())
@@ -288,6 +290,7 @@ void AppFrame::BindGameEvents()
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
     Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
+    BindDurodIveMenus();
     Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerSheet, this, PlayersMenuIds::kFirst,
          PlayersMenuIds::kLast);
     m_chatRefreshTimer.SetOwner(this);

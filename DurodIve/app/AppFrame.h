@@ -18,10 +18,12 @@
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "DurodIve/app/AppDataDictBatch.h"
 #include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/app/AppMainWindow.h"
+#include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/AppRuleSetMenus.h"
 #include "DurodIve/app/AppSetupHost.h"
 #include "DurodIve/app/AppVoiceCalls.h"
@@ -37,6 +39,7 @@
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRefreshPacer.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
 #include "DurodIve/session/TokenImageCache.h"
@@ -45,7 +48,11 @@
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttLogger.h"
 
+namespace cms {
+class Connection;
+}
 class AppPanelChat;
+class AppPanelDurodIve;
 class AppVoice;
 struct MemberRow;
 class NetList;
@@ -691,6 +698,108 @@ class AppFrame : public wxFrame,
     {
         return m_transfer.GetRecord(resourceId);
     }
+
+    // Durodive list and pages (AppFrameDurodIves.cpp). Item events of the
+    // durodive list: the referee gets a "&DurodIves" entry and a page for
+    // every row, a player for the active rows only (see DurodIveRowStepOf);
+    // an active row retitles the shown page and its entry and applies its
+    // fog mask to the open page; a deleted row removes the page and the
+    // entry (and the referee drops the durodive's object list on the
+    // server). The event is passed on.
+    void OnListDurodIveUpdate(NetListEvent& event);
+    // A new page for the row (a handout page with handout): the durodive's
+    // record made or updated from the row (absent fields take their
+    // defaults; a handout takes them all), an open page of the id destroyed
+    // first, the page added as the selected one, the mask applied, the map
+    // image taken from the store or its cache file, and for a durodive its
+    // object list started. True.
+    bool OpenDurodIve(const TTID& id, const NetMsg& row, bool handout);
+    // Selects the durodive's shown page, or opens one from its list row
+    // (nothing without a row); then UpdateEditMenu.
+    void DisplayDurodIve(const TTID& id);
+    // hidden: the shown page leaves the notebook but stays open, with its
+    // entry. Otherwise the page (shown or hidden) and the entry go. The
+    // record stays.
+    void RemoveDurodIve(const TTID& id, bool hidden);
+    // Unloads the durodive that the current page shows: asks, saves a copy
+    // into the campaign folder when asked ("temp_tt.xml"), and sends the
+    // delete request (with the map image's id when the server's data is to
+    // go). Nothing when the current page shows another durodive.
+    void DoUnloadDurodIve(const TTID& id);
+    // Sends the add request of a catalogued durodive asset (queued); false
+    // without the asset or without a game.
+    bool Send_DurodIveAdd(const TTID& assetId);
+    // Catalogues the durodive file (its image and durodive assets), shares
+    // its map image and sends its add request; false, with a status line,
+    // when the file holds no durodive.
+    bool AddDurodIveFile(const wxString& path);
+    // The add reply: on success the durodive's object list is started on
+    // the server; a failure shows in the status bar.
+    void OnNetDurodIveAdd(NetServerSenderEvent& event);
+    // The shown page whose object id is id, or null (hidden pages do not
+    // count); its notebook index, or -1.
+    AppPanel* IsPageOpen(const TTID& id) const;
+    int GetPageIndex(const TTID& id) const;
+    // The open page (shown or hidden) of a durodive or handout, or null.
+    AppPanelDurodIve* FindDurodIvePage(const TTID& id) const;
+    // The chat recipient chosen on any page, told to every open page.
+    void SelectPlayer(const TTID& playerId);
+    // Commands 6874 to 6974 and 6975 to 7075: the entry's durodive or
+    // handout.
+    void OnMenuDurodIve(wxCommandEvent& event);
+    void OnMenuHandout(wxCommandEvent& event);
+
+    // Handout list and pages (AppFrameHandouts.cpp). Item events of the
+    // handout list: an active handout gets a "&Handouts" entry and its page
+    // (selected), for the referee as for the players; a handout that
+    // becomes inactive or is deleted loses both; an active one retitles
+    // when its label changes. The event is passed on.
+    void OnListHandoutUpdate(NetListEvent& event);
+    // Selects the handout's shown page or opens one from its list row.
+    void DisplayHandout(const TTID& id);
+
+    // The game's endpoints of the durodive and handout lists and pages, none
+    // owned; each null without a game. Set when a game starts.
+    struct DurodIveLinks
+    {
+        NetSenderEvt* add = nullptr;            // ".SERVICE.DURODIVE.ADD"
+        NetSenderEvt* remove = nullptr;         // ".SERVICE.DURODIVE.DELETE"
+        NetSenderEvt* startDynamic = nullptr;   // ".SERVICE.NETLIST.START_DYNAMIC"
+        NetSenderEvt* listDelete = nullptr;     // ".SERVICE.NETLIST.DELETE"
+        NetList* durodives = nullptr;           // replica of ".LIST.DURODIVES"
+        NetList* handouts = nullptr;            // replica of ".LIST.HANDOUTS"
+        cms::Connection* connection = nullptr;  // for the pages' object lists
+    };
+    void SetDurodIveLinks(const DurodIveLinks& links) { m_durodiveLinks = links; }
+
+  private:
+    // The menu commands, bound once by the constructor.
+    void BindDurodIveMenus();
+    // The game's links and the two lists' item events (game start), and
+    // their end (leaving).
+    void StartDurodIveLists();
+    void StopDurodIveLists();
+    // Every durodive and handout page goes (leaving the game).
+    void CloseDurodIvePages();
+    // A menu entry for the page when it has none (logged when the menu is
+    // full); the entry's text follows the label.
+    void AddPageEntry(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label);
+    void RetitlePage(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label);
+    // The entry and the open page of the id go; false when it had neither.
+    bool DropPage(PageMenuIds& ids, wxMenu* menu, const TTID& id);
+    void DestroyOpenPage(const TTID& id);
+    void ApplyMask(const TTID& id, const std::vector<uint8_t>& mask);
+    // A copy of the replica's row of the id, taken under the list's lock.
+    std::optional<NetMsg> ReplicaRow(NetList* list, const TTID& id) const;
+
+    DurodIveLinks m_durodiveLinks;
+    PageMenuIds m_durodiveMenu{PageMenuIds::kDurodIveFirst, PageMenuIds::kDurodIveLast};
+    PageMenuIds m_handoutMenu{PageMenuIds::kHandoutFirst, PageMenuIds::kHandoutLast};
+    // The open pages by durodive or handout id; a page the notebook
+    // destroys drops out by itself.
+    std::map<TTID, wxWeakRef<AppPanel>> m_openPages;
+    int m_boundDurodIvesId = 0;
+    int m_boundHandoutsId = 0;
 
   private:
     struct PictureBitmap

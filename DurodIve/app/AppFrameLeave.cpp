@@ -39,6 +39,7 @@ void AppFrame::OnClose(wxCloseEvent& event)
     m_heartBeatTimer.Stop();
     if (m_panelLog)
         m_panelLog->StopLogging();
+    CloseDurodIvePages();
     while (m_notebook && m_notebook->GetPageCount() > 0)
         m_notebook->DeletePage(0);
 

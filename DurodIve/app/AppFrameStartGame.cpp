@@ -150,6 +150,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
         m_boundChatId = list->GetEventId();
         app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
     }
+    StartDurodIveLists();
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
 
@@ -257,6 +258,7 @@ void AppFrame::UnbindGameLists()
     if (m_boundResourcesId != 0)
         app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
     m_boundResourcesId = 0;
+    StopDurodIveLists();
 }
 
 void AppFrame::LoadGameAssets()

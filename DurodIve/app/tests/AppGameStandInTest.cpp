@@ -4,7 +4,9 @@
 // their replication both ways, the character name's two roads, the refused
 // forged and game-scope writes, the activation and audio state the services
 // receive, the consumers of the lists and broadcasts while the game runs,
-// leaving, and a restart of the services in the middle of a game.
+// leaving, a restart of the services in the middle of a game, and the
+// durodives the referee adds and unloads, as pages of the referee and of a
+// player.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
+#include <wx/dialog.h>
 #include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
@@ -23,6 +28,8 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
@@ -406,3 +413,155 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
 }
 
 }  // namespace
+
+// A small durodive made by the test: a picture of coloured squares and its
+// record beside it, in folder.
+DurodIveFile MakeDurodIveFile(const std::string& folder, const char* name, wxString& path)
+{
+    const wxString dir = ttFromUtf8(folder);
+    EXPECT_TRUE(wxMkdir(dir, 0700));
+    wxImage picture(320, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const bool dark = ((x / 40) + (y / 40)) % 2 != 0;
+            picture.SetRGB(x, y, dark ? 60 : 200, dark ? 110 : 170, dark ? 60 : 120);
+        }
+    const wxString image = dir + "/map.png";
+    EXPECT_TRUE(picture.SaveFile(image, wxBITMAP_TYPE_PNG));
+    DurodIveFile record;
+    record.DurodIveId = TTID::Generate();
+    record.ImageId = TTID::Generate();
+    record.ImageFile = image;
+    record.Name = name;
+    record.GridSize = ttSize(40, 40);
+    record.MapSize = ttSize(8, 5);
+    record.HasMask = true;
+    path = dir + "/durodive.xml";
+    EXPECT_TRUE(record.Save(path));
+    return record;
+}
+
+// The game's queued sends go out, as the application's lobby start has
+// them do; this test's application object never starts a lobby.
+class QueuedSendsGoOut : public wxEvtHandler
+{
+  public:
+    QueuedSendsGoOut() { wxTheApp->Bind(EVT_NET_DELAYED_SEND, &QueuedSendsGoOut::OnSend, this); }
+    ~QueuedSendsGoOut() override
+    {
+        wxTheApp->Unbind(EVT_NET_DELAYED_SEND, &QueuedSendsGoOut::OnSend, this);
+    }
+
+  private:
+    void OnSend(NetListEventDelayedSend& event) { event.Send(); }
+};
+
+TEST_F(AppGameStandInTest, TheRefereesDurodiveFileBecomesAPageAndItsUnloadTakesItAway)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    wxString path;
+    const DurodIveFile record = MakeDurodIveFile(m_dir + "/instant", "Sunken Crypt", path);
+    const std::string id = record.DurodIveId.str();
+    Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
+
+    // The add and its reply, which starts the durodive's object list; the
+    // service's row opens the referee's page.
+    ASSERT_TRUE(m_frame->AddDurodIveFile(path));
+    ASSERT_TRUE(durodives.WaitText(id, "LABEL", "Sunken Crypt"))
+        << m_frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_EQ("true", durodives.Text(id, "ACTIVE"));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return !Requests(m_referee.playerId, GAME_NETLIST_START_DYNAMIC).empty(); },
+        kWaitMs));
+    const std::vector<std::string> starts =
+        Requests(m_referee.playerId, GAME_NETLIST_START_DYNAMIC);
+    ASSERT_EQ(1u, starts.size());
+    EXPECT_NE(std::string::npos, starts[0].find("TABLE_NAME=tto_" + id)) << starts[0];
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->FindDurodIvePage(TTID(id)); }, kWaitMs));
+    AppPanelDurodIve* page = m_frame->FindDurodIvePage(TTID(id));
+    EXPECT_EQ(APP_PANEL_DURODIVE, page->GetKind());
+    EXPECT_EQ(page, m_frame->IsPageOpen(TTID(id)));
+    const DurodIveParameters* parameters = m_frame->FindDurodIveParameters(TTID(id));
+    ASSERT_NE(nullptr, parameters);
+    EXPECT_EQ(ttSize(8, 5), parameters->MapSize);
+    EXPECT_EQ(record.ImageId, parameters->ImageId);
+    ASSERT_NE(nullptr, page->GetWindow());
+    EXPECT_EQ(16, page->GetWindow()->Fog().Grid().GetWidth()) << "the row's mask fits";
+
+    // The map image comes back from the store once it is shared.
+    ASSERT_TRUE(guitest::WaitUntil([&] { return page->GetWindow()->IsImageReady(); }, kWaitMs));
+    guitest::PumpFor(500);
+    guitest::SaveScreenshot(m_frame, "durodive-page-referee");
+
+    // Unloading (both boxes clear) deletes the row; the referee then drops
+    // the object list and the page goes.
+    guitest::ScopedDialogAnswer answer([](wxDialog*) { return int(wxID_OK); });
+    m_frame->DoUnloadDurodIve(TTID(id));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame->FindDurodIvePage(TTID(id)); }, kWaitMs));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return !Requests(m_referee.playerId, GAME_NETLIST_DELETE).empty(); }, kWaitMs));
+    EXPECT_EQ(Requests(m_referee.playerId, GAME_NETLIST_DELETE),
+              std::vector<std::string>{"LIST_NAME=tto_" + id});
+    EXPECT_NE(nullptr, m_frame->FindDurodIveParameters(TTID(id))) << "the record stays";
+}
+
+TEST_F(AppGameStandInTest, APlayersPageFollowsTheDurodivesActiveFlag)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
+    const TTID id = TTID::Generate();
+    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
+                              {"DURODIVE_ID", id.str()},
+                              {"LABEL", "Hidden Vault"},
+                              {"IMAGE_ID", TTID::Generate().str()}});
+    add.addBool("ACTIVE", false);
+    ASSERT_EQ(0, m_referee.Call(Queue(GAME_DURODIVE_ADD), add).code);
+    Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
+    ASSERT_TRUE(durodives.WaitText(id.str(), "LABEL", "Hidden Vault"));
+    guitest::PumpFor(300);
+    EXPECT_EQ(nullptr, m_frame->FindDurodIvePage(id)) << "an inactive durodive";
+
+    NetMsg share = LobbyFields({{"DURODIVE_ID", id.str()}, {"LABEL", "Vault"}});
+    share.addBool("ACTIVE", true);
+    ASSERT_EQ(0, m_referee.Call(Queue(GAME_DURODIVE_UPDATE), share).code);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+
+    ASSERT_EQ(0, m_referee
+                     .Call(Queue(GAME_DURODIVE_DELETE), LobbyFields({{"DURODIVE_ID", id.str()},
+                                                                     {"GAME_ID", m_game.str()},
+                                                                     {"LABEL", "Vault"}}))
+                     .code);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame->FindDurodIvePage(id); }, kWaitMs));
+    guitest::PumpFor(300);
+    EXPECT_TRUE(Requests(m_player.playerId, GAME_NETLIST_DELETE).empty()) << "players send nothing";
+}
+
+TEST_F(AppGameStandInTest, AHandoutSharedLaterShowsAndWithdrawnGoes)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
+    const TTID id = TTID::Generate();
+    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
+                              {"HANDOUT_ID", id.str()},
+                              {"IMAGE_ID", TTID::Generate().str()},
+                              {"NAME", "Letter"}});
+    add.addBool("ACTIVE", false);
+    ASSERT_EQ(0, m_referee.Call(Queue(GAME_HANDOUT_ADD), add).code);
+    Replica handouts(m_connection.get(), Topic(GAME_LIST_HANDOUTS), "HANDOUT_ID");
+    ASSERT_TRUE(handouts.WaitText(id.str(), "LABEL", "Letter"));
+    guitest::PumpFor(300);
+    EXPECT_EQ(nullptr, m_frame->FindDurodIvePage(id)) << "not shared yet";
+
+    auto share = [&](bool active) {
+        NetMsg update = LobbyFields({{"HANDOUT_ID", id.str()}, {"LABEL", "Letter"}});
+        update.addBool("ACTIVE", active);
+        return m_referee.Call(Queue(GAME_HANDOUT_UPDATE), update).code;
+    };
+    ASSERT_EQ(0, share(true));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+    EXPECT_EQ(APP_PANEL_HANDOUT, m_frame->FindDurodIvePage(id)->GetKind());
+    ASSERT_EQ(0, share(false));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame->FindDurodIvePage(id); }, kWaitMs))
+        << "a withdrawn handout leaves the players";
+}

@@ -1,0 +1,593 @@
+// The main frame's durodives and handouts, fed with list events as the
+// durodive and handout lists deliver them (their replicas held by the test):
+// who gets which "&DurodIves" and "&Handouts" entries and pages, retitles,
+// fog masks, the records made from the rows, hidden pages, the menus' cap,
+// and the requests: the add of a durodive file and its reply, the object
+// list's deletion and the unload, caught on their way to the broker.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <cms/cms.h>
+#include <wx/app.h>
+#include <wx/aui/auibook.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/session/DurodIveAddRequest.h"
+#include "GuiTestSupport.h"
+#include "TtGameLib/NetEvents.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetListener.h"
+#include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetServer.h"
+#include "TtGameLib/tests/support/NetTestSupport.h"
+
+namespace {
+
+const TTID kGame("GGGGGGGGGGGGGGGGGGG8");
+const TTID kReferee("rrrrrrrrrrrrrrrrrrr4");
+const TTID kPlayer("ppppppppppppppppppp6");
+const TTID kCellar("CellarCellarCellar01");
+const TTID kCrypt("CryptCryptCryptCryp2");
+const TTID kLetter("LetterLetterLetter03");
+const TTID kMapImage("MapImageMapImageMap4");
+
+class Replica : public NetList
+{
+  public:
+    explicit Replica(const char* key) : NetList(key) {}
+    std::string GetName() const override { return "replica"; }
+};
+
+struct Row
+{
+    Row(const TTID& i, bool a, const char* l, int c = 3, int r = 2, bool m = true,
+        std::vector<uint8_t> data = {})
+        : id(i), active(a), label(l), columns(c), rows(r), mask(m), maskData(std::move(data))
+    {
+    }
+    TTID id;
+    bool active;
+    const char* label;
+    int columns;  // map cells
+    int rows;
+    bool mask;
+    std::vector<uint8_t> maskData;  // MASK_DATA when not empty
+};
+
+NetMsg DurodIveRowOf(const Row& r)
+{
+    NetMsg row;
+    row.addString("DURODIVE_ID", r.id.str());
+    row.addString("LABEL", r.label);
+    row.addBool("ACTIVE", r.active);
+    row.addString("IMAGE_ID", kMapImage.str());
+    row.addI32("GRID_SIZE_X", 40);
+    row.addI32("GRID_SIZE_Y", 40);
+    row.addI32("MAP_SIZE_X", r.columns);
+    row.addI32("MAP_SIZE_Y", r.rows);
+    row.addBool("HAS_MASK", r.mask);
+    if (!r.maskData.empty())
+        row.addOpaque("MASK_DATA", r.maskData.data(), uint32_t(r.maskData.size()));
+    return row;
+}
+
+NetMsg HandoutRowOf(const TTID& id, bool active, const char* label)
+{
+    NetMsg row;
+    row.addString("HANDOUT_ID", id.str());
+    row.addString("LABEL", label);
+    row.addBool("ACTIVE", active);
+    row.addString("IMAGE_ID", kMapImage.str());
+    return row;
+}
+
+class DurodIvePagesTest : public ::testing::Test
+{
+  protected:
+    void MakeFrame(const TTID& own)
+    {
+        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                              wxSize(900, 700), wxDEFAULT_FRAME_STYLE);
+        frame_->SetGameIdentity(kGame, own, kReferee);
+        frame_->Show();
+        links_.durodives = &durodives_;
+        links_.handouts = &handouts_;
+        frame_->SetDurodIveLinks(links_);
+    }
+    void TearDown() override
+    {
+        if (connection_) {
+            wxTheApp->Unbind(EVT_NET_DELAYED_SEND, &DurodIvePagesTest::OnSend, this);
+            frame_->SetDurodIveLinks(AppFrame::DurodIveLinks());
+            game_.DeleteAll();
+            connection_->close();
+        }
+        if (frame_)
+            frame_->Destroy();
+        guitest::PumpFor(20);
+    }
+    // Senders on the test broker whose queued sends the test holds back.
+    void ConnectSenders()
+    {
+        cms::ConnectionFactory factory(TestBrokerUrl());
+        connection_ = factory.createConnection();
+        connection_->start();
+        game_.SetConnection(connection_.get());
+        const std::string stem = TestDestinationName("TEST.", "DurodIvePages");
+        links_.add = game_.CreateSenderEvt(frame_, stem + ".SERVICE.DURODIVE.ADD", false);
+        links_.remove = game_.CreateSenderEvt(frame_, stem + ".SERVICE.DURODIVE.DELETE", false);
+        links_.startDynamic =
+            game_.CreateSenderEvt(frame_, stem + ".SERVICE.NETLIST.START_DYNAMIC", false);
+        links_.listDelete = game_.CreateSenderEvt(frame_, stem + ".SERVICE.NETLIST.DELETE", false);
+        removeQueue_ = stem + ".SERVICE.DURODIVE.DELETE";
+        frame_->SetDurodIveLinks(links_);
+        sent_.clear();
+        wxTheApp->Bind(EVT_NET_DELAYED_SEND, &DurodIvePagesTest::OnSend, this);
+    }
+    void OnSend(NetListEventDelayedSend& event)
+    {
+        sent_.push_back({event.GetSender(), *event.GetMsg()});
+    }
+    // The queued sends so far, after a marker send proved them all queued.
+    std::vector<std::pair<NetSenderEvt*, NetMsg>> Sent()
+    {
+        NetMsg marker;
+        marker.addString("MARKER", "1");
+        links_.startDynamic->SendDelayed(marker);
+        EXPECT_TRUE(guitest::WaitUntil(
+            [&] { return !sent_.empty() && sent_.back().second.hasField("MARKER"); }, 5000));
+        auto sent = sent_;
+        if (!sent.empty())
+            sent.pop_back();
+        sent_.clear();
+        return sent;
+    }
+
+    // One item event of the durodive list, the replica changed first as
+    // the receiver does.
+    void Durodive(int kind, const Row& r, const NetMsg* old = nullptr)
+    {
+        const NetMsg row = DurodIveRowOf(r);
+        Apply(durodives_, kind, r.id, row, old, &AppFrame::OnListDurodIveUpdate);
+    }
+    void Handout(int kind, const TTID& id, bool active, const char* label,
+                 const NetMsg* old = nullptr)
+    {
+        const NetMsg row = HandoutRowOf(id, active, label);
+        Apply(handouts_, kind, id, row, old, &AppFrame::OnListHandoutUpdate);
+    }
+    void Apply(Replica& replica, int kind, const TTID& id, const NetMsg& row, const NetMsg* old,
+               void (AppFrame::*handler)(NetListEvent&))
+    {
+        NetMsg before;
+        auto held = replica.find(id.str());
+        if (held != replica.end())
+            before = held->second;
+        if (old)
+            before = *old;
+        if (kind == NetListEventDeleted) {
+            replica.erase(id.str());
+            NetListEvent event(kind, EVT_NET_LIST_ITEM, nullptr, &before);
+            (frame_->*handler)(event);
+            return;
+        }
+        replica[id.str()] = row;
+        NetListEvent event(kind, EVT_NET_LIST_ITEM, &row,
+                           kind == NetListEventChanged ? &before : nullptr);
+        (frame_->*handler)(event);
+    }
+
+    wxAuiNotebook& Notebook() { return *AppFrameTestAccess::Notebook(*frame_); }
+    // The labels of the entries after the fixed items of a menu.
+    std::vector<wxString> Entries(wxMenu* menu, int first, int last)
+    {
+        std::vector<wxString> labels;
+        for (const wxMenuItem* item : menu->GetMenuItems())
+            if (item->GetId() >= first && item->GetId() <= last)
+                labels.push_back(item->GetItemLabelText());
+        return labels;
+    }
+    std::vector<wxString> DurodIveEntries()
+    {
+        return Entries(AppFrameTestAccess::DurodIvesMenu(*frame_), 6874, 6974);
+    }
+    std::vector<wxString> HandoutEntries()
+    {
+        return Entries(AppFrameTestAccess::HandoutsMenu(*frame_), 6975, 7075);
+    }
+    // The notebook's durodive and handout pages as "title" (the selected
+    // one as "*title").
+    std::vector<wxString> Pages()
+    {
+        std::vector<wxString> titles;
+        for (size_t i = 0; i < Notebook().GetPageCount(); ++i) {
+            if (!dynamic_cast<AppPanelDurodIve*>(Notebook().GetPage(i)))
+                continue;
+            const bool selected = int(i) == Notebook().GetSelection();
+            titles.push_back((selected ? "*" : "") + Notebook().GetPageText(i));
+        }
+        return titles;
+    }
+    void Hide(const TTID& id) { frame_->RemoveDurodIve(id, true); }
+
+    AppFrame* frame_ = nullptr;
+    Replica durodives_{"DURODIVE_ID"};
+    Replica handouts_{"HANDOUT_ID"};
+    AppFrame::DurodIveLinks links_;
+    NetServer game_;
+    std::unique_ptr<cms::Connection> connection_;
+    std::string removeQueue_;
+    std::vector<std::pair<NetSenderEvt*, NetMsg>> sent_;
+};
+
+using V = std::vector<wxString>;
+
+}  // namespace
+
+TEST_F(DurodIvePagesTest, APlayerSeesActiveDurodivesOnly)
+{
+    MakeFrame(kPlayer);
+    struct Step
+    {
+        int kind;
+        bool active;
+        const char* label;
+        bool hideBefore;  // the player closes the page's tab first
+        V entries, pages;
+    };
+    const Step steps[] = {
+        {NetListEventAdded, false, "Cellar", false, {}, {}},
+        {NetListEventChanged, false, "Cellar", false, {}, {}},
+        {NetListEventChanged, true, "Cellar", false, {"Cellar"}, {"*Cellar"}},
+        {NetListEventChanged, true, "Wet Cellar", false, {"Wet Cellar"}, {"*Wet Cellar"}},
+        // A closed page stays closed while the row stays active; without a
+        // shown page nothing is retitled.
+        {NetListEventChanged, true, "Dry Cellar", true, {"Wet Cellar"}, {}},
+        {NetListEventChanged, false, "Dry Cellar", false, {}, {}},
+        {NetListEventChanged, true, "Cellar", false, {"Cellar"}, {"*Cellar"}},
+        {NetListEventDeleted, true, "Cellar", false, {}, {}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE(::testing::Message() << "step " << i);
+        if (s.hideBefore)
+            Hide(kCellar);
+        Row row{kCellar, s.active, s.label};
+        Durodive(s.kind, row);
+        EXPECT_EQ(s.entries, DurodIveEntries());
+        EXPECT_EQ(s.pages, Pages());
+    }
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)) << "the hidden page went with the row";
+    ASSERT_NE(nullptr, frame_->FindDurodIveParameters(kCellar)) << "the record stays";
+}
+
+TEST_F(DurodIvePagesTest, TheRefereeSeesEveryDurodiveAndReopensAClosedOne)
+{
+    MakeFrame(kReferee);
+    Durodive(NetListEventAdded, {kCellar, false, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    EXPECT_EQ((V{"Cellar", "Crypt"}), DurodIveEntries());
+    EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages());
+
+    // An inactive row opens its page but neither retitles nor re-masks it.
+    Durodive(NetListEventChanged, {kCellar, false, "Renamed"});
+    EXPECT_EQ((V{"Cellar", "Crypt"}), DurodIveEntries());
+
+    Hide(kCellar);
+    AppPanelDurodIve* closed = frame_->FindDurodIvePage(kCellar);
+    ASSERT_NE(nullptr, closed) << "a closed page stays open";
+    EXPECT_EQ((V{"*Crypt"}), Pages());
+    wxWeakRef<AppPanelDurodIve> old(closed);
+    Durodive(NetListEventChanged, {kCellar, true, "Lit Cellar"});
+    EXPECT_EQ((V{"Lit Cellar", "Crypt"}), DurodIveEntries());
+    EXPECT_EQ((V{"Crypt", "*Lit Cellar"}), Pages());
+    EXPECT_FALSE(old) << "the hidden page went before the new one opened";
+    EXPECT_NE(nullptr, frame_->FindDurodIvePage(kCellar));
+
+    // The menu entry shows a page again: the hidden one goes, a new one opens.
+    Hide(kCrypt);
+    wxCommandEvent menu(wxEVT_MENU, 6875);
+    frame_->OnMenuDurodIve(menu);
+    EXPECT_EQ((V{"Lit Cellar", "*Crypt"}), Pages());
+}
+
+TEST_F(DurodIvePagesTest, ADeletedRowDropsTheObjectListOnlyForTheReferee)
+{
+    for (const TTID& own : {kReferee, kPlayer}) {
+        SCOPED_TRACE(own == kReferee ? "referee" : "player");
+        MakeFrame(own);
+        ConnectSenders();
+        Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+        Sent();
+        Durodive(NetListEventDeleted, {kCellar, true, "Cellar"});
+        const auto sent = Sent();
+        if (own == kReferee) {
+            ASSERT_EQ(1u, sent.size());
+            EXPECT_EQ(links_.listDelete, sent[0].first);
+            EXPECT_EQ("tto_" + kCellar.str(), sent[0].second.getValueText("LIST_NAME", ""));
+            EXPECT_EQ(1u, sent[0].second.getFieldCount());
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        EXPECT_TRUE(DurodIveEntries().empty());
+        EXPECT_TRUE(Pages().empty());
+        TearDown();
+        frame_ = nullptr;
+        connection_.reset();
+        durodives_.clear();
+    }
+}
+
+TEST_F(DurodIvePagesTest, MasksOfTheGridsLengthReachShownAndHiddenPages)
+{
+    MakeFrame(kPlayer);
+    // 3 x 2 cells: 6 x 4 half cells, one byte a row.
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar", 3, 2, true, {0x80, 0, 0, 0}});
+    AppPanelDurodIve* page = frame_->FindDurodIvePage(kCellar);
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->GetWindow());
+    const BitGrid& fog = page->GetWindow()->Fog().Grid();
+    ASSERT_EQ(6, fog.GetWidth());
+    ASSERT_EQ(4, fog.GetRowCount());
+    EXPECT_TRUE(fog.Get(0, 0)) << "the opening row's mask";
+
+    Durodive(NetListEventChanged, {kCellar, true, "Cellar", 3, 2, true, {0, 0, 0, 0x04}});
+    EXPECT_FALSE(fog.Get(0, 0));
+    EXPECT_TRUE(fog.Get(5, 3));
+
+    // Whole cells (the length of a 3 x 2 grid): not this grid.
+    Durodive(NetListEventChanged, {kCellar, true, "Cellar", 3, 2, true, {0xff, 0xff}});
+    EXPECT_TRUE(fog.Get(5, 3));
+    EXPECT_FALSE(fog.Get(0, 0));
+
+    Hide(kCellar);
+    Durodive(NetListEventChanged, {kCellar, true, "Cellar", 3, 2, true, {0xff, 0, 0, 0}});
+    EXPECT_TRUE(fog.Get(0, 0)) << "a hidden page takes the mask too";
+}
+
+TEST_F(DurodIvePagesTest, OpeningTakesTheRowsFieldsOrTheirDefaults)
+{
+    MakeFrame(kReferee);
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar", 7, 5});
+    ASSERT_NE(nullptr, frame_->FindDurodIveParameters(kCellar));
+    DurodIveParameters& seed = *frame_->FindDurodIveParameters(kCellar);
+    EXPECT_EQ(ttSize(7, 5), seed.MapSize);
+    EXPECT_EQ(ttSize(40, 40), seed.GridSize);
+    EXPECT_TRUE(seed.HasMask);
+    EXPECT_EQ(kMapImage, seed.ImageId);
+    seed.Description = "kept";
+
+    // A row without the grid fields: their defaults, not the earlier values.
+    NetMsg bare;
+    bare.addString("DURODIVE_ID", kCellar.str());
+    frame_->OpenDurodIve(kCellar, bare, false);
+    const DurodIveParameters& p = *frame_->FindDurodIveParameters(kCellar);
+    EXPECT_EQ(ttSize(50, 50), p.MapSize);
+    EXPECT_EQ(ttSize(50, 50), p.GridSize);
+    EXPECT_EQ(ttPoint(0, 0), p.GridOffset);
+    EXPECT_FALSE(p.HasMask);
+    EXPECT_TRUE(p.ImageId.IsEmpty());
+    EXPECT_EQ("", p.Name) << "no label on opening";
+    EXPECT_EQ("kept", p.Description);
+    EXPECT_FALSE(p.IsHandout);
+    EXPECT_EQ(1u, Pages().size()) << "the page of the id was replaced";
+
+    // A handout's page: kind 16, every grid field at its default.
+    frame_->OpenDurodIve(kLetter, DurodIveRowOf({kLetter, true, "Letter", 9, 9, true}), true);
+    const DurodIveParameters& h = *frame_->FindDurodIveParameters(kLetter);
+    EXPECT_EQ(ttSize(50, 50), h.MapSize);
+    EXPECT_EQ(ttSize(50, 50), h.GridSize);
+    EXPECT_FALSE(h.HasMask);
+    EXPECT_TRUE(h.IsHandout);
+    ASSERT_NE(nullptr, frame_->FindDurodIvePage(kLetter));
+    EXPECT_EQ(APP_PANEL_HANDOUT, frame_->FindDurodIvePage(kLetter)->GetKind());
+    EXPECT_EQ(frame_->FindDurodIvePage(kLetter), frame_->IsPageOpen(kLetter));
+    EXPECT_EQ(1, frame_->GetPageIndex(kLetter) - frame_->GetPageIndex(kCellar));
+}
+
+TEST_F(DurodIvePagesTest, HandoutsShowWhileActiveForEveryone)
+{
+    for (const TTID& own : {kReferee, kPlayer}) {
+        SCOPED_TRACE(own == kReferee ? "referee" : "player");
+        MakeFrame(own);
+        struct Step
+        {
+            int kind;
+            bool active;
+            const char* label;
+            bool hideBefore;
+            V entries, pages;
+        };
+        const Step steps[] = {
+            {NetListEventAdded, false, "Letter", false, {}, {}},
+            {NetListEventChanged, false, "Torn Letter", false, {}, {}},
+            // Shared after it was listed.
+            {NetListEventChanged, true, "Letter", false, {"Letter"}, {"*Letter"}},
+            {NetListEventChanged, true, "Letter", false, {"Letter"}, {"*Letter"}},
+            {NetListEventChanged, true, "Old Letter", false, {"Old Letter"}, {"*Old Letter"}},
+            // Withdrawn: gone for the players too.
+            {NetListEventChanged, false, "Old Letter", false, {}, {}},
+            {NetListEventChanged, true, "Letter", false, {"Letter"}, {"*Letter"}},
+            // Deleted after its tab was closed: the entry and the page go.
+            {NetListEventDeleted, true, "Letter", true, {}, {}},
+        };
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            const Step& s = steps[i];
+            SCOPED_TRACE(::testing::Message() << "step " << i);
+            if (s.hideBefore)
+                Hide(kLetter);
+            Handout(s.kind, kLetter, s.active, s.label);
+            EXPECT_EQ(s.entries, HandoutEntries());
+            EXPECT_EQ(s.pages, Pages());
+        }
+        EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kLetter));
+        TearDown();
+        frame_ = nullptr;
+        handouts_.clear();
+    }
+}
+
+TEST_F(DurodIvePagesTest, MenusHoldAtMost101EntriesFromTheirFirstIds)
+{
+    MakeFrame(kReferee);
+    Handout(NetListEventAdded, kLetter, true, "Letter");
+    EXPECT_EQ(kLetter, TTID(frame_->FindDurodIvePage(kLetter)->GetObjectId()));
+    EXPECT_NE(nullptr, AppFrameTestAccess::HandoutsMenu(*frame_)->FindItem(6975))
+        << "the first handout entry";
+
+    guitest::ScopedExpectLogErrors full;
+    for (int n = 0; n < 102; ++n) {
+        char id[21];
+        std::snprintf(id, sizeof id, "Map%017d", n);
+        NetMsg row;
+        row.addString("DURODIVE_ID", id);
+        row.addString("LABEL", "Map");
+        row.addBool("ACTIVE", false);
+        durodives_[id] = row;
+        NetListEvent event(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+        frame_->OnListDurodIveUpdate(event);
+    }
+    EXPECT_EQ(101u, DurodIveEntries().size());
+    wxMenu* handouts = AppFrameTestAccess::HandoutsMenu(*frame_);
+    EXPECT_EQ("Letter", handouts->FindItem(6975)->GetItemLabelText())
+        << "the 102nd durodive did not take the first handout id";
+    EXPECT_EQ(nullptr, AppFrameTestAccess::DurodIvesMenu(*frame_)->FindItem(6975));
+}
+
+TEST_F(DurodIvePagesTest, AddingADurodiveFileAndTheReply)
+{
+    MakeFrame(kReferee);
+    ConnectSenders();
+    // A small durodive made here: a picture and its record beside it.
+    const wxString folder = wxFileName(guitest::ScratchDir(), "instant").GetFullPath();
+    wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    const wxString picture = wxFileName(folder, "map.png").GetFullPath();
+    ASSERT_TRUE(wxImage(80, 40).SaveFile(picture, wxBITMAP_TYPE_PNG));
+    DurodIveFile record;
+    record.DurodIveId = kCellar;
+    record.ImageId = kMapImage;
+    record.ImageFile = picture;
+    record.Name = "Cellar";
+    record.GridSize = ttSize(40, 40);
+    record.MapSize = ttSize(2, 1);
+    record.HasMask = true;
+    const wxString path = wxFileName(folder, "cellar.xml").GetFullPath();
+    ASSERT_TRUE(record.Save(path));
+
+    ASSERT_TRUE(frame_->AddDurodIveFile(path));
+    auto sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(links_.add, sent[0].first);
+    const NetMsg& add = sent[0].second;
+    EXPECT_EQ(kCellar.str(), add.getValueText("DURODIVE_ID", ""));
+    EXPECT_EQ(kGame.str(), add.getValueText("GAME_ID", ""));
+    EXPECT_EQ(kMapImage.str(), add.getValueText("IMAGE_ID", ""));
+    EXPECT_EQ("Cellar", add.getValueText("LABEL", ""));
+    const uint8_t* mask = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(NETMSG_OK, add.getOpaque("MASK_DATA", mask, length));
+    EXPECT_EQ(2u, length) << "4 x 2 half cells";
+    const NetMsg* resource = nullptr;
+    ASSERT_EQ(NETMSG_OK, add.getMsg("RESOURCE", resource));
+    EXPECT_EQ(kMapImage.str(), resource->getValueText("RESOURCE_ID", ""));
+
+    // The reply starts the object list on the server.
+    NetMsg reply;
+    reply.addI32("CODE", 0);
+    reply.addString("TABLE_NAME", "tto_" + kCellar.str());
+    reply.addString("GAME_ID", kGame.str());
+    NetServerSenderEvent ok(links_.add, links_.add->GetId(), 0, "", &reply, nullptr,
+                            EVT_NET_SENDER);
+    frame_->OnNetDurodIveAdd(ok);
+    sent = Sent();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(links_.startDynamic, sent[0].first);
+    EXPECT_EQ(2u, sent[0].second.getFieldCount());
+    EXPECT_EQ("tto_" + kCellar.str(), sent[0].second.getValueText("TABLE_NAME", ""));
+    EXPECT_EQ(kGame.str(), sent[0].second.getValueText("GAME_ID", ""));
+
+    // A refused add starts nothing and tells the referee.
+    NetMsg refusal;
+    refusal.addI32("CODE", 5);
+    refusal.addString("REASON", "Only the referee may do this.");
+    NetServerSenderEvent refused(links_.add, links_.add->GetId(), 5, "", &refusal, nullptr,
+                                 EVT_NET_SENDER);
+    frame_->OnNetDurodIveAdd(refused);
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(frame_->GetStatusBar()->GetStatusText(0).Contains("FAILED"));
+
+    guitest::ScopedExpectLogErrors missing;
+    EXPECT_FALSE(frame_->AddDurodIveFile(wxFileName(folder, "none.xml").GetFullPath()));
+    EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DurodIvePagesTest, UnloadAsksSavesIntoTheCampaignAndSendsTheDelete)
+{
+    MakeFrame(kReferee);
+    ConnectSenders();
+    const wxString campaign = wxFileName(guitest::ScratchDir(), "campaign").GetFullPath();
+    wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);
+    ASSERT_TRUE(wxGetApp().GetConfig().WriteGameSettings(kGame, campaign));
+    // The delete requests, as the service would take them.
+    EventRecorder service;
+    NetListenerEvt* listener = game_.CreateListenerEvt(&service, removeQueue_, false);
+    ASSERT_NE(nullptr, listener);
+    listener->StartListening();
+    const auto& requests = service.listener;
+
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    {
+        // The current page shows another durodive: no question, nothing sent.
+        guitest::ScopedExpectLogErrors refused;
+        frame_->DoUnloadDurodIve(kCellar);
+    }
+
+    bool deleteOnServer = false, saveCopy = false;
+    int asked = 0;
+    guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+        ++asked;
+        EXPECT_EQ("Unload (Unshare) DurodIve and Reclaim Space", dialog->GetTitle());
+        static_cast<wxCheckBox*>(dialog->FindWindow(DlgUnloadDurodIve::ID_DELETE_ON_SERVER))
+            ->SetValue(deleteOnServer);
+        static_cast<wxCheckBox*>(dialog->FindWindow(DlgUnloadDurodIve::ID_SAVE_COPY))
+            ->SetValue(saveCopy);
+        return int(wxID_OK);
+    });
+    const wxString copy = wxFileName(campaign, "temp_tt.xml").GetFullPath();
+    frame_->DoUnloadDurodIve(kCrypt);
+    EXPECT_EQ(1, asked);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return requests.size() == 1; }, 5000));
+    const NetMsg& first = *requests[0]->GetMsg();
+    EXPECT_EQ(3u, first.getFieldCount());
+    EXPECT_EQ(kCrypt.str(), first.getValueText("DURODIVE_ID", ""));
+    EXPECT_EQ(kGame.str(), first.getValueText("GAME_ID", ""));
+    EXPECT_EQ("Crypt", first.getValueText("LABEL", ""));
+    EXPECT_FALSE(wxFileExists(copy));
+
+    deleteOnServer = saveCopy = true;
+    frame_->DoUnloadDurodIve(kCrypt);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return requests.size() == 2; }, 5000));
+    EXPECT_EQ(kMapImage.str(), requests[1]->GetMsg()->getValueText("RESOURCE_ID", ""));
+    EXPECT_TRUE(wxFileExists(copy)) << "the copy is in the campaign folder";
+    EXPECT_EQ(kCrypt, DurodIveFile(copy).DurodIveId);
+    EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages()) << "the page goes with the list's row";
+    game_.DeleteAll();
+}
