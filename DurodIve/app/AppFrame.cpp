@@ -28,15 +28,15 @@
 #include "TtGameLib/ttEvents.h"
 #include "TtGameLib/ttPath.h"
 
-namespace {
-
-wxBitmap ToolPicture(const wxString& name)
+wxBitmap AppFrame::ToolPicture(const wxString& name)
 {
     wxImage image = wxGetApp().GetConfig().GetImage(name, wxBITMAP_TYPE_PNG);
     if (image.IsOk())
         image.Rescale(24, 24, wxIMAGE_QUALITY_NORMAL);
     return wxBitmap(image);
 }
+
+namespace {
 
 wxAuiPaneInfo SidePane(const char* name, const char* caption)
 {

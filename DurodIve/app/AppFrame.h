@@ -529,8 +529,14 @@ class AppFrame : public wxFrame,
     // when it names none, as "<F5>" does, so the hint goes after spaces.
     static wxString KeyHintLabel(const char* text, const char* key);
 
+    // The referee's tools, Reveal (6041) and Marker (6048), at the end of
+    // the tool bar; the game start adds them once.
+    void AddRefereeTools();
+
   private:
     void BindCommands();
+    // A tool picture of the image archive, scaled to 24 by 24.
+    static wxBitmap ToolPicture(const wxString& name);
 
   private:
     // Lets the window tests look at the frame's windows, menus and timers.

@@ -1,6 +1,7 @@
 // AppFrame's commands of the menus and tools that work on the frame itself:
 // the menu-open refresh, the view toggles, full screen, the durodive tool
 // modes, the id generator and the spare timer.
+#include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -73,6 +74,22 @@ void AppFrame::BindCommands()
         Bind(wxEVT_MENU, &AppFrame::OnToolMode, this, tool);
     Bind(wxEVT_MENU, &AppFrame::OnMenuGenerateTTIDs, this, ID_GENERATE_TTIDS);
     Bind(wxEVT_MENU, &AppFrame::OnMenuToggleTimer, this, ID_SPARE_TIMER_TOGGLE);
+}
+
+void AppFrame::AddRefereeTools()
+{
+    if (m_toolBar->FindTool(ID_TOOL_REVEAL_AREA))
+        return;
+    m_toolBar->AddTool(ID_TOOL_REVEAL_AREA, "Reveal", ToolPicture("reveal.png"), "Reveal Area",
+                       wxITEM_RADIO);
+    m_toolBar->AddTool(ID_TOOL_ADD_MARKER, "Marker", ToolPicture("star.png"), "Add Marker",
+                       wxITEM_RADIO);
+    m_toolBar->Realize();
+    // The tool-bar pane keeps the size of its first tools until told.
+    wxAuiPaneInfo& pane = m_mgr.GetPane(m_toolBar);
+    if (pane.IsOk())
+        pane.BestSize(m_toolBar->GetBestSize());
+    m_mgr.Update();
 }
 
 wxString AppFrame::KeyHintLabel(const char* text, const char* key)

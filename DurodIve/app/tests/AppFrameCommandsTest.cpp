@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -237,4 +238,27 @@ TEST_F(AppFrameCommandsTest, SpareTimerCommandStartsAndStopsIt)
     EXPECT_FALSE(timer.IsOneShot());
     Command(ID_SPARE_TIMER_TOGGLE);
     EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST_F(AppFrameCommandsTest, RefereeToolsFollowTheOthersOnce)
+{
+    m_frame->AddRefereeTools();
+    m_frame->AddRefereeTools();
+    wxAuiToolBar* bar = Access::ToolBar(*m_frame);
+    ASSERT_EQ(8u, bar->GetToolCount());
+    const struct
+    {
+        int id;
+        const char* label;
+        const char* help;
+    } tools[] = {{6041, "Reveal", "Reveal Area"}, {6048, "Marker", "Add Marker"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const wxAuiToolBarItem* tool = bar->FindToolByIndex(6 + i);
+        SCOPED_TRACE(tools[i].label);
+        EXPECT_EQ(tools[i].id, tool->GetId());
+        EXPECT_EQ(tools[i].label, tool->GetLabel());
+        EXPECT_EQ(tools[i].help, tool->GetShortHelp());
+        EXPECT_EQ(wxITEM_RADIO, tool->GetKind());
+        EXPECT_EQ(wxSize(24, 24), tool->GetBitmapBundle().GetDefaultSize());
+    }
 }
