@@ -262,3 +262,31 @@ TEST_F(AppFrameCommandsTest, RefereeToolsFollowTheOthersOnce)
         EXPECT_EQ(wxSize(24, 24), tool->GetBitmapBundle().GetDefaultSize());
     }
 }
+
+TEST_F(AppFrameCommandsTest, NoMenuLabelKeepsATextTheToolkitWouldDrop)
+{
+    // The seven key hints, shown after spaces.
+    const std::map<int, const char*> hints = {
+        {6018, "End My Round  <F9>"},     {6019, "Next Token  <Tab>"},
+        {6014, "Begin Combat  <F5>"},     {6016, "Previous Player (Oops!)  <F6>"},
+        {6015, "Next Player  <F7>"},      {6017, "End Combat  <F8>"},
+        {6020, "Full Screen Mode  <F11>"}};
+    size_t seen = 0;
+    for (wxMenu* menu : {Access::FileMenu(*m_frame), Access::DurodIvesMenu(*m_frame),
+                         Access::HandoutsMenu(*m_frame), Access::PlayersMenu(*m_frame),
+                         Access::RefereeMenu(*m_frame), Access::CampaignMenu(*m_frame),
+                         Access::WindowMenu(*m_frame)}) {
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (item->IsSeparator() || item->GetId() == wxID_EXIT)
+                continue;
+            SCOPED_TRACE(item->GetItemLabel().ToStdString());
+            EXPECT_FALSE(item->GetItemLabel().Contains("\t"));
+            const auto hint = hints.find(item->GetId());
+            if (hint != hints.end()) {
+                EXPECT_EQ(hint->second, item->GetItemLabel());
+                ++seen;
+            }
+        }
+    }
+    EXPECT_EQ(hints.size(), seen);
+}
