@@ -503,9 +503,10 @@ class AppFrame : public wxFrame,
     // reaches them whatever the menus and tools offer.
     //
     // A menu opens: "&Window" checks 6020 in full-screen mode and each view
-    // toggle whose pane is shown; "&File" enables 6011 with a character-sheet
-    // page and names its character; "&DurodIves" enables 6006 for the referee
-    // with a durodive page. Other menus: nothing.
+    // toggle whose pane is shown; "&File" enables 6011 only with a
+    // character-sheet page, whose absence puts back the label "Export
+    // Character"; "&DurodIves" enables 6006 for the referee with a durodive
+    // page. Other menus: nothing.
     void OnMenuOpen(wxMenuEvent& event);
     // 6021 to 6027: flips the hidden state of the command's pane.
     void OnMenuTogglePane(wxCommandEvent& event);
