@@ -49,8 +49,12 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
     Bind(wxEVT_LEFT_DOWN, &WndDurodIve::OnButtonDown, this);
     Bind(wxEVT_MOTION, &WndDurodIve::OnMouseMove, this);
     Bind(wxEVT_LEFT_UP, &WndDurodIve::OnButtonUp, this);
-    if (wxTheApp)
+    if (wxTheApp) {
         wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+        // The frame's tools leave the mode to the application object, so
+        // that every durodive window, offline ones too, takes it.
+        wxTheApp->Bind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
+    }
 
     if (!GetImageId().IsEmpty() && Host().HasResource(GetImageId()))
         DoImageUpdate();
@@ -58,8 +62,10 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
 
 WndDurodIve::~WndDurodIve()
 {
-    if (wxTheApp)
+    if (wxTheApp) {
         wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+        wxTheApp->Unbind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
+    }
     m_animation.Stop();
     m_doodle.Stop();
     ClearObjects();
