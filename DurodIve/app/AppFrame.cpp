@@ -28,15 +28,15 @@
 #include "TtGameLib/ttEvents.h"
 #include "TtGameLib/ttPath.h"
 
-namespace {
-
-wxBitmap ToolPicture(const wxString& name)
+wxBitmap AppFrame::ToolPicture(const wxString& name)
 {
     wxImage image = wxGetApp().GetConfig().GetImage(name, wxBITMAP_TYPE_PNG);
     if (image.IsOk())
         image.Rescale(24, 24, wxIMAGE_QUALITY_NORMAL);
     return wxBitmap(image);
 }
+
+namespace {
 
 wxAuiPaneInfo SidePane(const char* name, const char* caption)
 {
@@ -217,23 +217,23 @@ void AppFrame::BuildMenus()
     m_menuHandouts = new wxMenu;
 
     m_menuPlayers = new wxMenu;
-    m_menuPlayers->Append(ID_END_MY_ROUND, "End My Round\t<F9>");
-    m_menuPlayers->Append(ID_NEXT_TOKEN, "Next Token\t<Tab>");
+    m_menuPlayers->Append(ID_END_MY_ROUND, KeyHintLabel("End My Round", "F9"));
+    m_menuPlayers->Append(ID_NEXT_TOKEN, KeyHintLabel("Next Token", "Tab"));
     m_menuPlayers->AppendSeparator();
     m_menuPlayers->Append(ID_ADD_PET, "Add Pet");
     m_menuPlayers->Append(ID_ADD_SPELL_EFFECT, "Add Spell Effect");
     m_menuPlayers->AppendSeparator();
 
     m_menuReferee = new wxMenu;
-    m_menuReferee->Append(ID_BEGIN_COMBAT, "Begin Combat\t<F5>");
-    m_menuReferee->Append(ID_PREVIOUS_PLAYER, "Previous Player (Oops!)\t<F6>");
-    m_menuReferee->Append(ID_NEXT_PLAYER, "Next Player\t<F7>");
-    m_menuReferee->Append(ID_END_COMBAT, "End Combat\t<F8>");
+    m_menuReferee->Append(ID_BEGIN_COMBAT, KeyHintLabel("Begin Combat", "F5"));
+    m_menuReferee->Append(ID_PREVIOUS_PLAYER, KeyHintLabel("Previous Player (Oops!)", "F6"));
+    m_menuReferee->Append(ID_NEXT_PLAYER, KeyHintLabel("Next Player", "F7"));
+    m_menuReferee->Append(ID_END_COMBAT, KeyHintLabel("End Combat", "F8"));
 
     m_menuGameResources = new wxMenu;
 
     m_menuWindow = new wxMenu;
-    m_menuWindow->AppendCheckItem(ID_FULL_SCREEN, "Full Screen Mode\t<F11>");
+    m_menuWindow->AppendCheckItem(ID_FULL_SCREEN, KeyHintLabel("Full Screen Mode", "F11"));
     m_menuWindow->AppendSeparator();
     m_menuWindow->AppendCheckItem(ID_TOGGLE_DICE_ROLLER, "Dice Roller");
     m_menuWindow->AppendCheckItem(ID_TOGGLE_PLAYERS, "Players");
@@ -274,6 +274,7 @@ void AppFrame::BindGameEvents()
     Bind(wxEVT_TIMER, &AppFrame::OnDownloadQueueTimer, this, m_downloadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDataDictTimer, this, m_dataDictTimer->GetId());
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnClose, this);
+    BindCommands();
 
     auto shared = [](ttSharedEvent which) {
         return wxEventTypeTag<wxEvent>(ttSharedEventType(which));

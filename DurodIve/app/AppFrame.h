@@ -75,6 +75,7 @@ class wxAuiToolBar;
 class wxButton;
 class wxGauge;
 class wxMenu;
+class AppPanel;
 
 // What a page with an undo queue tells the frame's Undo and Redo tools; the
 // durodive pages implement it.
@@ -145,6 +146,7 @@ enum AppFrameCommand : int
     ID_TOOL_PUBLIC_NOTE = 6046,
     ID_TOOL_DOODLE = 6047,
     ID_TOOL_ADD_MARKER = 6048,
+    ID_TOOL_NO_MOUSE_ACTION = 6049,
     ID_ADD_PET = 6666,
     ID_ADD_SPELL_EFFECT = 6667,
 };
@@ -503,6 +505,48 @@ class AppFrame : public wxFrame,
                                const wxString& name, const wxString& category, float scale,
                                const wxPoint& origin, int facing);
     void OnMenuImportToken(wxCommandEvent& event);
+
+    // Frame commands (AppFrameCommands.cpp), bound by BindCommands. The
+    // referee-only ones (the map layout pane 6027, the Reveal 6041 and Marker
+    // 6048 tools) check the referee flag themselves, since a queued command
+    // reaches them whatever the menus and tools offer.
+    //
+    // A menu opens: "&Window" checks 6020 in full-screen mode and each view
+    // toggle whose pane is shown; "&File" enables 6011 only with a
+    // character-sheet page, whose absence puts back the label "Export
+    // Character"; "&DurodIves" enables 6006 for the referee with a durodive
+    // page. Other menus: nothing.
+    void OnMenuOpen(wxMenuEvent& event);
+    // 6021 to 6027: flips the hidden state of the command's pane.
+    void OnMenuTogglePane(wxCommandEvent& event);
+    // 6020: full-screen mode on or off (menu bar, tool and status bars,
+    // border and caption hidden).
+    void OnMenuFullScreen(wxCommandEvent& event);
+    // 6041, 6042, 6045 to 6049: queues an EVT_TOOL_MODE event with the mode
+    // of the command (an unknown command gives 0) to the frame, which leaves
+    // it to the application object, then UpdateEditMenu.
+    void OnToolMode(wxCommandEvent& event);
+    // 6009: ten new ids, each ended by CR LF, onto the clipboard as text when
+    // it opens; then the message box "Ten ID's copied to clipboard!".
+    void OnMenuGenerateTTIDs(wxCommandEvent& event);
+    // 6003: stops the spare timer when it runs, else starts it (500 ms).
+    void OnMenuToggleTimer(wxCommandEvent& event);
+    // The current notebook page when it is of that kind; otherwise the first
+    // page of that kind that holds the keyboard focus; otherwise null.
+    AppPanel* GetAppPanel(int32_t kind);
+    // A menu label with a key hint shown after it ("Begin Combat  <F5>").
+    // The toolkit takes a text after a tab for an accelerator and drops it
+    // when it names none, as "<F5>" does, so the hint goes after spaces.
+    static wxString KeyHintLabel(const char* text, const char* key);
+
+    // The referee's tools, Reveal (6041) and Marker (6048), at the end of
+    // the tool bar; the game start adds them once.
+    void AddRefereeTools();
+
+  private:
+    void BindCommands();
+    // A tool picture of the image archive, scaled to 24 by 24.
+    static wxBitmap ToolPicture(const wxString& name);
 
   private:
     // Lets the window tests look at the frame's windows, menus and timers.

@@ -162,6 +162,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
         if (m_menuBar->FindMenu("&Campaign") == wxNOT_FOUND)
             m_menuBar->Append(m_menuCampaign, "&Campaign");
         m_menuWindow->Enable(ID_TOGGLE_MAP_LAYOUT, true);
+        AddRefereeTools();
     }
     if (m_menuBar->FindMenu("&Game Resources") == wxNOT_FOUND)
         m_menuBar->Append(m_menuGameResources, "&Game Resources");

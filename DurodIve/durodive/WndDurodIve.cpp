@@ -59,6 +59,9 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
         wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
         wxTheApp->Bind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
         wxTheApp->Bind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+        // The frame's tools leave the mode to the application object, so
+        // that every durodive window, offline ones too, takes it.
+        wxTheApp->Bind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
     }
 
     if (!GetImageId().IsEmpty() && Host().HasResource(GetImageId()))
@@ -71,6 +74,7 @@ WndDurodIve::~WndDurodIve()
         wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
         wxTheApp->Unbind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
         wxTheApp->Unbind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+        wxTheApp->Unbind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
     }
     m_animation.Stop();
     m_doodle.Stop();

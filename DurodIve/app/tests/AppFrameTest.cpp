@@ -1,10 +1,12 @@
 // The main frame as its constructor leaves it: menus, tools, panes, panels,
 // status bar, timers and the edit tools.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/accel.h>
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -62,13 +64,13 @@ void ExpectMenu(wxMenu* menu, const std::vector<Item>& items)
             continue;
         }
         EXPECT_EQ(items[i].id, item->GetId());
-        // The toolkit keeps a text after a tab only when it names a key it
-        // can bind; the hints in angle brackets are display text.
-        const wxString label = wxString::FromUTF8(items[i].label);
-        if (label.Contains("\t<"))
-            EXPECT_EQ(label.BeforeFirst('\t'), item->GetItemLabel().BeforeFirst('\t'));
-        else
-            EXPECT_EQ(label, item->GetItemLabel());
+        // A key hint after a tab ("\t<F9>") is shown after two spaces: the
+        // toolkit would take it for an accelerator and drop it.
+        wxString label = wxString::FromUTF8(items[i].label);
+        label.Replace("\t<", "  <");
+        EXPECT_EQ(label, item->GetItemLabel());
+        // The frame's accelerator table binds the keys, not the items.
+        EXPECT_EQ(nullptr, std::unique_ptr<wxAcceleratorEntry>(item->GetAccel()));
         EXPECT_EQ(items[i].kind, item->GetKind());
         EXPECT_EQ(items[i].enabled, item->IsEnabled());
         if (items[i].id != wxID_EXIT) {  // the stock item brings its own help

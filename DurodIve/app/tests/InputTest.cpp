@@ -27,7 +27,10 @@ class InputTest : public ::testing::Test
     {
         m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
                                wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
-        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { ++m_menu[e.GetId()]; });
+        m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            ++m_menu[e.GetId()];
+            e.Skip();  // the frame's own handler runs too
+        });
         m_frame->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { ++m_button[e.GetId()]; });
         m_frame->Show();
         m_frame->Raise();
@@ -74,6 +77,19 @@ TEST_F(InputTest, FunctionKeysSendTheirCommands)
     }
     EXPECT_EQ(1, m_menu[6018]) << "F8 ends combat, it does not end the round";
     EXPECT_EQ(1, m_menu[6017]);
+}
+
+TEST_F(InputTest, F11SwitchesFullScreenOnAndOff)
+{
+    wxUIActionSimulator sim;
+    const wxRect rect = m_frame->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    guitest::PumpFor(50);
+    for (bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        ASSERT_TRUE(sim.Char(WXK_F11));
+        EXPECT_TRUE(guitest::WaitUntil([&] { return m_frame->IsFullScreen() == expected; }, 2000));
+    }
 }
 
 TEST_F(InputTest, StatusBarButtonSendsEndMyRound)

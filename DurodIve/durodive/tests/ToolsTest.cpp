@@ -2,6 +2,7 @@
 // with half-cell snapping, the fog rule for players, turning, the rubber
 // band, notes, marker tokens, layout rectangles and doodle batches; and the
 // heading of a vector.
+#include <wx/app.h>
 #include <wx/log.h>
 
 #include "DurodIve/durodive/ObjectAnnotation.h"
@@ -257,6 +258,12 @@ TEST_F(Tools, TheToolModeArrivesAsAnEvent)
     event.SetInt(9);
     window->GetEventHandler()->ProcessEvent(event);
     EXPECT_EQ(window->ToolMode, 9);
+
+    // The frame's tools reach every window through the application object.
+    wxCommandEvent fromFrame(EVT_TOOL_MODE);
+    fromFrame.SetInt(6);
+    wxTheApp->ProcessEvent(fromFrame);
+    EXPECT_EQ(window->ToolMode, 6);
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+// AppFrame's commands of the menus and tools that work on the frame itself:
+// the menu-open refresh, the view toggles, full screen, the durodive tool
+// modes, the id generator and the spare timer.
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppPanel.h"
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "TtGameLib/TTID.h"
+
+namespace {
+
+// The pane of each view toggle, in the frame's pane manager.
+const char* TogglePaneName(int command)
+{
+    switch (command) {
+        case ID_TOGGLE_DICE_ROLLER:
+            return "DiceRolls";
+        case ID_TOGGLE_PLAYERS:
+            return "Players";
+        case ID_TOGGLE_CHAT:
+            return "Chat";
+        case ID_TOGGLE_FILE_SHARE:
+            return "FileShare";
+        case ID_TOGGLE_OBJECTS:
+            return "Objects";
+        case ID_TOGGLE_TOOLBAR:
+            return "tbMain";
+        case ID_TOGGLE_MAP_LAYOUT:
+            return "dungeon_layout";
+        default:
+            return nullptr;
+    }
+}
+
+// The durodive window's tool mode of each tool command; 0 for any other.
+int ToolModeOf(int command)
+{
+    switch (command) {
+        case ID_TOOL_SELECT:
+            return 0;
+        case ID_TOOL_DOODLE:
+            return 1;
+        case ID_TOOL_REVEAL_AREA:
+            return 2;
+        case ID_TOOL_PUBLIC_NOTE:
+            return 4;
+        case ID_TOOL_PRIVATE_NOTE:
+            return 5;
+        case ID_TOOL_NO_MOUSE_ACTION:
+            return 6;
+        case ID_TOOL_ADD_MARKER:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void AppFrame::BindCommands()
+{
+    Bind(wxEVT_MENU_OPEN, &AppFrame::OnMenuOpen, this);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuTogglePane, this, ID_TOGGLE_DICE_ROLLER,
+         ID_TOGGLE_MAP_LAYOUT);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuFullScreen, this, ID_FULL_SCREEN);
+    for (int tool : {ID_TOOL_REVEAL_AREA, ID_TOOL_SELECT, ID_TOOL_PRIVATE_NOTE, ID_TOOL_PUBLIC_NOTE,
+                     ID_TOOL_DOODLE, ID_TOOL_ADD_MARKER, ID_TOOL_NO_MOUSE_ACTION})
+        Bind(wxEVT_MENU, &AppFrame::OnToolMode, this, tool);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuGenerateTTIDs, this, ID_GENERATE_TTIDS);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuToggleTimer, this, ID_SPARE_TIMER_TOGGLE);
+}
+
+void AppFrame::AddRefereeTools()
+{
+    if (m_toolBar->FindTool(ID_TOOL_REVEAL_AREA))
+        return;
+    m_toolBar->AddTool(ID_TOOL_REVEAL_AREA, "Reveal", ToolPicture("reveal.png"), "Reveal Area",
+                       wxITEM_RADIO);
+    m_toolBar->AddTool(ID_TOOL_ADD_MARKER, "Marker", ToolPicture("star.png"), "Add Marker",
+                       wxITEM_RADIO);
+    m_toolBar->Realize();
+    // The tool-bar pane keeps the size of its first tools until told.
+    wxAuiPaneInfo& pane = m_mgr.GetPane(m_toolBar);
+    if (pane.IsOk())
+        pane.BestSize(m_toolBar->GetBestSize());
+    m_mgr.Update();
+}
+
+wxString AppFrame::KeyHintLabel(const char* text, const char* key)
+{
+    return wxString::FromUTF8(text) + "  <" + key + ">";
+}
+
+AppPanel* AppFrame::GetAppPanel(int32_t kind)
+{
+    if (!m_notebook)
+        return nullptr;
+    const int current = m_notebook->GetSelection();
+    if (current != wxNOT_FOUND) {
+        auto* page = dynamic_cast<AppPanel*>(m_notebook->GetPage(current));
+        if (page && page->GetKind() == kind)
+            return page;
+    }
+    wxWindow* focus = wxWindow::FindFocus();
+    for (size_t i = 0; focus && i < m_notebook->GetPageCount(); ++i) {
+        auto* page = dynamic_cast<AppPanel*>(m_notebook->GetPage(i));
+        if (page && page->GetKind() == kind && (page == focus || page->IsDescendant(focus)))
+            return page;
+    }
+    return nullptr;
+}
+
+void AppFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    const wxMenu* menu = event.GetMenu();
+    if (!menu)
+        return;
+    if (menu == m_menuWindow) {
+        m_menuWindow->Check(ID_FULL_SCREEN, IsFullScreen());
+        for (int command = ID_TOGGLE_DICE_ROLLER; command <= ID_TOGGLE_MAP_LAYOUT; ++command) {
+            const wxAuiPaneInfo& pane = m_mgr.GetPane(TogglePaneName(command));
+            m_menuWindow->Check(command, pane.IsOk() && pane.IsShown());
+        }
+    } else if (menu == m_menuFile) {
+        // Character sheets are pages of their own kind; the label names the
+        // character once the sheet's player row is found.
+        AppPanel* sheet = GetAppPanel(APP_PANEL_CHAR_SHEET);
+        m_menuFile->Enable(ID_EXPORT_CHARACTER, sheet != nullptr);
+        if (!sheet)
+            m_menuFile->SetLabel(ID_EXPORT_CHARACTER, "Export Character");
+    } else if (menu == m_menuDurodIves) {
+        m_menuDurodIves->Enable(ID_UNLOAD_DURODIVE,
+                                m_isReferee && GetAppPanel(APP_PANEL_DURODIVE) != nullptr);
+    }
+}
+
+void AppFrame::OnMenuTogglePane(wxCommandEvent& event)
+{
+    if (event.GetId() == ID_TOGGLE_MAP_LAYOUT && !m_isReferee)
+        return;
+    const char* name = TogglePaneName(event.GetId());
+    if (!name)
+        return;
+    wxAuiPaneInfo& pane = m_mgr.GetPane(name);
+    if (!pane.IsOk())
+        return;
+    pane.Show(!pane.IsShown());
+    m_mgr.Update();
+}
+
+void AppFrame::OnMenuFullScreen(wxCommandEvent&)
+{
+    ShowFullScreen(!IsFullScreen(), wxFULLSCREEN_ALL);
+}
+
+void AppFrame::OnToolMode(wxCommandEvent& event)
+{
+    const int command = event.GetId();
+    if ((command == ID_TOOL_REVEAL_AREA || command == ID_TOOL_ADD_MARKER) && !m_isReferee)
+        return;
+    auto mode = std::make_unique<wxCommandEvent>(EVT_TOOL_MODE, command);
+    mode->SetInt(ToolModeOf(command));
+    QueueEvent(mode.release());
+    UpdateEditMenu();
+}
+
+void AppFrame::OnMenuGenerateTTIDs(wxCommandEvent&)
+{
+    wxString ids;
+    for (int i = 0; i < 10; ++i)
+        ids << wxString::FromUTF8(TTID::Generate().str()) << "\r\n";
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(ids));
+        wxTheClipboard->Close();
+    }
+    wxMessageBox("Ten ID's copied to clipboard!", "Message", wxOK | wxCENTRE, this);
+}
+
+void AppFrame::OnMenuToggleTimer(wxCommandEvent&)
+{
+    if (m_spareTimer.IsRunning())
+        m_spareTimer.Stop();
+    else
+        m_spareTimer.Start(500, wxTIMER_CONTINUOUS);
+}
