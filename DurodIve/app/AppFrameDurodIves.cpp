@@ -201,6 +201,9 @@ bool AppFrame::OpenDurodIve(const TTID& id, const NetMsg& row, bool handout)
     if (!fields.imageId.IsEmpty() && (m_resourceStore.HasResource(fields.imageId) ||
                                       m_resourceStore.LoadFromCache(fields.imageId)))
         NotifyResourceLoaded(fields.imageId);
+    // A durodive follows the objects of its list; a handout has none.
+    if (!handout && m_durodiveLinks.connection)
+        page->CreateObjectListener(m_durodiveLinks.connection, m_gameId);
     return true;
 }
 
@@ -365,6 +368,9 @@ AppPanelDurodIve* AppFrame::FindDurodIvePage(const TTID& id) const
 void AppFrame::SelectPlayer(const TTID& playerId)
 {
     m_chatRecipient = playerId;
+    for (const auto& [id, page] : m_openPages)
+        if (auto* durodive = dynamic_cast<AppPanelDurodIve*>(page.get()))
+            durodive->SelectRecipient(playerId);
 }
 
 void AppFrame::OnMenuDurodIve(wxCommandEvent& event)
