@@ -184,6 +184,7 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     const std::string& GetLobbyAddress() const { return m_lobbyAddress; }
     int GetLogSetting() const { return m_logSetting; }
     const wxString& GetTuneFile() const { return m_tuneFile; }
+    void SetTuneFile(const wxString& file) { m_tuneFile = file; }
     const wxString& GetCurrentRuleSetName() const { return m_currentRuleSetName; }
     void SetCurrentRuleSetName(const wxString& name) { m_currentRuleSetName = name; }
 

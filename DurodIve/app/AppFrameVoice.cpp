@@ -134,6 +134,11 @@ bool AppFrame::SetUpVoice()
         TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not register SIP account %s: %d",
                ttFromUtf8(account.uri), static_cast<int>(added));
     SetVoiceDomain(domain);
+    // The tune of the "tune" option, for hearing that sound works; a file
+    // that cannot be played is passed over in silence.
+    const wxString& tune = wxGetApp().GetTuneFile();
+    if (!tune.empty())
+        engine.startLoopedWav(ttToUtf8(tune));
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <wx/thread.h>
 
 #include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
@@ -284,6 +285,34 @@ TEST_F(VoiceChatTest, RefusedRegistrationIsOnlyLogged)
     guitest::PumpFor(300);
     EXPECT_EQ(0, registered);
     EXPECT_EQ(401, frame_->GetVoiceEngine()->accountInfo(0)->statusCode);
+}
+
+TEST_F(VoiceChatTest, StartingVoiceWithATuneOptionPlaysTheTune)
+{
+    AppConfig& config = wxGetApp().GetConfig();
+    config.Write("voice-domain", "127.0.0.1");
+    config.Write("voice-port", "0");
+    const std::string tune = dir_.file("tune.wav");
+    MakeTone(tune, 440, 1.0);
+    struct Restore
+    {
+        AppConfig& config;
+        ~Restore()
+        {
+            wxGetApp().SetTuneFile(wxString());
+            config.DeleteEntry("voice-domain");
+            config.DeleteEntry("voice-port");
+        }
+    } restore{config};
+
+    // A tune that cannot be played leaves voice started.
+    wxGetApp().SetTuneFile(dir_.file("missing.wav"));
+    ASSERT_TRUE(frame_->SetUpVoice());
+    EXPECT_EQ(0, frame_->GetVoiceEngine()->loopedWavPlays());
+
+    wxGetApp().SetTuneFile(tune);
+    ASSERT_TRUE(frame_->SetUpVoice());
+    EXPECT_TRUE(Wait([&] { return frame_->GetVoiceEngine()->loopedWavPlays() > 0; }));
 }
 
 TEST_F(VoiceChatTest, ParticipantsCallIsAnsweredAndCarriesAudio)
