@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -122,6 +123,22 @@ bool AppConfig::Load()
     }
     m_stunServer = ReadString("stun-server", kDefaultStunServer);
     return true;
+}
+
+bool AppConfig::GetOptionBool(const char* key, bool fallback) const
+{
+    for (const OptionKey& k : kOptionKeys)
+        if (k.flag && std::strcmp(k.key, key) == 0)
+            return m_options.*k.flag;
+    return ReadBool(key, fallback);
+}
+
+int AppConfig::GetOptionInt(const char* key, int fallback) const
+{
+    for (const OptionKey& k : kOptionKeys)
+        if (k.number && std::strcmp(k.key, key) == 0)
+            return m_options.*k.number;
+    return int(ReadLong(key, fallback));
 }
 
 bool AppConfig::Save()

@@ -90,6 +90,10 @@ class AppConfig : public wxFileConfig, public ttZipResource
 
     AppOptions& Options() { return m_options; }
     const AppOptions& Options() const { return m_options; }
+    // A personal option by its key ("token-hide-hps"); any other key is
+    // read from the stored settings; fallback when neither has it.
+    bool GetOptionBool(const char* key, bool fallback) const;
+    int GetOptionInt(const char* key, int fallback) const;
     AppDirectories& Directories() { return m_dirs; }
     const AppDirectories& Directories() const { return m_dirs; }
 

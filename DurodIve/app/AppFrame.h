@@ -30,11 +30,14 @@
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/campaign/ResourceTransfer.h"
+#include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRefreshPacer.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
 #include "DurodIve/session/TokenImageCache.h"
 #include "DurodIve/session/VoiceDialer.h"
@@ -148,15 +151,17 @@ enum AppFrameCommand : int
 // window and the host of its neighbours, each of which sees it through its own
 // interface: the application object (AppMainWindow), the ruleset loader
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
-// chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost) and
-// the resource transfer (ResourceTransferHost).
+// chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
+// the resource transfer (ResourceTransferHost) and the durodive windows
+// (DurodIveHost).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
                  public AppMainWindow,
                  public AppVoiceHost,
                  public AppSetupHost,
-                 public ResourceTransferHost
+                 public ResourceTransferHost,
+                 public DurodIveHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -341,7 +346,6 @@ class AppFrame : public wxFrame,
     wxMenu* GetConditionsMenu() const { return m_menuConditions.get(); }
 
     // Images the durodive window and the dialogs draw.
-    const wxImage& GetLoadingImage() const { return *m_imageLoading; }
     const wxImage& GetImageLoadingImage() const { return *m_imageImageLoading; }
     const wxImage& GetTargetImage() const { return *m_imageTarget; }
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
@@ -352,7 +356,7 @@ class AppFrame : public wxFrame,
     // SetOwnPlayer with the location and GamerTag besides.
     PlayerIdentity GetPlayerIdentity() const override;
     void SetPlayerIdentity(const PlayerIdentity& player) override;
-    const TTID& GetRefereeId() const { return m_refereeId; }
+    TTID GetRefereeId() const override { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
     int GetExpectedGameListCount() const { return m_expectedGameLists; }
@@ -671,6 +675,55 @@ class AppFrame : public wxFrame,
     // Stopped first by the destructor, so that no voice callback runs while
     // the frame goes.
     std::unique_ptr<AppVoice> m_voice;
+
+    // Durodives and handouts in play: what the durodive windows ask of the
+    // frame (AppFrameDurodIveHost.cpp).
+  public:
+    // The record of a durodive in use (kept per durodive id; never removed
+    // while the frame lives), or null.
+    DurodIveParameters* FindDurodIveParameters(const TTID& durodiveId) override;
+    // The own member row's colour.
+    wxColour GetPlayerColour() override { return m_ownColour; }
+    wxEvtHandler* GetEventTarget() override { return this; }
+    // The resource store's bytes of a map image.
+    bool HasResource(const TTID& resourceId) override;
+    bool GetResource(const TTID& resourceId, std::string& bytes, wxBitmapType& type) override;
+    // "loading.png" of the image archive; null when it did not load.
+    const wxImage* GetLoadingImage() override;
+    // The personal options of the settings (AppOptions by their keys; other
+    // keys are read from the stored settings).
+    bool GetSettingBool(const char* key, bool fallback) override;
+    int GetSettingInt(const char* key, int fallback) override;
+    // A game-scope variable of the data dictionary.
+    int DataDictGetInt(const char* key, int fallback) override;
+    // The condition's icon of the conditions catalogue at that size, as a
+    // bitmap kept per size; null for an unknown condition.
+    const wxBitmap* GetConditionIcon(const TTID& conditionId, int width, int height) override;
+    // The token image cache's picture at heading 0 to 7 (255, no facing, is
+    // the unturned picture), as a bitmap kept per orientation and size.
+    const wxBitmap* GetTokenImage(const TTID& resourceId, uint8_t heading, const wxSize& size,
+                                  wxPoint& offset) override;
+    // The asset the marker tool places (set by the token browser).
+    TTID GetCurrentAssetId() override { return m_currentAssetId; }
+    void SetCurrentAssetId(const TTID& assetId) { m_currentAssetId = assetId; }
+    bool HasAsset(const TTID& assetId) override;
+    bool GetAssetAttribute(const TTID& assetId, const wxString& key, wxString& value) override;
+    // Shares the resource of an asset (no refresh).
+    void UploadResource(const TTID& resourceId) override;
+    // The resource transfer's record: its block count and the blocks the
+    // service holds; false without a record or for an empty file.
+    bool GetUploadProgress(const TTID& resourceId, int& blocks, int& onServer) override;
+
+  private:
+    struct PictureBitmap
+    {
+        wxBitmap bitmap;
+        wxPoint offset;
+    };
+    std::map<TTID, DurodIveParameters> m_durodiveParameters;
+    TTID m_currentAssetId;
+    PerIdCache<PictureBitmap> m_tokenBitmaps{8 * TokenImageCache::kMaxSizesPerPicture};
+    PerIdCache<wxBitmap> m_conditionBitmaps{16};
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -87,6 +87,7 @@ void AppFrame::RunShutdown()
     wxGetApp().CloseGameNetwork();
     m_ruleSet.Clear();
     m_tokenImages.Clear();
+    m_tokenBitmaps.Clear();
     m_transfer.Clear();
     m_uploadTimer.Stop();
     m_downloadTimer.Stop();

@@ -75,6 +75,7 @@ wxImage AppFrame::GetAssetImage(const TTID& assetId, int orientation, const wxSi
 void AppFrame::UpdateTokenCache(const TTID& id)
 {
     m_tokenImages.Drop(id);
+    m_tokenBitmaps.Drop(id);
     NotifyResourceLoaded(id);
 }
 

@@ -28,6 +28,7 @@ enum AppPanelKind : int32_t
     APP_PANEL_GAME_BLURB = 13,
     APP_PANEL_DUNGEON_LAYOUT = 14,
     APP_PANEL_DURODIVE = 15,
+    APP_PANEL_HANDOUT = 16,
 };
 
 class AppPanel : public wxPanel

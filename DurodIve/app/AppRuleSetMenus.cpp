@@ -130,7 +130,7 @@ size_t AppRuleSetMenus::AddConditions(const RuleSetConditions& conditions)
         wxImage picture;
         if (index >= 0 && index < kConditionStripCells) {
             if (redraw) {
-                if (const wxImage* icon = GetConditionIcon(c.Id, size, size))
+                if (const wxImage* icon = GetConditionIconImage(c.Id, size, size))
                     strip.Paste(OnBlack(*icon), index * size, 0);
             }
             picture = strip.GetSubImage(wxRect(index * size, 0, size, size));
@@ -146,7 +146,7 @@ size_t AppRuleSetMenus::AddConditions(const RuleSetConditions& conditions)
     return icons.GetCount();
 }
 
-const wxImage* AppRuleSetMenus::GetConditionIcon(const TTID& id, int width, int height)
+const wxImage* AppRuleSetMenus::GetConditionIconImage(const TTID& id, int width, int height)
 {
     return GetConditionIcons().GetIconImage(id, width, height);
 }

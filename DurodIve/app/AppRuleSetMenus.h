@@ -45,7 +45,7 @@ class AppRuleSetMenus : public RuleSetHost
     // 100 cells). Up to 20 conditions make plain items; more go into
     // submenus of 20, each named after its first and last condition ("A -
     // B"). The strip is read from the cache path; when it is stale it is
-    // drawn from the icons (GetConditionIcon) and saved there. Answers the
+    // drawn from the icons (GetConditionIconImage) and saved there. Answers the
     // number of conditions the store holds by id.
     size_t AddConditions(const RuleSetConditions& conditions) override;
 
@@ -59,7 +59,7 @@ class AppRuleSetMenus : public RuleSetHost
 
     // A condition's icon at a size from the icon store (null for an unknown
     // id), for drawing the strip.
-    virtual const wxImage* GetConditionIcon(const TTID& id, int width, int height);
+    virtual const wxImage* GetConditionIconImage(const TTID& id, int width, int height);
 
     // The system's menu-bar height in pixels; condition icons are squares of
     // this height plus 4. Where the toolkit does not know it (GTK), 20.

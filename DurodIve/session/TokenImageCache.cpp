@@ -88,7 +88,14 @@ std::optional<wxSize> JpegSize(const uint8_t* d, size_t n)
     return std::nullopt;
 }
 
-wxBitmapType TypeOf(const uint8_t* d, size_t n, uint16_t subtype)
+uint64_t SizeKey(int width, int height)
+{
+    return uint64_t(uint32_t(width)) << 32 | uint32_t(height);
+}
+
+}  // namespace
+
+wxBitmapType ImageTypeOf(const uint8_t* d, size_t n, uint16_t subtype)
 {
     if (subtype == ResourceSubtypeAny) {
         if (PngSize(d, n))
@@ -115,18 +122,11 @@ wxBitmapType TypeOf(const uint8_t* d, size_t n, uint16_t subtype)
     }
 }
 
-uint64_t SizeKey(int width, int height)
-{
-    return uint64_t(uint32_t(width)) << 32 | uint32_t(height);
-}
-
-}  // namespace
-
 std::optional<wxSize> PeekImageSize(const uint8_t* data, size_t length, uint16_t subtype)
 {
     if (!data)
         return std::nullopt;
-    switch (TypeOf(data, length, subtype)) {
+    switch (ImageTypeOf(data, length, subtype)) {
         case wxBITMAP_TYPE_PNG:
             return PngSize(data, length);
         case wxBITMAP_TYPE_JPEG:
@@ -180,8 +180,8 @@ wxImage TokenImageCache::Decode(const TTID& id) const
     wxImage picture;
     {
         wxLogNull quiet;
-        if (!picture.LoadFile(stream, TypeOf(data, length, resource->subtype)) || !picture.IsOk() ||
-            picture.GetSize() != *size)
+        if (!picture.LoadFile(stream, ImageTypeOf(data, length, resource->subtype)) ||
+            !picture.IsOk() || picture.GetSize() != *size)
             return m_placeholder;
     }
     return picture;

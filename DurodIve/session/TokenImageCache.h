@@ -37,6 +37,9 @@ struct TokenImageSet
 // JPEG, GIF or BMP, or "any" when the bytes are one of those); nothing for
 // other formats or a damaged header.
 std::optional<wxSize> PeekImageSize(const uint8_t* data, size_t length, uint16_t subtype);
+// The toolkit's type to decode a picture of the allowed formats with (by the
+// subtype, or by the bytes for "any"); invalid for any other.
+wxBitmapType ImageTypeOf(const uint8_t* data, size_t length, uint16_t subtype);
 
 class TokenImageCache
 {

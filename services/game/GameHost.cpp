@@ -37,23 +37,23 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
         {".SERVICE.DATA_DICTIONARY.ARRAY_DELETE", &GameHost::DataArrayDelete},
         {".SERVICE.COMBAT_STATUS", &GameHost::CombatStatus},
         {".SERVICE.CHAT", &GameHost::Chat},
-        {".SERVICE.DURODIVE.ADD", &GameHost::Nothing},
-        {".SERVICE.DURODIVE.UPDATE", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.ADD", &GameHost::DurodIveAdd},
+        {".SERVICE.DURODIVE.UPDATE", &GameHost::DurodIveUpdate},
         {".SERVICE.DURODIVE.UPDATE.RECT", &GameHost::Nothing},
-        {".SERVICE.DURODIVE.DELETE", &GameHost::Nothing},
-        {".SERVICE.DURODIVE.PING", &GameHost::Nothing},
-        {".SERVICE.DURODIVE.DOODLE", &GameHost::Nothing},
-        {".SERVICE.NETLIST.START_DYNAMIC", &GameHost::Nothing},
-        {".SERVICE.NETLIST.DELETE", &GameHost::Nothing},
-        {".SERVICE.HANDOUT.ADD", &GameHost::Nothing},
-        {".SERVICE.HANDOUT.UPDATE", &GameHost::Nothing},
+        {".SERVICE.DURODIVE.DELETE", &GameHost::DurodIveDelete},
+        {".SERVICE.DURODIVE.PING", &GameHost::DurodIvePing},
+        {".SERVICE.DURODIVE.DOODLE", &GameHost::DurodIveDoodle},
+        {".SERVICE.NETLIST.START_DYNAMIC", &GameHost::NetListStartDynamic},
+        {".SERVICE.NETLIST.DELETE", &GameHost::NetListDelete},
+        {".SERVICE.HANDOUT.ADD", &GameHost::HandoutAdd},
+        {".SERVICE.HANDOUT.UPDATE", &GameHost::HandoutUpdate},
         {".SERVICE.HANDOUT.DELETE", &GameHost::Nothing},
-        {".SERVICE.CONDITION.ADD", &GameHost::Nothing},
+        {".SERVICE.CONDITION.ADD", &GameHost::ConditionAdd},
         {".SERVICE.CONDITION.UPDATE", &GameHost::Nothing},
-        {".SERVICE.CONDITION.DELETE", &GameHost::Nothing},
-        {".SERVICE.OBJECT.ADD", &GameHost::Nothing},
-        {".SERVICE.OBJECT.UPDATE", &GameHost::Nothing},
-        {".SERVICE.OBJECT.DELETE", &GameHost::Nothing},
+        {".SERVICE.CONDITION.DELETE", &GameHost::ConditionDelete},
+        {".SERVICE.OBJECT.ADD", &GameHost::ObjectAdd},
+        {".SERVICE.OBJECT.UPDATE", &GameHost::ObjectUpdate},
+        {".SERVICE.OBJECT.DELETE", &GameHost::ObjectDelete},
         {".SERVICE.RESOURCE.ADD", &GameHost::ResourceAdd},
         {".SERVICE.RESOURCE.UPDATE", &GameHost::ResourceUpdate},
         {".SERVICE.RESOURCE.DELETE", &GameHost::Nothing},
@@ -83,6 +83,8 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
         list.sender->CommitBatch();
     }
     LoadCharacterOwners();
+    for (const std::string& durodiveId : m_store.ObjectLists(m_game.gameId))
+        OpenObjectList(durodiveId);
 }
 
 GameHost::~GameHost()
@@ -98,6 +100,9 @@ void GameHost::Start()
         if (!list.sender->Start(m_host.GetConnection(), name))
             TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s", ttFromUtf8(name));
     }
+    m_hosting = true;
+    for (auto& entry : m_objectLists)
+        StartObjectList(entry.first, *entry.second);
     for (const Queue& queue : Queues()) {
         const Handler handler = queue.handler;
         auto listener = std::make_unique<ServiceListener>(
@@ -133,6 +138,9 @@ void GameHost::Stop()
     std::lock_guard<std::mutex> lock(m_lock);
     for (List& list : m_lists)
         list.sender->Stop();
+    for (auto& entry : m_objectLists)
+        entry.second->Stop();
+    m_hosting = false;
 }
 
 bool GameHost::Admit(LobbyRequest& r, Caller& caller)
@@ -174,7 +182,11 @@ void GameHost::Apply(GameTable table, const Change& change)
 
 bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
 {
-    NetListSend& list = *ListOf(table).sender;
+    return FitsList(r, *ListOf(table).sender, change);
+}
+
+bool GameHost::FitsList(LobbyRequest& r, NetListSend& list, const Change& change)
+{
     std::set<std::string> replaced(change.removed.begin(), change.removed.end());
     uint64_t bytes = 0;
     for (const NetMsg& row : change.put) {

@@ -1,7 +1,8 @@
 // GameHost: one hosted game. It publishes the game's six lists
 // ("<game>.LIST.RESOURCES", ".DURODIVES", ".MEMBERS", ".DATA_DICTIONARY",
-// ".CHAT", ".HANDOUTS"), filled from the GameStore, and answers every request
-// queue "<game>.SERVICE.*" that clients send to.
+// ".CHAT", ".HANDOUTS") and the object lists of its durodives, filled from the
+// GameStore, and answers every request queue "<game>.SERVICE.*" that clients
+// send to.
 //
 // Every request needs a valid session token ("Not logged on" otherwise) of a
 // member of the game (the players and the referee). Rights:
@@ -17,9 +18,28 @@
 //   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
 //     who becomes the source; an id another member shares is refused;
 //     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any.
+//   DURODIVE.ADD/UPDATE/DELETE, NETLIST.START_DYNAMIC/DELETE, HANDOUT.ADD/
+//     UPDATE: the referee only ("GAME_MASTER" is never a right);
+//   OBJECT.UPDATE/DELETE, CONDITION.ADD/DELETE: the referee or the object's
+//     owner (its row's PLAYER_ID); an OBJECT.ADD of a player makes the
+//     player the owner; a player's move of a token onto a hidden half cell
+//     of the durodive's mask is refused;
+//   DURODIVE.DOODLE and PING: any member; they are relayed on
+//     "<game>.BROADCAST.DURODIVE.DOODLE" / ".PING" with PLAYER_ID the
+//     token's player and the other fields as sent.
 // A character is an owner id that is neither a member nor a player; the
 // first to write its rows owns it, stored with the game.
 // The queues whose services are not built yet answer CODE 0 and do nothing.
+//
+// A durodive's objects are published on "<game>.LIST.<durodive id>.OBJECTS"
+// (key OBJECT_ID) once NETLIST.START_DYNAMIC names its table "tto_<id>",
+// until NETLIST.DELETE names it; each row is the object as sent with a
+// nested CONDITIONS, one nested {CONDITION_ID, ON_TOP_FLAG, GM_ONLY_FLAG,
+// STACK_LEFT_FLAG, TIMED_FLAG, TIMER_MAX i32, TIMER_CURRENT i32} per
+// condition, that only the condition requests change.
+// A durodive's MASK_DATA holds 2 x MAP_SIZE_Y rows of (2 x MAP_SIZE_X + 7) / 8
+// bytes (half cells, most significant bit first, 1 = revealed), at most 8192
+// bytes; a mask of any other length is refused.
 //
 // A ".LIST.RESOURCES" row: RESOURCE_ID, FILE_SIZE i64, LABEL, SUBTYPE i32,
 // TYPE i32, SOURCE_ID, CRC32_CHECKSUM i64, MODIFIED_TIME date-time, and
@@ -63,8 +83,9 @@ class GameHost
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
-    // Publishes the lists (a first snapshot each) and listens on the game's
-    // queues. Throws cms::CMSException when the broker refuses a listener.
+    // Publishes the lists, the started object lists too (a first snapshot
+    // each), and listens on the game's queues. Throws cms::CMSException when
+    // the broker refuses a listener.
     void Start();
     // Stops the listeners, then the lists (which keep their rows).
     void Stop();
@@ -114,6 +135,7 @@ class GameHost
     // message (the broker's frames are at most 16 MiB); refuses otherwise.
     // The caller holds m_lock.
     bool Fits(LobbyRequest& r, GameTable table, const Change& change);
+    bool FitsList(LobbyRequest& r, NetListSend& list, const Change& change);
     // A copy of the row of key in the list; empty when there is none.
     NetMsg RowOf(GameTable table, const std::string& key, bool& found);
     // The member row of a first activation.
@@ -164,12 +186,57 @@ class GameHost
     bool DescriptionRow(LobbyRequest& r, const NetMsg& announcement, const Caller& caller,
                         NetMsg& row);
 
+    // The durodives, their objects, handouts, doodles and pings. The
+    // callers of the helpers hold m_lock unless said otherwise.
+    bool RefereeOnly(LobbyRequest& r, const Caller& caller);
+    // Whether the row's MASK_DATA, if any, has the length of its map size;
+    // refuses otherwise.
+    static bool MaskFits(LobbyRequest& r, const NetMsg& row);
+    // The object list of a durodive; null when it was not started.
+    NetListSend* ObjectList(const std::string& durodiveId);
+    // Makes, fills from the store and (while hosting) starts the list.
+    void OpenObjectList(const std::string& durodiveId);
+    // Publishes the list on the host's connection (logged when refused).
+    void StartObjectList(const std::string& durodiveId, NetListSend& list);
+    // Finds the object's row, in durodiveId's list or (empty) in every list;
+    // listId is the list that holds it.
+    bool FindObject(const std::string& durodiveId, const std::string& objectId, std::string& listId,
+                    NetMsg& row);
+    // The object of the request's OBJECT_ID (and DURODIVE_ID when present)
+    // that the caller may change; refuses otherwise.
+    bool ObjectToChange(LobbyRequest& r, const Caller& caller, std::string& listId, NetMsg& row);
+    // Stores and publishes a change of one object list.
+    void ApplyObjects(const std::string& listId, const Change& change);
+    // Whether a player's update of the object row old to row moves or
+    // resizes a token onto a hidden half cell of its durodive's mask.
+    bool MovesIntoFog(const std::string& listId, const NetMsg& old, const NetMsg& row);
+    // Relays a doodle or ping on "<game>" + topic (no lock held).
+    void Relay(LobbyRequest& r, const Caller& caller, const char* topic);
+
+    void DurodIveAdd(LobbyRequest& r, const Caller& caller);
+    void DurodIveUpdate(LobbyRequest& r, const Caller& caller);
+    void DurodIveDelete(LobbyRequest& r, const Caller& caller);
+    void NetListStartDynamic(LobbyRequest& r, const Caller& caller);
+    void NetListDelete(LobbyRequest& r, const Caller& caller);
+    void HandoutAdd(LobbyRequest& r, const Caller& caller);
+    void HandoutUpdate(LobbyRequest& r, const Caller& caller);
+    void DurodIveDoodle(LobbyRequest& r, const Caller& caller);
+    void DurodIvePing(LobbyRequest& r, const Caller& caller);
+    void ObjectAdd(LobbyRequest& r, const Caller& caller);
+    void ObjectUpdate(LobbyRequest& r, const Caller& caller);
+    void ObjectDelete(LobbyRequest& r, const Caller& caller);
+    void ConditionAdd(LobbyRequest& r, const Caller& caller);
+    void ConditionDelete(LobbyRequest& r, const Caller& caller);
+
     ServiceHost& m_host;
     LobbyStore& m_lobby;
     GameStore& m_store;
     GameRecord m_game;
     std::mutex m_lock;  // serialises the requests' changes
     std::vector<List> m_lists;
+    // The started object lists by durodive id; guarded by m_lock.
+    std::map<std::string, std::unique_ptr<NetListSend>> m_objectLists;
+    bool m_hosting = false;  // between Start and Stop; guarded by m_lock
     std::map<std::string, std::string> m_characterOwners;  // guarded by m_lock
     std::vector<std::unique_ptr<ServiceListener>> m_listeners;
 };

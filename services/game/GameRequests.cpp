@@ -5,6 +5,7 @@
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/TTID.h"
 #include "services/game/GameHost.h"
+#include "services/game/GameRows.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
@@ -20,24 +21,6 @@ std::string Numbered(const char* format, int32_t n)
     char text[32];
     std::snprintf(text, sizeof text, format, static_cast<int>(n));
     return text;
-}
-
-// old with the fields of changes merged in: a field of changes replaces the
-// old field of its name, and new ones are added; skipped names stay out.
-NetMsg Merged(const NetMsg& old, const NetMsg& changes, const std::set<std::string>& skipped)
-{
-    NetMsg row;
-    for (uint32_t i = 0; i < old.getFieldCount(); ++i) {
-        const NetMsgField& f = old.fieldAt(i);
-        const NetMsgField* changed = f.hasName() ? changes.findField(f.getName()) : nullptr;
-        row.addField(changed && !skipped.count(f.getName()) ? *changed : f);
-    }
-    for (uint32_t i = 0; i < changes.getFieldCount(); ++i) {
-        const NetMsgField& f = changes.fieldAt(i);
-        if (f.hasName() && !skipped.count(f.getName()) && !old.hasField(f.getName()))
-            row.addField(f);
-    }
-    return row;
 }
 
 // A string field of a nested update; false when present and not a string.
@@ -98,12 +81,12 @@ void GameHost::MemberActivate(LobbyRequest& r, const Caller& caller)
         if (!active) {
             NetMsg inactive;
             inactive.addBool("ACTIVE", false);
-            row = Merged(row, inactive, {});
+            row = MergedRow(row, inactive, {});
         }
     } else {
         NetMsg change;
         change.addBool("ACTIVE", active);
-        row = Merged(old, change, {});
+        row = MergedRow(old, change, {});
     }
     Apply(GameTable::Members, {{row}, {}});
     r.Ok();
@@ -130,7 +113,7 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     if (!NestedResource(r, caller))
         return;
     // Who the row is and what it is are not the sender's to change.
-    const NetMsg row = Merged(
+    const NetMsg row = MergedRow(
         old, r.Message(),
         {"PLAYER_ID", "NPC_FLAG", "PLAYER_NAME", "RESOURCE", "GAME_ID", NET_SESSION_TOKEN_FIELD});
     const Change change{{row}, {}};
@@ -335,7 +318,7 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
     if (found) {
         NetMsg change;
         change.addI32("INITIATIVE", value);
-        Apply(GameTable::Members, {{Merged(old, change, {})}, {}});
+        Apply(GameTable::Members, {{MergedRow(old, change, {})}, {}});
     }
     r.Ok();
 }

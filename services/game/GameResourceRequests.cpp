@@ -11,28 +11,13 @@
 #include "TtGameLib/ResourceBlocks.h"
 #include "TtGameLib/ttLogger.h"
 #include "services/game/GameHost.h"
+#include "services/game/GameRows.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
 
 constexpr int64_t kMaxResourceBytes = int64_t(256) << 20;
 constexpr size_t kLabelBytes = 1024;
-
-std::string TextOf(const NetMsg& m, const char* field)
-{
-    const char* text = nullptr;
-    return m.getString(field, text) == NETMSG_OK ? std::string(text) : std::string();
-}
-
-std::optional<int64_t> IntegerOf(const NetMsg& m, const char* field)
-{
-    const NetMsgField* f = m.findField(field);
-    if (!f || f->getType() < NETMSG_I8 || f->getType() > NETMSG_U64)
-        return std::nullopt;
-    if (f->getType() == NETMSG_U64 && f->unsignedValue() > uint64_t(INT64_MAX))
-        return std::nullopt;
-    return f->signedValue();
-}
 
 // The row with its DATA_INDEX replaced by blocks.
 NetMsg WithBlocks(const NetMsg& row, const ResourceBlockMap& blocks)
@@ -51,23 +36,23 @@ NetMsg WithBlocks(const NetMsg& row, const ResourceBlockMap& blocks)
 
 bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& caller, NetMsg& row)
 {
-    const std::string id = TextOf(a, "RESOURCE_ID");
+    const std::string id = RowText(a, "RESOURCE_ID");
     if (!IsPlainResourceIdText(id)) {
         r.Refuse(kLobbyBadRequest, "The resource id is not 20 letters and digits.");
         return false;
     }
-    const std::string source = TextOf(a, "SOURCE_ID");
+    const std::string source = RowText(a, "SOURCE_ID");
     if (a.hasField("SOURCE_ID") && source != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "A resource is shared by its own source only.");
         return false;
     }
-    const std::string label = TextOf(a, "LABEL");
-    const auto type = IntegerOf(a, "TYPE");
-    const auto subtype = IntegerOf(a, "SUBTYPE");
-    const auto size = IntegerOf(a, "FILE_SIZE");
-    const auto blockSize = IntegerOf(a, "BLOCK_SIZE");
-    const auto crc = IntegerOf(a, "CRC32_CHECKSUM");
-    const auto time = IntegerOf(a, "MODIFIED_TIME");
+    const std::string label = RowText(a, "LABEL");
+    const auto type = RowInteger(a, "TYPE");
+    const auto subtype = RowInteger(a, "SUBTYPE");
+    const auto size = RowInteger(a, "FILE_SIZE");
+    const auto blockSize = RowInteger(a, "BLOCK_SIZE");
+    const auto crc = RowInteger(a, "CRC32_CHECKSUM");
+    const auto time = RowInteger(a, "MODIFIED_TIME");
     if (label.size() > kLabelBytes || type != 1 || !subtype || *subtype < 0 || *subtype > 0xFFFF ||
         !size || *size < 0 || *size > kMaxResourceBytes || !crc || *crc < 0 ||
         *crc > int64_t(UINT32_MAX) || !time ||
@@ -104,10 +89,10 @@ void GameHost::Announce(LobbyRequest& r, const Caller& caller, bool refresh)
     NetMsg row;
     if (!DescriptionRow(r, r.Message(), caller, row))
         return;
-    const std::string id = TextOf(row, "RESOURCE_ID");
+    const std::string id = RowText(row, "RESOURCE_ID");
     bool found = false;
     const NetMsg old = RowOf(GameTable::Resources, id, found);
-    const bool ours = found && TextOf(old, "SOURCE_ID") == caller.playerId;
+    const bool ours = found && RowText(old, "SOURCE_ID") == caller.playerId;
     if (!refresh && found) {
         // Announced twice before the row arrived: nothing changes.
         if (ours)
@@ -143,7 +128,7 @@ bool GameHost::NestedResource(LobbyRequest& r, const Caller& caller)
     if (!DescriptionRow(r, *nested, caller, row))
         return false;
     bool found = false;
-    RowOf(GameTable::Resources, TextOf(row, "RESOURCE_ID"), found);
+    RowOf(GameTable::Resources, RowText(row, "RESOURCE_ID"), found);
     if (!found)
         Apply(GameTable::Resources, {{row}, {}});
     return true;
@@ -151,9 +136,9 @@ bool GameHost::NestedResource(LobbyRequest& r, const Caller& caller)
 
 void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
 {
-    const std::string id = TextOf(r.Message(), "RESOURCE_ID");
-    const auto block = IntegerOf(r.Message(), "BLOCK_IDX");
-    const auto crc = IntegerOf(r.Message(), "CRC32_CHECKSUM");
+    const std::string id = RowText(r.Message(), "RESOURCE_ID");
+    const auto block = RowInteger(r.Message(), "BLOCK_IDX");
+    const auto crc = RowInteger(r.Message(), "CRC32_CHECKSUM");
     std::optional<std::vector<uint8_t>> data;
     if (!r.Blob("DATA", 131072, "The piece", data))
         return;
@@ -165,11 +150,11 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotFound, "There is no such resource.");
         return;
     }
-    if (TextOf(old, "SOURCE_ID") != caller.playerId) {
+    if (RowText(old, "SOURCE_ID") != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "Pieces come from the resource's source only.");
         return;
     }
-    const uint32_t size = uint32_t(IntegerOf(old, "FILE_SIZE").value_or(0));
+    const uint32_t size = uint32_t(RowInteger(old, "FILE_SIZE").value_or(0));
     if (!block || *block < 0 || *block >= int64_t(ResourceBlockCount(size)) || !data ||
         data->size() != ResourceBlockLength(size, uint32_t(*block)) || !crc ||
         uint32_t(*crc) != ttCrc32(data->data(), data->size(), 0) || *crc > int64_t(UINT32_MAX)) {
@@ -192,8 +177,8 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
 
 void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
 {
-    const std::string id = TextOf(r.Message(), "RESOURCE_ID");
-    const auto block = IntegerOf(r.Message(), "BLOCK_IDX");
+    const std::string id = RowText(r.Message(), "RESOURCE_ID");
+    const auto block = RowInteger(r.Message(), "BLOCK_IDX");
     if (!IsPlainResourceIdText(id) || !block || *block < 0 || *block > int64_t(UINT32_MAX)) {
         r.Refuse(kLobbyBadRequest, "The request names no block.");
         return;

@@ -49,7 +49,6 @@ GameStore::GameStore(const std::string& path)
     : m_piecesFolder(path + ".pieces"), m_db(std::make_unique<SqliteDb>(path))
 {
     m_db->Exec("PRAGMA synchronous = NORMAL");
-    CreateResourceTables(*m_db);
 }
 
 GameStore::~GameStore() = default;
@@ -61,9 +60,8 @@ std::vector<NetMsg> GameStore::Rows(GameTable table, const std::string& gameId)
     read.Bind(1, gameId);
     std::vector<NetMsg> rows;
     while (read.Step()) {
-        const std::vector<uint8_t> bytes = read.Blob(0);
         NetMsg row;
-        if (row.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK)
+        if (ReadRow(read.Blob(0), row))
             rows.push_back(std::move(row));
     }
     return rows;
@@ -81,14 +79,26 @@ void GameStore::Write(GameTable table, const std::string& gameId, const std::vec
         std::string key;
         if (!NetList::KeyText(row, sql.key, key))
             continue;
-        uint32_t written = 0;
-        std::vector<uint8_t> bytes = row.newBuffer();
-        row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+        const std::vector<uint8_t> bytes = RowBytes(row);
         m_db->Prepare(sql.put)
             .Bind(1, gameId)
             .Bind(2, key)
-            .BindBlob(3, bytes.data(), written)
+            .BindBlob(3, bytes.data(), bytes.size())
             .Run();
     }
     transaction.Commit();
+}
+
+std::vector<uint8_t> GameStore::RowBytes(const NetMsg& row)
+{
+    uint32_t written = 0;
+    std::vector<uint8_t> bytes = row.newBuffer();
+    row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    bytes.resize(written);
+    return bytes;
+}
+
+bool GameStore::ReadRow(const std::vector<uint8_t>& bytes, NetMsg& row)
+{
+    return row.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
 }

@@ -1,8 +1,8 @@
 // GameStore: the state of the hosted games in the services' database (the
 // tables made by LobbyStore): members, data dictionary, chat, handouts,
-// durodives, and the owners of the characters. Each row is the row of the
-// game's list, stored whole as a serialised message under its list key, so
-// that a restart publishes exactly what was acknowledged. The owners' rows
+// durodives, the durodives' object lists, and the owners of the characters. Each row is the row of
+// the game's list, stored whole as a serialised message under its list key, so that a restart
+// publishes exactly what was acknowledged. The owners' rows
 // ({CHARACTER_ID, OWNER_ID}) are the services' own and never published.
 //
 //   GameStore store(path);                 // after LobbyStore made the schema
@@ -21,9 +21,6 @@
 #include "TtGameLib/NetMsg.h"
 
 class SqliteDb;
-
-// Makes the resources' table when it is missing.
-void CreateResourceTables(SqliteDb& db);
 
 enum class GameTable
 {
@@ -56,6 +53,19 @@ class GameStore
     void Write(GameTable table, const std::string& gameId, const std::vector<NetMsg>& rows,
                const std::vector<std::string>& removedKeys);
 
+    // The object lists of the game's durodives that were started (list id =
+    // durodive id), in id order.
+    std::vector<std::string> ObjectLists(const std::string& gameId);
+    // Records a started list (no rows change).
+    void AddObjectList(const std::string& gameId, const std::string& listId);
+    // Forgets a list and every object in it.
+    void RemoveObjectList(const std::string& gameId, const std::string& listId);
+    // Every object row of the list.
+    std::vector<NetMsg> ObjectRows(const std::string& gameId, const std::string& listId);
+    // Write for the objects of one list, keyed by "OBJECT_ID".
+    void WriteObjects(const std::string& gameId, const std::string& listId,
+                      const std::vector<NetMsg>& rows, const std::vector<std::string>& removedKeys);
+
     // The pieces of shared resources, one file each in the folder beside the
     // database ("<database>.pieces/<game id>/<resource id>.<block>"). Ids
     // are used only when they are 20 letters and digits; false otherwise or
@@ -69,6 +79,10 @@ class GameStore
     void RemovePieces(const std::string& gameId, const std::string& resourceId);
 
   private:
+    // The stored form of a row, and back (false when it does not read whole).
+    static std::vector<uint8_t> RowBytes(const NetMsg& row);
+    static bool ReadRow(const std::vector<uint8_t>& bytes, NetMsg& row);
+
     std::string m_piecesFolder;
     std::mutex m_lock;
     std::unique_ptr<SqliteDb> m_db;  // guarded by m_lock

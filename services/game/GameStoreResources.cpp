@@ -1,5 +1,5 @@
-// The shared resources of the hosted games: their table, made when missing,
-// and their pieces as files named from validated ids.
+// The pieces of the hosted games' shared resources, as files named from
+// validated ids.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,26 +9,6 @@
 
 #include "TtGameLib/ResourceBlocks.h"
 #include "services/game/GameStore.h"
-#include "services/lobby/Sqlite.h"
-
-namespace {
-
-// The resources' descriptions with the blocks held, as published.
-const char* const kResourceTables = R"sql(
-CREATE TABLE IF NOT EXISTS game_resources(
-    game_id TEXT NOT NULL,
-    row_key TEXT NOT NULL,
-    row BLOB NOT NULL,
-    PRIMARY KEY(game_id, row_key)
-);
-)sql";
-
-}  // namespace
-
-void CreateResourceTables(SqliteDb& db)
-{
-    db.Exec(kResourceTables);
-}
 
 bool GameStore::PutPiece(const std::string& gameId, const std::string& resourceId, uint32_t block,
                          const std::vector<uint8_t>& bytes)

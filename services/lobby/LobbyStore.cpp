@@ -138,7 +138,32 @@ CREATE TABLE game_characters(
 );
 )sql";
 
-constexpr int kSchemaVersion = 3;
+// Version 4: the shared resources' descriptions (made by older programs when
+// missing, hence IF NOT EXISTS), the durodives' object lists that were
+// started, and the objects of each list, keyed by list (durodive id) and
+// object id.
+const char* const kSchemaV4 = R"sql(
+CREATE TABLE IF NOT EXISTS game_resources(
+    game_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, row_key)
+);
+CREATE TABLE game_object_lists(
+    game_id TEXT NOT NULL,
+    list_id TEXT NOT NULL,
+    PRIMARY KEY(game_id, list_id)
+);
+CREATE TABLE game_objects(
+    game_id TEXT NOT NULL,
+    list_id TEXT NOT NULL,
+    row_key TEXT NOT NULL,
+    row BLOB NOT NULL,
+    PRIMARY KEY(game_id, list_id, row_key)
+);
+)sql";
+
+constexpr int kSchemaVersion = 4;
 
 const char* KindText(LobbyStore::CodeKind kind)
 {
@@ -224,6 +249,8 @@ void LobbyStore::CreateSchema()
         m_db->Exec(kSchemaV2);
     if (version < 3)
         m_db->Exec(kSchemaV3);
+    if (version < 4)
+        m_db->Exec(kSchemaV4);
     m_db->Exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
     transaction.Commit();
 }

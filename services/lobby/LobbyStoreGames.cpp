@@ -282,7 +282,9 @@ std::vector<std::string> LobbyStore::DeleteGame(const std::string& gameId)
          {"DELETE FROM game_members WHERE game_id = ?1", "DELETE FROM game_data WHERE game_id = ?1",
           "DELETE FROM game_chat WHERE game_id = ?1",
           "DELETE FROM game_handouts WHERE game_id = ?1",
-          "DELETE FROM game_durodives WHERE game_id = ?1"})
+          "DELETE FROM game_durodives WHERE game_id = ?1",
+          "DELETE FROM game_object_lists WHERE game_id = ?1",
+          "DELETE FROM game_objects WHERE game_id = ?1"})
         m_db->Prepare(sql).Bind(1, gameId).Run();
     transaction.Commit();
     return members;

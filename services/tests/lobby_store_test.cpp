@@ -330,6 +330,8 @@ TEST_F(LobbyStoreTest, AVersionOneDatabaseGainsTheGameTablesAndGamesTakeTheirRow
                                       "DROP TABLE game_members; DROP TABLE game_data; "
                                       "DROP TABLE game_chat; DROP TABLE game_handouts; "
                                       "DROP TABLE game_durodives; DROP TABLE game_characters; "
+                                      "DROP TABLE game_resources; DROP TABLE game_object_lists; "
+                                      "DROP TABLE game_objects; "
                                       "PRAGMA user_version = 1",
                                       nullptr, nullptr, nullptr));
     sqlite3_close(db);
@@ -359,11 +361,28 @@ TEST_F(LobbyStoreTest, AVersionOneDatabaseGainsTheGameTablesAndGamesTakeTheirRow
     EXPECT_TRUE(rows.Rows(GameTable::Data, game.gameId).empty());
     rows.Write(GameTable::Data, game.gameId, {value}, {});
 
+    // Object rows are kept per list; a list goes with its rows.
+    NetMsg token;
+    token.addString("OBJECT_ID", "Token000000000000001");
+    token.addU8("HEADING", 255);
+    for (const char* list : {"Durodive000000000001", "Durodive000000000002"}) {
+        rows.AddObjectList(game.gameId, list);
+        rows.WriteObjects(game.gameId, list, {token}, {});
+    }
+    rows.RemoveObjectList(game.gameId, "Durodive000000000002");
+    EXPECT_EQ(std::vector<std::string>{"Durodive000000000001"}, rows.ObjectLists(game.gameId));
+    EXPECT_TRUE(rows.ObjectRows(game.gameId, "Durodive000000000002").empty());
+    read = rows.ObjectRows(game.gameId, "Durodive000000000001");
+    ASSERT_EQ(1u, read.size());
+    EXPECT_TRUE(read[0].equals(token));
+
     store->Activate(game.gameId, game.refereeId, "", 2000);
     EXPECT_EQ(std::vector<std::string>{game.gameId}, store->StartedGames());
     store->DeleteGame(game.gameId);
     EXPECT_TRUE(rows.Rows(GameTable::Members, game.gameId).empty());
     EXPECT_TRUE(rows.Rows(GameTable::Data, game.gameId).empty());
+    EXPECT_TRUE(rows.ObjectLists(game.gameId).empty());
+    EXPECT_TRUE(rows.ObjectRows(game.gameId, "Durodive000000000001").empty());
     EXPECT_TRUE(store->StartedGames().empty());
 }
 

@@ -417,7 +417,8 @@ TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids.end(), std::adjacent_find(ids.begin(), ids.end())) << "each timer its own id";
 
-    EXPECT_EQ(wxSize(64, 64), m_frame->GetLoadingImage().GetSize());
+    ASSERT_NE(nullptr, m_frame->GetLoadingImage());
+    EXPECT_EQ(wxSize(64, 64), m_frame->GetLoadingImage()->GetSize());
     EXPECT_EQ(wxSize(64, 64), m_frame->GetImageLoadingImage().GetSize());
     EXPECT_EQ(wxSize(32, 32), m_frame->GetTargetImage().GetSize());
     EXPECT_EQ(wxSize(32, 32), m_frame->GetResizeGridImage().GetSize());

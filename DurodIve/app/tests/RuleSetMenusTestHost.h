@@ -41,10 +41,10 @@ class MenusTestHost : public HostState<AppRuleSetMenus>
         ++conditionsMenusSet;
     }
     AppConditionIcons& GetConditionIcons() override { return icons; }
-    const wxImage* GetConditionIcon(const TTID& id, int width, int height) override
+    const wxImage* GetConditionIconImage(const TTID& id, int width, int height) override
     {
         ++iconRequests;
-        return AppRuleSetMenus::GetConditionIcon(id, width, height);
+        return AppRuleSetMenus::GetConditionIconImage(id, width, height);
     }
     int GetMenuBarHeight() const override { return menuBarHeight; }
 };

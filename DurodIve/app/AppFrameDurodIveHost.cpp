@@ -1,0 +1,109 @@
+// AppFrame: what the durodive windows ask of the main frame: the durodive
+// records, the local player, the map images of the resource store, the
+// settings and the game's variables, the condition icons and token pictures
+// as bitmaps, the assets and the sharing of resources.
+#include <wx/bitmap.h>
+
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+
+DurodIveParameters* AppFrame::FindDurodIveParameters(const TTID& durodiveId)
+{
+    auto it = m_durodiveParameters.find(durodiveId);
+    return it == m_durodiveParameters.end() ? nullptr : &it->second;
+}
+
+bool AppFrame::HasResource(const TTID& resourceId)
+{
+    return m_resourceStore.HasResource(resourceId);
+}
+
+bool AppFrame::GetResource(const TTID& resourceId, std::string& bytes, wxBitmapType& type)
+{
+    const AppResourcePtr resource = m_resourceStore.GetResource(resourceId);
+    if (!resource)
+        return false;
+    bytes.assign(resource->data.begin(), resource->data.end());
+    type = ImageTypeOf(resource->data.data(), resource->data.size(), resource->subtype);
+    return true;
+}
+
+const wxImage* AppFrame::GetLoadingImage()
+{
+    return m_imageLoading && m_imageLoading->IsOk() ? m_imageLoading.get() : nullptr;
+}
+
+bool AppFrame::GetSettingBool(const char* key, bool fallback)
+{
+    return wxGetApp().GetConfig().GetOptionBool(key, fallback);
+}
+
+int AppFrame::GetSettingInt(const char* key, int fallback)
+{
+    return wxGetApp().GetConfig().GetOptionInt(key, fallback);
+}
+
+int AppFrame::DataDictGetInt(const char* key, int fallback)
+{
+    return DataDictGetInt(TTID_GAME, wxString::FromUTF8(key), fallback);
+}
+
+const wxBitmap* AppFrame::GetConditionIcon(const TTID& conditionId, int width, int height)
+{
+    const wxImage* icon = m_conditionIcons.GetIconImage(conditionId, width, height);
+    if (!icon)
+        return nullptr;
+    const wxBitmap& bitmap = m_conditionBitmaps.Get(
+        conditionId, AppConditionIcons::SizeKey(width, height), [icon] { return wxBitmap(*icon); });
+    return bitmap.IsOk() ? &bitmap : nullptr;
+}
+
+const wxBitmap* AppFrame::GetTokenImage(const TTID& resourceId, uint8_t heading, const wxSize& size,
+                                        wxPoint& offset)
+{
+    if (size.x < 1 || size.y < 1)
+        return nullptr;
+    const int orientation = heading == 255 ? 0 : heading % 8;
+    const uint64_t key =
+        uint64_t(orientation) << 48 | uint64_t(uint16_t(size.x)) << 16 | uint16_t(size.y);
+    const PictureBitmap& picture = m_tokenBitmaps.Get(resourceId, key, [&] {
+        PictureBitmap made;
+        const wxImage image = GetTokenImage(resourceId, orientation, size, made.offset);
+        if (image.IsOk())
+            made.bitmap = wxBitmap(image);
+        return made;
+    });
+    if (!picture.bitmap.IsOk())
+        return nullptr;
+    offset = picture.offset;
+    return &picture.bitmap;
+}
+
+bool AppFrame::HasAsset(const TTID& assetId)
+{
+    return m_assetStore.HasAsset(assetId);
+}
+
+bool AppFrame::GetAssetAttribute(const TTID& assetId, const wxString& key, wxString& value)
+{
+    const AppAssetPtr asset = m_assetStore.GetAsset(assetId);
+    if (!asset || !asset->attributes.Has(key))
+        return false;
+    value = asset->attributes.GetString(key);
+    return true;
+}
+
+void AppFrame::UploadResource(const TTID& resourceId)
+{
+    UploadResource(resourceId, false);
+}
+
+bool AppFrame::GetUploadProgress(const TTID& resourceId, int& blocks, int& onServer)
+{
+    const FileShareItem* record = m_transfer.GetRecord(resourceId);
+    if (!record || record->size == 0)
+        return false;
+    blocks = record->GetNumBlocks();
+    onServer = record->CountBlocksOnServer();
+    return true;
+}

@@ -1,0 +1,138 @@
+// The main frame as the host of the durodive windows: map images and token
+// pictures from its resource store, bitmaps kept per orientation and size
+// until the resource changes, condition icons per size, the personal options
+// by key, and the transfer's upload progress.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppFrame.h"
+#include "GuiTestSupport.h"
+
+namespace {
+
+const TTID kPicture("PictPictPictPictPic1");
+const TTID kCondition("CondCondCondCondCon1");
+
+std::vector<uint8_t> Png(int w, int h)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetRGB(x, y, uint8_t(x * 30), uint8_t(y * 30), 90);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::vector<uint8_t> bytes(out.GetLength());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+class FrameHostTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(800, 600),
+                               wxDEFAULT_FRAME_STYLE);
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        guitest::PumpFor(20);
+    }
+    void HoldPicture(int w, int h)
+    {
+        const std::vector<uint8_t> png = Png(w, h);
+        m_frame->GetResourceStore().ReplaceResource(
+            kPicture, 1, kResourceTypeImage, ResourceSubtypePng, "picture", png.data(), png.size());
+    }
+    DurodIveHost& Host() { return *m_frame; }
+
+    AppFrame* m_frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameHostTest, MapImageBytesAndTypeComeFromTheStore)
+{
+    std::string bytes;
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    EXPECT_FALSE(Host().HasResource(kPicture));
+    EXPECT_FALSE(Host().GetResource(kPicture, bytes, type));
+
+    HoldPicture(4, 3);
+    ASSERT_TRUE(Host().GetResource(kPicture, bytes, type));
+    EXPECT_EQ(wxBITMAP_TYPE_PNG, type);
+    EXPECT_EQ(Png(4, 3).size(), bytes.size());
+    ASSERT_NE(nullptr, Host().GetLoadingImage());
+    EXPECT_EQ(nullptr, Host().FindDurodIveParameters(kPicture));
+}
+
+TEST_F(FrameHostTest, TokenBitmapsAreKeptPerOrientationAndSizeUntilTheResourceChanges)
+{
+    wxPoint offset;
+    EXPECT_EQ(nullptr, Host().GetTokenImage(kPicture, 0, wxSize(0, 10), offset));
+
+    HoldPicture(4, 2);
+    const wxBitmap* unturned = Host().GetTokenImage(kPicture, 255, wxSize(8, 4), offset);
+    ASSERT_NE(nullptr, unturned);
+    EXPECT_EQ(wxSize(8, 4), unturned->GetSize());
+    EXPECT_EQ(unturned, Host().GetTokenImage(kPicture, 0, wxSize(8, 4), offset))
+        << "no facing draws the unturned picture, made once";
+
+    const wxBitmap* quarter = Host().GetTokenImage(kPicture, 2, wxSize(8, 4), offset);
+    ASSERT_NE(nullptr, quarter);
+    EXPECT_NE(unturned, quarter);
+    const wxImage turnedPixels = quarter->ConvertToImage();
+    wxPoint expectedOffset;
+    const wxImage expected = m_frame->GetTokenImage(kPicture, 2, wxSize(8, 4), expectedOffset);
+    EXPECT_EQ(expected.GetSize(), turnedPixels.GetSize());
+    EXPECT_EQ(expectedOffset, offset);
+
+    // New bytes of the same id: the next request shows them.
+    HoldPicture(2, 4);
+    m_frame->UpdateTokenCache(kPicture);
+    const wxBitmap* again = Host().GetTokenImage(kPicture, 0, wxSize(8, 4), offset);
+    ASSERT_NE(nullptr, again);
+    wxPoint o;
+    const wxImage fresh = m_frame->GetTokenImage(kPicture, 0, wxSize(8, 4), o);
+    EXPECT_EQ(fresh.GetRed(0, 0), again->ConvertToImage().GetRed(0, 0));
+}
+
+TEST_F(FrameHostTest, ConditionIconsAreBitmapsPerSize)
+{
+    EXPECT_EQ(nullptr, Host().GetConditionIcon(kCondition, 16, 16));
+    m_frame->GetConditionIcons().AddCondition(kCondition, 6464, "Dazed", "/no/such/icon.png", false,
+                                              false, wxString());
+    guitest::ScopedExpectLogErrors missingIcon;
+    const wxBitmap* small = Host().GetConditionIcon(kCondition, 16, 16);
+    ASSERT_NE(nullptr, small);
+    EXPECT_EQ(wxSize(16, 16), small->GetSize());
+    EXPECT_EQ(small, Host().GetConditionIcon(kCondition, 16, 16));
+    const wxBitmap* large = Host().GetConditionIcon(kCondition, 24, 20);
+    ASSERT_NE(nullptr, large);
+    EXPECT_EQ(wxSize(24, 20), large->GetSize());
+}
+
+TEST_F(FrameHostTest, SettingsByKeyAndNoProgressWithoutATransfer)
+{
+    AppOptions& options = wxGetApp().GetConfig().Options();
+    const AppOptions saved = options;
+    options.tokenHideName = true;
+    options.myTokenDisplayHps = 1;
+    EXPECT_TRUE(Host().GetSettingBool("token-hide-name", false));
+    EXPECT_EQ(1, Host().GetSettingInt("my-token-display-hps", 3));
+    EXPECT_TRUE(Host().GetSettingBool("no-such-setting", true));
+    EXPECT_EQ(7, Host().GetSettingInt("no-such-setting", 7));
+    options = saved;
+
+    EXPECT_EQ(9, Host().DataDictGetInt("gm_token_npc_hp_mode", 9)) << "no game";
+    int blocks = -1, onServer = -1;
+    EXPECT_FALSE(Host().GetUploadProgress(kPicture, blocks, onServer));
+}

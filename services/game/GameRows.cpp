@@ -1,0 +1,45 @@
+// Helpers for the rows of a hosted game's lists.
+#include "services/game/GameRows.h"
+
+NetMsg MergedRow(const NetMsg& old, const NetMsg& changes, const std::set<std::string>& skipped)
+{
+    NetMsg row;
+    for (uint32_t i = 0; i < old.getFieldCount(); ++i) {
+        const NetMsgField& f = old.fieldAt(i);
+        const NetMsgField* changed = f.hasName() ? changes.findField(f.getName()) : nullptr;
+        row.addField(changed && !skipped.count(f.getName()) ? *changed : f);
+    }
+    for (uint32_t i = 0; i < changes.getFieldCount(); ++i) {
+        const NetMsgField& f = changes.fieldAt(i);
+        if (f.hasName() && !skipped.count(f.getName()) && !old.hasField(f.getName()))
+            row.addField(f);
+    }
+    return row;
+}
+
+NetMsg WithoutFields(const NetMsg& row, const std::set<std::string>& names)
+{
+    NetMsg out;
+    for (uint32_t i = 0; i < row.getFieldCount(); ++i) {
+        const NetMsgField& f = row.fieldAt(i);
+        if (!f.hasName() || !names.count(f.getName()))
+            out.addField(f);
+    }
+    return out;
+}
+
+std::string RowText(const NetMsg& m, const char* field)
+{
+    const char* text = nullptr;
+    return m.getString(field, text) == NETMSG_OK ? std::string(text) : std::string();
+}
+
+std::optional<int64_t> RowInteger(const NetMsg& m, const char* field)
+{
+    const NetMsgField* f = m.findField(field);
+    if (!f || f->getType() < NETMSG_I8 || f->getType() > NETMSG_U64)
+        return std::nullopt;
+    if (f->getType() == NETMSG_U64 && f->unsignedValue() > uint64_t(INT64_MAX))
+        return std::nullopt;
+    return f->signedValue();
+}
