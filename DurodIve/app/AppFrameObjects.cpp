@@ -9,8 +9,8 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppPanel.h"
-#include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/ttObject.h"
 #include "DurodIve/session/DurodIveMarks.h"
 #include "TtGameLib/NetEvents.h"
@@ -103,13 +103,11 @@ DurodIveState* AppFrame::ShownDurodIveWindow(const TTID& durodiveId)
 {
     if (!m_notebook || durodiveId.IsEmpty())
         return nullptr;
+    // The pages in the notebook; a page whose tab was closed is out of it.
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
-        const auto* page = dynamic_cast<AppPanel*>(m_notebook->GetPage(i));
-        if (!page || page->GetKind() != APP_PANEL_DURODIVE || page->GetObjectId() != durodiveId)
-            continue;
-        for (wxWindow* child : page->GetChildren())
-            if (auto* window = dynamic_cast<DurodIveState*>(child))
-                return window;
+        const auto* page = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(i));
+        if (page && page->GetKind() == APP_PANEL_DURODIVE && page->GetDurodIveId() == durodiveId)
+            return page->GetWindow();
     }
     return nullptr;
 }

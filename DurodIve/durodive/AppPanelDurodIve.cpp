@@ -10,7 +10,7 @@
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "DurodIve/durodive/WorkQueue.h"
+#include "DurodIve/durodive/WorkQueueLive.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const w
 {
     SetObjectId(durodiveId);
     m_window = new WndDurodIve(this, host, durodiveId);
-    m_queue = std::make_unique<WorkQueue>(durodiveId, *m_window);
+    m_queue = std::make_unique<WorkQueueLive>(durodiveId, *m_window);
     m_window->Live = true;
     m_window->Queue = m_queue.get();
 

@@ -16,7 +16,7 @@
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/AppPanel.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/session/DurodIveMarks.h"
@@ -103,16 +103,14 @@ class FrameObjects : public ::testing::Test
         frame_->SetDurodIveSenders(senders);
     }
 
-    // A shown durodive page of kCave with its window, as the game makes one.
+    // A durodive page in the frame's notebook, as the game opens one.
     WndDurodIve& ShowPage(const TTID& durodive)
     {
         host_.records[durodive].DurodIveId = durodive;
-        auto* page =
-            new AppPanel(AppFrameTestAccess::Notebook(*frame_), APP_PANEL_DURODIVE, "Cave");
-        page->SetObjectId(durodive);
-        auto* window = new WndDurodIve(page, host_, durodive);
-        AppFrameTestAccess::Notebook(*frame_)->AddPage(page, "Cave", true);
-        return *window;
+        wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(*frame_);
+        auto* page = new AppPanelDurodIve(notebook, host_, "Cave", durodive);
+        notebook->AddPage(page, "Cave", true);
+        return *page->GetWindow();
     }
 
     void Broadcast(void (AppFrame::*handler)(NetServerListenerEvent&), const NetMsg& message)
