@@ -14,17 +14,22 @@
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
+#include <wx/aui/auibook.h>
 #include <wx/filefn.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
 #include "DurodIve/durodive/ObjectToken.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
+#include "DurodIve/session/DurodIveMarks.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "DurodIveTestHost.h"
 #include "GuiTestSupport.h"
@@ -600,6 +605,41 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     // Deleting the token (the Delete key) removes its row.
     queue.Add(queue.NewTokenPlacement(*window.FindObject(bat), false));
     ASSERT_TRUE(objects.WaitText(bat.str(), "LABEL", ""));
+}
+
+TEST_F(AppGameStandInTest, DoodlesAndPingsAreRelayedToTheShownPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    const TTID cave("CaveCaveCaveCaveCave");
+    FrameSendHost host(*m_frame);
+    host.records[cave].DurodIveId = cave;
+    wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(*m_frame);
+    auto* page = new AppPanelDurodIve(notebook, host, "Cave", cave);
+    notebook->AddPage(page, "Cave", true);
+    const WndDurodIve& window = *page->GetWindow();
+
+    // The frame's own doodle comes back and is left out; Paul's is drawn.
+    std::vector<ttPoint> own = {{1, 1}, {2, 2}};
+    m_frame->Send_DurodIveDoodle(cave, own);
+    const wxColour blue(0, 0, 255);
+    const Outcome doodled =
+        m_player.Call(Queue(GAME_DURODIVE_DOODLE),
+                      BuildDoodleMsg(TTID(m_player.id), cave, blue, {{10, 20}, {-32767, 32768}}));
+    ASSERT_EQ(0, doodled.code) << doodled.reason;
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return window.GetReceivedDoodles().size() >= 2; }, kWaitMs));
+    guitest::PumpFor(200);
+    ASSERT_EQ(window.GetReceivedDoodles().size(), 2u);
+    EXPECT_EQ(window.GetReceivedDoodles()[0].Point, ttPoint(10, 20));
+    EXPECT_EQ(window.GetReceivedDoodles()[1].Point, ttPoint(-32767, 32768));
+    EXPECT_EQ(window.GetReceivedDoodles()[0].Colour, wxColour(0, 0, 255, 255));
+
+    // The own ping is drawn when its broadcast returns.
+    m_frame->Send_DurodIvePing(cave, {{70, 140}});
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.GetPings().size() == 1; }, kWaitMs));
+    EXPECT_EQ(window.GetPings()[0].Point, ttPoint(70, 140));
+    // The page goes before its host.
+    notebook->DeletePage(size_t(notebook->GetPageIndex(page)));
 }
 
 }  // namespace
