@@ -50,6 +50,7 @@ wxAuiPaneInfo SidePane(const char* name, const char* caption)
 wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
     EVT_MENU(wxID_EXIT, AppFrame::OnMenuExit)
     EVT_MENU(ID_SETUP, AppFrame::OnMenuSetup)
+    EVT_MENU(ID_IMPORT_TOKEN, AppFrame::OnMenuImportToken)
 wxEND_EVENT_TABLE()
 
 AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,

@@ -490,6 +490,16 @@ class AppFrame : public wxFrame,
     // One die of sides sides; 0, with a local line, for fewer than one side.
     int Roll1d(int sides);
 
+    // Token files (AppFrameTokens.cpp). SaveTokenAsset writes the token
+    // description "<token id>.xml" into the asset directory (see
+    // SaveTokenDescription) and returns the catalogued image asset, or null
+    // when nothing was written; the picture is not copied. The "Import
+    // Token" command (ImportToken) writes a token from a picture file.
+    AppAssetPtr SaveTokenAsset(const TTID& tokenId, const wxString& picturePath,
+                               const wxString& name, const wxString& category, float scale,
+                               const wxPoint& origin, int facing);
+    void OnMenuImportToken(wxCommandEvent& event);
+
     // Doodles, pings and object sends (AppFrameObjects.cpp). The senders
     // they use, null while there is no game (nothing is sent then).
     struct DurodIveSenders

@@ -12,8 +12,7 @@ constexpr int kPicture = 128;
 
 DlgSelectImage::DlgSelectImage(wxWindow* parent, const wxString& title, const AppAssetStore& assets,
                                const PictureSource& pictures)
-    : wxDialog(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog")
+    : DlgAssetChooser(parent, title)
 {
     m_list = new wxListCtrl(this, 1, wxDefaultPosition, wxSize(480, 480),
                             wxLC_ICON | wxLC_SINGLE_SEL | wxLC_AUTOARRANGE, wxDefaultValidator,
@@ -24,8 +23,7 @@ DlgSelectImage::DlgSelectImage(wxWindow* parent, const wxString& title, const Ap
     buttons->Add(new wxButton(this, wxID_OK), 0, wxALL, 10);
     buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxALL, 10);
     column->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL);
-    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgSelectImage::OnItemSelected, this);
-    m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, &DlgSelectImage::OnItemActivated, this);
+    BindList(m_list);
     FillList(assets, pictures);
     SetSizerAndFit(column);
     Centre(wxBOTH);
@@ -40,44 +38,21 @@ DlgSelectImage::~DlgSelectImage()
 void DlgSelectImage::FillList(const AppAssetStore& assets, const PictureSource& pictures)
 {
     m_list->ClearAll();
-    m_shown.clear();
+    m_items.Clear();
     if (!m_images) {
         m_images = std::make_unique<wxImageList>(kPicture, kPicture, true);
         m_list->SetImageList(m_images.get(), wxIMAGE_LIST_NORMAL);
     }
     for (const auto& entry : assets.GetAssets()) {
         const AppAssetPtr& asset = entry.second;
-        if (!asset || asset->attributes.GetString("category").Upper() != "RULESETICON" ||
-            !asset->attributes.Has("id"))
+        if (!asset || !AssetInCategory(*asset, "RULESETICON") || !asset->attributes.Has("id"))
             continue;
         const wxImage picture = pictures(asset->id, wxSize(kPicture, kPicture));
         if (!picture.IsOk())
             continue;
-        wxImage fitted = picture;
-        if (fitted.GetWidth() != kPicture || fitted.GetHeight() != kPicture)
-            fitted.Resize(wxSize(kPicture, kPicture), wxPoint(0, 0));
-        const int n = static_cast<int>(m_shown.size());
-        m_images->Add(wxBitmap(fitted));
-        m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), n);
+        m_images->Add(ListPicture(picture, wxSize(kPicture, kPicture)));
+        const long n = m_items.Add(asset);
+        m_list->InsertItem(n, asset->attributes.GetString("name", "Unknown"), int(n));
         m_list->SetItemData(n, n);
-        m_shown.push_back(asset);
     }
-}
-
-void DlgSelectImage::OnItemSelected(wxListEvent& event)
-{
-    const long n = event.GetIndex();
-    if (n >= 0 && static_cast<size_t>(n) < m_shown.size())
-        m_chosen = m_shown[static_cast<size_t>(n)];
-    event.Skip();
-}
-
-void DlgSelectImage::OnItemActivated(wxListEvent& event)
-{
-    const long n = event.GetIndex();
-    if (n >= 0 && static_cast<size_t>(n) < m_shown.size()) {
-        m_chosen = m_shown[static_cast<size_t>(n)];
-        EndModal(wxID_OK);
-    }
-    event.Skip();
 }

@@ -5,40 +5,28 @@
 // chooses it and ends the dialog with OK. GUI thread.
 #pragma once
 
-#include <functional>
 #include <memory>
 
-#include <wx/dialog.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 
 #include "DurodIve/campaign/AppAssetStore.h"
+#include "DurodIve/campaign/DlgAssetChooser.h"
 
-class DlgSelectImage : public wxDialog
+class DlgSelectImage : public DlgAssetChooser
 {
   public:
-    // The picture of an image id at a size; an invalid image when there is
-    // none.
-    using PictureSource = std::function<wxImage(const TTID& imageId, const wxSize& size)>;
-
     // Lists the catalogue's ruleset icons (in id order); neither argument
     // is kept beyond the list's filling except the assets themselves.
     DlgSelectImage(wxWindow* parent, const wxString& title, const AppAssetStore& assets,
                    const PictureSource& pictures);
     ~DlgSelectImage() override;
 
-    // The chosen asset; null until an item was selected.
-    AppAssetPtr GetSelectedAsset() const { return m_chosen; }
     wxListCtrl* GetList() const { return m_list; }
-
-    void OnItemSelected(wxListEvent& event);
-    void OnItemActivated(wxListEvent& event);
 
   private:
     void FillList(const AppAssetStore& assets, const PictureSource& pictures);
 
     wxListCtrl* m_list = nullptr;
     std::unique_ptr<wxImageList> m_images;
-    std::vector<AppAssetPtr> m_shown;  // item n shows m_shown[n]
-    AppAssetPtr m_chosen;
 };

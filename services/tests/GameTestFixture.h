@@ -45,8 +45,9 @@ class GameLists
         for (auto& list : m_lists)
             list->Stop();
     }
-    // Waits for a first snapshot (a whole batch) of every list.
-    bool WaitSnapshots()
+    // Waits for a first snapshot (a whole batch) of every list, for at most
+    // timeoutMs.
+    bool WaitSnapshots(int timeoutMs = 8000)
     {
         return RunLoopUntil(
             [&] {
@@ -59,7 +60,7 @@ class GameLists
                 }
                 return true;
             },
-            8000);
+            timeoutMs);
     }
     size_t Size(ListIndex list)
     {

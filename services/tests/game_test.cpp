@@ -311,7 +311,8 @@ TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
     // The fullest list still reaches a new receiver in one snapshot.
     {
         GameLists lists(connection.get(), gameId);
-        ASSERT_TRUE(lists.WaitSnapshots());
+        // About 12 MiB of snapshot: give a loaded machine time to carry it.
+        ASSERT_TRUE(lists.WaitSnapshots(30000));
         EXPECT_EQ(static_cast<size_t>(added), lists.Size(kData));
     }
     ASSERT_EQ(0, Game(*player, "DATA_DICTIONARY.DELETE",

@@ -486,11 +486,17 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     ASSERT_TRUE(members.WaitText(m_player.id, "ACTIVE", "false"));
     ASSERT_TRUE(guitest::WaitUntil(
         [&] { return LogPosition(m_player.id + " logged off") != std::string::npos; }, kWaitMs));
-    guitest::PumpFor(500);
     // The inactive mark reaches the services besides the log-off. The two
     // queues race there: a log-off served first ends the session, and the
     // mark is then refused for want of one, when the log-off's own game id
-    // has already made the member inactive.
+    // has already made the member inactive. Either way it is served.
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] {
+            return Requests(m_player.id, GAME_MEMBER_ACTIVATE).size() == 2 ||
+                   LogPosition(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on") !=
+                       std::string::npos;
+        },
+        kWaitMs));
     const std::vector<std::string> activations = Requests(m_player.id, GAME_MEMBER_ACTIVATE);
     const std::string log = LogText();
     const size_t loggedOff = log.find(m_player.id + " logged off");

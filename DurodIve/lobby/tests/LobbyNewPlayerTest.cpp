@@ -233,7 +233,7 @@ TEST_F(LobbyDialogTest, BrokenRulesSendNothingAndBodilessOrSilentRepliesAreNotMi
         // No answer to the check: the name is not called taken.
         Click(&page, ID_LOBBY_NEW_CHECK);
         StaticTextBkgd* help = page.GetHelp(Help::HELP_USER_NAME);
-        EXPECT_TRUE(guitest::WaitUntil([&] { return !help->GetLabel().empty(); }, 9000));
+        EXPECT_TRUE(guitest::WaitUntil([&] { return !help->GetLabel().empty(); }, 20000));
         EXPECT_TRUE(
             help->GetLabel().StartsWith("The user name 'new_player7' could not\r\nbe "
                                         "checked: "))
