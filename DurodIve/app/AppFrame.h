@@ -531,6 +531,12 @@ class AppFrame : public wxFrame,
     // page, are dropped; a count is believed only as far as the points go.
     void OnNetDurodIveDoodle(NetServerListenerEvent& event);
     void OnNetDurodIvePing(NetServerListenerEvent& event);
+    // What the durodive windows and their work queues send (DurodIveHost):
+    // Send_Object, Send_DurodIveMask, and Send_DurodIveDoodle of a copy of
+    // the points.
+    void SendObject(const ttObject& object, int operation);
+    void SendFogMask(const NetMsg& message);
+    void SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& points);
 
   private:
     DurodIveSenders m_durodiveSenders;

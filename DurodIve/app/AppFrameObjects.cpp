@@ -71,6 +71,22 @@ void AppFrame::Send_DurodIveMask(const NetMsg& message)
         sender->Send(message, kRequestTimeoutMs);
 }
 
+void AppFrame::SendObject(const ttObject& object, int operation)
+{
+    Send_Object(object, operation);
+}
+
+void AppFrame::SendFogMask(const NetMsg& message)
+{
+    Send_DurodIveMask(message);
+}
+
+void AppFrame::SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& points)
+{
+    std::vector<ttPoint> batch = points;
+    Send_DurodIveDoodle(durodiveId, batch);
+}
+
 void AppFrame::OnNetDurodIveDoodle(NetServerListenerEvent& event)
 {
     DurodIveMark mark;
