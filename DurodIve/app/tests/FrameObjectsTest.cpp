@@ -177,7 +177,10 @@ TEST_F(FrameObjects, DoodleAndPingRequestsReachTheServiceInTheOwnColour)
     frame_->Send_DurodIveDoodle(kCave, stroke);
     EXPECT_TRUE(stroke.empty());
     frame_->Send_DurodIvePing(kCave, {{70, 140}});
-    ASSERT_TRUE(guitest::WaitUntil([&] { return inboxes_[3].Count() == 1; }, 5000));
+    // The windows' road: their batch stays theirs.
+    const std::vector<ttPoint> batch = {{5, 5}};
+    frame_->SendDoodle(kCave, batch);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return inboxes_[3].Count() == 2; }, 5000));
     ASSERT_TRUE(guitest::WaitUntil([&] { return inboxes_[4].Count() == 1; }, 5000));
 
     DurodIveMark doodle;
@@ -186,6 +189,8 @@ TEST_F(FrameObjects, DoodleAndPingRequestsReachTheServiceInTheOwnColour)
     EXPECT_EQ(doodle.durodive, kCave);
     EXPECT_EQ(doodle.points, (std::vector<ttPoint>{{10, 20}, {-32767, 32768}, {30, 40}}));
     EXPECT_EQ(inboxes_[3].At(0).getValueText("COLOUR", ""), std::to_string(0xFF0000FFu));
+    ASSERT_TRUE(ReadDurodIveMark(inboxes_[3].At(1), doodle));
+    EXPECT_EQ(doodle.points, batch);
     DurodIveMark ping;
     ASSERT_TRUE(ReadDurodIveMark(inboxes_[4].At(0), ping));
     EXPECT_EQ(ping.points, (std::vector<ttPoint>{{70, 140}}));
