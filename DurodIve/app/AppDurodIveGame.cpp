@@ -36,6 +36,19 @@ AppDurodIve::FrameReplyHandler ReplyHandlerOf(GameEndpointHandler handler)
     }
 }
 
+// The frame's handler of a broadcast topic's messages; null for none.
+AppDurodIve::FrameMessageHandler MessageHandlerOf(GameEndpointHandler handler)
+{
+    switch (handler) {
+        case GameEndpointHandler::DurodIvePing:
+            return &AppFrame::OnNetDurodIvePing;
+        case GameEndpointHandler::DurodIveDoodle:
+            return &AppFrame::OnNetDurodIveDoodle;
+        default:
+            return nullptr;
+    }
+}
+
 }  // namespace
 
 AppFrame* AppDurodIve::GetGameFrame() const
@@ -176,9 +189,8 @@ bool AppDurodIve::StartGameNetwork(const std::string& connection, std::string* r
                     m_gamePlainSenders[at] = NetServer::CreateSender(name, false);
                     break;
                 case GameEndpointKind::Broadcast:
-                    // The ping and doodle handlers come with the durodive's
-                    // doodles and pings; the topics are followed from now on.
-                    m_gameListeners[at] = CreateListener(name, nullptr, true);
+                    m_gameListeners[at] =
+                        CreateListener(name, MessageHandlerOf(entry.handler), true);
                     break;
             }
         } catch (const cms::CMSException& ex) {

@@ -59,6 +59,11 @@ class NetList;
 class NetSenderEvt;
 class NetServerSenderEvent;
 class NetListEvent;
+// Of the durodive's marks and object sends.
+class NetServerListenerEvent;
+class DurodIveState;
+class ttObject;
+struct ttPoint;
 
 // The ready event: queued once to the frame when all six lists were heard.
 wxDECLARE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
@@ -547,6 +552,54 @@ class AppFrame : public wxFrame,
     void BindCommands();
     // A tool picture of the image archive, scaled to 24 by 24.
     static wxBitmap ToolPicture(const wxString& name);
+
+  public:
+    // Doodles, pings and object sends (AppFrameObjects.cpp). The senders
+    // they use, null while there is no game (nothing is sent then).
+    struct DurodIveSenders
+    {
+        NetSenderEvt* object[3] = {};            // ".SERVICE.OBJECT.ADD", ".UPDATE", ".DELETE"
+        NetSenderEvt* doodle = nullptr;          // ".SERVICE.DURODIVE.DOODLE"
+        NetSenderEvt* ping = nullptr;            // ".SERVICE.DURODIVE.PING"
+        NetSenderEvt* durodiveUpdate = nullptr;  // ".SERVICE.DURODIVE.UPDATE"
+    };
+    void SetDurodIveSenders(const DurodIveSenders& senders) { m_durodiveSenders = senders; }
+    // The running game's senders of these (all null without a game network).
+    static DurodIveSenders GameDurodIveSenders();
+    // Sends the object's own message on the object service of the
+    // operation (0 add, 1 update, 2 delete, 7000 ms); another operation is
+    // reported ("oa >= 0 && oa <= 2") and nothing is sent.
+    void Send_Object(const ttObject& object, int operation);
+    // Sends the points as one doodle request in the own colour (logged at
+    // trace level), then empties them, sent or not.
+    void Send_DurodIveDoodle(const TTID& durodiveId, std::vector<ttPoint>& points);
+    // Sends one ping request of the points in the own colour; the own ping
+    // is drawn when its broadcast comes back.
+    void Send_DurodIvePing(const TTID& durodiveId, const std::vector<ttPoint>& points);
+    // Sends a durodive's fog-mask message to the durodive update service.
+    void Send_DurodIveMask(const NetMsg& message);
+    // The doodle broadcast: another participant's doodle goes to the shown
+    // page of its durodive (the own ones are on the map already). The ping
+    // broadcast: each point becomes a ping there, the own pings included.
+    // Messages without "PLAYER_ID", and those of a durodive that has no shown
+    // page, are dropped; a count is believed only as far as the points go.
+    void OnNetDurodIveDoodle(NetServerListenerEvent& event);
+    void OnNetDurodIvePing(NetServerListenerEvent& event);
+    // What the durodive windows and their work queues send (DurodIveHost):
+    // Send_Object, Send_DurodIveMask, and Send_DurodIveDoodle of a copy of
+    // the points.
+    void SendObject(const ttObject& object, int operation) override;
+    void SendFogMask(const NetMsg& message) override;
+    void SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& points) override;
+    // The window's pings (their points) and the quick-properties popup's
+    // partial object update (".SERVICE.OBJECT.UPDATE").
+    void Send_DurodIvePing(const TTID& durodiveId, const std::vector<PingMark>& pings) override;
+    void SendObjectUpdate(const NetMsg& update) override;
+
+  private:
+    DurodIveSenders m_durodiveSenders;
+    // The window of the shown page of that durodive, or null.
+    DurodIveState* ShownDurodIveWindow(const TTID& durodiveId);
 
   private:
     // Lets the window tests look at the frame's windows, menus and timers.

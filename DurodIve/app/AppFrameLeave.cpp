@@ -84,6 +84,7 @@ void AppFrame::RunShutdown()
         m_shutdownTimer->Stop();
     m_dataDictTimer->Stop();
     m_gameLinks = AppGameLinks();
+    m_durodiveSenders = DurodIveSenders();
     wxGetApp().CloseGameNetwork();
     m_ruleSet.Clear();
     m_tokenImages.Clear();

@@ -96,6 +96,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     links.members = app.GetGameList(GAME_LIST_MEMBERS);
     links.dataDictionary = app.GetGameList(GAME_LIST_DATA_DICTIONARY);
     SetGameLinks(links);
+    SetDurodIveSenders(GameDurodIveSenders());
 
     AppDirectories& dirs = app.GetConfig().Directories();
     // The cache folder is made of the two ids only when both are plain.

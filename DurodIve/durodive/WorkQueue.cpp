@@ -37,25 +37,18 @@ std::unique_ptr<WorkItem> WorkQueue::NewAnnotate(const ttRect&, wxString, bool)
 
 std::unique_ptr<WorkItem> WorkQueue::NewTokenHeading(const ttObject& object, uint8_t heading)
 {
-    auto item = std::make_unique<WorkItemTokenFiddle>(WORK_TOKEN_HEADING, object.Id);
-    item->Heading = heading;
-    return item;
+    return newHeading<WorkItemTokenFiddle>(object, heading);
 }
 
 std::unique_ptr<WorkItem> WorkQueue::NewTokenMoveResize(const ttObject& object, ttPoint position,
                                                         ttSize size)
 {
-    auto item = std::make_unique<WorkItemTokenFiddle>(WORK_TOKEN_MOVE_RESIZE, object.Id);
-    item->Position = position;
-    item->Size = size;
-    return item;
+    return newMoveResize<WorkItemTokenFiddle>(object, position, size);
 }
 
 std::unique_ptr<WorkItem> WorkQueue::NewTokenMove(const ttObject& object, ttPoint position)
 {
-    auto item = std::make_unique<WorkItemTokenFiddle>(WORK_TOKEN_MOVE, object.Id);
-    item->MovePosition = position;
-    return item;
+    return newMove<WorkItemTokenFiddle>(object, position);
 }
 
 std::unique_ptr<WorkItem> WorkQueue::NewTokenPlacement(const ttObject&, bool)

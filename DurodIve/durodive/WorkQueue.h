@@ -14,11 +14,11 @@
 #include <wx/string.h>
 
 #include "DurodIve/durodive/WorkItem.h"
+#include "DurodIve/durodive/ttObject.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttGeometry.h"
 
 class DurodIveState;
-class ttObject;
 
 class WorkQueue
 {
@@ -63,6 +63,17 @@ class WorkQueue
     const TTID& GetDurodIveId() const { return m_durodiveId; }
     DurodIveState& GetWindow() const { return m_window; }
 
+  protected:
+    // The fiddle items of class Fiddle (a WorkItemTokenFiddle) that the
+    // factories make: the object's id and the target values kept.
+    template <class Fiddle>
+    static std::unique_ptr<WorkItem> newHeading(const ttObject& object, uint8_t heading);
+    template <class Fiddle>
+    static std::unique_ptr<WorkItem> newMoveResize(const ttObject& object, ttPoint position,
+                                                   ttSize size);
+    template <class Fiddle>
+    static std::unique_ptr<WorkItem> newMove(const ttObject& object, ttPoint position);
+
   private:
     void queueChanged();
 
@@ -71,3 +82,29 @@ class WorkQueue
     TTID m_durodiveId;
     DurodIveState& m_window;
 };
+
+template <class Fiddle>
+std::unique_ptr<WorkItem> WorkQueue::newHeading(const ttObject& object, uint8_t heading)
+{
+    auto item = std::make_unique<Fiddle>(WORK_TOKEN_HEADING, object.Id);
+    item->Heading = heading;
+    return item;
+}
+
+template <class Fiddle>
+std::unique_ptr<WorkItem> WorkQueue::newMoveResize(const ttObject& object, ttPoint position,
+                                                   ttSize size)
+{
+    auto item = std::make_unique<Fiddle>(WORK_TOKEN_MOVE_RESIZE, object.Id);
+    item->Position = position;
+    item->Size = size;
+    return item;
+}
+
+template <class Fiddle>
+std::unique_ptr<WorkItem> WorkQueue::newMove(const ttObject& object, ttPoint position)
+{
+    auto item = std::make_unique<Fiddle>(WORK_TOKEN_MOVE, object.Id);
+    item->MovePosition = position;
+    return item;
+}

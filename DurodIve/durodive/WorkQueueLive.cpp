@@ -34,25 +34,18 @@ std::unique_ptr<WorkItem> WorkQueueLive::NewAnnotate(const ttRect& rect, wxStrin
 
 std::unique_ptr<WorkItem> WorkQueueLive::NewTokenHeading(const ttObject& object, uint8_t heading)
 {
-    auto item = std::make_unique<WorkItemTokenFiddleLive>(WORK_TOKEN_HEADING, object.Id);
-    item->Heading = heading;
-    return item;
+    return newHeading<WorkItemTokenFiddleLive>(object, heading);
 }
 
 std::unique_ptr<WorkItem> WorkQueueLive::NewTokenMoveResize(const ttObject& object,
                                                             ttPoint position, ttSize size)
 {
-    auto item = std::make_unique<WorkItemTokenFiddleLive>(WORK_TOKEN_MOVE_RESIZE, object.Id);
-    item->Position = position;
-    item->Size = size;
-    return item;
+    return newMoveResize<WorkItemTokenFiddleLive>(object, position, size);
 }
 
 std::unique_ptr<WorkItem> WorkQueueLive::NewTokenMove(const ttObject& object, ttPoint position)
 {
-    auto item = std::make_unique<WorkItemTokenFiddleLive>(WORK_TOKEN_MOVE, object.Id);
-    item->MovePosition = position;
-    return item;
+    return newMove<WorkItemTokenFiddleLive>(object, position);
 }
 
 std::unique_ptr<WorkItem> WorkQueueLive::NewTokenPlacement(const ttObject& object, bool place)

@@ -4,6 +4,8 @@
 
 uint32_t MarkColourToWire(const wxColour& colour)
 {
+    if (!colour.IsOk())
+        return 0;
     return uint32_t(colour.Red()) | uint32_t(colour.Green()) << 8 | uint32_t(colour.Blue()) << 16 |
            uint32_t(colour.Alpha()) << 24;
 }

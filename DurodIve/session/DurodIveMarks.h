@@ -16,7 +16,8 @@
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttGeometry.h"
 
-// The colour as one unsigned 32-bit value, alpha in the highest byte.
+// The colour as one unsigned 32-bit value, alpha in the highest byte; 0 for
+// the unset colour (the own colour before the members list gave it).
 uint32_t MarkColourToWire(const wxColour& colour);
 // Red, green and blue from the lowest three bytes, fully opaque.
 wxColour MarkColourFromWire(uint64_t wire);

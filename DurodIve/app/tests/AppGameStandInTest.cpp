@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
+#include <wx/aui/auibook.h>
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
@@ -24,14 +25,21 @@
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
+#include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueueLive.h"
+#include "DurodIve/session/DurodIveMarks.h"
 #include "DurodIve/session/GameNetwork.h"
+#include "DurodIveTestHost.h"
 #include "GuiTestSupport.h"
+#include "TtGameLib/BitGrid.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
@@ -73,6 +81,13 @@ class Replica
     bool WaitText(const std::string& key, const char* field, const std::string& value)
     {
         return guitest::WaitUntil([&] { return Text(key, field) == value; }, kWaitMs);
+    }
+    // A copy of the row of key; empty without one.
+    NetMsg Row(const std::string& key)
+    {
+        std::lock_guard<NetList> lock(m_list);
+        auto it = m_list.find(key);
+        return it == m_list.end() ? NetMsg() : it->second;
     }
 
   private:
@@ -410,6 +425,139 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     ++expected[GAME_LIST_MEMBERS];
     EXPECT_EQ(consumers(), expected);
     services->close();
+}
+
+// A durodive window's host that hands its sends to the main frame, as the
+// frame does for the windows of its own pages.
+class FrameSendHost : public durodivetest::TestHost
+{
+  public:
+    explicit FrameSendHost(AppFrame& frame) : m_frame(frame) {}
+    void SendObject(const ttObject& object, int operation) override
+    {
+        m_frame.Send_Object(object, operation);
+    }
+    void SendFogMask(const NetMsg& message) override { m_frame.Send_DurodIveMask(message); }
+
+  private:
+    AppFrame& m_frame;
+};
+
+TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
+{
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    // The referee's durodive of 4 x 3 cells, all under fog, with its object
+    // list started.
+    const TTID cave("CaveCaveCaveCaveCave");
+    NetMsg add = Fields({{"GAME_ID", m_game.str()},
+                         {"DURODIVE_ID", cave.str()},
+                         {"IMAGE_ID", "Image000000000000001"},
+                         {"LABEL", "Cave"}});
+    add.addBool("HAS_MASK", true);
+    for (const char* field : {"GRID_SIZE_X", "GRID_SIZE_Y"})
+        add.addI32(field, 70);
+    add.addI32("MAP_SIZE_X", 4);
+    add.addI32("MAP_SIZE_Y", 3);
+    add.addBool("ACTIVE", true);
+    const uint8_t hidden[6] = {};
+    add.addOpaque("MASK_DATA", hidden, sizeof hidden);
+    const Outcome added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
+    ASSERT_EQ(0, added.code) << added.reason;
+    ASSERT_EQ(0, m_referee
+                     .Call(Queue(GAME_NETLIST_START_DYNAMIC),
+                           Fields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
+                                   {"GAME_ID", m_game.str()}}))
+                     .code);
+    Replica objects(m_connection.get(), m_game.str() + ".LIST." + cave.str() + ".OBJECTS",
+                    "OBJECT_ID");
+    Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
+
+    // The frame's window of it, with its live queue.
+    FrameSendHost host(*m_frame);
+    host.player = TTID(m_referee.id);
+    host.referee = true;
+    DurodIveParameters& record = host.records[cave];
+    record.DurodIveId = cave;
+    record.GridSize = ttSize(70, 70);
+    record.MapSize = ttSize(4, 3);
+    record.HasMask = true;
+    DurodIveState window(host, cave);
+    ASSERT_TRUE(window.LoadParameters());
+    WorkQueueLive queue(cave, window);
+
+    // A placed token is sent, not shown: the list brings it back.
+    const TTID bat("BatBatBatBatBatBatBa");
+    const ObjectToken token(bat, &window, TTID(), ttPoint(70, 0), ttSize(70, 70), TTID(), 2, "Bat");
+    queue.Add(queue.NewTokenPlacement(token, true));
+    EXPECT_EQ(window.FindObject(bat), nullptr);
+    ASSERT_TRUE(objects.WaitText(bat.str(), "LABEL", "Bat"));
+    EXPECT_EQ(objects.Text(bat.str(), "PLAYER_ID"), m_referee.id);
+    EXPECT_EQ(objects.Text(bat.str(), "HEADING"), "2");
+
+    // The echo becomes the window's object; a move changes it at once and
+    // comes back from the list, and so does its undo.
+    window.AddObject(*ObjectToken::MsgDecode(objects.Row(bat.str())));
+    queue.Add(queue.NewTokenMove(*window.FindObject(bat), ttPoint(140, 70)));
+    EXPECT_EQ(window.FindObject(bat)->Position, ttPoint(140, 70));
+    ASSERT_TRUE(objects.WaitText(bat.str(), "LOCATION_X", "140"));
+    EXPECT_EQ(objects.Text(bat.str(), "LOCATION_Y"), "70");
+    ASSERT_TRUE(queue.Undo());
+    ASSERT_TRUE(objects.WaitText(bat.str(), "LOCATION_X", "70"));
+
+    // The fog: the whole half-cell mask in the durodive's row.
+    queue.Add(queue.NewRevealRect(0, 0, 140, 70, true));
+    const auto maskOf = [&] {
+        const NetMsg row = durodives.Row(cave.str());
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (row.getOpaque("MASK_DATA", data, length) != NETMSG_OK)
+            return std::vector<uint8_t>();
+        return std::vector<uint8_t>(data, data + length);
+    };
+    const std::vector<uint8_t> revealed = {0xF0, 0xF0, 0, 0, 0, 0};
+    ASSERT_TRUE(guitest::WaitUntil([&] { return maskOf() == revealed; }, kWaitMs));
+    ASSERT_TRUE(queue.Undo());
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return maskOf() == std::vector<uint8_t>(6, 0); }, kWaitMs));
+
+    // Deleting the token (the Delete key) removes its row.
+    queue.Add(queue.NewTokenPlacement(*window.FindObject(bat), false));
+    ASSERT_TRUE(objects.WaitText(bat.str(), "LABEL", ""));
+}
+
+TEST_F(AppGameStandInTest, DoodlesAndPingsAreRelayedToTheShownPage)
+{
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    const TTID cave("CaveCaveCaveCaveCave");
+    FrameSendHost host(*m_frame);
+    host.records[cave].DurodIveId = cave;
+    wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(*m_frame);
+    auto* page = new AppPanelDurodIve(notebook, host, "Cave", cave);
+    notebook->AddPage(page, "Cave", true);
+    const WndDurodIve& window = *page->GetWindow();
+
+    // The frame's own doodle comes back and is left out; Paul's is drawn.
+    std::vector<ttPoint> own = {{1, 1}, {2, 2}};
+    m_frame->Send_DurodIveDoodle(cave, own);
+    const wxColour blue(0, 0, 255);
+    const Outcome doodled =
+        m_player.Call(Queue(GAME_DURODIVE_DOODLE),
+                      BuildDoodleMsg(TTID(m_player.id), cave, blue, {{10, 20}, {-32767, 32768}}));
+    ASSERT_EQ(0, doodled.code) << doodled.reason;
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return window.GetReceivedDoodles().size() >= 2; }, kWaitMs));
+    guitest::PumpFor(200);
+    ASSERT_EQ(window.GetReceivedDoodles().size(), 2u);
+    EXPECT_EQ(window.GetReceivedDoodles()[0].Point, ttPoint(10, 20));
+    EXPECT_EQ(window.GetReceivedDoodles()[1].Point, ttPoint(-32767, 32768));
+    EXPECT_EQ(window.GetReceivedDoodles()[0].Colour, wxColour(0, 0, 255, 255));
+
+    // The own ping is drawn when its broadcast returns.
+    m_frame->Send_DurodIvePing(cave, {{70, 140}});
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.GetPings().size() == 1; }, kWaitMs));
+    EXPECT_EQ(window.GetPings()[0].Point, ttPoint(70, 140));
+    // The page goes before its host.
+    notebook->DeletePage(size_t(notebook->GetPageIndex(page)));
 }
 
 }  // namespace

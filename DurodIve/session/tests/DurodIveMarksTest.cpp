@@ -78,12 +78,14 @@ TEST(DurodIveMarksTest, RequestsCarryTheirFieldsInOrderWithTheirTypes)
     EXPECT_FALSE(locate);
 }
 
-TEST(DurodIveMarksTest, EmptyIdsAndLongStrokes)
+TEST(DurodIveMarksTest, EmptyIdsUnsetColoursAndLongStrokes)
 {
     // An empty own id is "(invalid)"; an empty durodive only in the ping.
     EXPECT_EQ(Text(BuildDoodleMsg(TTID(), TTID(), kRed, {}), "PLAYER_ID"), "(invalid)");
     EXPECT_EQ(Text(BuildDoodleMsg(TTID(), TTID(), kRed, {}), "DURODIVE_ID"), "");
     EXPECT_EQ(Text(BuildPingMsg(TTID(), TTID(), kRed, {}, NetMsgDt()), "DURODIVE_ID"), "(invalid)");
+    EXPECT_EQ(MarkColourToWire(wxColour()), 0u);
+    EXPECT_EQ(MarkColourToWire(wxColour(1, 2, 3, 4)), 0x04030201u);
     EXPECT_EQ(MarkPointField('X', 7), "POINT_X007");
     EXPECT_EQ(MarkPointField('Y', 999), "POINT_Y999");
     EXPECT_EQ(MarkPointField('X', 1000), "POINT_X1000");
