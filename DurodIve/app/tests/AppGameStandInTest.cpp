@@ -449,10 +449,10 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     // The referee's durodive of 4 x 3 cells, all under fog, with its object
     // list started.
     const TTID cave("CaveCaveCaveCaveCave");
-    NetMsg add = Fields({{"GAME_ID", m_game.str()},
-                         {"DURODIVE_ID", cave.str()},
-                         {"IMAGE_ID", "Image000000000000001"},
-                         {"LABEL", "Cave"}});
+    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
+                              {"DURODIVE_ID", cave.str()},
+                              {"IMAGE_ID", "Image000000000000001"},
+                              {"LABEL", "Cave"}});
     add.addBool("HAS_MASK", true);
     for (const char* field : {"GRID_SIZE_X", "GRID_SIZE_Y"})
         add.addI32(field, 70);
@@ -461,12 +461,12 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     add.addBool("ACTIVE", true);
     const uint8_t hidden[6] = {};
     add.addOpaque("MASK_DATA", hidden, sizeof hidden);
-    const Outcome added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
+    const LobbyReply added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
     ASSERT_EQ(0, added.code) << added.reason;
     ASSERT_EQ(0, m_referee
                      .Call(Queue(GAME_NETLIST_START_DYNAMIC),
-                           Fields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
-                                   {"GAME_ID", m_game.str()}}))
+                           LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
+                                        {"GAME_ID", m_game.str()}}))
                      .code);
     Replica objects(m_connection.get(), m_game.str() + ".LIST." + cave.str() + ".OBJECTS",
                     "OBJECT_ID");
@@ -474,7 +474,7 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
 
     // The frame's window of it, with its live queue.
     FrameSendHost host(*m_frame);
-    host.player = TTID(m_referee.id);
+    host.player = TTID(m_referee.playerId);
     host.referee = true;
     DurodIveParameters& record = host.records[cave];
     record.DurodIveId = cave;
@@ -491,7 +491,7 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     queue.Add(queue.NewTokenPlacement(token, true));
     EXPECT_EQ(window.FindObject(bat), nullptr);
     ASSERT_TRUE(objects.WaitText(bat.str(), "LABEL", "Bat"));
-    EXPECT_EQ(objects.Text(bat.str(), "PLAYER_ID"), m_referee.id);
+    EXPECT_EQ(objects.Text(bat.str(), "PLAYER_ID"), m_referee.playerId);
     EXPECT_EQ(objects.Text(bat.str(), "HEADING"), "2");
 
     // The echo becomes the window's object; a move changes it at once and
@@ -540,9 +540,9 @@ TEST_F(AppGameStandInTest, DoodlesAndPingsAreRelayedToTheShownPage)
     std::vector<ttPoint> own = {{1, 1}, {2, 2}};
     m_frame->Send_DurodIveDoodle(cave, own);
     const wxColour blue(0, 0, 255);
-    const Outcome doodled =
-        m_player.Call(Queue(GAME_DURODIVE_DOODLE),
-                      BuildDoodleMsg(TTID(m_player.id), cave, blue, {{10, 20}, {-32767, 32768}}));
+    const LobbyReply doodled = m_player.Call(
+        Queue(GAME_DURODIVE_DOODLE),
+        BuildDoodleMsg(TTID(m_player.playerId), cave, blue, {{10, 20}, {-32767, 32768}}));
     ASSERT_EQ(0, doodled.code) << doodled.reason;
     ASSERT_TRUE(
         guitest::WaitUntil([&] { return window.GetReceivedDoodles().size() >= 2; }, kWaitMs));
@@ -553,7 +553,7 @@ TEST_F(AppGameStandInTest, DoodlesAndPingsAreRelayedToTheShownPage)
     EXPECT_EQ(window.GetReceivedDoodles()[0].Colour, wxColour(0, 0, 255, 255));
 
     // The own ping is drawn when its broadcast returns.
-    m_frame->Send_DurodIvePing(cave, {{70, 140}});
+    m_frame->Send_DurodIvePing(cave, std::vector<ttPoint>{{70, 140}});
     ASSERT_TRUE(guitest::WaitUntil([&] { return window.GetPings().size() == 1; }, kWaitMs));
     EXPECT_EQ(window.GetPings()[0].Point, ttPoint(70, 140));
     // The page goes before its host.

@@ -176,7 +176,7 @@ TEST_F(FrameObjects, DoodleAndPingRequestsReachTheServiceInTheOwnColour)
     std::vector<ttPoint> stroke = {{10, 20}, {-32767, 32768}, {30, 40}};
     frame_->Send_DurodIveDoodle(kCave, stroke);
     EXPECT_TRUE(stroke.empty());
-    frame_->Send_DurodIvePing(kCave, {{70, 140}});
+    frame_->Send_DurodIvePing(kCave, std::vector<ttPoint>{{70, 140}});
     // The windows' road: their batch stays theirs.
     const std::vector<ttPoint> batch = {{5, 5}};
     frame_->SendDoodle(kCave, batch);
