@@ -2,7 +2,8 @@
 // stand-in services: the test broker's address and connection, its advisory
 // counts, services in the test's own process, requests numbered by "SEQ", a
 // sender that records its presence hooks, a log capture, an event recorder
-// and the outcome of a request from its sender event. The event loop that delivers the events is NetTestApp.h's.
+// and the outcome of a request from its sender event. The event loop that
+// delivers the events is NetTestApp.h's.
 #pragma once
 
 #include <atomic>
