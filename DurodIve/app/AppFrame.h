@@ -779,6 +779,16 @@ class AppFrame : public wxFrame,
                                   wxPoint& offset) override;
     // The asset the marker tool places (set by the token browser).
     TTID GetCurrentAssetId() override { return m_currentAssetId; }
+    // The hovered object that the durodive windows set and draw.
+    void SetHover(const TTID& objectId, const wxColour& colour) override
+    {
+        m_hoverObjectId = objectId;
+        m_hoverColour = colour;
+    }
+    TTID GetHoverId() const override { return m_hoverObjectId; }
+    wxColour GetHoverColour() const override { return m_hoverColour; }
+    // The colour of the member's players-panel entry.
+    bool GetMemberColour(const TTID& playerId, wxColour& colour) override;
     void SetCurrentAssetId(const TTID& assetId) { m_currentAssetId = assetId; }
     // The asset catalogue in id order.
     int GetAssetCount() override { return int(m_assetStore.GetCount()); }
@@ -906,6 +916,8 @@ class AppFrame : public wxFrame,
     };
     std::map<TTID, DurodIveParameters> m_durodiveParameters;
     TTID m_currentAssetId;
+    TTID m_hoverObjectId;
+    wxColour m_hoverColour = *wxWHITE;
     PerIdCache<PictureBitmap> m_tokenBitmaps{8 * TokenImageCache::kMaxSizesPerPicture};
     PerIdCache<wxBitmap> m_conditionBitmaps{16};
 

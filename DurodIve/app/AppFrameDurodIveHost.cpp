@@ -3,11 +3,14 @@
 // settings and the game's variables, the condition icons and token pictures
 // as bitmaps, the assets and the sharing of resources.
 #include <iterator>
+#include <mutex>
 
 #include <wx/bitmap.h>
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/PlayerEntry.h"
 
 DurodIveParameters* AppFrame::FindDurodIveParameters(const TTID& durodiveId)
 {
@@ -87,6 +90,20 @@ TTID AppFrame::GetAssetId(int index)
     if (index < 0 || size_t(index) >= assets.size())
         return TTID();
     return std::next(assets.begin(), index)->first;
+}
+
+bool AppFrame::GetMemberColour(const TTID& playerId, wxColour& colour)
+{
+    if (playerId.IsEmpty())
+        return false;
+    std::unique_lock<std::mutex> lock = LockPlayers();
+    const PlayerEntry* entry = m_panelPlayers->FindPlayer(playerId);
+    if (!entry)
+        return false;
+    colour = wxColour(static_cast<unsigned char>(entry->colour & 0xFF),
+                      static_cast<unsigned char>((entry->colour >> 8) & 0xFF),
+                      static_cast<unsigned char>((entry->colour >> 16) & 0xFF));
+    return true;
 }
 
 bool AppFrame::HasAsset(const TTID& assetId)

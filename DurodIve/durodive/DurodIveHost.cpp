@@ -68,6 +68,23 @@ TTID DurodIveHost::GetCurrentAssetId()
     return TTID();
 }
 
+void DurodIveHost::SetHover(const TTID&, const wxColour&) {}
+
+TTID DurodIveHost::GetHoverId() const
+{
+    return TTID();
+}
+
+wxColour DurodIveHost::GetHoverColour() const
+{
+    return *wxWHITE;
+}
+
+bool DurodIveHost::GetMemberColour(const TTID&, wxColour&)
+{
+    return false;
+}
+
 int DurodIveHost::GetAssetCount()
 {
     return 0;

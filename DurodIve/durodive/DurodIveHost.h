@@ -103,6 +103,14 @@ class DurodIveHost
                                wxSize& clientSize);
     // The frame's current asset (what the marker tool places); empty when none.
     virtual TTID GetCurrentAssetId();
+    // The frame's hovered object and its colour: set by a window's hover
+    // search (an empty id clears it), drawn highlighted by the window that
+    // holds the object. The defaults keep none.
+    virtual void SetHover(const TTID& objectId, const wxColour& colour);
+    virtual TTID GetHoverId() const;
+    virtual wxColour GetHoverColour() const;
+    // The colour of a member's players-panel entry; false when it has none.
+    virtual bool GetMemberColour(const TTID& playerId, wxColour& colour);
     // The size of the asset catalogue and the id of its asset number index
     // (0 to count - 1, in catalogue order).
     virtual int GetAssetCount();

@@ -70,6 +70,11 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void SendDoodlePoints();
     // The object under the window point for the hover display, or null.
     ttObject* HoverObject(ttPoint p) const;
+    // Finds the object under screen point p for the hover display and
+    // stores it, with the colour of its owner's entry (white without one),
+    // as the frame's hovered object; false, with the hover cleared, when
+    // there is none.
+    bool UpdateHover(ttPoint p);
 
     const wxFont& NoteFont(int index) const override { return m_noteFonts[index]; }
     // Made again only when the zoom changes.

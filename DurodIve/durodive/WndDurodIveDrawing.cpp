@@ -48,6 +48,7 @@ void WndDurodIve::Draw()
         drawFog(dc, true);
     if (referee)
         drawAreas(dc);
+    drawHover(dc);
     drawObjects(dc);
     drawDragArrow(dc);
     drawDoodles(dc);
@@ -131,6 +132,22 @@ void WndDurodIve::drawAreas(wxDC& dc)
             }
         }
     }
+}
+
+void WndDurodIve::drawHover(wxDC& dc)
+{
+    const TTID hovered = Host().GetHoverId();
+    const ttObject* object = hovered.IsEmpty() ? nullptr : FindObject(hovered);
+    if (!object)
+        return;
+    const float z = View().Zoom;
+    const ttRect r = object->GetRect(true);
+    const wxColour colour = Host().GetHoverColour();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(colour.ChangeLightness(150), int(z * 4.0f)));
+    dc.DrawRectangle(r.x, r.y, r.width, r.height);
+    dc.SetPen(wxPen(colour, int(z + z)));
+    dc.DrawRectangle(r.x, r.y, r.width, r.height);
 }
 
 void WndDurodIve::drawObjects(wxDC& dc)

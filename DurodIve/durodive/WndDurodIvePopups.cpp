@@ -85,7 +85,9 @@ void WndDurodIve::OnContextMenu(wxMouseEvent& event)
 {
     event.Skip();
     const ttPoint pointer(event.GetX(), event.GetY());
-    ttObject* object = HoverObject(pointer);
+    UpdateHover(pointer);
+    const TTID hovered = Host().GetHoverId();
+    ttObject* object = hovered.IsEmpty() ? nullptr : FindObject(hovered);
     if (!object || object->Type != ttObject::TYPE_TOKEN)
         return;
     GetEventHandler()->QueueEvent(new DurodIveContextMenuEvent(static_cast<ObjectToken*>(object),

@@ -113,6 +113,23 @@ ttObject* WndDurodIve::HoverObject(ttPoint p) const
     return nullptr;
 }
 
+bool WndDurodIve::UpdateHover(ttPoint p)
+{
+    const TTID before = Host().GetHoverId();
+    Host().SetHover(TTID(), *wxWHITE);
+    const ttObject* object = HoverObject(p);
+    if (object) {
+        wxColour colour = *wxWHITE;
+        wxColour owner;
+        if (Host().GetMemberColour(object->Owner, owner))
+            colour = owner;
+        Host().SetHover(object->Id, colour);
+    }
+    if (Host().GetHoverId() != before)
+        Refresh(false);
+    return object != nullptr;
+}
+
 void WndDurodIve::OnButtonDown(wxMouseEvent& event)
 {
     event.Skip();
@@ -236,6 +253,8 @@ void WndDurodIve::OnMouseMove(wxMouseEvent& event)
 {
     const ttPoint pointer(event.GetX(), event.GetY());
     m_lastPointer = pointer;
+    if (!GetSelection())
+        UpdateHover(pointer);
     if (!event.LeftIsDown() || m_pressPoint == UnsetPoint) {
         event.Skip();
         return;

@@ -143,6 +143,21 @@ class TestHost : public DurodIveHost
         return true;
     }
     TTID GetCurrentAssetId() override { return currentAsset; }
+    void SetHover(const TTID& id, const wxColour& colour) override
+    {
+        hoverId = id;
+        hoverColour = colour;
+    }
+    TTID GetHoverId() const override { return hoverId; }
+    wxColour GetHoverColour() const override { return hoverColour; }
+    bool GetMemberColour(const TTID& playerId, wxColour& colour) override
+    {
+        auto it = memberColours.find(playerId);
+        if (it == memberColours.end())
+            return false;
+        colour = it->second;
+        return true;
+    }
     // The catalogue is the assets in id order.
     int GetAssetCount() override { return int(assets.size()); }
     TTID GetAssetId(int index) override { return std::next(assets.begin(), index)->first; }
@@ -250,6 +265,9 @@ class TestHost : public DurodIveHost
     std::string noteText;
     std::vector<wxFont> noteFonts;
     TTID currentAsset;
+    TTID hoverId;                            // the hovered object
+    wxColour hoverColour = *wxWHITE;         // and its colour
+    std::map<TTID, wxColour> memberColours;  // players-panel colours by player id
     std::map<TTID, std::map<std::string, std::string>> assets;
     std::vector<TTID> uploads;
     int uploadBlocks = 0;

@@ -83,6 +83,33 @@ TEST_F(Tools, AClickTogglesTheFacingHandleAndItsDotTurnsTheToken)
     EXPECT_EQ(window->GetSelection(), nullptr);
 }
 
+TEST_F(Tools, ThePointerHighlightsTheTokenUnderItInItsOwnersColour)
+{
+    RevealAll();
+    const TTID other("OtherPlayerOtherPlay");
+    host.memberColours[other] = wxColour(0, 200, 0);
+    ObjectToken& token = AddToken("TokenOtherTokenOther", other, {70, 70}, {70, 70});
+    const wxPoint edge = ScreenOf(105, 69);  // just above the token's top edge
+    const wxColour before = Pixel(Drawn(), edge.x, edge.y);
+
+    Mouse(wxEVT_MOTION, ScreenOf(105, 105));
+    EXPECT_EQ(host.hoverId, token.Id);
+    EXPECT_EQ(host.hoverColour, wxColour(0, 200, 0));
+    const wxColour lit = Pixel(Drawn(), edge.x, edge.y);
+    EXPECT_GT(lit.Green(), 150) << lit.GetAsString().utf8_string();
+    EXPECT_LT(lit.Red(), 140);
+    EXPECT_LT(lit.Blue(), 140);
+
+    // Off the token the hover is cleared and the outline goes.
+    Mouse(wxEVT_MOTION, ScreenOf(10, 10));
+    EXPECT_TRUE(host.hoverId.IsEmpty());
+    EXPECT_EQ(Pixel(Drawn(), edge.x, edge.y), before);
+    // A token without a players-panel entry is outlined in white.
+    host.memberColours.clear();
+    Mouse(wxEVT_MOTION, ScreenOf(105, 105));
+    EXPECT_EQ(host.hoverColour, *wxWHITE);
+}
+
 TEST_F(Tools, ADragSnapsToHalfCellsAndAltPlacesExactly)
 {
     RevealAll();
