@@ -786,6 +786,9 @@ class AppFrame : public wxFrame,
         m_hoverColour = colour;
     }
     TTID GetHoverId() const override { return m_hoverObjectId; }
+    // The current token: set by an Alt+click on a token.
+    void SetCurrentTokenId(const TTID& tokenId) override { m_currentTokenId = tokenId; }
+    TTID GetCurrentTokenId() const override { return m_currentTokenId; }
     wxColour GetHoverColour() const override { return m_hoverColour; }
     // The colour of the member's players-panel entry.
     bool GetMemberColour(const TTID& playerId, wxColour& colour) override;
@@ -917,6 +920,7 @@ class AppFrame : public wxFrame,
     std::map<TTID, DurodIveParameters> m_durodiveParameters;
     TTID m_currentAssetId;
     TTID m_hoverObjectId;
+    TTID m_currentTokenId;
     wxColour m_hoverColour = *wxWHITE;
     PerIdCache<PictureBitmap> m_tokenBitmaps{8 * TokenImageCache::kMaxSizesPerPicture};
     PerIdCache<wxBitmap> m_conditionBitmaps{16};

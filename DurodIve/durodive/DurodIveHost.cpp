@@ -85,6 +85,18 @@ bool DurodIveHost::GetMemberColour(const TTID&, wxColour&)
     return false;
 }
 
+void DurodIveHost::SetCurrentTokenId(const TTID&) {}
+
+TTID DurodIveHost::GetCurrentTokenId() const
+{
+    return TTID();
+}
+
+std::vector<TokenOrderEntry> DurodIveHost::GetTokenOrder() const
+{
+    return {};
+}
+
 int DurodIveHost::GetAssetCount()
 {
     return 0;

@@ -29,6 +29,13 @@ class ttObject;
 struct PingMark;
 struct ttPoint;
 
+// An entry of the combat's token order: the token and its ring's colour.
+struct TokenOrderEntry
+{
+    TTID tokenId;
+    wxColour colour;
+};
+
 // The operations of DurodIveHost::SendObject, as the object services number
 // them.
 enum DurodIveObjectOperation : int
@@ -111,6 +118,12 @@ class DurodIveHost
     virtual wxColour GetHoverColour() const;
     // The colour of a member's players-panel entry; false when it has none.
     virtual bool GetMemberColour(const TTID& playerId, wxColour& colour);
+    // The frame's current token (the one Tab steps from and actions use; an
+    // Alt+click selects it) and the combat's token order, drawn as rings.
+    // The defaults keep none.
+    virtual void SetCurrentTokenId(const TTID& tokenId);
+    virtual TTID GetCurrentTokenId() const;
+    virtual std::vector<TokenOrderEntry> GetTokenOrder() const;
     // The size of the asset catalogue and the id of its asset number index
     // (0 to count - 1, in catalogue order).
     virtual int GetAssetCount();

@@ -142,6 +142,7 @@ class WndDurodIve : public wxWindow, public DurodIveState
     void startAnimation(int ms);
     void drawAreas(wxDC& dc);
     void drawHover(wxDC& dc);
+    void drawInitiativeRings(wxDC& dc);
     void drawObjects(wxDC& dc);
     void drawConditions(wxDC& dc, const ObjectToken& token, int iw, int ih);
     void drawDragArrow(wxDC& dc);

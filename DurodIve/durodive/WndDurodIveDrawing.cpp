@@ -1,4 +1,5 @@
 // The map view of a durodive window, layer by layer into its back buffer.
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -49,6 +50,7 @@ void WndDurodIve::Draw()
     if (referee)
         drawAreas(dc);
     drawHover(dc);
+    drawInitiativeRings(dc);
     drawObjects(dc);
     drawDragArrow(dc);
     drawDoodles(dc);
@@ -148,6 +150,46 @@ void WndDurodIve::drawHover(wxDC& dc)
     dc.DrawRectangle(r.x, r.y, r.width, r.height);
     dc.SetPen(wxPen(colour, int(z + z)));
     dc.DrawRectangle(r.x, r.y, r.width, r.height);
+}
+
+void WndDurodIve::drawInitiativeRings(wxDC& dc)
+{
+    std::vector<TokenOrderEntry> order = Host().GetTokenOrder();
+    const TTID current = Host().GetCurrentTokenId();
+    if (!current.IsEmpty()) {
+        const bool listed = std::any_of(order.begin(), order.end(), [&](const TokenOrderEntry& e) {
+            return e.tokenId == current;
+        });
+        wxColour owner;
+        if (const ttObject* token = FindObject(current))
+            if (!listed && Host().GetMemberColour(token->Owner, owner))
+                order.push_back({current, owner});
+    }
+    const float z = View().Zoom;
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    for (const TokenOrderEntry& entry : order) {
+        const ttObject* object = FindObject(entry.tokenId);
+        if (!object || (!object->CanAccess() && !Host().IsReferee()))
+            continue;
+        const ttRect r = object->GetRect(true);
+        const int radius = int(float(r.width) * 0.5f);
+        const int x = r.x + r.width / 2 - radius;
+        const int y = r.y + r.height / 2 - radius;
+        dc.SetPen(wxPen(entry.colour.ChangeLightness(50), int(z * 7.0f)));
+        dc.DrawEllipse(x, y, 2 * radius, 2 * radius);
+        dc.SetPen(wxPen(entry.colour, int(z * 5.0f)));
+        dc.DrawEllipse(x, y, 2 * radius, 2 * radius);
+        if (entry.tokenId != current)
+            continue;
+        // The current token's marker: twelve short arcs that turn a degree
+        // per drawn frame.
+        dc.SetPen(wxPen(entry.colour.ChangeLightness(150), int(z * 5.0f)));
+        for (int a = 0; a < 360; a += 30) {
+            const double start = double((m_frameCounter + a) % 360);
+            const double end = double((m_frameCounter + a + 2) % 360);
+            dc.DrawEllipticArc(r.x, r.y, r.width, r.width, start, end);
+        }
+    }
 }
 
 void WndDurodIve::drawObjects(wxDC& dc)

@@ -150,6 +150,8 @@ void WndDurodIve::OnButtonDown(wxMouseEvent& event)
                 if (!Host().CanControl(object.Owner))
                     continue;
                 SetSelection(&object);
+                if (event.AltDown())
+                    Host().SetCurrentTokenId(object.Id);
                 object.SetEditState(1);
                 m_savedPosition = object.Position;
                 m_savedHeading = object.Heading;

@@ -150,6 +150,9 @@ class TestHost : public DurodIveHost
     }
     TTID GetHoverId() const override { return hoverId; }
     wxColour GetHoverColour() const override { return hoverColour; }
+    void SetCurrentTokenId(const TTID& id) override { currentToken = id; }
+    TTID GetCurrentTokenId() const override { return currentToken; }
+    std::vector<TokenOrderEntry> GetTokenOrder() const override { return tokenOrder; }
     bool GetMemberColour(const TTID& playerId, wxColour& colour) override
     {
         auto it = memberColours.find(playerId);
@@ -265,9 +268,11 @@ class TestHost : public DurodIveHost
     std::string noteText;
     std::vector<wxFont> noteFonts;
     TTID currentAsset;
-    TTID hoverId;                            // the hovered object
-    wxColour hoverColour = *wxWHITE;         // and its colour
-    std::map<TTID, wxColour> memberColours;  // players-panel colours by player id
+    TTID currentToken;                        // the frame's current token
+    std::vector<TokenOrderEntry> tokenOrder;  // the combat's token order
+    TTID hoverId;                             // the hovered object
+    wxColour hoverColour = *wxWHITE;          // and its colour
+    std::map<TTID, wxColour> memberColours;   // players-panel colours by player id
     std::map<TTID, std::map<std::string, std::string>> assets;
     std::vector<TTID> uploads;
     int uploadBlocks = 0;

@@ -110,6 +110,39 @@ TEST_F(Tools, ThePointerHighlightsTheTokenUnderItInItsOwnersColour)
     EXPECT_EQ(host.hoverColour, *wxWHITE);
 }
 
+TEST_F(Tools, TheTokenOrderAndTheAltClickedCurrentTokenWearRings)
+{
+    RevealAll();
+    const TTID other("OtherPlayerOtherPlay");
+    ObjectToken& first = AddToken("TokenFirstTokenFirst", other, {0, 0}, {70, 70});
+    ObjectToken& mine = AddToken("TokenMineTokenMineTo", host.player, {140, 0}, {70, 70});
+    host.tokenOrder = {{first.Id, wxColour(200, 0, 0)}};
+    host.memberColours[host.player] = wxColour(0, 0, 200);
+    // Just above each token's top edge, on its ring, where the black beyond
+    // the map shows when there is none.
+    auto ring = [&](const ObjectToken& token) {
+        const ttRect r = token.GetRect(true);
+        return Pixel(Drawn(), r.x + r.width / 2, r.y - 1);
+    };
+    const wxColour red = ring(first);
+    EXPECT_GT(red.Red(), 150) << red.GetAsString().utf8_string();
+    EXPECT_LT(red.Green(), 60);
+    EXPECT_TRUE(Near(ring(mine), *wxBLACK, 30)) << "not in the order, not current: no ring";
+
+    // An Alt+click makes the own token current; it is ringed in its
+    // owner's colour though the order does not list it, and stays so when
+    // the selection goes.
+    Mouse(wxEVT_LEFT_DOWN, ScreenOf(175, 35), true);
+    Mouse(wxEVT_LEFT_UP, ScreenOf(175, 35), true);
+    EXPECT_EQ(host.currentToken, mine.Id);
+    Click(ScreenOf(105, 120));
+    EXPECT_EQ(window->GetSelection(), nullptr);
+    // (Its turning marker arcs are the colour lightened.)
+    const wxColour blue = ring(mine);
+    EXPECT_GT(blue.Blue(), 150) << blue.GetAsString().utf8_string();
+    EXPECT_GT(blue.Blue(), blue.Red() + 60);
+}
+
 TEST_F(Tools, ADragSnapsToHalfCellsAndAltPlacesExactly)
 {
     RevealAll();
