@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <wx/colour.h>
@@ -128,7 +129,18 @@ class GameSettingEvent : public wxCommandEvent
     int m_changeKind = 0;
 };
 
-// Client data of the token tree's items; carries nothing of its own.
+struct AppAsset;
+
+// Client data of a token item of the token tree: the asset it shows. The
+// item shares the asset with the catalogue, so an asset the catalogue
+// replaces stays valid for the items that still show it.
 class TokenData : public wxTreeItemData
 {
+  public:
+    explicit TokenData(std::shared_ptr<const AppAsset> asset) : m_asset(std::move(asset)) {}
+    const AppAsset* GetAsset() const { return m_asset.get(); }
+    const std::shared_ptr<const AppAsset>& GetAssetPtr() const { return m_asset; }
+
+  private:
+    std::shared_ptr<const AppAsset> m_asset;
 };
