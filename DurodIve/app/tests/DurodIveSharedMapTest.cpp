@@ -316,25 +316,27 @@ void DurodIveSharedMapTest::TokensFogAndDoodlesTravel()
     ASSERT_EQ(10u, hidden.size());
     EXPECT_EQ(hidden, Ask("referee", "fog " + Map()));
     EXPECT_EQ(std::string::npos, hidden[0].find('1')) << "the map starts under fog";
-    Ask("referee", "reveal " + Map() + " 0 0 120 80");
+    Ask("referee", "reveal " + Map() + " 0 0 160 120");
     const Lines revealed = Ask("referee", "fog " + Map());
-    EXPECT_EQ("111111", revealed[0].substr(0, 6));
-    EXPECT_EQ("111111", revealed[3].substr(0, 6));
-    EXPECT_EQ(hidden[4], revealed[4]);
+    EXPECT_EQ("11111111", revealed[0].substr(0, 8));
+    EXPECT_EQ("11111111", revealed[5].substr(0, 8));
+    EXPECT_EQ(hidden[6], revealed[6]);
     EXPECT_EQ(revealed, Await("A", "fog " + Map(), revealed));
     Ask("referee", "hide " + Map() + " 0 0 40 40");
     const Lines rehidden = Ask("referee", "fog " + Map());
-    EXPECT_EQ("001111", rehidden[0].substr(0, 6));
-    EXPECT_EQ("111111", rehidden[2].substr(0, 6));
+    EXPECT_EQ("00111111", rehidden[0].substr(0, 8));
+    EXPECT_EQ("00111111", rehidden[1].substr(0, 8));
+    EXPECT_EQ("11111111", rehidden[2].substr(0, 8));
     for (const char* role : {"A", "B"})
         EXPECT_EQ(rehidden, Await(role, "fog " + Map(), rehidden)) << role;
     Ask("referee", "undo " + Map());
     EXPECT_EQ(revealed, Ask("referee", "fog " + Map()));
     for (const char* role : {"A", "B"})
         EXPECT_EQ(revealed, Await(role, "fog " + Map(), revealed)) << role;
+    // The player's page with the token in the open, for a look by eye.
+    Ask("A", "page-shot " + Map() + " " + Shot("A-revealed"));
     Ask("referee", "undo " + Map());
     EXPECT_EQ(hidden, Await("A", "fog " + Map(), hidden));
-    Ask("A", "page-shot " + Map() + " " + Shot("A-edited"));
 
     // By now the doodle has faded on B.
     EXPECT_TRUE(Await("B", "doodles " + Map(), {}).empty());

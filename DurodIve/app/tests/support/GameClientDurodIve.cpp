@@ -38,7 +38,7 @@ namespace {
 using Lines = std::vector<std::string>;
 using Commands = std::map<std::string, ClientChannel::Handler>;
 
-constexpr int kAwaitMs = 15000;
+constexpr int kAwaitMs = 20000;
 constexpr int kWatchMs = 10;
 constexpr int kReplyMs = 7000;
 
@@ -345,8 +345,13 @@ void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
     };
 
     commands["doodles"] = [client](const std::string& rest) {
+        WndDurodIve& window = client->Window(Args(rest, 1)[0]);
+        // Doodles fade as the window draws them, which this program's event
+        // loop lets it do a few times a second only: one drawing more now.
+        if (window.IsImageReady())
+            window.Draw();
         Lines points;
-        for (const DoodlePoint& p : client->Window(Args(rest, 1)[0]).GetReceivedDoodles())
+        for (const DoodlePoint& p : window.GetReceivedDoodles())
             points.push_back(p.Point == UnsetPoint
                                  ? std::string("lift")
                                  : std::to_string(p.Point.x) + " " + std::to_string(p.Point.y));

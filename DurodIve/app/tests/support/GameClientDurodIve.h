@@ -27,8 +27,9 @@
 //   doodle DURODIVE X Y X Y...     a stroke through the points, handed to the
 //                                  game as the doodle tool's timer does
 //   doodles DURODIVE               the received doodle points the window
-//                                  holds, "X Y" (a pen lift "lift"); none
-//                                  once they have faded
+//                                  holds after drawing itself once more, "X
+//                                  Y" (a pen lift "lift"); none once they
+//                                  have faded
 //   ping DURODIVE X Y              a ping at (X, Y), as a double click on the
 //                                  map sends it
 //   pings DURODIVE                 "X Y #RRGGBB" of every ping the page has
@@ -50,7 +51,7 @@
 //   await COMMAND REST == LINES    runs the command until its answer's lines,
 //   await COMMAND REST ~= TEXT     joined by "|", equal LINES (or contain
 //                                  TEXT); its last answer, or an error after
-//                                  15 s
+//                                  20 s
 // GUI thread.
 #pragma once
 
