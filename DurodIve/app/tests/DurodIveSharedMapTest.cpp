@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
-#include "DurodIve/app/tests/support/GameClient.h"
+#include "DurodIve/app/tests/support/GameClientChild.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/TTID.h"
@@ -44,11 +43,8 @@ const char* const kRoles[] = {"referee", "A", "B"};
 // A child's side: serves its parent's commands until told to quit.
 TEST(DurodIveSharedMap, DISABLED_Client)
 {
-    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
-    if (!channel)
+    if (!ServeAsGameClient())
         GTEST_SKIP() << "runs only as a child of the shared map's cases";
-    GameClient client;
-    channel->Serve(client.Commands());
 }
 
 // The services, the game, the three client programs in it and the durodive
@@ -286,7 +282,10 @@ void DurodIveSharedMapTest::TokensFogAndDoodlesTravel()
     // services refuse it, and the window keeps its move until the list's
     // row comes again, which the referee's condition brings.
     EXPECT_EQ(Lines{"200 120 0/0 selected - Bat"}, Ask("A", "move " + token + " 200 120"));
-    EXPECT_FALSE(Ask("A", "await status ~= [FAILED]").empty());
+    const Lines refused =
+        Ask("A", "await status ~= Only the referee and its owner may change this object.");
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_TRUE(Contains(refused[0], "[FAILED]")) << refused[0];
     EXPECT_EQ(Lines{"200 120 0/0 selected - Bat"}, Ask("A", "token " + token));
     EXPECT_EQ(Lines{"120 80 0/0 - - Bat"}, Ask("B", "token " + token)) << "nothing changed";
     const std::string dazed = TTID::Generate().str();

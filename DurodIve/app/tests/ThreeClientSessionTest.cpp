@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@
 #include <wx/filefn.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
-#include "DurodIve/app/tests/support/GameClient.h"
+#include "DurodIve/app/tests/support/GameClientChild.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/TTID.h"
@@ -46,11 +45,8 @@ constexpr int kWaitMs = 20000;
 // A child's side: serves its parent's commands until told to quit.
 TEST(ThreeClientSession, DISABLED_Client)
 {
-    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
-    if (!channel)
+    if (!ServeAsGameClient())
         GTEST_SKIP() << "runs only as a child of the session's cases";
-    GameClient client;
-    channel->Serve(client.Commands());
 }
 
 // Everything the cases share: the services, the registrar, the game and the
