@@ -8,7 +8,6 @@
 // services to the others. The children wait for each state in their own
 // event loops ("await") and answer once it holds.
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
-#include <wx/filefn.h>
 #include <wx/image.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/GameClientChild.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
+#include "DurodIve/app/tests/support/TestServices.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
@@ -51,10 +50,7 @@ TEST(DurodIveSharedMap, DISABLED_Client)
 // the referee added, with its page shown on each.
 struct SharedMap
 {
-    std::string dir;
-    std::string database;
-    std::unique_ptr<StandIn> standIn;
-    std::unique_ptr<cms::Connection> connection;
+    TestServices services{"shared-map"};
     std::string game;
     std::map<std::string, std::string> ids;  // by role
     std::map<std::string, std::unique_ptr<ClientProcess>> clients;
@@ -67,23 +63,10 @@ class DurodIveSharedMapTest : public ::testing::Test
   protected:
     static void SetUpTestSuite()
     {
-        setenv("PULSE_SERVER", "unix:/nonexistent", 1);
-        setenv("TAVRINEL_SERVICES_PASSWORD_FILE", TestBrokerPasswordFileFrom(kBrokerFile).c_str(),
-               1);
         s_ = std::make_unique<SharedMap>();
         SharedMap& s = *s_;
-        s.dir = (guitest::ScratchDir() + "/shared-map").utf8_string();
-        ASSERT_TRUE(wxMkdir(ttFromUtf8(s.dir), 0700));
-        s.database = s.dir + "/lobby.db";
-        s.standIn = std::make_unique<StandIn>(
-            std::vector<std::string>{"--broker", BrokerUrl(), "--log-dir", s.dir, "--log-level",
-                                     "6", "--database", s.database, "--rules", TT_RULES_DIR,
-                                     "--hash-iterations", "1000"},
-            StandIn::End::Terminate);
-        ASSERT_TRUE(s.standIn->WaitReady(20000)) << "the stand-in did not start";
-        cms::ConnectionFactory factory(BrokerUrl());
-        s.connection = factory.createConnection();
-        s.connection->start();
+        ASSERT_TRUE(s.services.Start(kBrokerFile, {"--rules", TT_RULES_DIR, "--log-level", "6"}))
+            << "the stand-in did not start";
         const std::map<std::string, std::string> names = {
             {"referee", "Rita"}, {"A", "Ann"}, {"B", "Ben"}};
         ASSERT_NO_FATAL_FAILURE(MakeGame(s, names));
@@ -105,7 +88,7 @@ class DurodIveSharedMapTest : public ::testing::Test
         }
         // The referee adds the durodive; its page opens everywhere.
         wxString path;
-        ASSERT_TRUE(MakeDurodIveFile(s.dir + "/crypt", "Sunken Crypt", s.record, path));
+        ASSERT_TRUE(MakeDurodIveFile(s.services.dir + "/crypt", "Sunken Crypt", s.record, path));
         s.durodive = s.record.DurodIveId.str();
         ASSERT_TRUE(s.clients["referee"]->Ask("durodive-add " + path.utf8_string()).ok);
     }
@@ -115,8 +98,6 @@ class DurodIveSharedMapTest : public ::testing::Test
             return;
         for (auto& [role, client] : s_->clients)
             client->Quit();
-        if (s_->connection)
-            s_->connection->close();
         s_.reset();
     }
     void SetUp() override
@@ -138,10 +119,10 @@ class DurodIveSharedMapTest : public ::testing::Test
     {
         std::map<std::string, std::unique_ptr<LobbyCaller>> callers;
         for (const char* role : kRoles) {
-            auto c = std::make_unique<LobbyCaller>(s.connection.get());
+            auto c = std::make_unique<LobbyCaller>(s.services.connection.get());
             std::string id;
             const LobbyReply made =
-                MakeAccount(*c, s.database, UserName(role), kPassword, names.at(role), id);
+                MakeAccount(*c, s.services.database, UserName(role), kPassword, names.at(role), id);
             ASSERT_EQ(0, made.code) << made.reason;
             const LobbyReply logon = c->Logon(UserName(role), kPassword);
             ASSERT_EQ(0, logon.code) << logon.reason;
@@ -186,9 +167,9 @@ class DurodIveSharedMapTest : public ::testing::Test
         const std::string begin =
             "Game request " + s_->game + queue + " from " + s_->ids.at(role) + ": ";
         std::string log;
-        for (const std::string& name : ListFiles(s_->dir))
+        for (const std::string& name : ListFiles(s_->services.dir))
             if (name.rfind("TT-", 0) == 0)
-                log += ReadTextFile(s_->dir + "/" + name);
+                log += ReadTextFile(s_->services.dir + "/" + name);
         Lines lines;
         for (size_t at = log.find(begin); at != std::string::npos; at = log.find(begin, at + 1)) {
             const size_t from = at + begin.size();
@@ -347,7 +328,7 @@ void DurodIveSharedMapTest::AHandoutOpensAndCloses()
     wxImage letter(160, 120);
     letter.SetRGB(wxRect(0, 0, 160, 120), 230, 215, 170);
     letter.SetRGB(wxRect(20, 30, 120, 6), 90, 60, 30);
-    const std::string file = s_->dir + "/letter.png";
+    const std::string file = s_->services.dir + "/letter.png";
     ASSERT_TRUE(letter.SaveFile(ttFromUtf8(file), wxBITMAP_TYPE_PNG));
     const std::string handout = TTID::Generate().str();
     Ask("referee",
