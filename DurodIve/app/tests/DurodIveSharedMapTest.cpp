@@ -92,14 +92,9 @@ class DurodIveSharedMapTest : public ::testing::Test
         s.durodive = s.record.DurodIveId.str();
         ASSERT_TRUE(s.clients["referee"]->Ask("durodive-add " + path.utf8_string()).ok);
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_)
-            return;
-        for (auto& [role, client] : s_->clients)
-            client->Quit();
-        s_.reset();
-    }
+    // The children are asked to quit as their process objects go, before
+    // the services.
+    static void TearDownTestSuite() { s_.reset(); }
     void SetUp() override
     {
         ASSERT_TRUE(s_ && s_->clients.size() == 3) << "no session";
@@ -217,14 +212,23 @@ void DurodIveSharedMapTest::ThePagesOpenWithTheirPicture()
     EXPECT_TRUE(Contains(starts[0], "TABLE_NAME=tto_" + Map())) << starts[0];
     EXPECT_TRUE(Requests("A", ".SERVICE.NETLIST.START_DYNAMIC").empty()) << "players start nothing";
 
-    // Each page shows the shared picture; for a look by eye, beside the test.
+    // Each page shows the shared picture, centred: the referee sees it
+    // through the fog's hatch, the player, with all of it under fog, sees
+    // black. The shots stay beside the test for a look by eye.
     for (const char* role : {"referee", "A"}) {
         SCOPED_TRACE(role);
         Ask(role, "page-shot " + Map() + " " + Shot(role));
         wxImage shot;
         ASSERT_TRUE(shot.LoadFile(ttFromUtf8(Shot(role)), wxBITMAP_TYPE_PNG));
-        EXPECT_GT(shot.GetWidth(), 320);
-        EXPECT_GT(shot.GetHeight(), 200);
+        ASSERT_GT(shot.GetWidth(), 320);
+        ASSERT_GT(shot.GetHeight(), 200);
+        const int x = shot.GetWidth() / 2;
+        const int y = shot.GetHeight() / 2;
+        const int light = shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y);
+        if (std::string(role) == "referee")
+            EXPECT_GT(light, 60);
+        else
+            EXPECT_EQ(0, light);
     }
 }
 
