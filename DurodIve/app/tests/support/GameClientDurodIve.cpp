@@ -276,12 +276,18 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         const Lines w = Args(rest, 4);
         WndDurodIve& window = client->Window(w[0]);
         ObjectToken& token = client->Token(w[0], w[1]);
+        // The popup's controls, named before it opens; the answer only
+        // fills them (nothing may be thrown through the dialog's loop).
+        std::vector<std::pair<int, wxString>> values;
+        for (size_t i = 2; i + 1 < w.size(); i += 2)
+            values.emplace_back(PopupControl(w[i]), ttFromUtf8(w[i + 1]));
         bool answered = false;
         guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
-            for (size_t i = 2; i + 1 < w.size(); i += 2) {
-                auto* control = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(PopupControl(w[i])));
-                Check(control, "no control " + w[i]);
-                control->SetValue(ttFromUtf8(w[i + 1]));
+            for (const auto& [id, text] : values) {
+                auto* control = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
+                if (!control)
+                    return int(wxID_CANCEL);
+                control->SetValue(text);
             }
             answered = true;
             return int(wxID_OK);
@@ -296,7 +302,7 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         click.m_leftDown = true;
         click.SetEventObject(&window);
         window.GetEventHandler()->ProcessEvent(click);
-        Check(answered, "no popup");
+        Check(answered, "no popup with those fields");
         return Lines{};
     };
 }

@@ -32,9 +32,10 @@
 //                                  have faded
 //   ping DURODIVE X Y              a ping at (X, Y), as a double click on the
 //                                  map sends it
-//   pings DURODIVE                 "X Y #RRGGBB" of every ping the page has
-//                                  shown since it was first asked about
-//                                  (pings live a few frames only)
+//   pings DURODIVE                 "X Y #RRGGBB" of the pings the page has
+//                                  held since it was first asked about, each
+//                                  place and colour once (pings live a few
+//                                  frames only)
 //   condition-add DURODIVE OBJECT CONDITION
 //                                  the condition put on the object
 //   popup DURODIVE OBJECT FIELD VALUE...
