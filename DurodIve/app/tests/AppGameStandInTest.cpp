@@ -29,6 +29,7 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
@@ -562,33 +563,6 @@ TEST_F(AppGameStandInTest, DoodlesAndPingsAreRelayedToTheShownPage)
 
 }  // namespace
 
-// A small durodive made by the test: a picture of coloured squares and its
-// record beside it, in folder.
-DurodIveFile MakeDurodIveFile(const std::string& folder, const char* name, wxString& path)
-{
-    const wxString dir = ttFromUtf8(folder);
-    EXPECT_TRUE(wxMkdir(dir, 0700));
-    wxImage picture(320, 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const bool dark = ((x / 40) + (y / 40)) % 2 != 0;
-            picture.SetRGB(x, y, dark ? 60 : 200, dark ? 110 : 170, dark ? 60 : 120);
-        }
-    const wxString image = dir + "/map.png";
-    EXPECT_TRUE(picture.SaveFile(image, wxBITMAP_TYPE_PNG));
-    DurodIveFile record;
-    record.DurodIveId = TTID::Generate();
-    record.ImageId = TTID::Generate();
-    record.ImageFile = image;
-    record.Name = name;
-    record.GridSize = ttSize(40, 40);
-    record.MapSize = ttSize(8, 5);
-    record.HasMask = true;
-    path = dir + "/durodive.xml";
-    EXPECT_TRUE(record.Save(path));
-    return record;
-}
-
 // The game's queued sends go out, as the application's lobby start has
 // them do; this test's application object never starts a lobby.
 class QueuedSendsGoOut : public wxEvtHandler
@@ -609,7 +583,8 @@ TEST_F(AppGameStandInTest, TheRefereesDurodiveFileBecomesAPageAndItsUnloadTakesI
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
     wxString path;
-    const DurodIveFile record = MakeDurodIveFile(m_dir + "/instant", "Sunken Crypt", path);
+    DurodIveFile record;
+    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/instant", "Sunken Crypt", record, path));
     const std::string id = record.DurodIveId.str();
     Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
 

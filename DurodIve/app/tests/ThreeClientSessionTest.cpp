@@ -11,18 +11,17 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <cms/cms.h>
-#include <wx/filefn.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
-#include "DurodIve/app/tests/support/GameClient.h"
+#include "DurodIve/app/tests/support/GameClientChild.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
+#include "DurodIve/app/tests/support/TestServices.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -46,23 +45,17 @@ constexpr int kWaitMs = 20000;
 // A child's side: serves its parent's commands until told to quit.
 TEST(ThreeClientSession, DISABLED_Client)
 {
-    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
-    if (!channel)
+    if (!ServeAsGameClient())
         GTEST_SKIP() << "runs only as a child of the session's cases";
-    GameClient client;
-    channel->Serve(client.Commands());
 }
 
 // Everything the cases share: the services, the registrar, the game and the
 // three client programs in it.
 struct Session
 {
-    std::string dir;
-    std::string database;
+    TestServices services{"session"};
     std::string voiceDatabase;
-    std::unique_ptr<StandIn> standIn;
     std::unique_ptr<TestRegistrar> registrar;
-    std::unique_ptr<cms::Connection> connection;
     std::string game;
     std::map<std::string, std::string> ids;        // by role
     std::map<std::string, std::string> userNames;  // by role
@@ -80,25 +73,14 @@ class ThreeClientSessionTest : public ::testing::Test
     {
         // No sound server: the voice engines must not reach for one.
         setenv("PULSE_SERVER", "unix:/nonexistent", 1);
-        setenv("TAVRINEL_SERVICES_PASSWORD_FILE", TestBrokerPasswordFileFrom(kBrokerFile).c_str(),
-               1);
         s_ = std::make_unique<Session>();
         Session& s = *s_;
-        s.dir = (guitest::ScratchDir() + "/session").utf8_string();
-        ASSERT_TRUE(wxMkdir(ttFromUtf8(s.dir), 0700));
-        s.database = s.dir + "/lobby.db";
-        s.voiceDatabase = s.dir + "/voice.db";
-        s.standIn = std::make_unique<StandIn>(
-            std::vector<std::string>{"--broker", BrokerUrl(), "--log-dir", s.dir, "--database",
-                                     s.database, "--rules", TT_RULES_DIR, "--hash-iterations",
-                                     "1000", "--voice-subscribers", s.voiceDatabase},
-            StandIn::End::Terminate);
-        ASSERT_TRUE(s.standIn->WaitReady(20000)) << "the stand-in did not start";
+        s.voiceDatabase = s.services.dir + "/voice.db";
+        ASSERT_TRUE(s.services.Start(
+            kBrokerFile, {"--rules", TT_RULES_DIR, "--voice-subscribers", s.voiceDatabase}))
+            << "the stand-in did not start";
         s.registrar =
             std::make_unique<TestRegistrar>(TestRegistrar::SubscriberFile{s.voiceDatabase});
-        cms::ConnectionFactory factory(BrokerUrl());
-        s.connection = factory.createConnection();
-        s.connection->start();
         ASSERT_NO_FATAL_FAILURE(MakeGame(s));
         // Each child logs on (which gives it a voice credential of its own)
         // and joins; the frames lie side by side on the display.
@@ -123,8 +105,6 @@ class ThreeClientSessionTest : public ::testing::Test
             return;
         for (auto& [role, client] : s_->clients)
             client->Quit();
-        if (s_->connection)
-            s_->connection->close();
         s_.reset();
     }
     void SetUp() override { ASSERT_TRUE(s_ && s_->clients.size() == 3) << "no session"; }
@@ -141,11 +121,11 @@ class ThreeClientSessionTest : public ::testing::Test
         const std::map<std::string, std::string> playerNames = {
             {"referee", "Rita"}, {"p1", "Ann"}, {"p2", "Ben"}};
         for (const char* account : {"referee", "p1", "p2"}) {
-            auto c = std::make_unique<LobbyCaller>(s.connection.get());
+            auto c = std::make_unique<LobbyCaller>(s.services.connection.get());
             const std::string name = std::string("account_") + account;
             std::string id;
             const LobbyReply made =
-                MakeAccount(*c, s.database, name, kPassword, playerNames.at(account), id);
+                MakeAccount(*c, s.services.database, name, kPassword, playerNames.at(account), id);
             ASSERT_EQ(0, made.code) << made.reason;
             const LobbyReply logon = c->Logon(name, kPassword);
             ASSERT_EQ(0, logon.code) << logon.reason;

@@ -14,6 +14,7 @@
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
+#include "DurodIve/app/tests/support/GameClientDurodIve.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameNetwork.h"
@@ -285,5 +286,6 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         return Lines{};
     };
 
+    commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
     return commands;
 }

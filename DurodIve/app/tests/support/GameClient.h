@@ -26,6 +26,7 @@
 //                                    contain TEXT
 //   inactive                         marks the own member inactive, as
 //                                    leaving does, voice left running
+// and the durodive commands of GameClientDurodIve.h.
 // GUI thread.
 #pragma once
 
