@@ -244,6 +244,45 @@ TEST(TokenAssetFileTest, UnwritableFolderWritesAndCataloguesNothing)
     EXPECT_EQ(0, told);
 }
 
+TEST(TokenAssetFileTest, APictureIsSavedBeforeItsDescriptionAndGoesWhenThatFails)
+{
+    TempFolder assets("tokens");
+    wxImage picture(8, 6);
+    const struct
+    {
+        const char* name;
+        bool there;      // a file of that name is there already
+        bool describes;  // the description is written
+        AssetFilesSaved want;
+        bool asked;        // the description was asked for
+        bool pictureLeft;  // a picture file is left
+    } cases[] = {
+        {"new.png", false, true, AssetFilesSaved::kBoth, true, true},
+        {"lost.png", false, false, AssetFilesSaved::kNoDescription, true, false},
+        {"kept.png", true, false, AssetFilesSaved::kNoDescription, true, true},
+        {"bad.unknownformat", false, true, AssetFilesSaved::kNoPicture, false, false},
+        {"missing/x.png", false, true, AssetFilesSaved::kNoPicture, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = assets.wx() + "/" + c.name;
+        if (c.there) {
+            ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+        }
+        bool asked = false;
+        bool pictureThen = false;
+        const AssetFilesSaved saved = SavePictureThenDescription(picture, path, [&] {
+            asked = true;
+            pictureThen = wxFileExists(path);
+            return c.describes;
+        });
+        EXPECT_EQ(c.want, saved);
+        EXPECT_EQ(c.asked, asked);
+        EXPECT_EQ(c.asked, pictureThen) << "the picture is there before its description";
+        EXPECT_EQ(c.pictureLeft, wxFileExists(path));
+    }
+}
+
 TEST(TokenImportTest, DetailsDialogReturnsItsFieldsOnlyOnOk)
 {
     DlgNewAsset dialog(nullptr, 1u << DlgNewAsset::kTokenId);
