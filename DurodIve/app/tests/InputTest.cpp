@@ -23,6 +23,15 @@ namespace {
 
 using Access = AppFrameTestAccess;
 
+// The frame's accelerator table: F9 before F8, so that F8 is seen not to end
+// the round.
+const struct
+{
+    int key;
+    int command;
+} kFunctionKeys[] = {{WXK_F9, 6018}, {WXK_F8, 6017}, {WXK_F5, 6014},
+                     {WXK_F6, 6016}, {WXK_F7, 6015}, {WXK_F11, 6020}};
+
 class InputTest : public ::testing::Test
 {
   protected:
@@ -54,6 +63,18 @@ class InputTest : public ::testing::Test
         guitest::PumpFor(20);
     }
 
+    // Presses each key of the frame's accelerator table once; each reaches
+    // the frame as its command.
+    void PressEachFunctionKey(wxUIActionSimulator& sim)
+    {
+        for (const auto& k : kFunctionKeys) {
+            SCOPED_TRACE(k.command);
+            const int before = m_menu[k.command];
+            ASSERT_TRUE(sim.Char(k.key));
+            EXPECT_TRUE(guitest::WaitUntil([&] { return m_menu[k.command] == before + 1; }, 2000));
+        }
+    }
+
     AppFrame* m_frame = nullptr;
     std::map<int, int> m_menu, m_button;
 };
@@ -66,18 +87,7 @@ TEST_F(InputTest, FunctionKeysSendTheirCommands)
     const wxRect rect = m_frame->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     guitest::PumpFor(50);
-    const struct
-    {
-        int key;
-        int command;
-    } keys[] = {{WXK_F9, 6018}, {WXK_F8, 6017}, {WXK_F5, 6014},
-                {WXK_F6, 6016}, {WXK_F7, 6015}, {WXK_F11, 6020}};
-    for (const auto& k : keys) {
-        SCOPED_TRACE(k.command);
-        const int before = m_menu[k.command];
-        ASSERT_TRUE(sim.Char(k.key));
-        EXPECT_TRUE(guitest::WaitUntil([&] { return m_menu[k.command] == before + 1; }, 2000));
-    }
+    PressEachFunctionKey(sim);
     EXPECT_EQ(1, m_menu[6018]) << "F8 ends combat, it does not end the round";
     EXPECT_EQ(1, m_menu[6017]);
 }
@@ -100,28 +110,17 @@ TEST_F(InputTest, FunctionKeysReachTheFrameFromTheMapForEveryone)
     guitest::PumpFor(50);
     // The combat keys reach the frame for a player too: the combat commands
     // decide what a player may do.
-    const struct
-    {
-        int key;
-        int command;
-    } keys[] = {{WXK_F5, 6014}, {WXK_F6, 6016}, {WXK_F7, 6015},
-                {WXK_F8, 6017}, {WXK_F9, 6018}, {WXK_F11, 6020}};
     for (const TTID& own : {referee, player}) {
         m_frame->SetGameIdentity(game, own, referee);
         SCOPED_TRACE(m_frame->IsReferee() ? "referee" : "player");
-        for (const auto& k : keys) {
-            SCOPED_TRACE(k.command);
-            const int before = m_menu[k.command];
-            ASSERT_TRUE(sim.Char(k.key));
-            EXPECT_TRUE(guitest::WaitUntil([&] { return m_menu[k.command] == before + 1; }, 2000));
-        }
+        PressEachFunctionKey(sim);
         EXPECT_TRUE(guitest::WaitUntil([&] { return m_frame->IsFullScreen(); }, 2000))
             << "F11 switched full screen on";
         ASSERT_TRUE(sim.Char(WXK_F11));
         EXPECT_TRUE(guitest::WaitUntil([&] { return !m_frame->IsFullScreen(); }, 2000));
         EXPECT_EQ(map, wxWindow::FindFocus()) << "the map keeps the focus";
     }
-    for (const auto& k : keys)
+    for (const auto& k : kFunctionKeys)
         EXPECT_EQ(k.command == 6020 ? 4 : 2, m_menu[k.command]) << k.command;
 }
 
