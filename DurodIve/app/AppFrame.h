@@ -562,10 +562,9 @@ class AppFrame : public wxFrame,
     // bound by BindCommands. The referee-only ones, 6005 and 6006, check the
     // referee flag themselves.
     //
-    // The window of the current durodive page (see GetAppPanel), or null.
-    // includeCampaign lets the campaign page's offline window count while
-    // that page is current; there is no campaign page yet, so it changes
-    // nothing.
+    // The window of the durodive page in front, or null. includeCampaign
+    // lets the campaign page's offline window count while that page is in
+    // front; there is no campaign page yet, so it changes nothing.
     WndDurodIve* GetCurrentDurodIve(bool includeCampaign);
     // 6043, 6044: undoes the newest edit of the current durodive's work
     // queue, or redoes the newest undone one, and when that was done

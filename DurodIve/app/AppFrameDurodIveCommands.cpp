@@ -1,5 +1,7 @@
 // AppFrame's commands on the current durodive: undo and redo of its work
 // queue, unloading it, and putting a ready-made durodive into play.
+#include <wx/aui/auibook.h>
+
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -16,8 +18,10 @@ void AppFrame::BindDurodIveCommands()
 
 WndDurodIve* AppFrame::GetCurrentDurodIve(bool)
 {
-    auto* page = dynamic_cast<AppPanelDurodIve*>(GetAppPanel(APP_PANEL_DURODIVE));
-    return page ? page->GetWindow() : nullptr;
+    if (!m_notebook || m_notebook->GetSelection() == wxNOT_FOUND)
+        return nullptr;
+    auto* page = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(m_notebook->GetSelection()));
+    return page && page->GetKind() == APP_PANEL_DURODIVE ? page->GetWindow() : nullptr;
 }
 
 void AppFrame::OnUndo(wxCommandEvent&)
