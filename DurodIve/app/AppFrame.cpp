@@ -19,6 +19,8 @@
 #include "DurodIve/app/AppPanelLog.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
@@ -333,9 +335,12 @@ void AppFrame::UpdateEditMenu()
     const AppUndoSource* undo = nullptr;
     if (page && page->GetKind() == APP_PANEL_DURODIVE)
         undo = dynamic_cast<const AppUndoSource*>(page);
-    if (undo) {
-        m_toolBar->EnableTool(ID_TOOL_UNDO, undo->CanUndo());
-        m_toolBar->EnableTool(ID_TOOL_REDO, undo->CanRedo());
+    // The current durodive window's work queue.
+    const WndDurodIve* window = GetCurrentDurodIve(true);
+    const WorkQueue* queue = window ? window->Queue : nullptr;
+    if (queue || undo) {
+        m_toolBar->EnableTool(ID_TOOL_UNDO, queue ? queue->GetUndoCount() > 0 : undo->CanUndo());
+        m_toolBar->EnableTool(ID_TOOL_REDO, queue ? queue->GetRedoCount() > 0 : undo->CanRedo());
         if (m_isReferee)
             m_toolBar->EnableTool(ID_TOOL_REVEAL_AREA, true);
     } else {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,9 @@ class NetServerListenerEvent;
 class DurodIveState;
 class ttObject;
 struct ttPoint;
+// Of the commands on the current durodive.
+class DurodIveFile;
+class WndDurodIve;
 
 // The ready event: queued once to the frame when all six lists were heard.
 wxDECLARE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
@@ -552,6 +556,44 @@ class AppFrame : public wxFrame,
     void BindCommands();
     // A tool picture of the image archive, scaled to 24 by 24.
     static wxBitmap ToolPicture(const wxString& name);
+
+  public:
+    // Commands on the current durodive (AppFrameDurodIveCommands.cpp),
+    // bound by BindCommands. The referee-only ones, 6005 and 6006, check the
+    // referee flag themselves.
+    //
+    // The window of the durodive page in front, or null. includeCampaign
+    // lets the campaign page's offline window count while that page is in
+    // front; there is no campaign page yet, so it changes nothing.
+    WndDurodIve* GetCurrentDurodIve(bool includeCampaign);
+    // 6043, 6044: undoes the newest edit of the current durodive's work
+    // queue, or redoes the newest undone one, and when that was done
+    // UpdateEditMenu. Nothing without a current durodive.
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    // 6006 (referee): DoUnloadDurodIve of the current durodive page's
+    // durodive; nothing without one.
+    void OnMenuUnloadDurodIve(wxCommandEvent& event);
+    // Asks the referee for a ready-made durodive (parent, title); true with
+    // the chosen record, false when nothing was chosen.
+    using InstantDurodIveChooser =
+        std::function<bool(wxWindow* parent, const wxString& title, DurodIveFile& chosen)>;
+    // The chooser 6005 asks; none (the command does nothing) until set.
+    void SetInstantDurodIveChooser(InstantDurodIveChooser chooser)
+    {
+        m_instantDurodIveChooser = std::move(chooser);
+    }
+    // 6005 (referee): asks the chooser ("Choose Battle Map") and plays the
+    // record it gives.
+    void OnMenuInstantDurodIve(wxCommandEvent& event);
+    // Catalogues the record's image and durodive assets and sends the add
+    // request of the durodive asset; false when the assets were not made or
+    // nothing was sent.
+    bool PlayInstantDurodIve(const DurodIveFile& record);
+
+  private:
+    void BindDurodIveCommands();
+    InstantDurodIveChooser m_instantDurodIveChooser;
 
   public:
     // Doodles, pings and object sends (AppFrameObjects.cpp). The senders

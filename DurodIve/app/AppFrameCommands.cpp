@@ -74,6 +74,7 @@ void AppFrame::BindCommands()
         Bind(wxEVT_MENU, &AppFrame::OnToolMode, this, tool);
     Bind(wxEVT_MENU, &AppFrame::OnMenuGenerateTTIDs, this, ID_GENERATE_TTIDS);
     Bind(wxEVT_MENU, &AppFrame::OnMenuToggleTimer, this, ID_SPARE_TIMER_TOGGLE);
+    BindDurodIveCommands();
 }
 
 void AppFrame::AddRefereeTools()

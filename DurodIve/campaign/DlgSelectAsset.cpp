@@ -195,25 +195,18 @@ void DlgSelectAsset::OnImport(wxCommandEvent&)
     const wxString descriptionPath =
         ttJoinPath(folder, wxString::Format("%s_%s-%s.xml", name, ext, idText));
 
-    // The picture first: a description is only written for a picture that
-    // is there to be loaded.
-    bool saved = false;
-    {
-        wxLogNull quiet;
-        saved = picture.SaveFile(imagePath);
-    }
-    if (!saved) {
-        wxMessageBox(path, "Could not save image file in local asset directory!", wxOK | wxCENTRE);
-        return;
-    }
     wxXmlDocument document;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "ttasset");
     document.SetRoot(root);
     wxXmlNode* image = AddImageDescription(root, id, name, imagePath);
-    if (!SaveAssetDescription(document, descriptionPath)) {
-        wxRemoveFile(imagePath);
+    // A description is only written for a picture that is there to be
+    // loaded.
+    const AssetFilesSaved saved = SavePictureThenDescription(
+        picture, imagePath, [&] { return SaveAssetDescription(document, descriptionPath); });
+    if (saved == AssetFilesSaved::kNoPicture)
+        wxMessageBox(path, "Could not save image file in local asset directory!", wxOK | wxCENTRE);
+    if (saved != AssetFilesSaved::kBoth)
         return;
-    }
     if (m_sources.assets)
         m_selected = m_sources.assets->ReadAsset(id, "image", descriptionPath, *image);
     EndModal(kImported);

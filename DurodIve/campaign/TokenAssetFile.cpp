@@ -2,6 +2,7 @@
 #include "DurodIve/campaign/TokenAssetFile.h"
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/xml/xml.h>
@@ -71,6 +72,22 @@ AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory
     AppAssetPtr asset = store.ReadAsset(imageId, "image", path, *image);
     store.ReadAsset(tokenId, "token", path, *token);
     return asset;
+}
+
+AssetFilesSaved SavePictureThenDescription(const wxImage& picture, const wxString& picturePath,
+                                           const std::function<bool()>& writeDescription)
+{
+    const bool existed = wxFileExists(picturePath);
+    {
+        wxLogNull quiet;
+        if (!picture.SaveFile(picturePath))
+            return AssetFilesSaved::kNoPicture;
+    }
+    if (writeDescription())
+        return AssetFilesSaved::kBoth;
+    if (!existed)
+        wxRemoveFile(picturePath);
+    return AssetFilesSaved::kNoDescription;
 }
 
 wxString ChooseTokenPictureFile(wxWindow* parent)

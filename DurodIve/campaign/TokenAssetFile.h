@@ -53,6 +53,22 @@ AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory
                                  const TTID& tokenId, const wxString& picturePath,
                                  const TokenAssetFields& fields);
 
+// What saving a new asset's picture and then its description came to.
+enum class AssetFilesSaved
+{
+    kBoth,           // the picture and the description are there
+    kNoPicture,      // the picture could not be saved; nothing was written
+    kNoDescription,  // the description failed; a picture saved here was taken away again
+};
+
+// Saves picture at picturePath (in the format of its extension, encoded
+// again), and only then runs writeDescription, which writes (and may
+// catalogue) the description and answers whether it did. When the
+// description fails, the picture goes again unless a file of that name was
+// there before. Nothing is logged or shown.
+AssetFilesSaved SavePictureThenDescription(const wxImage& picture, const wxString& picturePath,
+                                           const std::function<bool()>& writeDescription);
+
 // Asks the user for a picture file; the empty text when they cancel.
 using PictureFileChooser = std::function<wxString(wxWindow* parent)>;
 

@@ -2,7 +2,6 @@
 #include "DurodIve/campaign/TokenImport.h"
 
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include "DurodIve/campaign/TokenAssetFile.h"
@@ -72,17 +71,22 @@ AppAssetPtr ImportToken(wxWindow* parent, AppAssetStore& store, const wxString& 
         return nullptr;
     }
     const wxString copy = ttJoinPath(assetDirectory, values.imageFile);
-    AppAssetPtr image = SaveTokenDescription(store, assetDirectory, tokenId, copy, values.fields);
-    if (!image) {
+    AppAssetPtr image;
+    auto describe = [&] {
+        image = SaveTokenDescription(store, assetDirectory, tokenId, copy, values.fields);
+        return image != nullptr;
+    };
+    // The picture goes first, so that the catalogue's new image asset can be
+    // loaded at once; without the picture no description is written.
+    const AssetFilesSaved saved =
+        dialog.CopyImage()
+            ? SavePictureThenDescription(picture, copy, describe)
+            : (describe() ? AssetFilesSaved::kBoth : AssetFilesSaved::kNoDescription);
+    if (saved == AssetFilesSaved::kNoPicture)
+        wxMessageBox(values.imageFile, "Could not save image file in asset directory!", wxOK,
+                     parent);
+    else if (saved == AssetFilesSaved::kNoDescription)
         wxMessageBox(ttJoinPath(assetDirectory, ttFromUtf8(tokenId.ToText()) + ".xml"),
                      "Could not save token file in asset directory!", wxOK, parent);
-        return nullptr;
-    }
-    if (dialog.CopyImage()) {
-        wxLogNull quiet;
-        if (!picture.SaveFile(copy))
-            wxMessageBox(values.imageFile, "Could not save image file in asset directory!", wxOK,
-                         parent);
-    }
     return image;
 }

@@ -30,12 +30,12 @@ void FillTokenImportDialog(DlgNewAsset& dialog, const wxString& picturePath,
                            const wxSize& pictureSize, const TTID& tokenId);
 
 // Runs the command: asks for a picture, shows the details dialog (the id rows
-// read-only), writes the description into assetDirectory and reads it into
-// store, then saves the picture there under the "Image File" name, which the
-// description names too. Returns the new image asset; null when the user
-// stopped or nothing was written. A name that is not a plain file name, a
-// description that cannot be written and a picture that cannot be saved are
-// told to the user in a message box. choose asks for the picture (the file
-// dialog when empty).
+// read-only), saves the picture into assetDirectory under the "Image File"
+// name, then writes the description, which names that file, and reads it
+// into store. Returns the new image asset; null when the user stopped or
+// nothing was written. A name that is not a plain file name, a picture that
+// cannot be saved (then no description is written) and a description that
+// cannot be written (then the picture goes again) are told to the user in a
+// message box. choose asks for the picture (the file dialog when empty).
 AppAssetPtr ImportToken(wxWindow* parent, AppAssetStore& store, const wxString& assetDirectory,
                         const PictureFileChooser& choose = PictureFileChooser());

@@ -1,6 +1,7 @@
 // The frame's own commands: referee checks, tool modes through the
 // application object, view toggles and the menu-open refresh, the id
-// generator's clipboard text and the spare timer.
+// generator's clipboard text and the spare timer, and the commands on the
+// current durodive page (undo and redo, unload, ready-made durodives).
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,8 +23,12 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanel.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueue.h"
 #include "GuiTestSupport.h"
+#include "TtGameLib/DurodIveFile.h"
 
 namespace {
 
@@ -289,4 +294,133 @@ TEST_F(AppFrameCommandsTest, NoMenuLabelKeepsATextTheToolkitWouldDrop)
         }
     }
     EXPECT_EQ(hints.size(), seen);
+}
+
+namespace {
+
+// The frame with one live durodive page, current, whose work queue holds
+// edits.
+class DurodIveCommandsTest : public AppFrameCommandsTest
+{
+  protected:
+    void SetUp() override
+    {
+        AppFrameCommandsTest::SetUp();
+        NetMsg row;
+        row.addString("LABEL", "Cellar");
+        ASSERT_TRUE(m_frame->OpenDurodIve(kDurodIve, row, false));
+        m_page = m_frame->FindDurodIvePage(kDurodIve);
+        ASSERT_NE(nullptr, m_page);
+    }
+
+    // One note more in the page's queue.
+    void AddNote()
+    {
+        WorkQueue* queue = m_page->GetWorkQueue();
+        queue->Add(queue->NewAnnotate(ttRect{10, 10, 80, 20}, "trap", true));
+    }
+
+    bool ToolEnabled(int id) { return Access::ToolBar(*m_frame)->GetToolEnabled(id); }
+
+    static inline const TTID kDurodIve = TTID("DURODIVE000000000001");
+    AppPanelDurodIve* m_page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DurodIveCommandsTest, UndoAndRedoWorkOnTheCurrentPagesQueueAndItsToolsFollow)
+{
+    EXPECT_EQ(m_page->GetWindow(), m_frame->GetCurrentDurodIve(true));
+    WorkQueue* queue = m_page->GetWorkQueue();
+    AddNote();
+    AddNote();
+    ASSERT_EQ(2u, queue->GetUndoCount());
+    m_frame->UpdateEditMenu();
+    EXPECT_TRUE(ToolEnabled(ID_TOOL_UNDO));
+    EXPECT_FALSE(ToolEnabled(ID_TOOL_REDO));
+
+    Command(ID_TOOL_UNDO);
+    EXPECT_EQ(1u, queue->GetUndoCount());
+    EXPECT_EQ(1u, queue->GetRedoCount());
+    EXPECT_TRUE(ToolEnabled(ID_TOOL_UNDO)) << "the handler refreshed the tools";
+    EXPECT_TRUE(ToolEnabled(ID_TOOL_REDO));
+
+    Command(ID_TOOL_UNDO);
+    EXPECT_FALSE(ToolEnabled(ID_TOOL_UNDO));
+    Command(ID_TOOL_UNDO);  // nothing left to undo
+    EXPECT_EQ(2u, queue->GetRedoCount());
+
+    Command(ID_TOOL_REDO);
+    EXPECT_EQ(1u, queue->GetUndoCount());
+    EXPECT_EQ(1u, queue->GetRedoCount());
+    EXPECT_TRUE(ToolEnabled(ID_TOOL_UNDO));
+
+    // Another page current: no durodive, nothing is undone.
+    Access::Notebook(*m_frame)->SetSelection(0);
+    EXPECT_EQ(nullptr, m_frame->GetCurrentDurodIve(true));
+    m_frame->UpdateEditMenu();
+    EXPECT_FALSE(ToolEnabled(ID_TOOL_UNDO));
+    EXPECT_FALSE(ToolEnabled(ID_TOOL_REDO));
+    Command(ID_TOOL_UNDO);
+    Command(ID_TOOL_REDO);
+    EXPECT_EQ(1u, queue->GetUndoCount());
+    EXPECT_EQ(1u, queue->GetRedoCount());
+}
+
+TEST_F(DurodIveCommandsTest, UnloadAndReadyMadeDurodivesAreTheRefereesOnly)
+{
+    int dialogs = 0;
+    guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+        ++dialogs;
+        EXPECT_EQ("Unload (Unshare) DurodIve and Reclaim Space", dialog->GetTitle());
+        return int(wxID_CANCEL);
+    });
+    int asked = 0;
+    m_frame->SetInstantDurodIveChooser([&](wxWindow* parent, const wxString& title, DurodIveFile&) {
+        ++asked;
+        EXPECT_EQ(m_frame, parent);
+        EXPECT_EQ("Choose Battle Map", title);
+        return false;
+    });
+    for (bool referee : {false, true}) {
+        SCOPED_TRACE(referee);
+        BeReferee(referee);
+        Command(ID_UNLOAD_DURODIVE);
+        Command(ID_LOAD_INSTANT_DURODIVE);
+        EXPECT_EQ(referee ? 1 : 0, dialogs);
+        EXPECT_EQ(referee ? 1 : 0, asked);
+    }
+    // Without a durodive page the unload asks nothing.
+    Access::Notebook(*m_frame)->SetSelection(0);
+    Command(ID_UNLOAD_DURODIVE);
+    EXPECT_EQ(1, dialogs);
+    EXPECT_EQ(0u, m_frame->GetAssetStore().GetCount()) << "nothing chosen, nothing catalogued";
+}
+
+TEST_F(DurodIveCommandsTest, AChosenReadyMadeDurodiveIsCatalogued)
+{
+    BeReferee(true);
+    wxImage map(40, 30);
+    const wxString mapFile = guitest::ScratchDir() + "/crypt.png";
+    ASSERT_TRUE(map.SaveFile(mapFile, wxBITMAP_TYPE_PNG));
+    DurodIveFile record;
+    record.DurodIveId = TTID("READYMADE00000000001");
+    record.ImageId = TTID("READYMADEIMAGE000001");
+    record.ImageFile = mapFile;
+    record.Name = "Crypt";
+    record.MapSize = ttSize(8, 6);
+    m_frame->SetInstantDurodIveChooser([&](wxWindow*, const wxString&, DurodIveFile& chosen) {
+        chosen = record;
+        return true;
+    });
+    Command(ID_LOAD_INSTANT_DURODIVE);
+    AppAssetStore& store = m_frame->GetAssetStore();
+    const AppAssetPtr durodive = store.GetAsset(record.DurodIveId);
+    ASSERT_NE(nullptr, durodive);
+    EXPECT_EQ("durodive", durodive->kind);
+    EXPECT_EQ("Crypt", durodive->attributes.GetString("name"));
+    ASSERT_NE(nullptr, store.GetAsset(record.ImageId));
+    EXPECT_EQ("crypt.png", store.GetAsset(record.ImageId)->attributes.GetString("file"));
+    // Without a game there is no add request to send.
+    EXPECT_FALSE(m_frame->PlayInstantDurodIve(record));
 }

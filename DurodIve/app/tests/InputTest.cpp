@@ -1,5 +1,6 @@
-// Real keys and clicks on the main frame: the accelerators and the status-bar
-// button reach the frame as commands.
+// Real keys and clicks on the main frame: the accelerators (also while a
+// durodive map has the focus, for the referee and for a player) and the
+// status-bar button reach the frame as commands.
 #include <map>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,22 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "GuiTestSupport.h"
 
 namespace {
 
 using Access = AppFrameTestAccess;
+
+// The frame's accelerator table: F9 before F8, so that F8 is seen not to end
+// the round.
+const struct
+{
+    int key;
+    int command;
+} kFunctionKeys[] = {{WXK_F9, 6018}, {WXK_F8, 6017}, {WXK_F5, 6014},
+                     {WXK_F6, 6016}, {WXK_F7, 6015}, {WXK_F11, 6020}};
 
 class InputTest : public ::testing::Test
 {
@@ -51,6 +63,18 @@ class InputTest : public ::testing::Test
         guitest::PumpFor(20);
     }
 
+    // Presses each key of the frame's accelerator table once; each reaches
+    // the frame as its command.
+    void PressEachFunctionKey(wxUIActionSimulator& sim)
+    {
+        for (const auto& k : kFunctionKeys) {
+            SCOPED_TRACE(k.command);
+            const int before = m_menu[k.command];
+            ASSERT_TRUE(sim.Char(k.key));
+            EXPECT_TRUE(guitest::WaitUntil([&] { return m_menu[k.command] == before + 1; }, 2000));
+        }
+    }
+
     AppFrame* m_frame = nullptr;
     std::map<int, int> m_menu, m_button;
 };
@@ -63,20 +87,41 @@ TEST_F(InputTest, FunctionKeysSendTheirCommands)
     const wxRect rect = m_frame->GetScreenRect();
     sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     guitest::PumpFor(50);
-    const struct
-    {
-        int key;
-        int command;
-    } keys[] = {{WXK_F9, 6018}, {WXK_F8, 6017}, {WXK_F5, 6014},
-                {WXK_F6, 6016}, {WXK_F7, 6015}, {WXK_F11, 6020}};
-    for (const auto& k : keys) {
-        SCOPED_TRACE(k.command);
-        const int before = m_menu[k.command];
-        ASSERT_TRUE(sim.Char(k.key));
-        EXPECT_TRUE(guitest::WaitUntil([&] { return m_menu[k.command] == before + 1; }, 2000));
-    }
+    PressEachFunctionKey(sim);
     EXPECT_EQ(1, m_menu[6018]) << "F8 ends combat, it does not end the round";
     EXPECT_EQ(1, m_menu[6017]);
+}
+
+TEST_F(InputTest, FunctionKeysReachTheFrameFromTheMapForEveryone)
+{
+    const TTID game("GAME0000000000000001"), referee("REFEREE0000000000001"),
+        player("PLAYER00000000000001"), durodive("DURODIVE000000000001");
+    NetMsg row;
+    row.addString("LABEL", "Cellar");
+    ASSERT_TRUE(m_frame->OpenDurodIve(durodive, row, false));
+    WndDurodIve* map = m_frame->FindDurodIvePage(durodive)->GetWindow();
+    guitest::PumpFor(100);
+    map->SetFocus();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return wxWindow::FindFocus() == map; }, 1000));
+
+    wxUIActionSimulator sim;
+    const wxRect rect = map->GetScreenRect();
+    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+    guitest::PumpFor(50);
+    // The combat keys reach the frame for a player too: the combat commands
+    // decide what a player may do.
+    for (const TTID& own : {referee, player}) {
+        m_frame->SetGameIdentity(game, own, referee);
+        SCOPED_TRACE(m_frame->IsReferee() ? "referee" : "player");
+        PressEachFunctionKey(sim);
+        EXPECT_TRUE(guitest::WaitUntil([&] { return m_frame->IsFullScreen(); }, 2000))
+            << "F11 switched full screen on";
+        ASSERT_TRUE(sim.Char(WXK_F11));
+        EXPECT_TRUE(guitest::WaitUntil([&] { return !m_frame->IsFullScreen(); }, 2000));
+        EXPECT_EQ(map, wxWindow::FindFocus()) << "the map keeps the focus";
+    }
+    for (const auto& k : kFunctionKeys)
+        EXPECT_EQ(k.command == 6020 ? 4 : 2, m_menu[k.command]) << k.command;
 }
 
 TEST_F(InputTest, F11SwitchesFullScreenOnAndOff)

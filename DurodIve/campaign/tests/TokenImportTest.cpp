@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
@@ -243,6 +244,45 @@ TEST(TokenAssetFileTest, UnwritableFolderWritesAndCataloguesNothing)
     EXPECT_EQ(0, told);
 }
 
+TEST(TokenAssetFileTest, APictureIsSavedBeforeItsDescriptionAndGoesWhenThatFails)
+{
+    TempFolder assets("tokens");
+    wxImage picture(8, 6);
+    const struct
+    {
+        const char* name;
+        bool there;      // a file of that name is there already
+        bool describes;  // the description is written
+        AssetFilesSaved want;
+        bool asked;        // the description was asked for
+        bool pictureLeft;  // a picture file is left
+    } cases[] = {
+        {"new.png", false, true, AssetFilesSaved::kBoth, true, true},
+        {"lost.png", false, false, AssetFilesSaved::kNoDescription, true, false},
+        {"kept.png", true, false, AssetFilesSaved::kNoDescription, true, true},
+        {"bad.unknownformat", false, true, AssetFilesSaved::kNoPicture, false, false},
+        {"missing/x.png", false, true, AssetFilesSaved::kNoPicture, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = assets.wx() + "/" + c.name;
+        if (c.there) {
+            ASSERT_TRUE(picture.SaveFile(path, wxBITMAP_TYPE_PNG));
+        }
+        bool asked = false;
+        bool pictureThen = false;
+        const AssetFilesSaved saved = SavePictureThenDescription(picture, path, [&] {
+            asked = true;
+            pictureThen = wxFileExists(path);
+            return c.describes;
+        });
+        EXPECT_EQ(c.want, saved);
+        EXPECT_EQ(c.asked, asked);
+        EXPECT_EQ(c.asked, pictureThen) << "the picture is there before its description";
+        EXPECT_EQ(c.pictureLeft, wxFileExists(path));
+    }
+}
+
 TEST(TokenImportTest, DetailsDialogReturnsItsFieldsOnlyOnOk)
 {
     DlgNewAsset dialog(nullptr, 1u << DlgNewAsset::kTokenId);
@@ -315,7 +355,13 @@ class TokenImportCommandTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_store.LoadDirectory(m_assets.wx(), [this](const AppAssetPtr& a) { m_told.push_back(a); });
+        m_store.LoadDirectory(m_assets.wx(), [this](const AppAssetPtr& a) {
+            m_told.push_back(a);
+            // Whether the image's picture could be loaded when it was told.
+            if (a->kind == "image")
+                m_pictureThere.push_back(
+                    wxFileExists(m_assets.wx() + "/" + a->attributes.GetString("file")));
+        });
         m_picture = WritePicture(m_source, "goblin.png", 101, 51);
     }
 
@@ -325,6 +371,7 @@ class TokenImportCommandTest : public ::testing::Test
     TempFolder m_assets{"token-assets"};
     AppAssetStore m_store;
     std::vector<AppAssetPtr> m_told;
+    std::vector<bool> m_pictureThere;
     wxString m_picture;
 };
 
@@ -361,6 +408,7 @@ TEST_F(TokenImportCommandTest, ImportWritesTheTokenAndCopiesThePictureUnderTheGi
 
     ASSERT_EQ(2u, m_told.size());
     EXPECT_EQ(image, m_told[0]);
+    EXPECT_EQ(std::vector<bool>{true}, m_pictureThere) << "the picture is saved before it is told";
     const AppAssetPtr token = m_told[1];
     EXPECT_EQ(TTID(shownTokenId), token->id) << "the id first shown, not the edited one";
     EXPECT_EQ("Goblin Chief", U8(token->attributes.GetString("name")));
@@ -410,19 +458,8 @@ TEST_F(TokenImportCommandTest, StoppedOrRefusedImportsWriteNothing)
     EXPECT_TRUE(m_told.empty());
 }
 
-TEST_F(TokenImportCommandTest, FailedSavesAreTold)
+TEST_F(TokenImportCommandTest, FailedSavesAreToldAndLeaveNoHalfToken)
 {
-    {
-        SCOPED_TRACE("description cannot be written");
-        std::string caption, text;
-        DialogScript script(
-            {OnDetails([](DlgNewAsset& d) { Press(d, wxID_OK); }), NoteMessage(caption, text)});
-        EXPECT_EQ(nullptr,
-                  ImportToken(nullptr, m_store, m_assets.wx() + "/missing", ChooseFile(m_picture)));
-        EXPECT_EQ(2u, script.Shown());
-        EXPECT_EQ("Could not save token file in asset directory!", caption);
-        EXPECT_TRUE(m_told.empty());
-    }
     {
         SCOPED_TRACE("picture cannot be saved under its name");
         std::string caption, text;
@@ -431,14 +468,41 @@ TEST_F(TokenImportCommandTest, FailedSavesAreTold)
                                  Press(d, wxID_OK);
                              }),
                              NoteMessage(caption, text)});
-        const AppAssetPtr image =
-            ImportToken(nullptr, m_store, m_assets.wx(), ChooseFile(m_picture));
-        EXPECT_NE(nullptr, image) << "the description and both assets remain";
+        EXPECT_EQ(nullptr, ImportToken(nullptr, m_store, m_assets.wx(), ChooseFile(m_picture)));
+        EXPECT_EQ(2u, script.Shown());
         EXPECT_EQ("Could not save image file in asset directory!", caption);
         EXPECT_EQ("goblin.unknownformat", text);
-        EXPECT_EQ(2u, m_told.size());
-        EXPECT_EQ(1u, AssetFiles().size());
+        EXPECT_TRUE(AssetFiles().empty()) << "no description without its picture";
     }
+    {
+        SCOPED_TRACE("asset folder missing");
+        std::string caption, text;
+        DialogScript script(
+            {OnDetails([](DlgNewAsset& d) { Press(d, wxID_OK); }), NoteMessage(caption, text)});
+        EXPECT_EQ(nullptr,
+                  ImportToken(nullptr, m_store, m_assets.wx() + "/missing", ChooseFile(m_picture)));
+        EXPECT_EQ(2u, script.Shown());
+        EXPECT_EQ("Could not save image file in asset directory!", caption);
+    }
+    {
+        SCOPED_TRACE("description cannot be written");
+        std::string caption, text;
+        // A folder already holds the description's name.
+        DialogScript script({OnDetails([this](DlgNewAsset& d) {
+                                 wxMkdir(m_assets.wx() + "/" + d.Field(DlgNewAsset::kTokenId) +
+                                         ".xml");
+                                 Press(d, wxID_OK);
+                             }),
+                             NoteMessage(caption, text)});
+        EXPECT_EQ(nullptr, ImportToken(nullptr, m_store, m_assets.wx(), ChooseFile(m_picture)));
+        EXPECT_EQ(2u, script.Shown());
+        EXPECT_EQ("Could not save token file in asset directory!", caption);
+        const std::vector<std::string> files = AssetFiles();
+        EXPECT_EQ(1u, files.size()) << "only the folder in the way; the saved picture went again";
+        EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), "goblin.png"));
+    }
+    EXPECT_TRUE(m_told.empty());
+    EXPECT_EQ(0u, m_store.GetCount());
 }
 
 TEST(TokenImportFrameTest, ImportTokenCommandAsksForAnyFile)

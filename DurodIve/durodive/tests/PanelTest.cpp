@@ -1,6 +1,7 @@
 // The durodive page: what it is made of, the object list's changes applied
 // to its window, the layout of its chat row, the chat entry, the recipient
-// choice and the chat overlay.
+// choice and the chat overlay; the captionless text input frame of the
+// page's unit.
 #include <wx/choice.h>
 #include <wx/clntdata.h>
 #include <wx/dcmemory.h>
@@ -8,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "DurodIve/durodive/ObjectAnnotation.h"
+#include "DurodIve/durodive/ResizeTextInput.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIvePanelFixture.h"
 #include "TtGameLib/NetList.h"
@@ -473,3 +475,26 @@ TEST_F(PageOverlay, WithNoLinesOnlyABoxOneLineHighIsDrawn)
 }
 
 }  // namespace
+
+TEST(ResizeTextInputTest, ACaptionlessFrameSizedByItsBorderHoldsOneTextControl)
+{
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "owner");
+    auto* input = new ResizeTextInput(owner, 77, wxPoint(40, 30), wxSize(220, 90));
+    EXPECT_EQ(77, input->GetId());
+    EXPECT_EQ(owner, input->GetParent());
+    EXPECT_EQ("", input->GetTitle());
+    EXPECT_EQ(long(wxRESIZE_BORDER), input->GetWindowStyleFlag() & ~long(wxTAB_TRAVERSAL))
+        << "no caption, no system menu, no close box";
+
+    wxTextCtrl* text = input->GetText();
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(1u, input->GetChildren().GetCount());
+    EXPECT_EQ(input, text->GetParent());
+    EXPECT_EQ(1, text->GetId());
+    EXPECT_EQ("text", text->GetName());
+    EXPECT_TRUE(text->IsMultiLine());
+    EXPECT_TRUE(text->GetWindowStyleFlag() & wxTE_NO_VSCROLL);
+    EXPECT_EQ(wxPoint(0, 0), text->GetPosition());
+    EXPECT_EQ(wxSize(220, 90), text->GetSize());
+    owner->Destroy();
+}

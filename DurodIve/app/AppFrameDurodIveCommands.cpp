@@ -1,0 +1,64 @@
+// AppFrame's commands on the current durodive: undo and redo of its work
+// queue, unloading it, and putting a ready-made durodive into play.
+#include <wx/aui/auibook.h>
+
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueue.h"
+#include "TtGameLib/DurodIveFile.h"
+
+void AppFrame::BindDurodIveCommands()
+{
+    Bind(wxEVT_MENU, &AppFrame::OnUndo, this, ID_TOOL_UNDO);
+    Bind(wxEVT_MENU, &AppFrame::OnRedo, this, ID_TOOL_REDO);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuUnloadDurodIve, this, ID_UNLOAD_DURODIVE);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuInstantDurodIve, this, ID_LOAD_INSTANT_DURODIVE);
+}
+
+WndDurodIve* AppFrame::GetCurrentDurodIve(bool)
+{
+    if (!m_notebook || m_notebook->GetSelection() == wxNOT_FOUND)
+        return nullptr;
+    auto* page = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(m_notebook->GetSelection()));
+    return page && page->GetKind() == APP_PANEL_DURODIVE ? page->GetWindow() : nullptr;
+}
+
+void AppFrame::OnUndo(wxCommandEvent&)
+{
+    WndDurodIve* window = GetCurrentDurodIve(true);
+    if (window && window->Queue && window->Queue->Undo())
+        UpdateEditMenu();
+}
+
+void AppFrame::OnRedo(wxCommandEvent&)
+{
+    WndDurodIve* window = GetCurrentDurodIve(true);
+    if (window && window->Queue && window->Queue->Redo())
+        UpdateEditMenu();
+}
+
+void AppFrame::OnMenuUnloadDurodIve(wxCommandEvent&)
+{
+    if (!m_isReferee)
+        return;
+    if (auto* page = dynamic_cast<AppPanelDurodIve*>(GetAppPanel(APP_PANEL_DURODIVE)))
+        DoUnloadDurodIve(page->GetDurodIveId());
+}
+
+void AppFrame::OnMenuInstantDurodIve(wxCommandEvent&)
+{
+    if (!m_isReferee || !m_instantDurodIveChooser)
+        return;
+    DurodIveFile record;
+    if (m_instantDurodIveChooser(this, "Choose Battle Map", record))
+        PlayInstantDurodIve(record);
+}
+
+bool AppFrame::PlayInstantDurodIve(const DurodIveFile& record)
+{
+    AppAssetPtr image, durodive;
+    if (!m_assetStore.AddDurodIveAssets(record, image, durodive, true) || !durodive)
+        return false;
+    return Send_DurodIveAdd(durodive->id);
+}
