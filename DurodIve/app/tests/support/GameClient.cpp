@@ -285,5 +285,6 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         return Lines{};
     };
 
+    AddBenchCommands(commands);
     return commands;
 }

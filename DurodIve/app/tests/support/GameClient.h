@@ -26,6 +26,8 @@
 //                                    contain TEXT
 //   inactive                         marks the own member inactive, as
 //                                    leaving does, voice left running
+//   bench-...                        a token moved on a durodive page and
+//                                    watched until drawn (GameClientBench.cpp)
 // GUI thread.
 #pragma once
 
@@ -78,6 +80,8 @@ class GameClient
 
   private:
     AppFrame& Frame();
+    // The benchmarks' commands of a durodive page (GameClientBench.cpp).
+    void AddBenchCommands(std::map<std::string, ClientChannel::Handler>& commands);
     std::string m_broker;
     std::unique_ptr<cms::Connection> m_connection;
     std::unique_ptr<LobbyCaller> m_lobby;
