@@ -11,7 +11,11 @@
 // when it began; B's child tells when its window first held the token at the
 // new place and when the first paint that drew it there ended. The times are
 // CLOCK_MONOTONIC, which the processes of one machine share, so each is taken
-// where it happens. The iteration's time is A's start until B's paint.
+// where it happens. The iteration's time is A's start until B's paint; on
+// the way, A tells when it had handed the update to the messaging library
+// ("sent_us"), a plain replica of the object list on this program's
+// connection when the stand-in's part was done ("listed_us"), and B's window
+// when it held the token ("held_us").
 //
 // Needs an X display (DISPLAY; scripts/xvfb starts one). The broker comes
 // from TT_BENCH_BROKER_URL, or is started for the run with scripts/broker;
@@ -22,11 +26,15 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cms/cms.h>
@@ -37,6 +45,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/ClientProcess.h"
 #include "DurodIve/app/tests/support/GameClient.h"
+#include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 
@@ -74,6 +83,55 @@ BenchEnvironment& Env()
     static BenchEnvironment env("/tmp/tt-bench-durodive-live-");
     return env;
 }
+
+// A plain replica of the durodive's object list on this program's
+// connection: when the token's row first named the watched place, the
+// stand-in's part of the way done.
+class ListedWatch : public NetListReceive
+{
+  public:
+    ListedWatch() : NetListReceive("OBJECT_ID") {}
+    std::string GetName() const override { return "bench object list"; }
+    void OnItemAdded(const NetMsg& item) override { Seen(item); }
+    void OnItemChanged(const NetMsg& item, const NetMsg&) override { Seen(item); }
+    void Watch(const std::string& token, int x, int y)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_token = token;
+        m_x = x;
+        m_y = y;
+        m_listed = 0;
+    }
+    // When the row named the place; 0 when it did not in time.
+    int64_t WaitListed()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return m_listed != 0; });
+        return m_listed;
+    }
+
+  private:
+    void Seen(const NetMsg& item)
+    {
+        const int64_t now = MonotonicNs();
+        int32_t x = 0;
+        int32_t y = 0;
+        item.getI32("LOCATION_X", x);
+        item.getI32("LOCATION_Y", y);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listed != 0 || item.getValueText("OBJECT_ID", "") != m_token || x != m_x || y != m_y)
+            return;
+        m_listed = now;
+        m_changed.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_token;
+    int m_x = 0;
+    int m_y = 0;
+    int64_t m_listed = 0;
+};
 
 // The game with its durodive, and the two client programs in it.
 struct LiveSession
@@ -208,12 +266,11 @@ LiveSession& TheSession()
 
 // The n-th place of the token's round: along the rows of the inner cells,
 // never the place before.
-std::string Place(long n)
+std::pair<int, int> Place(long n)
 {
     const int columns = kColumns - 2;
     const long cell = 1 + n % (columns * (kRows - 2));
-    return std::to_string(kCell * (1 + cell % columns)) + " " +
-           std::to_string(kCell * (1 + cell / columns % (kRows - 2)));
+    return {int(kCell * (1 + cell % columns)), int(kCell * (1 + cell / columns % (kRows - 2)))};
 }
 
 double Median(std::vector<double> values)
@@ -243,7 +300,14 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     hopConsumer->setMessageListener(&hop);
     std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
     hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+    ListedWatch listed;
+    if (!listed.Start(Env().Connection(), s.game.id + ".LIST." + s.durodive + ".OBJECTS")) {
+        state.SkipWithError("the object list's replica did not start");
+        return;
+    }
 
+    std::vector<double> sentUs;
+    std::vector<double> listedUs;
     std::vector<double> heldUs;
     std::vector<double> drawnUs;
     std::vector<double> hopUs;
@@ -252,7 +316,10 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     long late = 0;  // B entered its wait only after A's move began
     std::string error;
     auto once = [&](bool timed) {
-        const std::string to = s.durodive + " " + s.token + " " + Place(++moves);
+        const auto [x, y] = Place(++moves);
+        const std::string to =
+            s.durodive + " " + s.token + " " + std::to_string(x) + " " + std::to_string(y);
+        listed.Watch(s.token, x, y);
         // B waits in its own event loop before A moves: A begins a few
         // milliseconds after B was told to wait (B reads its commands
         // every 2 ms).
@@ -264,13 +331,20 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
             return false;
         const ClientReply drawn = s.b->Answer("bench-drawn", kWaitMs);
         long long start = 0;
+        long long handed = 0;
         long long bytes = 0;
         long long entered = 0;
         long long held = 0;
         long long painted = 0;
-        if (!drawn.ok || std::sscanf(moved[0].c_str(), "%lld %lld", &start, &bytes) != 2 ||
+        if (!drawn.ok ||
+            std::sscanf(moved[0].c_str(), "%lld %lld %lld", &start, &handed, &bytes) != 3 ||
             std::sscanf(drawn.First().c_str(), "%lld %lld %lld", &entered, &held, &painted) != 3) {
             error = "bench-drawn: " + drawn.error;
+            return false;
+        }
+        const int64_t inList = listed.WaitListed();
+        if (inList == 0) {
+            error = "the object list did not change";
             return false;
         }
         std::vector<unsigned char> payload(size_t(bytes), 'x');
@@ -284,6 +358,8 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
         }
         const int64_t arrived = MonotonicNs();
         if (timed) {
+            sentUs.push_back(double(handed - start) / 1000);
+            listedUs.push_back(double(inList - start) / 1000);
             heldUs.push_back(double(held - start) / 1000);
             drawnUs.push_back(double(painted - start) / 1000);
             hopUs.push_back(double(arrived - sent) / 1000);
@@ -302,6 +378,7 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
             state.SkipWithError(error.c_str());
             break;
         }
+    listed.Stop();
     hopConsumer->close();
     hopIn->close();
     hopOut->close();
@@ -309,12 +386,16 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
         return;
 
     const double n = double(drawnUs.size());
-    double heldSum = 0, drawnSum = 0, hopSum = 0;
+    double sentSum = 0, listedSum = 0, heldSum = 0, drawnSum = 0, hopSum = 0;
     for (size_t i = 0; i < drawnUs.size(); ++i) {
+        sentSum += sentUs[i];
+        listedSum += listedUs[i];
         heldSum += heldUs[i];
         drawnSum += drawnUs[i];
         hopSum += hopUs[i];
     }
+    state.counters["sent_us"] = sentSum / n;
+    state.counters["listed_us"] = listedSum / n;
     state.counters["held_us"] = heldSum / n;
     state.counters["drawn_us"] = drawnSum / n;
     state.counters["hop_us"] = hopSum / n;
@@ -322,10 +403,12 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     state.counters["held/hop"] = hopSum > 0 ? heldSum / hopSum : 0;
     state.counters["late"] = double(late);
     std::printf(
-        "%zu moves: held by B after %.0f us (median %.0f), drawn after %.0f us (median %.0f, "
-        "max %.0f); raw one-way hop %.0f us (median %.0f); drawn/hop %.1f, held/hop %.1f; "
-        "%ld moves came before B waited\n",
-        drawnUs.size(), heldSum / n, Median(heldUs), drawnSum / n, Median(drawnUs),
+        "%zu moves: sent by A after %.0f us (median %.0f), in the object list after %.0f us "
+        "(median %.0f), held by B after %.0f us "
+        "(median %.0f), drawn after %.0f us (median %.0f, max %.0f); raw one-way hop %.0f us "
+        "(median %.0f); drawn/hop %.1f, held/hop %.1f; %ld moves came before B waited\n",
+        drawnUs.size(), sentSum / n, Median(sentUs), listedSum / n, Median(listedUs), heldSum / n,
+        Median(heldUs), drawnSum / n, Median(drawnUs),
         *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
         hopSum > 0 ? drawnSum / hopSum : 0, hopSum > 0 ? heldSum / hopSum : 0, late);
 }

@@ -12,8 +12,10 @@
 //                                    page's work queue, as a drag's end does,
 //                                    not before the time AT (so that another
 //                                    client can be made ready to see it);
-//                                    answers "START BYTES": when the move began
-//                                    and the length of the object's message
+//                                    answers "START SENT BYTES": when the move
+//                                    began, when its update had been handed to
+//                                    the messaging library and the length of
+//                                    the object's message
 //   bench-watch DURODIVE TOKEN X Y   from now on, notes when the page's window
 //                                    first holds the token at (X, Y) and when
 //                                    a paint that drew it there ended
@@ -199,10 +201,12 @@ void GameClient::AddBenchCommands(std::map<std::string, ClientChannel::Handler>&
             throw std::runtime_error("no token or no work queue");
         const int64_t start = MonotonicNs();
         queue->Add(queue->NewTokenMove(*object, at.place));
+        const int64_t sent = MonotonicNs();
         at.window->NotifyChanged();
         NetMsg message;
         at.window->FindObject(at.token)->MsgEncode(message);
-        return Lines{std::to_string(start) + " " + std::to_string(message.length())};
+        return Lines{std::to_string(start) + " " + std::to_string(sent) + " " +
+                     std::to_string(message.length())};
     };
 
     auto watch = std::make_shared<DrawWatch>();
