@@ -64,11 +64,8 @@ constexpr int64_t kLeadNs = 5000000;
 // A child's side: serves the benchmark's commands until told to quit.
 TEST(DurodIveLiveBench, DISABLED_Client)
 {
-    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
-    if (!channel)
+    if (!ServeGameClient())
         GTEST_SKIP() << "runs only as a child of the benchmark";
-    GameClient client;
-    channel->Serve(client.Commands());
 }
 
 int64_t MonotonicNs()

@@ -46,11 +46,8 @@ constexpr int kWaitMs = 20000;
 // A child's side: serves its parent's commands until told to quit.
 TEST(ThreeClientSession, DISABLED_Client)
 {
-    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
-    if (!channel)
+    if (!ServeGameClient())
         GTEST_SKIP() << "runs only as a child of the session's cases";
-    GameClient client;
-    channel->Serve(client.Commands());
 }
 
 // Everything the cases share: the services, the registrar, the game and the

@@ -68,6 +68,11 @@ class KeptLog : public wxLog
     std::vector<std::string> m_lines;
 };
 
+// In a child process of a test or benchmark (ClientChannel::
+// FromEnvironment): serves the parent's commands with a GameClient until
+// told to quit, and answers true. Elsewhere false, at once.
+bool ServeGameClient();
+
 class GameClient
 {
   public:
