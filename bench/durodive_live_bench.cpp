@@ -53,13 +53,13 @@ namespace {
 
 const char* const kChildCase = "DurodIveLiveBench.DISABLED_Client";
 constexpr int kWaitMs = 20000;
-// The map: 8 x 6 cells of 70 pixels, all revealed, which the frames' pages
-// show whole near their centres.
+// The map: 8 x 6 cells of 70 pixels, all revealed, centred in the frames'
+// pages, which show at least its inner cells, where the token goes.
 constexpr int kCell = 70;
 constexpr int kColumns = 8;
 constexpr int kRows = 6;
 constexpr int kWarmUp = 5;
-constexpr int64_t kLeadNs = 5000000;
+constexpr int64_t kLeadNs = 5000000;  // how long after B was told to wait A moves
 
 // A child's side: serves the benchmark's commands until told to quit.
 TEST(DurodIveLiveBench, DISABLED_Client)
