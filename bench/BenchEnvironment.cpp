@@ -114,8 +114,13 @@ bool BenchEnvironment::StartOnce(const std::string& prefix,
         while (!m_url.empty() && (m_url.back() == '\n' || m_url.back() == '\r'))
             m_url.pop_back();
     }
-    std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker", m_url, "--prefix", prefix,
-                                     "--log-dir",       m_dataDir};
+    std::vector<std::string> args = {TAVRINEL_SERVICES, "--broker", m_url, "--log-dir", m_dataDir};
+    if (!prefix.empty()) {
+        args.insert(args.end(), {"--prefix", prefix});
+    } else if (!m_brokerDir.empty()) {
+        // A deployment's names are the service account's alone.
+        args.insert(args.end(), {"--password-file", m_brokerDir + "/services.password"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     m_standIn = std::make_unique<BenchChild>(std::move(args));
     if (!m_standIn->Started() || m_standIn->ReadUntil("ready").find("ready") == std::string::npos) {

@@ -56,8 +56,11 @@ class BenchEnvironment
     BenchEnvironment& operator=(const BenchEnvironment&) = delete;
 
     // The first call starts everything: the stand-in runs with
-    // "--broker URL --prefix PREFIX --log-dir DATA" and then extraArgs, and
-    // counts as started once it prints "ready". Later calls return the first
+    // "--broker URL --log-dir DATA --prefix PREFIX" and then extraArgs, and
+    // counts as started once it prints "ready". An empty prefix serves a
+    // deployment's names, as the client programs use them: the stand-in then
+    // logs in as the service account (of the run's own broker, else as
+    // TAVRINEL_SERVICES_PASSWORD_FILE says). Later calls return the first
     // call's outcome. On failure Error() says what failed.
     bool Start(const std::string& prefix, const std::vector<std::string>& extraArgs);
     // Closes the connection and ends the stand-in and the run's own broker;

@@ -20,7 +20,7 @@
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
-#include "DurodIve/app/tests/support/GameClientChild.h"
+#include "DurodIve/app/tests/support/GameClient.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/app/tests/support/TestServices.h"
 #include "GuiTestSupport.h"
@@ -42,7 +42,7 @@ const char* const kRoles[] = {"referee", "A", "B"};
 // A child's side: serves its parent's commands until told to quit.
 TEST(DurodIveSharedMap, DISABLED_Client)
 {
-    if (!ServeAsGameClient())
+    if (!ServeGameClient())
         GTEST_SKIP() << "runs only as a child of the shared map's cases";
 }
 

@@ -231,9 +231,7 @@ void SetAppArguments(const std::vector<std::string>& args)
     wxTheApp->argv.Init(wxTheApp->argc, g_appArgv.data());
 }
 
-}  // namespace guitest
-
-int main(int argc, char** argv)
+int RunGuiTests(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
@@ -271,3 +269,12 @@ int main(int argc, char** argv)
     wxEntryCleanup();
     return rc;
 }
+
+}  // namespace guitest
+
+#ifndef TT_GUI_TEST_OWN_MAIN
+int main(int argc, char** argv)
+{
+    return guitest::RunGuiTests(argc, argv);
+}
+#endif

@@ -70,4 +70,10 @@ void SaveScreenshot(wxWindow* window, const std::string& name);
 // test calls its OnInit.
 void SetAppArguments(const std::vector<std::string>& args);
 
+// The window tests' main: the display, the scratch folder, the toolkit and
+// the hooks above around the chosen test cases. A program with a main of its
+// own (compiled with TT_GUI_TEST_OWN_MAIN) calls it to run its cases, e.g.
+// as a test's child process. Returns the exit status.
+int RunGuiTests(int argc, char** argv);
+
 }  // namespace guitest

@@ -19,7 +19,6 @@
 #include <cms/cms.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
-#include "DurodIve/app/tests/support/GameClientChild.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/app/tests/support/TestServices.h"
 #include "GuiTestSupport.h"
@@ -45,7 +44,7 @@ constexpr int kWaitMs = 20000;
 // A child's side: serves its parent's commands until told to quit.
 TEST(ThreeClientSession, DISABLED_Client)
 {
-    if (!ServeAsGameClient())
+    if (!ServeGameClient())
         GTEST_SKIP() << "runs only as a child of the session's cases";
 }
 

@@ -153,11 +153,22 @@ bool ClientProcess::ReadLine(std::string& line, int timeoutMs)
 
 ClientReply ClientProcess::Ask(const std::string& command, int timeoutMs)
 {
-    ClientReply reply;
-    if (m_toChild < 0 || !WriteAll(m_toChild, OneLine(command) + "\n")) {
+    if (!Send(command)) {
+        ClientReply reply;
         reply.error = m_role + " is gone";
         return reply;
     }
+    return Answer(command, timeoutMs);
+}
+
+bool ClientProcess::Send(const std::string& command)
+{
+    return m_toChild >= 0 && WriteAll(m_toChild, OneLine(command) + "\n");
+}
+
+ClientReply ClientProcess::Answer(const std::string& command, int timeoutMs)
+{
+    ClientReply reply;
     std::string status;
     if (!ReadLine(status, timeoutMs)) {
         reply.error = m_role + " did not answer \"" + command + "\"";

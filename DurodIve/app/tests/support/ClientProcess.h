@@ -49,6 +49,11 @@ class ClientProcess
     // Sends command (one line, no line break) and waits for the answer; an
     // answer that is not "ok" when timeoutMs passed or the child ended.
     ClientReply Ask(const std::string& command, int timeoutMs = 30000);
+    // Ask in two halves, so that the parent can drive another child while
+    // this one works: Send writes the command (false when the child is
+    // gone), Answer waits for its answer as Ask does.
+    bool Send(const std::string& command);
+    ClientReply Answer(const std::string& command, int timeoutMs = 30000);
     // Asks the child to quit and waits for its exit status (-1: killed).
     int Quit();
 

@@ -2,6 +2,7 @@
 #include "DurodIve/app/tests/support/GameClient.h"
 
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 
 #include <cms/cms.h>
@@ -89,6 +90,16 @@ void KeptLog::DoLogTextAtLevel(wxLogLevel level, const wxString& text)
     }
     if (m_previous)
         m_previous->LogTextAtLevel(level, text);
+}
+
+bool ServeGameClient()
+{
+    std::optional<ClientChannel> channel = ClientChannel::FromEnvironment();
+    if (!channel)
+        return false;
+    GameClient client;
+    channel->Serve(client.Commands());
+    return true;
 }
 
 GameClient::GameClient() = default;
@@ -287,5 +298,6 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
     };
 
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
+    AddBenchCommands(commands);
     return commands;
 }

@@ -26,6 +26,8 @@
 //                                    contain TEXT
 //   inactive                         marks the own member inactive, as
 //                                    leaving does, voice left running
+//   bench-...                        a token moved on a durodive page and
+//                                    watched until drawn (GameClientBench.cpp)
 // and the durodive commands of GameClientDurodIve.h.
 // GUI thread.
 #pragma once
@@ -67,6 +69,11 @@ class KeptLog : public wxLog
     std::vector<std::string> m_lines;
 };
 
+// In a child process of a test or benchmark (ClientChannel::
+// FromEnvironment): serves the parent's commands with a GameClient until
+// told to quit, and answers true. Elsewhere false, at once.
+bool ServeGameClient();
+
 class GameClient
 {
   public:
@@ -79,6 +86,8 @@ class GameClient
 
   private:
     AppFrame& Frame();
+    // The benchmarks' commands of a durodive page (GameClientBench.cpp).
+    void AddBenchCommands(std::map<std::string, ClientChannel::Handler>& commands);
     std::string m_broker;
     std::unique_ptr<cms::Connection> m_connection;
     std::unique_ptr<LobbyCaller> m_lobby;
