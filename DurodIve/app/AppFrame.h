@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -974,9 +975,19 @@ class AppFrame : public wxFrame,
     // that category ("Pets", "Spell Effects"), made on first use (480 by
     // 320) and else focused and re-captioned; then refreshed.
     void OnMenuAddPetOrEffect(wxCommandEvent& event);
+    // The entry's description in the pane "game_spell" (480 by 320), made on
+    // first use and else focused; captioned with the entry's "name"
+    // ("Spell"). The page layout is that of the entry's ruleset list.
+    void DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry);
 
   private:
     void BindPanels();
+    // The floating pane of that name made on demand (see FloatingPane in
+    // AppFramePanels.cpp): its window focused and re-captioned when it has
+    // one, else the panel that make returns added as a new pane. The pane's
+    // window.
+    wxWindow* ShowFloatingPane(const wxString& name, const wxString& caption, const wxSize& best,
+                               const std::function<wxWindow*()>& make);
     // Files a token into the token browser: a group token (one with
     // "children") and an ungrouped token under the item of its "category"
     // ("Unknown"), a grouped token under its group's item when both the

@@ -1,7 +1,7 @@
 // AppFrame: the notebook's pages and the panes made on demand. The frame
 // selects pages by kind, follows the current page with the map layout pane,
 // decides what a page's close button does, fills the chat recipient choices
-// and opens the pets panes.
+// and opens the pets and spell panes.
 #include <wx/aui/auibook.h>
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -13,11 +13,14 @@
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
 #include "DurodIve/panels/AppPanelObjectsPets.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/AppPanelSpell.h"
 #include "DurodIve/panels/PlayerEntry.h"
+#include "DurodIve/rules/RuleSetEntry.h"
 
 namespace {
 
 const char* const kLayoutPane = "dungeon_layout";
+constexpr int kSpellPanelId = 6035;
 
 // A pane made on demand: floating, dockable on every side, destroyed when
 // closed, with minimise and maximise buttons, resizable.
@@ -168,19 +171,39 @@ void AppFrame::UpdateTitle()
     SetTitle(m_gameLabel + " (" + m_playerName + ")");
 }
 
+wxWindow* AppFrame::ShowFloatingPane(const wxString& name, const wxString& caption,
+                                     const wxSize& best, const std::function<wxWindow*()>& make)
+{
+    wxAuiPaneInfo& pane = m_mgr.GetPane(name);
+    if (pane.IsOk() && pane.window) {
+        pane.window->SetFocus();
+        pane.Caption(caption);
+        return pane.window;
+    }
+    wxWindow* window = make();
+    m_mgr.AddPane(window, FloatingPane(name, caption, best));
+    return window;
+}
+
 void AppFrame::OnMenuAddPetOrEffect(wxCommandEvent& event)
 {
     const wxString category = event.GetId() == ID_ADD_SPELL_EFFECT ? "Spell Effects" : "Pets";
-    wxAuiPaneInfo& pane = m_mgr.GetPane(category);
-    wxWindow* panel = pane.IsOk() ? pane.window : nullptr;
-    if (panel) {
-        panel->SetFocus();
-        pane.Caption(category);
-    } else {
-        panel = new AppPanelObjectsPets(this, wxID_ANY, category, wxDefaultPosition, wxDefaultSize,
-                                        wxTAB_TRAVERSAL, "panel");
-        m_mgr.AddPane(panel, FloatingPane(category, category, wxSize(480, 320)));
-    }
+    wxWindow* panel = ShowFloatingPane(category, category, wxSize(480, 320), [&] {
+        return new AppPanelObjectsPets(this, wxID_ANY, category, wxDefaultPosition, wxDefaultSize,
+                                       wxTAB_TRAVERSAL, "panel");
+    });
     panel->Refresh();
+    m_mgr.Update();
+}
+
+void AppFrame::DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry)
+{
+    wxWindow* window = ShowFloatingPane(
+        "game_spell", entry.Attributes.GetString("name", "Spell"), wxSize(480, 320), [this] {
+            return new AppPanelSpell(this, kSpellPanelId, wxDefaultPosition, wxDefaultSize,
+                                     wxTAB_TRAVERSAL, "panel");
+        });
+    if (auto* spell = dynamic_cast<AppPanelSpell*>(window))
+        spell->ShowSpell(page, entry, m_pickLists);
     m_mgr.Update();
 }

@@ -24,12 +24,16 @@
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/AppPanelLog.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
 #include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/panels/AppPanelObjectsPets.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/panels/AppPanelSpell.h"
 #include "DurodIve/panels/PlayerEntry.h"
+#include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/rules/RuleSetEntry.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
@@ -372,6 +376,18 @@ TEST_F(AppFramePanelsTest, TheChatPanelsRecipientsGoThroughTheFrame)
     choice.GetEventHandler()->ProcessEvent(chosen);
     EXPECT_EQ(kBert, m_frame->GetChatRecipient());
     EXPECT_EQ("(to Bert)", chat.GetChatEntry()->GetHint().utf8_string());
+
+    // A page's chat line, opened by Return on its map, is filled the same way.
+    m_frame->OpenDurodIve(kLetter, PageRow("HANDOUT_ID", kLetter, "Letter"), true);
+    AppPanelDurodIve* page = m_frame->FindDurodIvePage(kLetter);
+    ASSERT_NE(nullptr, page);
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = WXK_RETURN;
+    key.SetEventObject(page->GetWindow());
+    page->GetWindow()->GetEventHandler()->ProcessEvent(key);
+    EXPECT_EQ(Items(choice), Items(*page->GetRecipients()));
+    EXPECT_EQ(2, page->GetRecipients()->GetSelection());
+    EXPECT_EQ("(to Bert)", page->GetChatEntry()->GetHint().utf8_string());
 }
 
 TEST_F(AppFramePanelsTest, TheMapLayoutPaneFollowsTheRefereesDurodivePage)
@@ -442,6 +458,36 @@ TEST_F(AppFramePanelsTest, AddPetAndAddSpellEffectEachKeepOnePane)
     EXPECT_NE(nullptr, dynamic_cast<AppPanelObjectsPets*>(panes.GetPane("Pets").window));
 }
 
+TEST_F(AppFramePanelsTest, ASecondSpellReplacesTheFirstInTheSamePane)
+{
+    RuleSetPageItem title;
+    title.Template = "<h1><node></node></h1>";
+    title.Node = "name";
+    RuleSetPageItem range;
+    range.Template = "<p><node></node></p>";
+    range.Node = "range";
+    const std::vector<RuleSetPageItem> page = {title, range};
+    RuleSetEntry fireball;
+    fireball.Attributes.SetString("name", "Fireball");
+    fireball.Attributes.SetString("range", "150 feet");
+    RuleSetEntry nameless;
+    nameless.Attributes.SetString("range", "Touch");
+
+    wxAuiManager& panes = Access::PaneManager(*m_frame);
+    m_frame->DisplaySpell(page, fireball);
+    wxWeakRef<wxWindow> first = panes.GetPane("game_spell").window;
+    auto* spell = dynamic_cast<AppPanelSpell*>(first.get());
+    ASSERT_NE(nullptr, spell);
+    EXPECT_EQ(6035, spell->GetId());
+    EXPECT_EQ("Fireball", panes.GetPane("game_spell").caption);
+    EXPECT_EQ("<html><body><h1>Fireball</h1><p>150 feet</p></body></html>", spell->GetPage());
+
+    m_frame->DisplaySpell(page, nameless);
+    EXPECT_EQ(first.get(), panes.GetPane("game_spell").window);
+    EXPECT_EQ("Spell", panes.GetPane("game_spell").caption);
+    EXPECT_EQ("<html><body><p>Touch</p></body></html>", spell->GetPage());
+}
+
 TEST_F(AppFramePanelsTest, ScreenshotOfTheFilledTokenBrowser)
 {
     Write("monsters.xml",
@@ -456,7 +502,8 @@ TEST_F(AppFramePanelsTest, ScreenshotOfTheFilledTokenBrowser)
           "<token id=\"BATBATBATBATBATBATB3\"><name>Bat</name></token>");
     LoadAssets();
     wxAuiManager& panes = Access::PaneManager(*m_frame);
-    panes.GetPane("Objects").Show();
+    // Wide enough to read: the docked panels have no size of their own yet.
+    panes.GetPane("Objects").Show().MinSize(wxSize(260, 300));
     panes.Update();
     Tree().ExpandAll();
     guitest::PumpFor(200);
