@@ -372,7 +372,8 @@ void AppFrame::SelectPlayer(const TTID& playerId)
     for (const auto& [id, page] : m_openPages)
         if (auto* durodive = dynamic_cast<AppPanelDurodIve*>(page.get()))
             durodive->SelectRecipient(playerId);
-    m_panelChat->SelectRecipient(playerId);
+    if (m_panelChat)
+        m_panelChat->SelectRecipient(playerId);
 }
 
 void AppFrame::OnMenuDurodIve(wxCommandEvent& event)

@@ -160,9 +160,10 @@ void AppFrame::LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry)
 {
     choice.Clear();
     AppendChatRecipient(choice, "Everyone", TTID_EVERYONE);
-    for (const PlayerEntry& player : m_panelPlayers->GetPlayers())
-        if (player.active && !player.npc)
-            AppendChatRecipient(choice, player.characterName, player.playerId);
+    if (m_panelPlayers)
+        for (const PlayerEntry& player : m_panelPlayers->GetPlayers())
+            if (player.active && !player.npc)
+                AppendChatRecipient(choice, player.characterName, player.playerId);
     SelectChatRecipient(choice, entry, m_chatRecipient);
 }
 
