@@ -135,6 +135,8 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 
 AppFrame::~AppFrame()
 {
+    // The pages deleted below change the notebook's selection.
+    m_closing = true;
     UnbindGameLists();
     // The durodive pages go while the records and stores they use are here.
     CloseDurodIvePages();
@@ -294,6 +296,7 @@ void AppFrame::BindGameEvents()
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
     Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
     BindDurodIveMenus();
+    BindPanels();
     Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerSheet, this, PlayersMenuIds::kFirst,
          PlayersMenuIds::kLast);
     m_chatRefreshTimer.SetOwner(this);

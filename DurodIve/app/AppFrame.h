@@ -80,6 +80,7 @@ class AppPanelObjects;
 class AppPanelPlayers;
 class DlgLayoutArea;
 class wxAuiNotebook;
+class wxAuiNotebookEvent;
 class wxAuiToolBar;
 class wxButton;
 class wxGauge;
@@ -397,7 +398,10 @@ class AppFrame : public wxFrame,
     // queues EVT_RESOURCE_LOADED to the frame.
     void UpdateTokenCache(const TTID& id);
     void NotifyResourceLoaded(const TTID& id);
-    // Every asset the catalogue adds.
+    // Every asset the catalogue adds: an image's picture goes into the
+    // resource store (from the cache folder when it holds it, else from the
+    // asset's file), a token into the token browser (FileToken); other kinds
+    // change nothing.
     void OnNewAsset(const AppAssetPtr& asset);
     void OnListResourceUpdate(NetListEvent& event);
     void OnNetResourceUploadPiece(NetServerSenderEvent& event);
@@ -974,6 +978,69 @@ class AppFrame : public wxFrame,
     wxImage GetArchiveImage(const wxString& name) override;
     // The ruleset's condition menu; null before a ruleset is loaded.
     wxMenu* GetConditionMenu() override { return m_menuConditions.get(); }
+
+    // The notebook's pages and the floating panes made on demand
+    // (AppFramePanels.cpp), and the token browser's tree that the new-asset
+    // handler fills (AppFrameTokenBrowser.cpp).
+  public:
+    // Selects the first notebook page of that kind; false when there is none.
+    bool SelectAppPanel(int32_t kind);
+    // The map layout pane follows the durodive: captioned "Layout", or the
+    // label of the durodive's shown page, and shown when hidden (not
+    // focused); the panel points at the durodive.
+    void ShowDungeonLayout(const TTID& durodiveId);
+    // When the map layout pane has its window: captioned "Layout Not
+    // Available" and the panel points at the empty id.
+    void ClearDungeonLayout();
+    // The notebook's current page changed (nothing while the frame closes):
+    // for a durodive page of the referee the map layout pane follows its
+    // durodive, any other page clears it; then UpdateEditMenu. Passed on.
+    void OnNotebookPageChanged(wxAuiNotebookEvent& event);
+    // A page's close button: the notebook's own close is vetoed. A durodive
+    // page is hidden with its entry kept (RemoveDurodIve); the campaign page
+    // writes its pending changes and is destroyed, as is a character sheet
+    // or a handout page (its "&Handouts" entry opens a new one); any other
+    // page (the log) leaves the notebook and is hidden.
+    void OnNotebookPageClose(wxAuiNotebookEvent& event);
+    void OnNotebookPageClosed(wxAuiNotebookEvent& event);
+    // Refills a recipient choice (the chat panel's or a durodive page's):
+    // "Everyone" (TTID_EVERYONE), then each active member of the players
+    // panel that is not an NPC, by character name, in the panel's order. The
+    // item of the frame's chat recipient is selected and the entry's hint
+    // becomes "(to <its text>)"; without such an item there is no selection
+    // and the hint stays.
+    void LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry) override;
+    // The frame's title: "<game label> (<own player name>)".
+    void UpdateTitle();
+    // "Add Pet" (6666) and "Add Spell Effect" (6667): the floating pane of
+    // that category ("Pets", "Spell Effects"), made on first use (480 by
+    // 320) and else focused and re-captioned; then refreshed.
+    void OnMenuAddPetOrEffect(wxCommandEvent& event);
+    // The entry's description in the pane "game_spell" (480 by 320), made on
+    // first use and else focused; captioned with the entry's "name"
+    // ("Spell"). The page layout is that of the entry's ruleset list.
+    void DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry);
+
+  private:
+    void BindPanels();
+    // The floating pane of that name made on demand (see FloatingPane in
+    // AppFramePanels.cpp): its window focused and re-captioned when it has
+    // one, else the panel that make returns added as a new pane. The pane's
+    // window.
+    wxWindow* ShowFloatingPane(const wxString& name, const wxString& caption, const wxSize& best,
+                               const std::function<wxWindow*()>& make);
+    // Files a token into the token browser: a group token (one with
+    // "children") and an ungrouped token under the item of its "category"
+    // ("Unknown"), a grouped token under its group's item when both the
+    // catalogue and the groups map know the group, else nowhere.
+    void FileToken(const AppAssetPtr& token);
+    // The category's item under the tree's root, made on first use.
+    wxTreeItemId TokenCategoryItem(const wxString& category);
+
+    // Kept for the whole life of the frame, over every game it plays, so
+    // that a category or group once filed keeps its item.
+    std::map<wxString, wxTreeItemId> m_tokenCategories;
+    std::map<TTID, wxTreeItemId> m_tokenGroups;
 
   private:
     wxDECLARE_EVENT_TABLE();

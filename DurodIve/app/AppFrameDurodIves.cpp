@@ -14,6 +14,7 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/session/DurodIveAddRequest.h"
 #include "DurodIve/session/DurodIveRow.h"
 #include "DurodIve/session/GameStatusReport.h"
@@ -371,6 +372,8 @@ void AppFrame::SelectPlayer(const TTID& playerId)
     for (const auto& [id, page] : m_openPages)
         if (auto* durodive = dynamic_cast<AppPanelDurodIve*>(page.get()))
             durodive->SelectRecipient(playerId);
+    if (m_panelChat)
+        m_panelChat->SelectRecipient(playerId);
 }
 
 void AppFrame::OnMenuDurodIve(wxCommandEvent& event)

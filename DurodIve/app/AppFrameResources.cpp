@@ -88,15 +88,6 @@ void AppFrame::NotifyResourceLoaded(const TTID& id)
     QueueEvent(event);
 }
 
-void AppFrame::OnNewAsset(const AppAssetPtr& asset)
-{
-    // A picture's file becomes a resource, so that the windows and the
-    // choosers (the lobby's ruleset icons among them) can show it. The token
-    // tree and the menus that list assets come with the panels.
-    if (asset && asset->kind == "image")
-        m_resourceStore.LoadFromAssets(*asset);
-}
-
 void AppFrame::OnListResourceUpdate(NetListEvent& event)
 {
     event.Skip();

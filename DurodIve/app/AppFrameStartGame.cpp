@@ -75,7 +75,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(m_playerId.ToText()),
                  ttFromUtf8(m_refereeId.ToText()));
     wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(m_gameId.ToText()));
-    SetTitle(label + " (" + m_playerName + ")");
+    UpdateTitle();
 
     // Every request of the game carries the lobby's session token.
     app.SetSessionToken(sessionToken);

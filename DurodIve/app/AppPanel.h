@@ -58,3 +58,14 @@ class AppPanel : public wxPanel
     TTID m_objectId;
     wxString m_title;
 };
+
+// What a page that holds unsaved changes of a file offers the main frame,
+// which writes them out before it destroys the page (so that no later page
+// of the same file races a pending save).
+class AppSavingPage
+{
+  public:
+    virtual ~AppSavingPage() = default;
+    // Writes the pending changes at once; nothing when there are none.
+    virtual void SavePending() = 0;
+};

@@ -10,6 +10,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppChatRecipients.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
@@ -151,20 +152,13 @@ void AppPanelDurodIve::OnRecipientChoice(wxCommandEvent& event)
     const int selection = event.GetSelection();
     if (selection == wxNOT_FOUND)
         return;
-    if (auto* id = dynamic_cast<wxStringClientData*>(m_recipients->GetClientObject(selection)))
-        m_host.SelectPlayer(TTID(id->GetData().utf8_string()));
+    if (m_recipients->GetClientObject(selection))
+        m_host.SelectPlayer(ChatRecipientAt(*m_recipients, selection));
 }
 
 void AppPanelDurodIve::SelectRecipient(const TTID& playerId)
 {
-    for (unsigned int i = 0; i < m_recipients->GetCount(); ++i) {
-        auto* id = dynamic_cast<wxStringClientData*>(m_recipients->GetClientObject(i));
-        if (!id || TTID(id->GetData().utf8_string()) != playerId)
-            continue;
-        m_recipients->SetSelection(int(i));
-        m_chatEntry->SetHint(wxString::Format("(to %s)", m_recipients->GetString(i)));
-        return;
-    }
+    SelectChatRecipient(*m_recipients, *m_chatEntry, playerId);
 }
 
 void AppPanelDurodIve::SendMask()

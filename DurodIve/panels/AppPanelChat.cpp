@@ -1,10 +1,30 @@
 // AppPanelChat: the docked panel of the game's chat.
 #include "DurodIve/panels/AppPanelChat.h"
 
+#include <utility>
+
+#include <wx/choice.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "DurodIve/app/AppChatRecipients.h"
+
 AppPanelChat::AppPanelChat(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                            long style, const wxString& name)
-    : AppPanel(parent, APP_PANEL_CHAT, nullptr, id, pos, size, style, name)
+    : AppPanel(parent, APP_PANEL_CHAT, nullptr, id, pos, size, style, name),
+      m_recipients(new wxChoice(this, kRecipientsId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                                0, wxDefaultValidator, "choice")),
+      m_chatEntry(new wxTextCtrl(this, kChatEntryId, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxTE_PROCESS_ENTER, wxDefaultValidator, "text"))
 {
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    line->Add(m_recipients, 0, wxALIGN_CENTER_VERTICAL);
+    line->Add(m_chatEntry, 1, wxALIGN_CENTER_VERTICAL);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->AddStretchSpacer();
+    column->Add(line, 0, wxEXPAND);
+    SetSizer(column);
+    Bind(wxEVT_CHOICE, &AppPanelChat::OnRecipientChoice, this, kRecipientsId);
 }
 
 void AppPanelChat::ShowEntries(size_t count)
@@ -16,4 +36,26 @@ void AppPanelChat::ShowEntries(size_t count)
 void AppPanelChat::UpdateRecipients()
 {
     ++m_recipientUpdates;
+    if (m_fill)
+        m_fill(*m_recipients, *m_chatEntry);
+}
+
+void AppPanelChat::SelectRecipient(const TTID& playerId)
+{
+    SelectChatRecipient(*m_recipients, *m_chatEntry, playerId);
+}
+
+void AppPanelChat::SetRecipientHandlers(RecipientFiller fill, RecipientChosen chosen)
+{
+    m_fill = std::move(fill);
+    m_chosen = std::move(chosen);
+}
+
+void AppPanelChat::OnRecipientChoice(wxCommandEvent& event)
+{
+    // A line typed here goes to the frame's recipient, so the choice must
+    // change it.
+    const int selection = event.GetSelection();
+    if (selection != wxNOT_FOUND && m_chosen && m_recipients->GetClientObject(selection))
+        m_chosen(ChatRecipientAt(*m_recipients, selection));
 }

@@ -12,4 +12,11 @@ class AppPanelDungeonLayout : public AppPanel
                           const wxPoint& pos = wxDefaultPosition,
                           const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
                           const wxString& name = wxPanelNameStr);
+
+    // The durodive whose layout the panel shows; the empty id empties it.
+    void SetDurodIve(const TTID& durodiveId) { m_durodiveId = durodiveId; }
+    const TTID& GetDurodIve() const { return m_durodiveId; }
+
+  private:
+    TTID m_durodiveId;
 };

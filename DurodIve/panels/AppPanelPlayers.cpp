@@ -50,3 +50,9 @@ size_t AppPanelPlayers::GetPlayerCount()
     std::lock_guard<std::mutex> lock(m_rowsLock);
     return m_rows.size();
 }
+
+std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
+{
+    std::lock_guard<std::mutex> lock(m_rowsLock);
+    return m_rows;
+}

@@ -35,6 +35,8 @@ class AppPanelPlayers : public AppPanel
     // REQUIRES: the rows lock is held; the row is valid while it stays held.
     PlayerEntry* FindPlayer(const TTID& playerId);
     size_t GetPlayerCount();  // takes the rows lock
+    // A copy of the rows in display order. GUI thread; takes the rows lock.
+    std::vector<PlayerEntry> GetPlayers();
 
     std::unique_lock<std::mutex> LockRows() { return std::unique_lock<std::mutex>(m_rowsLock); }
 
