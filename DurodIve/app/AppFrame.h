@@ -34,6 +34,7 @@
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/panels/TokenDragHost.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
@@ -170,7 +171,8 @@ class AppFrame : public wxFrame,
                  public AppVoiceHost,
                  public AppSetupHost,
                  public ResourceTransferHost,
-                 public DurodIveHost
+                 public DurodIveHost,
+                 public TokenDragHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -932,6 +934,24 @@ class AppFrame : public wxFrame,
     wxImage GetArchiveImage(const wxString& name) override;
     // The ruleset's condition menu; null before a ruleset is loaded.
     wxMenu* GetConditionMenu() override { return m_menuConditions.get(); }
+
+    // Token drags (AppFrameTokenDrag.cpp): what the panels that start them
+    // and the durodive window that takes the drop ask of the frame.
+  public:
+    // The window of the durodive page in front; campaign durodives are not
+    // offered yet, editing or not.
+    WndDurodIve* GetCurrentDurodIve(bool editing) override;
+    // The token image cache's unturned picture.
+    wxImage GetDragPicture(const TTID& imageId, const wxSize& size) override;
+    AppAssetPtr GetCatalogueAsset(const TTID& assetId) override;
+    // The referee and the owner.
+    bool CanControl(const TTID& owner) const override { return DurodIveHost::CanControl(owner); }
+    // The members list replica's row of the player.
+    bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
+    // On the game's object senders and its member-update sender; nothing
+    // without them.
+    void SendObjectMessage(int operation, const NetMsg& message) override;
+    void SendMemberUpdate(const NetMsg& message) override;
 
   private:
     wxDECLARE_EVENT_TABLE();
