@@ -200,6 +200,27 @@ class AppGameStandInTest : public ::testing::Test
 
     std::string Topic(GameList list) const { return GameListName(m_game, list); }
     std::string Queue(GameEndpoint endpoint) const { return GameEndpointName(m_game, endpoint); }
+    // The referee's add request of a durodive without fog.
+    NetMsg DurodIveAdd(const TTID& id, const char* label, bool active) const
+    {
+        NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
+                                  {"DURODIVE_ID", id.str()},
+                                  {"LABEL", label},
+                                  {"IMAGE_ID", TTID::Generate().str()}});
+        add.addBool("ACTIVE", active);
+        return add;
+    }
+    // The referee starts the object list of the durodive that the add made.
+    void StartObjectList(const LobbyReply& added)
+    {
+        ASSERT_EQ(0, added.code) << added.reason;
+        ASSERT_EQ(0,
+                  m_referee
+                      .Call(Queue(GAME_NETLIST_START_DYNAMIC),
+                            LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
+                                         {"GAME_ID", m_game.str()}}))
+                      .code);
+    }
 
     // The stand-in's lines of the game requests from player on queue, in
     // their order: the fields only.
@@ -466,13 +487,7 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     add.addBool("ACTIVE", true);
     const uint8_t hidden[6] = {};
     add.addOpaque("MASK_DATA", hidden, sizeof hidden);
-    const LobbyReply added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
-    ASSERT_EQ(0, added.code) << added.reason;
-    ASSERT_EQ(0, m_referee
-                     .Call(Queue(GAME_NETLIST_START_DYNAMIC),
-                           LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
-                                        {"GAME_ID", m_game.str()}}))
-                     .code);
+    ASSERT_NO_FATAL_FAILURE(StartObjectList(m_referee.Call(Queue(GAME_DURODIVE_ADD), add)));
     Replica objects(m_connection.get(), m_game.str() + ".LIST." + cave.str() + ".OBJECTS",
                     "OBJECT_ID");
     Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
@@ -664,12 +679,8 @@ TEST_F(AppGameStandInTest, APlayersPageFollowsTheDurodivesActiveFlag)
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
     const TTID id = TTID::Generate();
-    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
-                              {"DURODIVE_ID", id.str()},
-                              {"LABEL", "Hidden Vault"},
-                              {"IMAGE_ID", TTID::Generate().str()}});
-    add.addBool("ACTIVE", false);
-    ASSERT_EQ(0, m_referee.Call(Queue(GAME_DURODIVE_ADD), add).code);
+    ASSERT_EQ(
+        0, m_referee.Call(Queue(GAME_DURODIVE_ADD), DurodIveAdd(id, "Hidden Vault", false)).code);
     Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
     ASSERT_TRUE(durodives.WaitText(id.str(), "LABEL", "Hidden Vault"));
     guitest::PumpFor(300);
@@ -810,18 +821,8 @@ TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsIn
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
     const TTID id = TTID::Generate();
-    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
-                              {"DURODIVE_ID", id.str()},
-                              {"LABEL", "Meadow"},
-                              {"IMAGE_ID", TTID::Generate().str()}});
-    add.addBool("ACTIVE", true);
-    const LobbyReply added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
-    ASSERT_EQ(0, added.code) << added.reason;
-    ASSERT_EQ(0, m_referee
-                     .Call(Queue(GAME_NETLIST_START_DYNAMIC),
-                           LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
-                                        {"GAME_ID", m_game.str()}}))
-                     .code);
+    ASSERT_NO_FATAL_FAILURE(
+        StartObjectList(m_referee.Call(Queue(GAME_DURODIVE_ADD), DurodIveAdd(id, "Meadow", true))));
     ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
     WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
     Replica objects(m_connection.get(), m_game.str() + ".LIST." + id.str() + ".OBJECTS",
