@@ -48,7 +48,10 @@ bool AppDragDrop::OnDragExtra()
 void AppDragDrop::setCursor(const wxCursor& cursor)
 {
     wxSetCursor(cursor);
-    if (wxWindow* top = wxGetTopLevelParent(m_window))
+    // A frame that is going keeps its cursor: a drag may end as it destroys
+    // the drop window.
+    wxWindow* top = wxGetTopLevelParent(m_window);
+    if (top && !top->IsBeingDeleted())
         top->SetCursor(cursor);
 }
 

@@ -91,7 +91,8 @@ class DragProtocol : public ::testing::Test
     }
     void TearDown() override
     {
-        frame->Destroy();
+        if (frame)
+            frame->Destroy();
         guitest::PumpFor(30);
     }
     void Send(wxEventType type, int x, int y)
@@ -236,6 +237,16 @@ TEST_F(DragProtocol, AWindowThatGoesMidDragEndsItCancelled)
     EXPECT_EQ(calls.back(), "cancelled 0,0");
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
     EXPECT_FALSE(frame->GetCursor().IsOk());
+}
+
+TEST_F(DragProtocol, AFrameClosedMidDragTakesTheDragWithIt)
+{
+    drop->StartDrag(Picture(), Payload("Bat"));
+    Send(wxEVT_MOTION, 30, 30);
+    frame->Destroy();
+    frame = nullptr;
+    ASSERT_TRUE(guitest::WaitUntil([this] { return calls.back() == "cancelled 0,0"; }, 3000));
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
 }
 
 // The durodive window's side: ScreenOf gives the window point of a map point.
