@@ -20,6 +20,7 @@
 #include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
+#include "DurodIve/durodive/WorkQueueXml.h"
 #include "DurodIveWindowFixture.h"
 
 namespace {
@@ -412,6 +413,21 @@ TEST_F(DurodIveDrop, ATokenAssetIsPlacedThroughTheLiveQueueWithItsCataloguedNumb
     ASSERT_EQ(host.sentObjects.size(), 2u);
     EXPECT_EQ(host.sentObjects[1].operation, OBJECT_DELETE);
     EXPECT_EQ(Text(host.sentObjects[1].message, "OBJECT_ID"), placed);
+}
+
+TEST_F(DurodIveDrop, OnADurodiveFileTheDroppedTokenJoinsTheMapAndUndoTakesItAway)
+{
+    WorkQueueXml queue(durodive, *window);
+    window->Queue = &queue;
+    DropAt(AssetPayload(TTID("AssetAssetAssetAsset")), 137, 212);
+    ASSERT_EQ(window->Objects().size(), 1u);
+    const ttObject& placed = *window->Objects().begin()->second;
+    EXPECT_EQ(placed.Position, ttPoint(105, 210));
+    EXPECT_EQ(placed.EditState, 0);
+    EXPECT_EQ(window->GetSelection(), nullptr);
+    EXPECT_TRUE(host.sentObjects.empty());
+    ASSERT_TRUE(queue.Undo());
+    EXPECT_TRUE(window->Objects().empty());
 }
 
 TEST_F(DurodIveDrop, DiceInTheHitPointsRollOnceForEachToken)
