@@ -35,6 +35,7 @@
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/panels/TokenDragHost.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
@@ -175,7 +176,8 @@ class AppFrame : public wxFrame,
                  public AppVoiceHost,
                  public AppSetupHost,
                  public ResourceTransferHost,
-                 public DurodIveHost
+                 public DurodIveHost,
+                 public TokenDragHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -569,7 +571,7 @@ class AppFrame : public wxFrame,
     // The window of the durodive page in front, or null. includeCampaign
     // lets the campaign page's offline window count while that page is in
     // front; there is no campaign page yet, so it changes nothing.
-    WndDurodIve* GetCurrentDurodIve(bool includeCampaign);
+    WndDurodIve* GetCurrentDurodIve(bool includeCampaign) override;
     // 6043, 6044: undoes the newest edit of the current durodive's work
     // queue, or redoes the newest undone one, and when that was done
     // UpdateEditMenu. Nothing without a current durodive.
@@ -1041,6 +1043,21 @@ class AppFrame : public wxFrame,
     // that a category or group once filed keeps its item.
     std::map<wxString, wxTreeItemId> m_tokenCategories;
     std::map<TTID, wxTreeItemId> m_tokenGroups;
+
+    // Token drags (AppFrameTokenDrag.cpp): what the panels that start them
+    // and the durodive window that takes the drop ask of the frame.
+  public:
+    // The token image cache's unturned picture.
+    wxImage GetDragPicture(const TTID& imageId, const wxSize& size) override;
+    AppAssetPtr GetCatalogueAsset(const TTID& assetId) override;
+    // The referee and the owner.
+    bool CanControl(const TTID& owner) const override { return DurodIveHost::CanControl(owner); }
+    // The members list replica's row of the player.
+    bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
+    // On the game's object senders and its member-update sender; nothing
+    // without them.
+    void SendObjectMessage(int operation, const NetMsg& message) override;
+    void SendMemberUpdate(const NetMsg& message) override;
 
   private:
     wxDECLARE_EVENT_TABLE();

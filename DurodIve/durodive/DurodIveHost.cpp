@@ -171,3 +171,17 @@ wxMenu* DurodIveHost::GetConditionMenu()
 }
 
 void DurodIveHost::DoMenuChooseCondition(int) {}
+
+bool DurodIveHost::GetMemberTokenRow(const TTID&, MemberTokenRow&)
+{
+    return false;
+}
+
+int32_t DurodIveHost::DataDictGetInt(const TTID&, const wxString&, int32_t def)
+{
+    return def;
+}
+
+void DurodIveHost::SendObjectMessage(int, const NetMsg&) {}
+
+void DurodIveHost::SendMemberUpdate(const NetMsg&) {}

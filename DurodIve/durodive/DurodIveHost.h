@@ -45,6 +45,14 @@ enum DurodIveObjectOperation : int
     OBJECT_DELETE = 2,
 };
 
+// A member row's part that a dropped player token needs.
+struct MemberTokenRow
+{
+    TTID tokenId;                   // "TOKEN_ID": the player's token; empty when none
+    bool hasCharacterName = false;  // the row has "CHARACTER_NAME"
+    wxString characterName;         // its text
+};
+
 class DurodIveHost
 {
   public:
@@ -174,4 +182,15 @@ class DurodIveHost
     // toggles that condition on the hovered token (DoMenuChooseCondition).
     virtual wxMenu* GetConditionMenu();
     virtual void DoMenuChooseCondition(int menuId);
+
+    // What a player's token dropped on a window asks of the game. Each
+    // default answers none or sends nothing, as without a game.
+    // The member row of the player; false without one.
+    virtual bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row);
+    // An int of the owner's shared variables; def without that variable.
+    virtual int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def);
+    // Sends the message as it is to the object service of operation (a
+    // DurodIveObjectOperation) or to the member update service (7000 ms).
+    virtual void SendObjectMessage(int operation, const NetMsg& message);
+    virtual void SendMemberUpdate(const NetMsg& message);
 };

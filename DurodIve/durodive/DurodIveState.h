@@ -121,7 +121,7 @@ class DurodIveState
     std::unique_ptr<ObjectToken> AddRandomToken(const wxString& label);
     const ObjectMap& Objects() const { return m_objects; }
     ttObject* GetSelection() const { return m_selection; }
-    // REQUIRES: null or an object of the map.
+    // REQUIRES: null, an object of the map or the window's drag preview.
     void SetSelection(ttObject* object) { m_selection = object; }
 
     void AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour);

@@ -11,6 +11,7 @@
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/ObjectToken.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const char* const kMissingText = "This durodive has invalid or missing parameter
 WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durodiveId)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"),
       DurodIveState(host, durodiveId),
+      AppDragDrop(this),
       m_noteFonts{wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
                          "Futura Lt BT"),
                   wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -70,6 +72,9 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
 
 WndDurodIve::~WndDurodIve()
 {
+    // A drag over a window that goes ends here, cancelled, while the
+    // window's hooks can still take it back.
+    CancelDrag();
     if (wxTheApp) {
         wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
         wxTheApp->Unbind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);

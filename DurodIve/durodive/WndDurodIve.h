@@ -16,6 +16,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/DurodIveState.h"
 
 class FileShareEvent;
@@ -29,7 +30,7 @@ class wxMouseEvent;
 // to 0 (east).
 uint8_t HeadingFromVector(int dx, int dy);
 
-class WndDurodIve : public wxWindow, public DurodIveState
+class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
 {
   public:
     enum
@@ -108,6 +109,36 @@ class WndDurodIve : public wxWindow, public DurodIveState
     bool AcceptsFocusRecursively() const override { return true; }
     bool AcceptsFocusFromKeyboard() const override { return true; }
 
+    // A token dragged onto the window (WndDurodIveDrop.cpp). The drop point
+    // of a window point is its map point snapped to half cells; the
+    // preview's top-left corner goes there.
+    //
+    // Start: shares the token's picture, makes the preview token (a new id,
+    // the payload's picture, asset and name, one cell times the asset's
+    // "scale" in size, at the snapped map point under the pointer) the
+    // selection, being moved, and keeps the tool mode aside with mode 0 in
+    // its place. Move and enter put the preview at the drop point (enter also
+    // hides the pointer); leave puts it out of view and shows the pointer.
+    // Without a selection, move does nothing and answers false.
+    bool OnDragStart(TokenDragData& payload) override;
+    bool OnDragMove(int x, int y, TokenDragData& payload) override;
+    bool OnDragEnter(int x, int y, TokenDragData& payload) override;
+    bool OnDragLeave(int x, int y, TokenDragData& payload) override;
+    // Cancelled: nothing is placed. Otherwise the preview is placed at the
+    // drop point: a token asset through the work queue (undoable; its
+    // numbers from the catalogue's asset over its parent's, its "hp" formula
+    // evaluated on its own, so that dice roll once per token); a player's
+    // token replaces the player's old one on the object service, labelled
+    // with the character's name and numbered from the player's shared
+    // values, and becomes the player's token in the member row. Either way
+    // the preview goes, the selection is cleared, the tool mode comes back
+    // and the pointer shows again.
+    bool OnDragEnd(int x, int y, bool cancelled, TokenDragData& payload) override;
+    // The drop point of window point (x, y).
+    ttPoint DropPoint(int x, int y) const;
+    // The token following the pointer during a drag, or null.
+    const ObjectToken* GetDragPreview() const { return m_preview.get(); }
+
   protected:
     wxEvtHandler* eventWindow() override { return this; }
 
@@ -138,6 +169,10 @@ class WndDurodIve : public wxWindow, public DurodIveState
     ttPoint snapped(ttPoint p) const;
     ttPoint moveTarget(ttPoint screen, bool exact) const;
     uint8_t headingTowards(const ttObject& object, ttPoint screen) const;
+    // The drop's two kinds of token (WndDurodIveDrop.cpp).
+    void placeAsset(ObjectToken& token);
+    void placePlayerToken(ObjectToken& token, const TTID& owner);
+    void dropPreview();
 
     void startAnimation(int ms);
     void drawAreas(wxDC& dc);
@@ -190,4 +225,5 @@ class WndDurodIve : public wxWindow, public DurodIveState
     wxFont m_titleFont;
     wxTimer m_animation;
     wxTimer m_doodle;
+    std::unique_ptr<ObjectToken> m_preview;  // during a token drag
 };

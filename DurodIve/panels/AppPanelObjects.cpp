@@ -1,6 +1,49 @@
 // AppPanelObjects: the docked panel of the tree of the game's tokens.
 #include "DurodIve/panels/AppPanelObjects.h"
 
+#include <memory>
+#include <vector>
+
+#include <wx/utils.h>
+
+#include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/durodive/TokenDragData.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/panels/TokenDragHost.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttRandom.h"
+
+namespace {
+
+constexpr uint32_t kDragRefusedCode = 0xFE091038;
+constexpr float kSmallestScale = 0.1f;
+constexpr float kLargestScale = 10.0f;
+
+// The picture a dragged token asset shows: see OnTreeDragBegin.
+TTID DragImageId(const AppAsset& asset, TokenDragHost& host)
+{
+    const AttributeMap& a = asset.attributes;
+    TTID imageId = a.GetTTID("image_id");
+    if (a.Has("_image_id-count")) {
+        const int n = a.GetInt("_image_id-count", -1);
+        if (n > 0)
+            imageId =
+                a.GetTTID(AttributeMap::IndexedKey("image_id", "image_id", int(ttRand() % n)));
+        return imageId;
+    }
+    const int n = a.Has("_children-count") ? a.GetInt("_children-count", -1) : -1;
+    std::vector<TTID> pictures;
+    for (int i = 0; i < n; ++i)
+        if (const AppAssetPtr child =
+                host.GetCatalogueAsset(a.GetTTID(AttributeMap::IndexedKey("children", "id", i))))
+            pictures.push_back(child->attributes.GetTTID("image_id"));
+    if (!pictures.empty())
+        imageId = pictures[size_t(ttRand()) % pictures.size()];
+    return imageId;
+}
+
+}  // namespace
+
 AppPanelObjects::AppPanelObjects(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style, const wxString& name)
     : AppPanel(parent, APP_PANEL_OBJECTS, nullptr, id, pos, size, style, name),
@@ -8,6 +51,50 @@ AppPanelObjects::AppPanelObjects(wxWindow* parent, wxWindowID id, const wxPoint&
                             wxDefaultValidator, "treeCtrl"))
 {
     m_tree->AddRoot("Tokens");
+    m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &AppPanelObjects::OnTreeDragBegin, this);
+}
+
+AppPanelObjects::~AppPanelObjects()
+{
+    m_tree->Unbind(wxEVT_TREE_BEGIN_DRAG, &AppPanelObjects::OnTreeDragBegin, this);
+}
+
+void AppPanelObjects::OnTreeDragBegin(wxTreeEvent& event)
+{
+    // The drag is not the tree's own: the event stays vetoed, so the tree
+    // neither captures the mouse nor draws a drag of its own.
+    TokenDragHost* host = FindTokenDragHost(this);
+    WndDurodIve* window = host ? host->GetCurrentDurodIve(true) : nullptr;
+    if (!window) {
+        TT_LOG(wxLOG_Message, kDragRefusedCode,
+               "Drag is not available at this time.  Select a table top!");
+        return;
+    }
+    const wxTreeItemId item = event.GetItem();
+    if (!item.IsOk())
+        return;
+    m_tree->SelectItem(item);
+    const auto* data = dynamic_cast<const TokenData*>(GetItemData(item));
+    if (!data || !data->GetAsset())
+        return;
+    const AppAsset& asset = *data->GetAsset();
+    const float scale = asset.attributes.GetFloat("scale", 0.0f);
+    if (scale < kSmallestScale || scale > kLargestScale) {
+        TT_LOG(wxLOG_Message, kDragRefusedCode,
+               "This token has not been defined properly!  Select another.");
+        wxBell();
+        return;
+    }
+    const TTID imageId = DragImageId(asset, *host);
+    if (imageId.IsEmpty())
+        return;
+    auto payload = std::make_unique<TokenDragData>();
+    payload->asset = asset;
+    payload->kind = TOKEN_DRAG_ASSET;
+    payload->owner = host->GetPlayerId();
+    payload->name = asset.attributes.GetString("name");
+    payload->imageId = imageId;
+    window->StartDrag(host->GetDragPicture(imageId, DragPictureSize(this)), std::move(payload));
 }
 
 wxString AppPanelObjects::GetItemText(const wxTreeItemId& item) const

@@ -1,6 +1,7 @@
 // AppPanelObjects: the docked panel of the tree of the game's tokens (the
 // token browser). The frame's new-asset handler files the tokens into the
-// tree; each token item carries a TokenData. GUI thread.
+// tree; each token item carries a TokenData. Dragging a token item onto the
+// durodive in front places that token there. GUI thread.
 #pragma once
 
 #include <wx/treectrl.h>
@@ -14,6 +15,7 @@ class AppPanelObjects : public AppPanel
     AppPanelObjects(wxWindow* parent, wxWindowID id = wxID_ANY,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+    ~AppPanelObjects() override;
 
     // The tree itself (a hidden root "Tokens"; items without pictures).
     wxTreeCtrl& GetTree() { return *m_tree; }
@@ -27,6 +29,16 @@ class AppPanelObjects : public AppPanel
     bool HasFocus() const override;
     bool AcceptsFocus() const override { return true; }
     void OnSize(wxSizeEvent& event) override;
+
+    // The tree's begin-drag: starts a token drag (kind: a token asset) of
+    // the item's asset on the durodive window in front, with the system
+    // cursor's size of its picture. The picture is one of the asset's
+    // "image_id" array drawn at random, else one of its catalogued
+    // children's pictures drawn at random, else its own "image_id"; no drag
+    // without a picture id or item data. A "scale" outside 0.1 to 10 (or
+    // none) is refused with a message and the system beep, and so is a drag
+    // without a durodive in front.
+    void OnTreeDragBegin(wxTreeEvent& event);
 
   private:
     wxTreeCtrl* m_tree;  // a child window, destroyed with the panel

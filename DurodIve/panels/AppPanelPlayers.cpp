@@ -2,6 +2,11 @@
 #include "DurodIve/panels/AppPanelPlayers.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "DurodIve/durodive/TokenDragData.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/panels/TokenDragHost.h"
 
 AppPanelPlayers::AppPanelPlayers(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  const wxSize& size, long style, const wxString& name)
@@ -55,4 +60,38 @@ std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
 {
     std::lock_guard<std::mutex> lock(m_rowsLock);
     return m_rows;
+}
+
+bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)
+{
+    TokenDragHost* host = FindTokenDragHost(this);
+    WndDurodIve* window = host ? host->GetCurrentDurodIve(false) : nullptr;
+    if (!window)
+        return false;
+    TTID imageId;
+    bool npc = false;
+    {
+        std::lock_guard<std::mutex> lock(m_rowsLock);
+        const PlayerEntry* row = FindPlayer(playerId);
+        if (!row)
+            return false;
+        imageId = row->tokenImageId;
+        npc = row->npc;
+    }
+    // The drop ends with the member row naming the new token, which the
+    // members service takes only from the player or, for a non-player
+    // character, from the referee: anyone else's drop would replace the
+    // token and leave the row naming the old one.
+    if (imageId.IsEmpty() || !host->CanControl(playerId) ||
+        (playerId != host->GetPlayerId() && !npc))
+        return false;
+    auto payload = std::make_unique<TokenDragData>();
+    payload->asset.kind = "token";
+    payload->asset.attributes.SetString("scale", "1.0");
+    payload->asset.attributes.SetTTID("image_id", imageId);
+    payload->kind = TOKEN_DRAG_PLAYER;
+    payload->owner = playerId;
+    payload->imageId = imageId;
+    window->StartDrag(host->GetDragPicture(imageId, DragPictureSize(this)), std::move(payload));
+    return true;
 }

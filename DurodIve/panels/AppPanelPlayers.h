@@ -40,6 +40,16 @@ class AppPanelPlayers : public AppPanel
 
     std::unique_lock<std::mutex> LockRows() { return std::unique_lock<std::mutex>(m_rowsLock); }
 
+    // Drags the player's token onto the durodive in front (the list's drag
+    // of a row): a token drag (kind: a player's token) of an asset of kind
+    // "token" with "scale" 1.0 and the row's token picture, owned by the
+    // row's player, with the system cursor's size of that picture. False,
+    // starting nothing, without a durodive in front, without the row or its
+    // token picture, or when the local player may not control that player;
+    // the referee drags its own token and non-player characters' only.
+    // GUI thread; takes the rows lock.
+    bool StartTokenDrag(const TTID& playerId);
+
   private:
     std::mutex m_rowsLock;
     std::vector<PlayerEntry> m_rows;  // guarded by m_rowsLock

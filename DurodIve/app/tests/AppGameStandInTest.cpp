@@ -23,6 +23,7 @@
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/weakref.h>
 
 #include "AppFrameTestAccess.h"
@@ -30,12 +31,16 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
+#include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
 #include "DurodIve/durodive/ObjectToken.h"
+#include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
+#include "DurodIve/panels/AppPanelObjects.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/session/DurodIveMarks.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "DurodIveTestHost.h"
@@ -196,6 +201,27 @@ class AppGameStandInTest : public ::testing::Test
 
     std::string Topic(GameList list) const { return GameListName(m_game, list); }
     std::string Queue(GameEndpoint endpoint) const { return GameEndpointName(m_game, endpoint); }
+    // The referee's add request of a durodive without fog.
+    NetMsg DurodIveAdd(const TTID& id, const char* label, bool active) const
+    {
+        NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
+                                  {"DURODIVE_ID", id.str()},
+                                  {"LABEL", label},
+                                  {"IMAGE_ID", TTID::Generate().str()}});
+        add.addBool("ACTIVE", active);
+        return add;
+    }
+    // The referee starts the object list of the durodive that the add made.
+    void StartObjectList(const LobbyReply& added)
+    {
+        ASSERT_EQ(0, added.code) << added.reason;
+        ASSERT_EQ(0,
+                  m_referee
+                      .Call(Queue(GAME_NETLIST_START_DYNAMIC),
+                            LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
+                                         {"GAME_ID", m_game.str()}}))
+                      .code);
+    }
 
     // The stand-in's lines of the game requests from player on queue, in
     // their order: the fields only.
@@ -462,13 +488,7 @@ TEST_F(AppGameStandInTest, LiveEditsReachTheServicesAndComeBackThroughTheLists)
     add.addBool("ACTIVE", true);
     const uint8_t hidden[6] = {};
     add.addOpaque("MASK_DATA", hidden, sizeof hidden);
-    const LobbyReply added = m_referee.Call(Queue(GAME_DURODIVE_ADD), add);
-    ASSERT_EQ(0, added.code) << added.reason;
-    ASSERT_EQ(0, m_referee
-                     .Call(Queue(GAME_NETLIST_START_DYNAMIC),
-                           LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
-                                        {"GAME_ID", m_game.str()}}))
-                     .code);
+    ASSERT_NO_FATAL_FAILURE(StartObjectList(m_referee.Call(Queue(GAME_DURODIVE_ADD), add)));
     Replica objects(m_connection.get(), m_game.str() + ".LIST." + cave.str() + ".OBJECTS",
                     "OBJECT_ID");
     Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
@@ -634,12 +654,8 @@ TEST_F(AppGameStandInTest, APlayersPageFollowsTheDurodivesActiveFlag)
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
     const TTID id = TTID::Generate();
-    NetMsg add = LobbyFields({{"GAME_ID", m_game.str()},
-                              {"DURODIVE_ID", id.str()},
-                              {"LABEL", "Hidden Vault"},
-                              {"IMAGE_ID", TTID::Generate().str()}});
-    add.addBool("ACTIVE", false);
-    ASSERT_EQ(0, m_referee.Call(Queue(GAME_DURODIVE_ADD), add).code);
+    ASSERT_EQ(
+        0, m_referee.Call(Queue(GAME_DURODIVE_ADD), DurodIveAdd(id, "Hidden Vault", false)).code);
     Replica durodives(m_connection.get(), Topic(GAME_LIST_DURODIVES), "DURODIVE_ID");
     ASSERT_TRUE(durodives.WaitText(id.str(), "LABEL", "Hidden Vault"));
     guitest::PumpFor(300);
@@ -687,4 +703,156 @@ TEST_F(AppGameStandInTest, AHandoutSharedLaterShowsAndWithdrawnGoes)
     ASSERT_EQ(0, share(false));
     ASSERT_TRUE(guitest::WaitUntil([&] { return !m_frame->FindDurodIvePage(id); }, kWaitMs))
         << "a withdrawn handout leaves the players";
+}
+
+namespace {
+
+// A mouse event of type at the window point, sent to the window as the
+// toolkit delivers it during a drag (the left button down until released).
+void SendMouse(wxWindow& window, wxEventType type, const wxPoint& at)
+{
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.m_leftDown = type != wxEVT_LEFT_UP;
+    event.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(event);
+}
+
+// The token of window made from the asset, or null.
+const ttObject* TokenOfAsset(const WndDurodIve& window, const TTID& assetId)
+{
+    for (const auto& entry : window.Objects())
+        if (const auto* token = dynamic_cast<const ObjectToken*>(entry.second.get()))
+            if (token->ParentAssetId == assetId)
+                return token;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(AppGameStandInTest, ATokenDraggedFromTheBrowserOntoTheMapComesBackToTheMap)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    wxString path;
+    const DurodIveFile record = MakeDurodIveFile(m_dir + "/drag", "Goblin Warren", path);
+    const TTID id = record.DurodIveId;
+    ASSERT_TRUE(m_frame->AddDurodIveFile(path));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return !Requests(m_referee.playerId, GAME_NETLIST_START_DYNAMIC).empty(); },
+        kWaitMs));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+    WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.IsImageReady(); }, kWaitMs));
+    ASSERT_EQ(&window, m_frame->GetCurrentDurodIve(true));
+    Replica objects(m_connection.get(), m_game.str() + ".LIST." + id.str() + ".OBJECTS",
+                    "OBJECT_ID");
+
+    // A token asset of the browser's tree, with the map's picture.
+    auto asset = std::make_shared<AppAsset>();
+    asset->id = TTID::Generate();
+    asset->kind = "token";
+    asset->attributes.SetString("name", "Goblin");
+    asset->attributes.SetString("scale", "1");
+    asset->attributes.SetTTID("image_id", record.ImageId);
+    wxTreeCtrl& tree = AppFrameTestAccess::ObjectsPanel(*m_frame)->GetTree();
+    const wxTreeItemId item =
+        tree.AppendItem(tree.GetRootItem(), "Goblin", -1, -1, new TokenData(asset));
+    const auto drag = [&](const wxPoint& release) {
+        wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, &tree, item);
+        tree.GetEventHandler()->ProcessEvent(begin);
+        ASSERT_TRUE(window.IsDragging());
+        EXPECT_EQ(window.GetPayload()->kind, TOKEN_DRAG_ASSET);
+        EXPECT_EQ(window.GetPayload()->owner, TTID(m_referee.playerId));
+        SendMouse(window, wxEVT_MOTION, wxPoint(60, 50));
+        SendMouse(window, wxEVT_MOTION, release);
+        SendMouse(window, wxEVT_LEFT_UP, release);
+        EXPECT_FALSE(window.IsDragging());
+    };
+
+    // Let go outside the map: nothing is sent.
+    ASSERT_NO_FATAL_FAILURE(drag(wxPoint(-20, 40)));
+    guitest::PumpFor(500);
+    EXPECT_TRUE(Requests(m_referee.playerId, GAME_OBJECT_ADD).empty());
+
+    // Let go on the map: the service's list brings the token to the map.
+    ASSERT_NO_FATAL_FAILURE(drag(wxPoint(70, 60)));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return TokenOfAsset(window, asset->id); }, kWaitMs));
+    const ttObject& token = *TokenOfAsset(window, asset->id);
+    EXPECT_EQ(objects.Text(token.Id.str(), "LABEL"), "Goblin");
+    EXPECT_EQ(objects.Text(token.Id.str(), "PLAYER_ID"), m_referee.playerId);
+    EXPECT_EQ(token.Position, window.DropPoint(70, 60));
+    EXPECT_EQ(window.GetSelection(), nullptr);
+
+    // The placement is undone like any edit of the map.
+    const TTID placed = token.Id;
+    ASSERT_TRUE(window.Queue->Undo());
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window.FindObject(placed); }, kWaitMs));
+    EXPECT_EQ(objects.Text(placed.str(), "LABEL"), "");
+}
+
+TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsInTheMemberRow)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_player, "Paul"));
+    const TTID id = TTID::Generate();
+    ASSERT_NO_FATAL_FAILURE(
+        StartObjectList(m_referee.Call(Queue(GAME_DURODIVE_ADD), DurodIveAdd(id, "Meadow", true))));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+    WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
+    Replica objects(m_connection.get(), m_game.str() + ".LIST." + id.str() + ".OBJECTS",
+                    "OBJECT_ID");
+    Replica members(m_connection.get(), Topic(GAME_LIST_MEMBERS), "PLAYER_ID");
+
+    // Paul's token picture, a catalogued image (the drag shares it), in his
+    // row of the players panel.
+    wxString path;
+    const DurodIveFile pictured = MakeDurodIveFile(m_dir + "/token", "Paul's picture", path);
+    AppAssetPtr image, unused;
+    m_frame->GetAssetStore().AddDurodIveAssets(pictured, image, unused, true);
+    const TTID picture = pictured.ImageId;
+    ASSERT_EQ(0,
+              m_player
+                  .Call(Queue(GAME_MEMBER_UPDATE), LobbyFields({{"PLAYER_ID", m_player.playerId},
+                                                                {"TOKEN_IMAGE_ID", picture.str()}}))
+                  .code);
+    AppPanelPlayers& players = *AppFrameTestAccess::PlayersPanel(*m_frame);
+    const TTID paul(m_player.playerId);
+    const auto rowToken = [&](bool image) {
+        std::unique_lock<std::mutex> lock = players.LockRows();
+        const PlayerEntry* row = players.FindPlayer(paul);
+        return row ? (image ? row->tokenImageId : row->tokenId) : TTID();
+    };
+    ASSERT_TRUE(guitest::WaitUntil([&] { return rowToken(true) == picture; }, kWaitMs));
+
+    const auto drop = [&](const wxPoint& at) {
+        ASSERT_TRUE(players.StartTokenDrag(paul));
+        EXPECT_EQ(window.GetPayload()->kind, TOKEN_DRAG_PLAYER);
+        SendMouse(window, wxEVT_MOTION, at);
+        SendMouse(window, wxEVT_LEFT_UP, at);
+    };
+    ASSERT_NO_FATAL_FAILURE(drop(wxPoint(40, 40)));
+    ASSERT_TRUE(
+        guitest::WaitUntil([&] { return !members.Text(paul.str(), "TOKEN_ID").empty(); }, kWaitMs));
+    const std::string first = members.Text(paul.str(), "TOKEN_ID");
+    ASSERT_TRUE(objects.WaitText(first, "PLAYER_ID", paul.str()));
+    EXPECT_EQ(objects.Text(first, "PLAYER_TOKEN_FLAG"), "true");
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.FindObject(TTID(first)); }, kWaitMs));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return rowToken(false) == TTID(first); }, kWaitMs))
+        << "the players panel follows the member row";
+
+    // A second drop: the first token goes, the new one is Paul's token.
+    ASSERT_NO_FATAL_FAILURE(drop(wxPoint(90, 60)));
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] {
+            const std::string now = members.Text(paul.str(), "TOKEN_ID");
+            return !now.empty() && now != first;
+        },
+        kWaitMs));
+    const std::string second = members.Text(paul.str(), "TOKEN_ID");
+    ASSERT_TRUE(objects.WaitText(second, "PLAYER_ID", paul.str()));
+    ASSERT_TRUE(objects.WaitText(first, "PLAYER_ID", ""));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !window.FindObject(TTID(first)); }, kWaitMs));
+    EXPECT_NE(window.FindObject(TTID(second)), nullptr);
+    EXPECT_EQ(window.Queue->GetUndoCount(), 0u) << "a player's token is not undone";
 }

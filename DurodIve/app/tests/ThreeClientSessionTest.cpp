@@ -19,6 +19,7 @@
 #include <cms/cms.h>
 
 #include "DurodIve/app/tests/support/ClientProcess.h"
+#include "DurodIve/app/tests/support/GameClient.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/app/tests/support/TestServices.h"
 #include "GuiTestSupport.h"

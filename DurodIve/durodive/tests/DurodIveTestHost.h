@@ -226,6 +226,30 @@ class TestHost : public DurodIveHost
         playerInitiatives.emplace_back(playerId, value);
     }
 
+    // A dropped player token's game: member rows and the players' shared
+    // values from maps, the raw object and member sends recorded in order.
+    bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override
+    {
+        auto it = memberRows.find(playerId);
+        if (it == memberRows.end())
+            return false;
+        row = it->second;
+        return true;
+    }
+    int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override
+    {
+        auto it = ownerValues.find({owner, name.utf8_string()});
+        return it == ownerValues.end() ? def : it->second;
+    }
+    void SendObjectMessage(int operation, const NetMsg& message) override
+    {
+        gameSends.push_back({operation, message});
+    }
+    void SendMemberUpdate(const NetMsg& message) override
+    {
+        gameSends.push_back({kMemberUpdate, message});
+    }
+
     // A record under its own durodive id: grid 70 x 70, map cells x rows,
     // fog as given; returned for the test to adjust.
     DurodIveParameters& AddRecord(int columns, int rows, bool fog)
@@ -291,6 +315,10 @@ class TestHost : public DurodIveHost
     std::vector<std::vector<PingMark>> pings;
     std::map<TTID, TTID> playerTokens;  // player id to own token id
     std::vector<std::pair<TTID, int32_t>> playerInitiatives;
+    std::map<TTID, MemberTokenRow> memberRows;
+    std::map<std::pair<TTID, std::string>, int32_t> ownerValues;
+    static constexpr int kMemberUpdate = 100;  // the operation recorded for a member update
+    std::vector<SentObject> gameSends;         // object operations and kMemberUpdate
 };
 
 }  // namespace durodivetest
