@@ -30,8 +30,8 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
-#include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
@@ -735,7 +735,8 @@ TEST_F(AppGameStandInTest, ATokenDraggedFromTheBrowserOntoTheMapComesBackToTheMa
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
     wxString path;
-    const DurodIveFile record = MakeDurodIveFile(m_dir + "/drag", "Goblin Warren", path);
+    DurodIveFile record;
+    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/drag", "Goblin Warren", record, path));
     const TTID id = record.DurodIveId;
     ASSERT_TRUE(m_frame->AddDurodIveFile(path));
     ASSERT_TRUE(guitest::WaitUntil(
@@ -807,7 +808,8 @@ TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsIn
     // Paul's token picture, a catalogued image (the drag shares it), in his
     // row of the players panel.
     wxString path;
-    const DurodIveFile pictured = MakeDurodIveFile(m_dir + "/token", "Paul's picture", path);
+    DurodIveFile pictured;
+    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/token", "Paul's picture", pictured, path));
     AppAssetPtr image, unused;
     m_frame->GetAssetStore().AddDurodIveAssets(pictured, image, unused, true);
     const TTID picture = pictured.ImageId;
