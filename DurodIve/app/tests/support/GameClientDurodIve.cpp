@@ -23,6 +23,7 @@
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
+#include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -123,17 +124,6 @@ wxTreeItemId FindTokenItem(const wxTreeCtrl& tree, const wxTreeItemId& parent, c
             return below;
     }
     return wxTreeItemId();
-}
-
-// A mouse event of type at the window point, sent to the window as the
-// toolkit delivers it during a drag (the left button down until released).
-void SendDragMouse(wxWindow& window, wxEventType type, const wxPoint& at)
-{
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.m_leftDown = type != wxEVT_LEFT_UP;
-    event.SetEventObject(&window);
-    window.GetEventHandler()->ProcessEvent(event);
 }
 
 // What the commands share: the frame, and the pings seen on the pages asked
