@@ -31,6 +31,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
@@ -707,17 +708,6 @@ TEST_F(AppGameStandInTest, AHandoutSharedLaterShowsAndWithdrawnGoes)
 
 namespace {
 
-// A mouse event of type at the window point, sent to the window as the
-// toolkit delivers it during a drag (the left button down until released).
-void SendMouse(wxWindow& window, wxEventType type, const wxPoint& at)
-{
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.m_leftDown = type != wxEVT_LEFT_UP;
-    event.SetEventObject(&window);
-    window.GetEventHandler()->ProcessEvent(event);
-}
-
 // The token of window made from the asset, or null.
 const ttObject* TokenOfAsset(const WndDurodIve& window, const TTID& assetId)
 {
@@ -765,9 +755,9 @@ TEST_F(AppGameStandInTest, ATokenDraggedFromTheBrowserOntoTheMapComesBackToTheMa
         ASSERT_TRUE(window.IsDragging());
         EXPECT_EQ(window.GetPayload()->kind, TOKEN_DRAG_ASSET);
         EXPECT_EQ(window.GetPayload()->owner, TTID(m_referee.playerId));
-        SendMouse(window, wxEVT_MOTION, wxPoint(60, 50));
-        SendMouse(window, wxEVT_MOTION, release);
-        SendMouse(window, wxEVT_LEFT_UP, release);
+        SendDragMouse(window, wxEVT_MOTION, wxPoint(60, 50));
+        SendDragMouse(window, wxEVT_MOTION, release);
+        SendDragMouse(window, wxEVT_LEFT_UP, release);
         EXPECT_FALSE(window.IsDragging());
     };
 
@@ -830,8 +820,8 @@ TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsIn
     const auto drop = [&](const wxPoint& at) {
         ASSERT_TRUE(players.StartTokenDrag(paul));
         EXPECT_EQ(window.GetPayload()->kind, TOKEN_DRAG_PLAYER);
-        SendMouse(window, wxEVT_MOTION, at);
-        SendMouse(window, wxEVT_LEFT_UP, at);
+        SendDragMouse(window, wxEVT_MOTION, at);
+        SendDragMouse(window, wxEVT_LEFT_UP, at);
     };
     ASSERT_NO_FATAL_FAILURE(drop(wxPoint(40, 40)));
     ASSERT_TRUE(

@@ -5,7 +5,8 @@
 // with a deployment's rights. The referee adds a durodive file made here;
 // its page opens on every client. Tokens, fog, doodles, pings, a handout and
 // the quick-properties popup then travel from one client through the
-// services to the others. The children wait for each state in their own
+// services to the others, as does a token the referee drags from the token
+// browser onto the map. The children wait for each state in their own
 // event loops ("await") and answer once it holds.
 #include <algorithm>
 #include <map>
@@ -184,6 +185,9 @@ class DurodIveSharedMapTest : public ::testing::Test
     // A doodle and a ping of A; the referee's token, moved by the referee
     // and (refused) by A, its condition and quick properties; the fog.
     void TokensFogAndDoodlesTravel();
+    // The referee's token dragged from the token browser onto the map, and
+    // its undo.
+    void ADroppedTokenTravelsAndItsUndoTakesItAway();
     // The referee's handout on the players' clients.
     void AHandoutOpensAndCloses();
 
@@ -326,6 +330,36 @@ void DurodIveSharedMapTest::TokensFogAndDoodlesTravel()
     EXPECT_TRUE(Await("B", "doodles " + Map(), {}).empty());
 }
 
+void DurodIveSharedMapTest::ADroppedTokenTravelsAndItsUndoTakesItAway()
+{
+    // Let go over map pixel (230, 130): the token lands on the half cell
+    // there, on every page, once the list brings it back.
+    const Lines dropped =
+        Ask("referee", "drop " + Map() + " " + s_->record.ImageId.str() + " 230 130 Goblin");
+    ASSERT_EQ(1u, dropped.size());
+    const std::string token = Map() + " " + dropped[0];
+    const std::string landed = "220 120 0/0 - - Goblin";
+    for (const char* role : kRoles)
+        EXPECT_EQ(Lines{landed}, Await(role, "token " + token, {landed})) << role;
+    // Its add carries the asset's picture, which the players show.
+    std::string add;
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] {
+            for (const std::string& line : Requests("referee", ".SERVICE.OBJECT.ADD"))
+                if (Contains(line, "OBJECT_ID=" + dropped[0]))
+                    add = line;
+            return !add.empty();
+        },
+        10000));
+    EXPECT_TRUE(Contains(add, "RESOURCE_ID=" + s_->record.ImageId.str())) << add;
+    EXPECT_TRUE(Contains(add, "LABEL=Goblin")) << add;
+
+    // The referee's undo takes it off every page.
+    Ask("referee", "undo " + Map());
+    for (const char* role : kRoles)
+        EXPECT_EQ(Lines{"none"}, Await(role, "token " + token, {"none"})) << role;
+}
+
 void DurodIveSharedMapTest::AHandoutOpensAndCloses()
 {
     // A picture of its own: a parchment-coloured letter.
@@ -352,6 +386,7 @@ TEST_F(DurodIveSharedMapTest, OneDurodiveSharedByTheRefereeAndTwoPlayers)
 {
     ASSERT_NO_FATAL_FAILURE(ThePagesOpenWithTheirPicture());
     ASSERT_NO_FATAL_FAILURE(TokensFogAndDoodlesTravel());
+    ASSERT_NO_FATAL_FAILURE(ADroppedTokenTravelsAndItsUndoTakesItAway());
     ASSERT_NO_FATAL_FAILURE(AHandoutOpensAndCloses());
 }
 

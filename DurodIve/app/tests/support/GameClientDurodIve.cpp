@@ -15,17 +15,21 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
+#include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
+#include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/BitGrid.h"
 #include "TtGameLib/DurodIveFile.h"
@@ -103,6 +107,23 @@ int PopupControl(const std::string& field)
     const auto it = controls.find(field);
     Check(it != controls.end(), "no popup field " + field);
     return it->second;
+}
+
+// The token browser's item of the token asset below parent, or an invalid
+// item.
+wxTreeItemId FindTokenItem(const wxTreeCtrl& tree, const wxTreeItemId& parent, const TTID& assetId)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+         item = tree.GetNextChild(parent, cookie)) {
+        const auto* data = dynamic_cast<const TokenData*>(tree.GetItemData(item));
+        if (data && data->GetAsset() && data->GetAsset()->id == assetId)
+            return item;
+        const wxTreeItemId below = FindTokenItem(tree, item, assetId);
+        if (below.IsOk())
+            return below;
+    }
+    return wxTreeItemId();
 }
 
 // What the commands share: the frame, and the pings seen on the pages asked
@@ -249,6 +270,50 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         queue.Add(queue.NewTokenMove(token, ttPoint(Int(w[2]), Int(w[3]))));
         const ObjectToken& moved = client->Token(w[0], w[1]);
         return Lines{TokenLine(moved, window.GetSelection() == &moved)};
+    };
+
+    commands["drop"] = [client](const std::string& rest) {
+        const Lines w = Args(rest, 5);
+        AppFrame& frame = client->Frame();
+        AppPanelDurodIve& page = client->Page(w[0]);
+        WndDurodIve& window = *page.GetWindow();
+        // The drag goes to the durodive in front.
+        wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(frame);
+        const int index = notebook->GetPageIndex(&page);
+        Check(index != wxNOT_FOUND, "the page is hidden");
+        notebook->SetSelection(size_t(index));
+        Check(frame.GetCurrentDurodIve(true) == &window, "the page is not in front");
+
+        auto asset = std::make_shared<AppAsset>();
+        asset->id = TTID::Generate();
+        asset->kind = "token";
+        asset->attributes.SetString("name", ttFromUtf8(Joined(w, 4)));
+        asset->attributes.SetString("scale", "1");
+        asset->attributes.SetTTID("image_id", TTID(w[1]));
+        frame.GetAssetStore().AddAsset(asset);
+        // The catalogue tells the frame's new-asset handler of its additions
+        // once it has read an asset folder, which a test's program may lack:
+        // then the handler is told here, as such a read would tell it.
+        wxTreeCtrl& tree = AppFrameTestAccess::ObjectsPanel(frame)->GetTree();
+        wxTreeItemId item = FindTokenItem(tree, tree.GetRootItem(), asset->id);
+        if (!item.IsOk()) {
+            frame.OnNewAsset(asset);
+            item = FindTokenItem(tree, tree.GetRootItem(), asset->id);
+        }
+        Check(item.IsOk(), "the token is not in the token browser");
+
+        wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, &tree, item);
+        tree.GetEventHandler()->ProcessEvent(begin);
+        Check(window.IsDragging() && window.GetSelection(), "no drag");
+        // The preview, selected while the drag runs, becomes the token.
+        const TTID placed = window.GetSelection()->Id;
+        const DurodIvePointD at = window.MapToScreen({double(Int(w[2])), double(Int(w[3]))});
+        const wxPoint release(wxRound(at.x), wxRound(at.y));
+        SendDragMouse(window, wxEVT_MOTION, release + wxPoint(8, 6));
+        SendDragMouse(window, wxEVT_MOTION, release);
+        SendDragMouse(window, wxEVT_LEFT_UP, release);
+        Check(!window.IsDragging(), "the drag did not end");
+        return Lines{placed.str()};
     };
 
     commands["token"] = [client](const std::string& rest) {

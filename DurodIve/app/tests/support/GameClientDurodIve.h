@@ -17,6 +17,14 @@
 //                                  begins a drag does) and moved to (X, Y) by
 //                                  the queue's move item, as the drag's
 //                                  release adds it; no check of control
+//   drop DURODIVE IMAGE X Y NAME...
+//                                  a token asset NAME with the catalogued
+//                                  picture IMAGE added to the catalogue,
+//                                  which files it into the token browser;
+//                                  dragged from the browser's tree and let
+//                                  go on the page's window over map pixel
+//                                  (X, Y). Answers the dropped token's id
+//                                  (it shows once the list brings it)
 //   token DURODIVE OBJECT          "X Y HP/MAX selected|- CONDITIONS|- LABEL"
 //                                  of the window's object (conditions: ids
 //                                  joined by ","), or "none"
