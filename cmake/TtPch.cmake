@@ -1,47 +1,34 @@
-# Precompiled headers, one shared set per kind of target.
+# Precompiled headers of the test programs, one shared set per kind.
 #
 #   tt_precompile_headers()
 #
-# called once at the end of the top CMakeLists.txt, gives every C++ target of
-# the build one of a few precompiled headers, chosen by what the target links:
-# GoogleTest or not, the windowed toolkit (tt::wxgui), its base alone
-# (tt::wxbase) or neither, and whether it is built with the sanitizers (the
-# twins of tt_add_test SANITIZE). Each kind is compiled once, by a small object
-# library tt_pch_<kind>, and the targets of that kind reuse it; the compiler
-# checks that a target's flags fit the header it reuses (-Winvalid-pch, an
-# error under TT_WERROR).
+# called once at the end of the top CMakeLists.txt, gives every test program
+# of tt_add_test (and every other target built with TT_TEST_OPTIMIZE_FLAGS
+# that links GoogleTest) one of a few precompiled headers, chosen by what the
+# target links: the toolkit (tt::wxgui or tt::wxbase) or not, and whether it is
+# built with the sanitizers (the twins of tt_add_test SANITIZE). Each kind is
+# compiled once, by a small object library tt_pch_<kind>, and the targets of
+# that kind reuse it; the compiler checks that a target's flags fit the header
+# it reuses (-Winvalid-pch, an error under TT_WERROR).
 #
 # Only the standard library, GoogleTest and the toolkit go into them, never a
 # project header, so that a project file that misses one of its own includes
 # still fails to compile. A target opts out with the property TT_NO_PCH, a
 # source file with SKIP_PRECOMPILE_HEADERS.
 #
-# TT_PCH is on by default with gcc, unless the build goes through ccache (which
-# compiles nothing with a precompiled header from its cache unless configured
-# for it).
+# TT_PCH is off by default; the build of scripts/test on the CI machine may
+# turn it on (ccache compiles nothing with a precompiled header from its cache
+# unless configured for it).
 
-set(_tt_pch_default OFF)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-    set(_tt_pch_default ON)
-endif()
-option(TT_PCH "Compile the build's shared precompiled headers" ${_tt_pch_default})
+option(TT_PCH "Compile the test programs' shared precompiled headers (gcc)" OFF)
 
-set(_tt_pch_std
-    <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <ctime>
-    <deque> <functional> <fstream> <future> <list> <map> <memory> <mutex> <optional> <random>
-    <set> <sstream> <stdexcept> <string> <thread> <unordered_map> <utility> <vector>)
-set(_tt_pch_gtest <gtest/gtest.h> <gmock/gmock.h>)
-set(_tt_pch_wxbase
-    <wx/string.h> <wx/log.h> <wx/filename.h> <wx/xml/xml.h> <wx/event.h> <wx/mstream.h>
-    <wx/wfstream.h> <wx/ffile.h> <wx/filefn.h> <wx/datetime.h> <wx/init.h> <wx/app.h>
-    <wx/timer.h> <wx/dir.h>)
-set(_tt_pch_wxgui
-    <wx/image.h> <wx/bitmap.h> <wx/colour.h> <wx/font.h> <wx/gdicmn.h> <wx/dc.h>
-    <wx/dcclient.h> <wx/dcmemory.h> <wx/settings.h> <wx/window.h> <wx/panel.h> <wx/frame.h>
-    <wx/dialog.h> <wx/menu.h> <wx/msgdlg.h> <wx/sizer.h> <wx/button.h> <wx/checkbox.h>
-    <wx/choice.h> <wx/combobox.h> <wx/textctrl.h> <wx/stattext.h> <wx/statusbr.h>
-    <wx/listbox.h> <wx/listctrl.h> <wx/spinctrl.h> <wx/gauge.h> <wx/aui/auibook.h>
-    <wx/aui/auibar.h>)
+# gcc loads a precompiled header at about two thirds of the cost of parsing
+# its headers, and that cost grows with its size: a header pays only for what
+# nearly every source of its kind includes. GoogleTest (which brings most of
+# the standard containers and streams) is in every test source, the toolkit's
+# strings in every one that uses the toolkit.
+set(_tt_pch_test <gtest/gtest.h> <functional> <map> <memory> <set> <sstream> <string> <vector>)
+set(_tt_pch_wx <wx/string.h>)
 
 # The link closure of a target: every target it links, directly or through
 # the usage requirements of what it links, by real (unaliased) name.
@@ -78,11 +65,24 @@ function(_tt_pch_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The kind of precompiled header that fits a target, or "" for none.
+# The kind of precompiled header that fits a target, or "" for none. Only the
+# test programs' sources (built with TT_TEST_OPTIMIZE_FLAGS) have one: gcc
+# takes a header only into sources with the macros it was made with, and one
+# made at another optimisation level than its user's can crash the compiler.
 function(_tt_pch_kind target out)
     set(${out} "" PARENT_SCOPE)
+    get_target_property(own ${target} COMPILE_OPTIONS)
+    string(FIND "${own}" "${TT_TEST_OPTIMIZE_FLAGS}" at)
+    if(NOT TT_TEST_OPTIMIZE_FLAGS OR at LESS 0)
+        return()
+    endif()
     _tt_pch_closure(${target} closure)
-    set(kind lib)
+    set(kind test)
+    set(gtest OFF)
+    set(asan OFF)
+    if(own MATCHES "-fsanitize=address")
+        set(asan ON)
+    endif()
     foreach(t ${closure})
         if(t MATCHES "^GTest::")
             set(gtest ON)
@@ -92,17 +92,12 @@ function(_tt_pch_kind target out)
             set(asan ON)
         endif()
     endforeach()
-    get_target_property(opts ${target} COMPILE_OPTIONS)
-    if(opts MATCHES "-fsanitize=address")
-        set(asan ON)
+    if(NOT gtest)
+        return()
     endif()
-    if(tt_wxgui IN_LIST closure)
-        set(kind gui)
-    elseif(tt_wxbase IN_LIST closure)
-        set(kind wxbase)
-    endif()
-    if(gtest)
-        set(kind ${kind}_test)
+    # The windowed toolkit and its base alone have the same flags.
+    if(tt_wxgui IN_LIST closure OR tt_wxbase IN_LIST closure)
+        set(kind wx_test)
     endif()
     if(asan)
         set(kind ${kind}_asan)
@@ -121,19 +116,12 @@ function(_tt_pch_donor kind)
     file(GENERATE OUTPUT ${source}
          CONTENT "// The object that carries the build's precompiled header of one kind.\n")
     add_library(${donor} OBJECT ${source})
-    set(headers ${_tt_pch_std})
-    if(kind MATCHES "^(gui|wxbase)")
-        list(APPEND headers ${_tt_pch_wxbase})
+    set(headers ${_tt_pch_test})
+    target_link_libraries(${donor} PRIVATE GTest::gtest)
+    target_compile_options(${donor} PRIVATE ${TT_TEST_OPTIMIZE_FLAGS})
+    if(kind MATCHES "^wx_")
+        list(APPEND headers ${_tt_pch_wx})
         target_link_libraries(${donor} PRIVATE tt::wxbase)
-    endif()
-    if(kind MATCHES "^gui")
-        list(APPEND headers ${_tt_pch_wxgui})
-        target_link_libraries(${donor} PRIVATE tt::wxgui)
-    endif()
-    if(kind MATCHES "_test")
-        list(APPEND headers ${_tt_pch_gtest})
-        target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
-        target_compile_options(${donor} PRIVATE ${TT_TEST_OPTIMIZE_FLAGS})
     endif()
     if(kind MATCHES "_asan$")
         target_compile_options(${donor} PRIVATE ${TT_SANITIZE_FLAGS})
@@ -152,7 +140,7 @@ function(_tt_pch_targets dir out)
 endfunction()
 
 function(tt_precompile_headers)
-    if(NOT TT_PCH)
+    if(NOT TT_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
     endif()
     _tt_pch_targets(${PROJECT_SOURCE_DIR} targets)
@@ -173,6 +161,9 @@ function(tt_precompile_headers)
             continue()
         endif()
         _tt_pch_kind(${t} kind)
+        if(NOT kind)
+            continue()
+        endif()
         list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
         list(LENGTH sources n)
         if(NOT DEFINED n_${kind})
