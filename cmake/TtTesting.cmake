@@ -27,6 +27,9 @@
 #   SERIAL_CASES regex: only the cases whose names match run alone (those
 #            that count what the whole broker holds).
 #   PRIVATE_HEADERS_OF  the tests see these libraries' private headers.
+# The window tests' shared main (DurodIve/app/tests/GuiTestMain.cpp and
+# ScreenCaptureX11.cpp) in SOURCES is compiled once for all of them: the
+# binary links the object library tt_gui_test_main in its place.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -138,7 +141,24 @@ function(tt_add_test)
         list(APPEND args SERIAL_CASES ${T_SERIAL_CASES})
     endif()
 
+    set(gui_main_sources ${PROJECT_SOURCE_DIR}/DurodIve/app/tests/GuiTestMain.cpp
+                         ${PROJECT_SOURCE_DIR}/DurodIve/app/tests/ScreenCaptureX11.cpp)
+    set(sources)
+    set(gui_main)
+    foreach(s ${T_SOURCES})
+        get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(abs IN_LIST gui_main_sources)
+            set(gui_main tt_gui_test_main)
+        else()
+            list(APPEND sources ${s})
+        endif()
+    endforeach()
+    set(T_SOURCES ${sources})
+
     add_executable(${T_NAME} ${T_SOURCES})
+    if(gui_main)
+        target_link_libraries(${T_NAME} PRIVATE ${gui_main})
+    endif()
     target_compile_options(${T_NAME} PRIVATE ${TT_TEST_OPTIMIZE_FLAGS})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     _tt_register_cases(${T_NAME} "" ${args} LABELS ${labels})
