@@ -310,7 +310,10 @@ TEST_F(AppGameStandInTest, TwoClientsKeepTheirValuesInStepWithinTheirRights)
                                  0),
               0u)
         << sets.front();
-    EXPECT_EQ(m_frame->DataDictGetInt(rita, "v49", -1), 49);
+    // The frame's own values come back through the same list, maybe a
+    // moment after the test's replica had them.
+    EXPECT_TRUE(guitest::WaitUntil([&] { return m_frame->DataDictGetInt(rita, "v49", -1) == 49; },
+                                   kWaitMs));
 
     // The character name goes to the member row at once and with the next
     // batch to the data dictionary.
