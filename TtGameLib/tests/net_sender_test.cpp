@@ -124,8 +124,10 @@ TEST_F(NetSenderTest, LateReplyFollowsItsTimeOut)
     TestService service(manager, queue, Echo);
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
     NetMsg request = Request(3);
-    request.addI32("DELAY_MS", 600);
-    ASSERT_EQ(0, sender->Send(request, 200));
+    // The time-out is the request's time to live as well: long enough for a busy
+    // broker to hand it over before it expires.
+    request.addI32("DELAY_MS", 1200);
+    ASSERT_EQ(0, sender->Send(request, 500));
     ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() >= 2; }, 5000));
     RunLoopFor(200);
 
@@ -144,10 +146,10 @@ TEST_F(NetSenderTest, ReplyPastTheDeadlineIsLateEvenBeforeTheTimerFires)
     TestService service(manager, queue, Echo);
     NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
     NetMsg request = Request(6);
-    request.addI32("DELAY_MS", 300);
-    ASSERT_EQ(0, sender->Send(request, 100));
+    request.addI32("DELAY_MS", 800);
+    ASSERT_EQ(0, sender->Send(request, 400));
     // The GUI thread is busy elsewhere while the deadline passes and the reply comes.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
     ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() >= 2; }, 3000));
     RunLoopFor(200);
     ASSERT_EQ(2u, events.sender.size());
@@ -400,6 +402,12 @@ class RecordingService : public cms::MessageListener
         m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
     }
 
+    size_t CountReceived()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return replyTos.size();
+    }
+
     // Whether a send to each kept reply topic fails because the topic is gone.
     int CountGone()
     {
@@ -547,7 +555,10 @@ TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
         ASSERT_EQ(0, sender->Send(Request(i), 5000));
     NetMsg unanswered = Request(99);
     unanswered.addBool("NO_REPLY", true);
-    ASSERT_EQ(0, sender->Send(unanswered, 100));
+    // The time-out is the message's time to live too: long enough that a busy
+    // broker still hands the request over before it expires.
+    ASSERT_EQ(0, sender->Send(unanswered, 2000));
+    ASSERT_TRUE(RunLoopUntil([&] { return service.CountReceived() == 31; }, 10000));
     ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
     EXPECT_EQ(31u, events.sender.size());
     ASSERT_EQ(31u, service.replyTos.size());
