@@ -171,7 +171,9 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     for (auto _ : state) {
         once(true);
         state.PauseTiming();
-        replies.DeletePendingEvents();
+        // The delivery thread may be queueing a reply meanwhile: processing
+        // takes the handler's lock, which dropping the pending list does not.
+        replies.ProcessPendingEvents();
         state.ResumeTiming();
     }
     if (failed)
@@ -190,7 +192,7 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     hopOut->close();
     replica.Stop();
     game.a.manager.DeleteAll();
-    replies.DeletePendingEvents();
+    replies.ProcessPendingEvents();
 }
 BENCHMARK(BM_SetUntilReadableVsRawHop)
     ->Unit(benchmark::kMicrosecond)
