@@ -430,6 +430,8 @@ TEST_F(AppFramePanelsTest, AddPetAndAddSpellEffectEachKeepOnePane)
                 pets.IsRightDockable());
     EXPECT_TRUE(pets.HasMinimizeButton() && pets.HasMaximizeButton() && pets.IsResizable());
     EXPECT_EQ(wxSize(480, 320), pets.best_size);
+    guitest::PumpFor(200);
+    guitest::SaveScreenshot(panel, "pets_pane");
 
     // The second time: the same pane, its caption put back.
     pets.Caption("Renamed");
@@ -481,6 +483,8 @@ TEST_F(AppFramePanelsTest, ASecondSpellReplacesTheFirstInTheSamePane)
     EXPECT_EQ(6035, spell->GetId());
     EXPECT_EQ("Fireball", panes.GetPane("game_spell").caption);
     EXPECT_EQ("<html><body><h1>Fireball</h1><p>150 feet</p></body></html>", spell->GetPage());
+    guitest::PumpFor(200);
+    guitest::SaveScreenshot(spell, "spell_pane");
 
     m_frame->DisplaySpell(page, nameless);
     EXPECT_EQ(first.get(), panes.GetPane("game_spell").window);

@@ -496,5 +496,12 @@ TEST(ResizeTextInputTest, ACaptionlessFrameSizedByItsBorderHoldsOneTextControl)
     EXPECT_TRUE(text->GetWindowStyleFlag() & wxTE_NO_VSCROLL);
     EXPECT_EQ(wxPoint(0, 0), text->GetPosition());
     EXPECT_EQ(wxSize(220, 90), text->GetSize());
+
+    // Saved as resize-text-input.png into $TT_SCREENSHOT_DIR when that is set.
+    text->SetValue("Two lines\nof text");
+    owner->Show();
+    input->Show();
+    guitest::PumpFor(200);
+    guitest::SaveScreenshot(input, "resize-text-input");
     owner->Destroy();
 }
