@@ -417,6 +417,7 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     // and nothing of the game consumes after the frame has gone.
     const size_t logs = LogPosition(m_player.playerId + " logged off");
     EXPECT_EQ(logs, std::string::npos);
+    const size_t leavingAt = LogText().size();
     wxStopWatch leaving;
     EXPECT_FALSE(m_frame->Close());
     m_frame->Close();
@@ -432,7 +433,9 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     // The inactive mark reaches the services besides the log-off. The two
     // queues race there: a log-off served first ends the session, and the
     // mark is then refused for want of one, when the log-off's own game id
-    // has already made the member inactive. Either way it is served.
+    // has already made the member inactive. Either way it is served. The
+    // services serve the two queues on their own threads, so the refusal's
+    // line may come before the log-off's.
     EXPECT_TRUE(guitest::WaitUntil(
         [&] {
             return Requests(m_player.playerId, GAME_MEMBER_ACTIVATE).size() == 2 ||
@@ -448,7 +451,7 @@ TEST_F(AppGameStandInTest, JoiningAndLeavingAsThePlayerAsTheServicesSeeIt)
     if (activations.size() == 2)
         EXPECT_EQ(activations.back(), "PLAYER_ID=" + m_player.playerId + " ACTIVE=false");
     else
-        EXPECT_NE(log.find(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on", loggedOff),
+        EXPECT_NE(log.find(Queue(GAME_MEMBER_ACTIVATE) + " refused (2): Not logged on", leavingAt),
                   std::string::npos)
             << activations.size();
     EXPECT_EQ(log.find(m_player.playerId + " logged off", loggedOff + 1), std::string::npos);
