@@ -94,3 +94,8 @@ wxString AttributeMap::IndexedKey(const wxString& listName, const wxString& fiel
 {
     return wxString::Format("%s%03d.%s", listName, index, fieldName);
 }
+
+wxString AttributeMap::CountKey(const wxString& listName)
+{
+    return "_" + listName + "-count";
+}

@@ -48,8 +48,9 @@ class AttributeMap
 
     // Key of one field of one item of a list kept in a map: "%s%03d.%s" of the
     // list name, the item index and the field name ("attack007.name"). The
-    // item count goes under "_%s-count" of the list name.
+    // item count goes under CountKey of the list name, "_%s-count".
     static wxString IndexedKey(const wxString& listName, const wxString& fieldName, int index);
+    static wxString CountKey(const wxString& listName);
 
     // Iteration in key order (plain case-sensitive comparison).
     const_iterator begin() const { return m_values.begin(); }

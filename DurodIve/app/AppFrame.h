@@ -1054,8 +1054,8 @@ class AppFrame : public wxFrame,
     bool CanControl(const TTID& owner) const override { return DurodIveHost::CanControl(owner); }
     // The members list replica's row of the player.
     bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
-    // On the game's object senders and its member-update sender; nothing
-    // without them.
+    // On the game's object senders (AppFrameObjects.cpp) and its
+    // member-update sender; nothing without them.
     void SendObjectMessage(int operation, const NetMsg& message) override;
     void SendMemberUpdate(const NetMsg& message) override;
 

@@ -61,12 +61,10 @@ void AppFrame::DataDictSet(const TTID& owner, const wxString& name, const wxStri
                            int32_t treatAs, const TTID& source)
 {
     if (name == "character_name") {
-        if (NetSenderEvt* sender = m_gameLinks.memberUpdate) {
-            NetMsg message;
-            message.addString("PLAYER_ID", owner.str());
-            message.addString("CHARACTER_NAME", ttToUtf8(value));
-            sender->Send(message, kRequestTimeoutMs);
-        }
+        NetMsg message;
+        message.addString("PLAYER_ID", owner.str());
+        message.addString("CHARACTER_NAME", ttToUtf8(value));
+        SendMemberUpdate(message);
     } else if (name == "initiative") {
         NetSenderEvt* sender = m_gameLinks.combatStatus;
         if (!sender) {

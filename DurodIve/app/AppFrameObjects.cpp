@@ -3,6 +3,8 @@
 // topics; each client draws them on the shown page of that durodive. Object
 // edits and fog masks go to the object and durodive services, whose lists
 // bring them back to every client.
+#include <iterator>
+
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/log.h>
@@ -39,14 +41,20 @@ void AppFrame::Send_Object(const ttObject& object, int operation)
 {
     const bool known = operation >= 0 && operation <= 2;
     wxASSERT_MSG(known, "oa >= 0 && oa <= 2");
-    if (!known)
-        return;
-    NetSenderEvt* sender = m_durodiveSenders.object[operation];
-    if (!sender)
+    // Nothing is encoded without a game to send it to.
+    if (!known || !m_durodiveSenders.object[operation])
         return;
     NetMsg message;
     object.MsgEncode(message);
-    sender->Send(message, kRequestTimeoutMs);
+    SendObjectMessage(operation, message);
+}
+
+void AppFrame::SendObjectMessage(int operation, const NetMsg& message)
+{
+    if (operation < 0 || operation >= int(std::size(m_durodiveSenders.object)))
+        return;
+    if (NetSenderEvt* sender = m_durodiveSenders.object[operation])
+        sender->Send(message, kRequestTimeoutMs);
 }
 
 void AppFrame::Send_DurodIveDoodle(const TTID& durodiveId, std::vector<ttPoint>& points)
@@ -76,8 +84,7 @@ void AppFrame::Send_DurodIvePing(const TTID& durodiveId, const std::vector<PingM
 
 void AppFrame::SendObjectUpdate(const NetMsg& update)
 {
-    if (NetSenderEvt* sender = m_durodiveSenders.object[OBJECT_UPDATE])
-        sender->Send(update, kRequestTimeoutMs);
+    SendObjectMessage(OBJECT_UPDATE, update);
 }
 
 void AppFrame::Send_DurodIveMask(const NetMsg& message)

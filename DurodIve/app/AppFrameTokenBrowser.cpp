@@ -7,6 +7,7 @@
 
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/panels/AppPanelObjects.h"
+#include "TtGameLib/AttributeMap.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -44,7 +45,7 @@ void AppFrame::FileToken(const AppAssetPtr& token)
     wxTreeCtrl& tree = m_panelObjects->GetTree();
     const AttributeMap& attributes = token->attributes;
     const wxString name = attributes.GetString("name");
-    if (attributes.GetInt(wxString::Format("_%s-count", "children"), -1) >= 1) {
+    if (attributes.GetInt(AttributeMap::CountKey("children"), -1) >= 1) {
         const wxTreeItemId group =
             tree.AppendItem(TokenCategoryItem(attributes.GetString("category", "Unknown")),
                             attributes.GetString("name", "No Name!"), -1, -1, new TokenData(token));

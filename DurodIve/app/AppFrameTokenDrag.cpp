@@ -41,14 +41,6 @@ bool AppFrame::GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row)
     return true;
 }
 
-void AppFrame::SendObjectMessage(int operation, const NetMsg& message)
-{
-    if (operation < 0 || operation > 2)
-        return;
-    if (NetSenderEvt* sender = m_durodiveSenders.object[operation])
-        sender->Send(message, kRequestTimeoutMs);
-}
-
 void AppFrame::SendMemberUpdate(const NetMsg& message)
 {
     if (NetSenderEvt* sender = m_gameLinks.memberUpdate)

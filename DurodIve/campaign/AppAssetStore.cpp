@@ -180,7 +180,7 @@ void AppAssetStore::ReadArray(AppAsset& asset, const wxString& file, const wxXml
                 attributes.SetString(AttributeMap::IndexedKey(prefix, a->GetName(), index), value);
         }
     }
-    attributes.SetInt("_" + prefix + "-count", index);
+    attributes.SetInt(AttributeMap::CountKey(prefix), index);
 }
 
 void AppAssetStore::AddAsset(const AppAssetPtr& asset)

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include <wx/choice.h>
-#include <wx/clntdata.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
@@ -149,11 +148,9 @@ void AppPanelDurodIve::OnChatEnter(wxCommandEvent&)
 
 void AppPanelDurodIve::OnRecipientChoice(wxCommandEvent& event)
 {
-    const int selection = event.GetSelection();
-    if (selection == wxNOT_FOUND)
-        return;
-    if (m_recipients->GetClientObject(selection))
-        m_host.SelectPlayer(ChatRecipientAt(*m_recipients, selection));
+    const TTID recipient = ChatRecipientAt(*m_recipients, event.GetSelection());
+    if (!recipient.IsEmpty())
+        m_host.SelectPlayer(recipient);
 }
 
 void AppPanelDurodIve::SelectRecipient(const TTID& playerId)

@@ -12,6 +12,7 @@
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
+#include "TtGameLib/AttributeMap.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
 
@@ -225,14 +226,14 @@ void WndDurodIve::placeMarker()
     }
     wxString value;
     TTID imageId;
-    if (Host().GetAssetAttribute(assetId, wxString::Format("_%s-count", "image_id"), value)) {
+    if (Host().GetAssetAttribute(assetId, AttributeMap::CountKey("image_id"), value)) {
         long count = -1;
         if (!value.ToLong(&count))
             count = -1;
         if (count > 0) {
             const int i = int(ttRand() % unsigned(count));
             if (Host().GetAssetAttribute(
-                    assetId, wxString::Format("%s%03d.%s", "image_id", i, "image_id"), value))
+                    assetId, AttributeMap::IndexedKey("image_id", "image_id", i), value))
                 imageId = TTID(value.utf8_str().data());
         }
     } else if (Host().GetAssetAttribute(assetId, "image_id", value)) {

@@ -55,7 +55,7 @@ void AppPanelChat::OnRecipientChoice(wxCommandEvent& event)
 {
     // A line typed here goes to the frame's recipient, so the choice must
     // change it.
-    const int selection = event.GetSelection();
-    if (selection != wxNOT_FOUND && m_chosen && m_recipients->GetClientObject(selection))
-        m_chosen(ChatRecipientAt(*m_recipients, selection));
+    const TTID recipient = ChatRecipientAt(*m_recipients, event.GetSelection());
+    if (!recipient.IsEmpty() && m_chosen)
+        m_chosen(recipient);
 }

@@ -24,14 +24,14 @@ TTID DragImageId(const AppAsset& asset, TokenDragHost& host)
 {
     const AttributeMap& a = asset.attributes;
     TTID imageId = a.GetTTID("image_id");
-    if (a.Has("_image_id-count")) {
-        const int n = a.GetInt("_image_id-count", -1);
+    if (a.Has(AttributeMap::CountKey("image_id"))) {
+        const int n = a.GetInt(AttributeMap::CountKey("image_id"), -1);
         if (n > 0)
             imageId =
                 a.GetTTID(AttributeMap::IndexedKey("image_id", "image_id", int(ttRand() % n)));
         return imageId;
     }
-    const int n = a.Has("_children-count") ? a.GetInt("_children-count", -1) : -1;
+    const int n = a.GetInt(AttributeMap::CountKey("children"), -1);
     std::vector<TTID> pictures;
     for (int i = 0; i < n; ++i)
         if (const AppAssetPtr child =
