@@ -21,7 +21,12 @@ function(_tt_forward_headers root)
         if(NOT EXISTS ${abs})
             message(FATAL_ERROR "tt_headers: ${abs} does not exist")
         endif()
-        file(GENERATE OUTPUT ${root}/${rel} CONTENT "#include \"${abs}\"\n")
+        # The forwarding header names its target relative to itself, so that
+        # the preprocessed sources of two clones in different folders are the
+        # same (the compiler cache then shares their objects).
+        get_filename_component(out_dir ${root}/${rel} DIRECTORY)
+        file(RELATIVE_PATH target_rel ${out_dir} ${abs})
+        file(GENERATE OUTPUT ${root}/${rel} CONTENT "#include \"${target_rel}\"\n")
     endforeach()
 endfunction()
 
