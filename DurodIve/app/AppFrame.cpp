@@ -2,6 +2,8 @@
 // and what the application object asks of its main window.
 #include "DurodIve/app/AppFrame.h"
 
+#include <vector>
+
 #include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/aui/auibar.h>
@@ -16,11 +18,10 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppEvents.h"
+#include "DurodIve/app/AppFrameCommandTable.h"
 #include "DurodIve/app/AppPanelLog.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
-#include "DurodIve/durodive/WndDurodIve.h"
-#include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
@@ -48,16 +49,8 @@ wxAuiPaneInfo SidePane(const char* name, const char* caption)
 
 }  // namespace
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
-    EVT_MENU(wxID_EXIT, AppFrame::OnMenuExit)
-    EVT_MENU(ID_SETUP, AppFrame::OnMenuSetup)
-    EVT_MENU(ID_IMPORT_TOKEN, AppFrame::OnMenuImportToken)
-wxEND_EVENT_TABLE()
-
 AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style, const wxString& name)
-    // clang-format on
     : wxFrame(parent, id, title, pos, size, style, name),
       m_mgr(nullptr, wxAUI_MGR_DEFAULT),
       m_resourceStore(wxString())
@@ -65,8 +58,6 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     AppDurodIve& app = wxGetApp();
     app.SetMainFrame(this);
 
-    const wxBitmap tools[4] = {ToolPicture("cursor.png"), ToolPicture("scribble.png"),
-                               ToolPicture("text_local.png"), ToolPicture("text_global.png")};
     SetIcon(app.GetIcon());
 
     m_mgr.SetFlags(wxAUI_MGR_ALLOW_FLOATING);
@@ -74,7 +65,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_mgr.SetManagedWindow(this);
 
     BuildStatusBar();
-    BuildToolBar(tools);
+    BuildToolBar();
 
     m_notebook =
         new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_NB_DEFAULT_STYLE);
@@ -103,12 +94,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_panelDiceRoll->SetSize(wxSize(424, 76));
     m_mgr.Update();
 
-    wxAcceleratorEntry keys[] = {
-        {wxACCEL_NORMAL, WXK_F5, ID_BEGIN_COMBAT}, {wxACCEL_NORMAL, WXK_F6, ID_PREVIOUS_PLAYER},
-        {wxACCEL_NORMAL, WXK_F7, ID_NEXT_PLAYER},  {wxACCEL_NORMAL, WXK_F8, ID_END_COMBAT},
-        {wxACCEL_NORMAL, WXK_F9, ID_END_MY_ROUND}, {wxACCEL_NORMAL, WXK_F11, ID_FULL_SCREEN},
-    };
-    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+    BuildAccelerators();
 
     m_imageLoading =
         std::make_unique<wxImage>(app.LoadArchiveImage("loading.png", wxBITMAP_TYPE_PNG));
@@ -168,92 +154,104 @@ void AppFrame::BuildStatusBar()
                      wxDefaultSize, 0, wxDefaultValidator, "button");
 }
 
-void AppFrame::BuildToolBar(const wxBitmap tools[4])
+void AppFrame::BuildToolBar()
 {
     m_toolBar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
-    m_toolBar->AddTool(ID_TOOL_SELECT, "Select", tools[0], "Select Cursor", wxITEM_RADIO);
-    m_toolBar->AddTool(ID_TOOL_DOODLE, "Doodle", tools[1], "Free-form Drawing", wxITEM_RADIO);
-    m_toolBar->AddTool(ID_TOOL_PRIVATE_NOTE, "PrivateNote", tools[2], "Add Private Note",
-                       wxITEM_RADIO);
-    m_toolBar->AddTool(ID_TOOL_PUBLIC_NOTE, "PublicNote", tools[3], "Add Public Note",
-                       wxITEM_RADIO);
-    m_toolBar->AddTool(ID_TOOL_UNDO, "Undo", wxArtProvider::GetBitmap(wxART_UNDO, wxART_TOOLBAR),
-                       "Undo", wxITEM_NORMAL);
-    m_toolBar->AddTool(ID_TOOL_REDO, "Redo", wxArtProvider::GetBitmap(wxART_REDO, wxART_TOOLBAR),
-                       "Redo", wxITEM_NORMAL);
+    AddTools(false);
+}
+
+void AppFrame::AddTools(bool refereeTools)
+{
+    for (int id : AppFrameToolBarLayout()) {
+        const AppCommandRow* row = FindAppFrameCommand(id);
+        if (!row || ((row->flags & kCommandRefereeTool) != 0) != refereeTools)
+            continue;
+        const wxBitmap picture = (row->flags & kCommandStockPicture)
+                                     ? wxArtProvider::GetBitmap(row->picture, wxART_TOOLBAR)
+                                     : ToolPicture(row->picture);
+        m_toolBar->AddTool(id, wxString::FromUTF8(row->label), picture,
+                           wxString::FromUTF8(row->help), row->kind);
+    }
     m_toolBar->Realize();
 }
 
 void AppFrame::BuildMenus()
 {
-    m_menuFile = new wxMenu;
-    m_menuFile->Append(ID_SETUP, "Setup");
-    m_menuFile->AppendSeparator();
-    m_menuFile->Append(ID_IMPORT_TOKEN, "Import Token");
-    m_menuFile->Append(ID_EXPORT_CHARACTER, "Export Character");
-    m_menuFile->AppendSeparator();
-    m_menuFile->Append(ID_GENERATE_TTIDS, "Generate Several TTID's");
-    m_menuFile->Append(wxID_EXIT);
-
-    m_menuCampaign = new wxMenu;
-    m_menuCampaign->Append(ID_CREATE_DYNAMIC_DURODIVE, "Create &Dynamic Table Top");
-    m_menuCampaign->Enable(ID_CREATE_DYNAMIC_DURODIVE, false);
-    m_menuCampaign->Append(ID_CREATE_DURODIVE_FROM_FILE, "Create Table Top from &File");
-    m_menuCampaign->AppendSeparator();
-    m_menuCampaign->Append(ID_CREATE_HANDOUT, "Create Handout");
-    m_menuCampaign->Enable(ID_CREATE_HANDOUT, false);
-    m_menuCampaign->Append(ID_IMPORT_HANDOUT, "Import Handout");
-    m_menuCampaign->AppendSeparator();
-    m_menuCampaign->Append(ID_MANAGE_CAMPAIGN, "Manage Campaign");
-
-    m_menuRecentDurodIves = new wxMenu;
-    m_menuDurodIves = new wxMenu;
-    m_menuDurodIves->Append(ID_LOAD_INSTANT_DURODIVE, "Load Instant Durodive!");
-    m_menuDurodIves->Enable(ID_LOAD_INSTANT_DURODIVE, false);
-    m_menuDurodIves->Append(ID_RECENT_DURODIVES, "Recent Durodives", m_menuRecentDurodIves);
-    m_menuDurodIves->Enable(ID_RECENT_DURODIVES, false);
-    m_menuDurodIves->AppendSeparator();
-    m_menuDurodIves->Append(ID_UNLOAD_DURODIVE, "Unload Durodive");
-    m_menuDurodIves->Enable(ID_UNLOAD_DURODIVE, false);
-    m_menuDurodIves->AppendSeparator();
-
-    m_menuHandouts = new wxMenu;
-
-    m_menuPlayers = new wxMenu;
-    m_menuPlayers->Append(ID_END_MY_ROUND, KeyHintLabel("End My Round", "F9"));
-    m_menuPlayers->Append(ID_NEXT_TOKEN, KeyHintLabel("Next Token", "Tab"));
-    m_menuPlayers->AppendSeparator();
-    m_menuPlayers->Append(ID_ADD_PET, "Add Pet");
-    m_menuPlayers->Append(ID_ADD_SPELL_EFFECT, "Add Spell Effect");
-    m_menuPlayers->AppendSeparator();
-
-    m_menuReferee = new wxMenu;
-    m_menuReferee->Append(ID_BEGIN_COMBAT, KeyHintLabel("Begin Combat", "F5"));
-    m_menuReferee->Append(ID_PREVIOUS_PLAYER, KeyHintLabel("Previous Player (Oops!)", "F6"));
-    m_menuReferee->Append(ID_NEXT_PLAYER, KeyHintLabel("Next Player", "F7"));
-    m_menuReferee->Append(ID_END_COMBAT, KeyHintLabel("End Combat", "F8"));
-
-    m_menuGameResources = new wxMenu;
-
-    m_menuWindow = new wxMenu;
-    m_menuWindow->AppendCheckItem(ID_FULL_SCREEN, KeyHintLabel("Full Screen Mode", "F11"));
-    m_menuWindow->AppendSeparator();
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_DICE_ROLLER, "Dice Roller");
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_PLAYERS, "Players");
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_CHAT, "Popup Chat");
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_FILE_SHARE, "Shared Game Objects");
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_OBJECTS, "Token Browser");
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_MAP_LAYOUT, "Map Layout");
-    m_menuWindow->Enable(ID_TOGGLE_MAP_LAYOUT, false);
-    m_menuWindow->AppendSeparator();
-    m_menuWindow->AppendCheckItem(ID_TOGGLE_TOOLBAR, "Toolbar");
-
     m_menuBar = new wxMenuBar;
-    m_menuBar->Append(m_menuFile, _("&File"));
-    m_menuBar->Append(m_menuDurodIves, "&DurodIves");
-    m_menuBar->Append(m_menuHandouts, "&Handouts");
-    m_menuBar->Append(m_menuPlayers, "&Players");
+    for (const AppMenuLayout& layout : AppFrameMenuLayout()) {
+        wxMenu* menu = new wxMenu;
+        MenuOf(layout.menu) = menu;
+        for (int id : layout.entries)
+            AppendCommand(*menu, id);
+        if (layout.offer == AppMenuOffer::FromTheStart)
+            m_menuBar->Append(menu, wxString::FromUTF8(layout.title));
+    }
+}
+
+void AppFrame::AttachGameMenus()
+{
+    for (const AppMenuLayout& layout : AppFrameMenuLayout()) {
+        wxMenu* menu = MenuOf(layout.menu);
+        const bool offered = layout.offer == AppMenuOffer::GameStart ||
+                             (layout.offer == AppMenuOffer::RefereeGameStart && m_isReferee);
+        if (offered && !menu->GetMenuBar())
+            m_menuBar->Append(menu, wxString::FromUTF8(layout.title));
+    }
+    if (m_isReferee)
+        AddRefereeTools();
+    UpdateCommands();
+    m_mgr.Update();
+}
+
+void AppFrame::AppendCommand(wxMenu& menu, int id)
+{
+    const AppCommandRow* row = id == kMenuSeparator ? nullptr : FindAppFrameCommand(id);
+    if (!row || !row->label) {
+        menu.AppendSeparator();
+        return;
+    }
+    const wxString label =
+        row->hint ? KeyHintLabel(row->label, row->hint) : wxString::FromUTF8(row->label);
+    if (row->flags & kCommandSubMenu) {
+        // The table's one sub-menu, filled by nothing yet.
+        m_menuRecentDurodIves = new wxMenu;
+        menu.Append(id, label, m_menuRecentDurodIves);
+    } else {
+        menu.Append(id, label, wxString(), row->kind);
+    }
+}
+
+wxMenu*& AppFrame::MenuOf(AppFrameMenu menu)
+{
+    switch (menu) {
+        case AppFrameMenu::File:
+            return m_menuFile;
+        case AppFrameMenu::DurodIves:
+            return m_menuDurodIves;
+        case AppFrameMenu::Handouts:
+            return m_menuHandouts;
+        case AppFrameMenu::Players:
+            return m_menuPlayers;
+        case AppFrameMenu::Referee:
+            return m_menuReferee;
+        case AppFrameMenu::Campaign:
+            return m_menuCampaign;
+        case AppFrameMenu::GameResources:
+            return m_menuGameResources;
+        case AppFrameMenu::Window:
+            break;
+    }
+    return m_menuWindow;
+}
+
+void AppFrame::BuildAccelerators()
+{
+    std::vector<wxAcceleratorEntry> keys;
+    for (const AppCommandRow& row : AppFrameCommandRows())
+        if (row.key)
+            keys.emplace_back(wxACCEL_NORMAL, row.key, row.first);
+    SetAcceleratorTable(wxAcceleratorTable(int(keys.size()), keys.data()));
 }
 
 void AppFrame::AddPanes()
@@ -294,11 +292,7 @@ void AppFrame::BindGameEvents()
           ttSharedEvent::DamageRoll, ttSharedEvent::CriticalDamageRoll})
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuRuleSetList, this, kRuleSetMenuFirstId, kRuleSetMenuLastId);
-    BindDurodIveMenus();
     BindPanels();
-    Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerSheet, this, PlayersMenuIds::kFirst,
-         PlayersMenuIds::kLast);
     m_chatRefreshTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &AppFrame::OnChatRefreshTimer, this, m_chatRefreshTimer.GetId());
 }
@@ -332,25 +326,7 @@ void AppFrame::ShowMainWindow()
 
 void AppFrame::UpdateEditMenu()
 {
-    AppPanel* page = nullptr;
-    if (m_notebook && m_notebook->GetSelection() != wxNOT_FOUND)
-        page = dynamic_cast<AppPanel*>(m_notebook->GetPage(m_notebook->GetSelection()));
-    const AppUndoSource* undo = nullptr;
-    if (page && page->GetKind() == APP_PANEL_DURODIVE)
-        undo = dynamic_cast<const AppUndoSource*>(page);
-    // The current durodive window's work queue.
-    const WndDurodIve* window = GetCurrentDurodIve(true);
-    const WorkQueue* queue = window ? window->Queue : nullptr;
-    if (queue || undo) {
-        m_toolBar->EnableTool(ID_TOOL_UNDO, queue ? queue->GetUndoCount() > 0 : undo->CanUndo());
-        m_toolBar->EnableTool(ID_TOOL_REDO, queue ? queue->GetRedoCount() > 0 : undo->CanRedo());
-        if (m_isReferee)
-            m_toolBar->EnableTool(ID_TOOL_REVEAL_AREA, true);
-    } else {
-        m_toolBar->EnableTool(ID_TOOL_UNDO, false);
-        m_toolBar->EnableTool(ID_TOOL_REDO, false);
-    }
-    m_toolBar->Refresh();
+    UpdateCommands();
     m_mgr.Update();
 }
 

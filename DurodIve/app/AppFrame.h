@@ -87,6 +87,8 @@ class wxButton;
 class wxGauge;
 class wxMenu;
 class AppPanel;
+struct AppCommandState;
+enum class AppFrameMenu;
 
 // What a page with an undo queue tells the frame's Undo and Redo tools; the
 // durodive pages implement it.
@@ -114,7 +116,8 @@ struct AppGameLinks
     NetList* dataDictionary = nullptr;                  // replica of ".LIST.DATA_DICTIONARY"
 };
 
-// Command ids of the frame's menus, tools and accelerators.
+// Command ids of the frame's menus, tools and accelerators (their labels,
+// keys, pictures, conditions and handlers: AppFrameCommandTable.h).
 enum AppFrameCommand : int
 {
     ID_SETUP = 6000,
@@ -192,10 +195,14 @@ class AppFrame : public wxFrame,
     // Status lines of the file logger go to status field 0.
     void ShowLogStatus(const wxString& line) override;
 
-    // Brings Undo (6043) and Redo (6044) up to date with the current page's
-    // undo queue (both disabled without a durodive page; 6041 enabled there
-    // for the referee), then applies the pane layout.
+    // UpdateCommands, which brings Undo (6043) and Redo (6044) up to date
+    // with the current page's undo queue, then applies the pane layout.
     void UpdateEditMenu();
+    // Enables every entry of the frame's menus, every tool and the status
+    // bar's button by its row of the command table (AppFrameCommandTable.h):
+    // enabled when the row has a handler and its condition holds over the
+    // frame's state; an entry without a row is disabled.
+    void UpdateCommands();
     // Places the gauge in status field 2 and the button in field 1.
     void OnStatusBarSize(wxSizeEvent& event);
 
@@ -521,16 +528,15 @@ class AppFrame : public wxFrame,
                                const wxPoint& origin, int facing);
     void OnMenuImportToken(wxCommandEvent& event);
 
-    // Frame commands (AppFrameCommands.cpp), bound by BindCommands. The
-    // referee-only ones (the map layout pane 6027, the Reveal 6041 and Marker
-    // 6048 tools) check the referee flag themselves, since a queued command
-    // reaches them whatever the menus and tools offer.
+    // Frame commands (AppFrameCommands.cpp). BindCommands binds the handler
+    // of every row of the command table. The referee-only ones (the map
+    // layout pane 6027, the Reveal 6041 and Marker 6048 tools) check the
+    // referee flag themselves, since a queued command reaches them whatever
+    // the menus and tools offer.
     //
     // A menu opens: "&Window" checks 6020 in full-screen mode and each view
-    // toggle whose pane is shown; "&File" enables 6011 only with a
-    // character-sheet page, whose absence puts back the label "Export
-    // Character"; "&DurodIves" enables 6006 for the referee with a durodive
-    // page. Other menus: nothing.
+    // toggle whose pane is shown; "&File" puts back the label "Export
+    // Character" without a character-sheet page. Then UpdateCommands.
     void OnMenuOpen(wxMenuEvent& event);
     // 6021 to 6027: flips the hidden state of the command's pane.
     void OnMenuTogglePane(wxCommandEvent& event);
@@ -555,11 +561,18 @@ class AppFrame : public wxFrame,
     static wxString KeyHintLabel(const char* text, const char* key);
 
     // The referee's tools, Reveal (6041) and Marker (6048), at the end of
-    // the tool bar; the game start adds them once.
+    // the tool bar; the game start adds them once. Then UpdateCommands.
     void AddRefereeTools();
+    // The game start's menus and tools: for the referee "&Referee",
+    // "&Campaign" and the referee's tools, then for everybody "&Game
+    // Resources" and "&Window", each appended once; then UpdateCommands and
+    // the pane layout.
+    void AttachGameMenus();
 
   private:
     void BindCommands();
+    // What the command table's conditions look at.
+    AppCommandState CommandState();
     // A tool picture of the image archive, scaled to 24 by 24.
     static wxBitmap ToolPicture(const wxString& name);
 
@@ -598,7 +611,6 @@ class AppFrame : public wxFrame,
     bool PlayInstantDurodIve(const DurodIveFile& record);
 
   private:
-    void BindDurodIveCommands();
     InstantDurodIveChooser m_instantDurodIveChooser;
 
   public:
@@ -654,8 +666,15 @@ class AppFrame : public wxFrame,
     friend struct AppFrameTestAccess;
 
     void BuildStatusBar();
-    void BuildToolBar(const wxBitmap tools[4]);
+    // The menus, the tool bar and the accelerators as the command table and
+    // its layouts give them; the tool bar without the referee's tools.
+    void BuildToolBar();
+    void AddTools(bool refereeTools);
     void BuildMenus();
+    void AppendCommand(wxMenu& menu, int id);
+    void BuildAccelerators();
+    // The member that holds that menu.
+    wxMenu*& MenuOf(AppFrameMenu menu);
     void AddPanes();
     void BindGameEvents();
     // The value text of the owner's variable in the replica (empty for a row
@@ -931,8 +950,6 @@ class AppFrame : public wxFrame,
     void SetDurodIveLinks(const DurodIveLinks& links) { m_durodiveLinks = links; }
 
   private:
-    // The menu commands, bound once by the constructor.
-    void BindDurodIveMenus();
     // The game's links and the two lists' item events (game start), and
     // their end (leaving).
     void StartDurodIveLists();
@@ -1058,7 +1075,4 @@ class AppFrame : public wxFrame,
     // member-update sender; nothing without them.
     void SendObjectMessage(int operation, const NetMsg& message) override;
     void SendMemberUpdate(const NetMsg& message) override;
-
-  private:
-    wxDECLARE_EVENT_TABLE();
 };

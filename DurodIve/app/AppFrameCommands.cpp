@@ -1,16 +1,21 @@
-// AppFrame's commands of the menus and tools that work on the frame itself:
-// the menu-open refresh, the view toggles, full screen, the durodive tool
-// modes, the id generator and the spare timer.
+// AppFrame's commands: their binding and enabling from the command table,
+// and those of the menus and tools that work on the frame itself: the
+// menu-open refresh, the view toggles, full screen, the durodive tool modes,
+// the id generator and the spare timer.
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
+#include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppFrameCommandTable.h"
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/TTID.h"
 
 namespace {
@@ -66,30 +71,98 @@ int ToolModeOf(int command)
 void AppFrame::BindCommands()
 {
     Bind(wxEVT_MENU_OPEN, &AppFrame::OnMenuOpen, this);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuTogglePane, this, ID_TOGGLE_DICE_ROLLER,
-         ID_TOGGLE_MAP_LAYOUT);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuFullScreen, this, ID_FULL_SCREEN);
-    for (int tool : {ID_TOOL_REVEAL_AREA, ID_TOOL_SELECT, ID_TOOL_PRIVATE_NOTE, ID_TOOL_PUBLIC_NOTE,
-                     ID_TOOL_DOODLE, ID_TOOL_ADD_MARKER, ID_TOOL_NO_MOUSE_ACTION})
-        Bind(wxEVT_MENU, &AppFrame::OnToolMode, this, tool);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuGenerateTTIDs, this, ID_GENERATE_TTIDS);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuToggleTimer, this, ID_SPARE_TIMER_TOGGLE);
-    BindDurodIveCommands();
+    for (const AppCommandRow& row : AppFrameCommandRows()) {
+        if (!row.handler)
+            continue;
+        Bind(wxEVT_MENU, row.handler, this, row.first, row.last);
+        if (row.flags & kCommandButton)
+            Bind(wxEVT_BUTTON, row.handler, this, row.first, row.last);
+    }
+}
+
+AppCommandState AppFrame::CommandState()
+{
+    AppCommandState state;
+    state.referee = m_isReferee;
+    state.durodivePage = GetAppPanel(APP_PANEL_DURODIVE) != nullptr;
+    state.charSheetPage = GetAppPanel(APP_PANEL_CHAR_SHEET) != nullptr;
+    state.instantDurodIves = bool(m_instantDurodIveChooser);
+    // The current durodive window's work queue, else what the current
+    // durodive page says of its own.
+    const AppUndoSource* undo = nullptr;
+    if (m_notebook && m_notebook->GetSelection() != wxNOT_FOUND) {
+        const auto* page = dynamic_cast<AppPanel*>(m_notebook->GetPage(m_notebook->GetSelection()));
+        if (page && page->GetKind() == APP_PANEL_DURODIVE)
+            undo = dynamic_cast<const AppUndoSource*>(page);
+    }
+    const WndDurodIve* window = GetCurrentDurodIve(true);
+    if (const WorkQueue* queue = window ? window->Queue : nullptr) {
+        state.canUndo = queue->GetUndoCount() > 0;
+        state.canRedo = queue->GetRedoCount() > 0;
+    } else if (undo) {
+        state.canUndo = undo->CanUndo();
+        state.canRedo = undo->CanRedo();
+    }
+    return state;
+}
+
+namespace {
+
+// Enables the menu's entries by their rows; an entry without a row has no
+// handler the frame knows and is disabled. A sub-menu without a row is
+// enabled when one of its entries is. True when an entry is enabled.
+bool EnableMenuItems(wxMenu& menu, const AppCommandState& state)
+{
+    bool any = false;
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        const AppCommandRow* row = FindAppFrameCommand(item->GetId());
+        bool enabled = row && IsAppCommandEnabled(*row, state);
+        if (wxMenu* sub = item->GetSubMenu()) {
+            const bool entries = EnableMenuItems(*sub, state);
+            if (!row)
+                enabled = entries;
+        }
+        item->Enable(enabled);
+        any = any || enabled;
+    }
+    return any;
+}
+
+}  // namespace
+
+void AppFrame::UpdateCommands()
+{
+    const AppCommandState state = CommandState();
+    for (const AppMenuLayout& layout : AppFrameMenuLayout())
+        if (wxMenu* menu = MenuOf(layout.menu))
+            EnableMenuItems(*menu, state);
+    auto enabled = [&state](int id) {
+        const AppCommandRow* row = FindAppFrameCommand(id);
+        return row && IsAppCommandEnabled(*row, state);
+    };
+    if (m_toolBar) {
+        for (size_t i = 0; i < m_toolBar->GetToolCount(); ++i) {
+            const int id = m_toolBar->FindToolByIndex(i)->GetId();
+            m_toolBar->EnableTool(id, enabled(id));
+        }
+        m_toolBar->Refresh();
+    }
+    if (m_endTurnButton)
+        m_endTurnButton->Enable(enabled(m_endTurnButton->GetId()));
 }
 
 void AppFrame::AddRefereeTools()
 {
     if (m_toolBar->FindTool(ID_TOOL_REVEAL_AREA))
         return;
-    m_toolBar->AddTool(ID_TOOL_REVEAL_AREA, "Reveal", ToolPicture("reveal.png"), "Reveal Area",
-                       wxITEM_RADIO);
-    m_toolBar->AddTool(ID_TOOL_ADD_MARKER, "Marker", ToolPicture("star.png"), "Add Marker",
-                       wxITEM_RADIO);
-    m_toolBar->Realize();
+    AddTools(true);
     // The tool-bar pane keeps the size of its first tools until told.
     wxAuiPaneInfo& pane = m_mgr.GetPane(m_toolBar);
     if (pane.IsOk())
         pane.BestSize(m_toolBar->GetBestSize());
+    UpdateCommands();
     m_mgr.Update();
 }
 
@@ -128,17 +201,12 @@ void AppFrame::OnMenuOpen(wxMenuEvent& event)
             const wxAuiPaneInfo& pane = m_mgr.GetPane(TogglePaneName(command));
             m_menuWindow->Check(command, pane.IsOk() && pane.IsShown());
         }
-    } else if (menu == m_menuFile) {
-        // Character sheets are pages of their own kind; the label names the
-        // character once the sheet's player row is found.
-        AppPanel* sheet = GetAppPanel(APP_PANEL_CHAR_SHEET);
-        m_menuFile->Enable(ID_EXPORT_CHARACTER, sheet != nullptr);
-        if (!sheet)
-            m_menuFile->SetLabel(ID_EXPORT_CHARACTER, "Export Character");
-    } else if (menu == m_menuDurodIves) {
-        m_menuDurodIves->Enable(ID_UNLOAD_DURODIVE,
-                                m_isReferee && GetAppPanel(APP_PANEL_DURODIVE) != nullptr);
+    } else if (menu == m_menuFile && !GetAppPanel(APP_PANEL_CHAR_SHEET)) {
+        // The label names the character of a sheet page; without one it is
+        // put back.
+        m_menuFile->SetLabel(ID_EXPORT_CHARACTER, "Export Character");
     }
+    UpdateCommands();
 }
 
 void AppFrame::OnMenuTogglePane(wxCommandEvent& event)

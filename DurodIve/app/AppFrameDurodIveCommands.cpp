@@ -8,14 +8,6 @@
 #include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/DurodIveFile.h"
 
-void AppFrame::BindDurodIveCommands()
-{
-    Bind(wxEVT_MENU, &AppFrame::OnUndo, this, ID_TOOL_UNDO);
-    Bind(wxEVT_MENU, &AppFrame::OnRedo, this, ID_TOOL_REDO);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuUnloadDurodIve, this, ID_UNLOAD_DURODIVE);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuInstantDurodIve, this, ID_LOAD_INSTANT_DURODIVE);
-}
-
 WndDurodIve* AppFrame::GetCurrentDurodIve(bool)
 {
     if (!m_notebook || m_notebook->GetSelection() == wxNOT_FOUND)

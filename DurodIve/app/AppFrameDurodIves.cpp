@@ -45,14 +45,6 @@ ListChange ChangeOf(int kind)
 
 }  // namespace
 
-void AppFrame::BindDurodIveMenus()
-{
-    Bind(wxEVT_MENU, &AppFrame::OnMenuDurodIve, this, PageMenuIds::kDurodIveFirst,
-         PageMenuIds::kDurodIveLast);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuHandout, this, PageMenuIds::kHandoutFirst,
-         PageMenuIds::kHandoutLast);
-}
-
 void AppFrame::StartDurodIveLists()
 {
     AppDurodIve& app = wxGetApp();

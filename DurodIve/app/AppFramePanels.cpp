@@ -47,7 +47,6 @@ void AppFrame::BindPanels()
     Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &AppFrame::OnNotebookPageChanged, this, notebook);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &AppFrame::OnNotebookPageClose, this, notebook);
     Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &AppFrame::OnNotebookPageClosed, this, notebook);
-    Bind(wxEVT_MENU, &AppFrame::OnMenuAddPetOrEffect, this, ID_ADD_PET, ID_ADD_SPELL_EFFECT);
     m_panelChat->SetRecipientHandlers(
         [this](wxChoice& choice, wxTextCtrl& entry) { LoadChatRecipients(choice, entry); },
         [this](const TTID& playerId) { SelectPlayer(playerId); });

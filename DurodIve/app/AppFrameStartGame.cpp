@@ -155,21 +155,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
 
-    if (m_isReferee) {
-        m_menuDurodIves->Enable(ID_LOAD_INSTANT_DURODIVE, true);
-        m_menuDurodIves->Enable(ID_RECENT_DURODIVES, true);
-        if (m_menuBar->FindMenu("&Referee") == wxNOT_FOUND)
-            m_menuBar->Append(m_menuReferee, "&Referee");
-        if (m_menuBar->FindMenu("&Campaign") == wxNOT_FOUND)
-            m_menuBar->Append(m_menuCampaign, "&Campaign");
-        m_menuWindow->Enable(ID_TOGGLE_MAP_LAYOUT, true);
-        AddRefereeTools();
-    }
-    if (m_menuBar->FindMenu("&Game Resources") == wxNOT_FOUND)
-        m_menuBar->Append(m_menuGameResources, "&Game Resources");
-    if (m_menuBar->FindMenu("&Window") == wxNOT_FOUND)
-        m_menuBar->Append(m_menuWindow, "&Window");
-    m_mgr.Update();
+    AttachGameMenus();
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;

@@ -52,9 +52,12 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
     ASSERT_NE(nullptr, m_frame->GetConditionsMenu());
     EXPECT_GT(m_frame->GetConditionsMenu()->GetMenuItemCount(), 0u);
 
-    // Every command of the game resources menu reaches the frame's handler,
-    // which finds what it stands for.
+    // Every command of the game resources menu stands for a list or page.
+    // The ruleset browser that shows them is not built: once the menu
+    // opens, its commands are disabled, and none is answered.
     wxMenu* menu = m_frame->GetGameResourcesMenu();
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    m_frame->ProcessWindowEvent(open);
     for (size_t i = 0; i < menu->GetMenuItemCount(); ++i) {
         const wxMenuItem* item = menu->FindItemByPosition(i);
         if (item->IsSeparator() || item->IsSubMenu())
@@ -62,8 +65,9 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
         const RuleSetMenuChoice choice =
             FindRuleSetMenuChoice(m_frame->GetRuleSet(), m_frame->GetPageMap(), item->GetId());
         EXPECT_TRUE(choice.List || choice.Page) << item->GetItemLabelText();
+        EXPECT_FALSE(item->IsEnabled()) << item->GetItemLabelText();
         wxCommandEvent command(wxEVT_MENU, item->GetId());
-        EXPECT_TRUE(m_frame->ProcessWindowEvent(command));
+        EXPECT_FALSE(m_frame->ProcessWindowEvent(command));
     }
 }
 

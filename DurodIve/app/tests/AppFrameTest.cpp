@@ -132,7 +132,7 @@ TEST_F(AppFrameTest, MenuBarHoldsTheFourMenusOfConstruction)
     ExpectMenu(Access::FileMenu(*m_frame), {{6000, "Setup", N, true},
                                             {kSeparator, "", N, true},
                                             {6010, "Import Token", N, true},
-                                            {6011, "Export Character", N, true},
+                                            {6011, "Export Character", N, false},
                                             {kSeparator, "", N, true},
                                             {6009, "Generate Several TTID's", N, true},
                                             {5006, "&Quit", N, true}});
@@ -147,8 +147,10 @@ TEST_F(AppFrameTest, MenuBarHoldsTheFourMenusOfConstruction)
               Access::DurodIvesMenu(*m_frame)->FindItem(6004)->GetSubMenu());
     EXPECT_EQ(0u, Access::RecentDurodIvesMenu(*m_frame)->GetMenuItemCount());
     EXPECT_EQ(0u, Access::HandoutsMenu(*m_frame)->GetMenuItemCount());
-    ExpectMenu(Access::PlayersMenu(*m_frame), {{6018, "End My Round\t<F9>", N, true},
-                                               {6019, "Next Token\t<Tab>", N, true},
+    // Character sheets and combat rounds are not built: their commands are
+    // disabled.
+    ExpectMenu(Access::PlayersMenu(*m_frame), {{6018, "End My Round\t<F9>", N, false},
+                                               {6019, "Next Token\t<Tab>", N, false},
                                                {kSeparator, "", N, true},
                                                {6666, "Add Pet", N, true},
                                                {6667, "Add Spell Effect", N, true},
@@ -158,16 +160,16 @@ TEST_F(AppFrameTest, MenuBarHoldsTheFourMenusOfConstruction)
 TEST_F(AppFrameTest, MenusOfARunningGameAreBuiltButNotAttached)
 {
     ExpectMenu(Access::CampaignMenu(*m_frame), {{6002, "Create &Dynamic Table Top", N, false},
-                                                {6001, "Create Table Top from &File", N, true},
+                                                {6001, "Create Table Top from &File", N, false},
                                                 {kSeparator, "", N, true},
                                                 {6008, "Create Handout", N, false},
-                                                {6007, "Import Handout", N, true},
+                                                {6007, "Import Handout", N, false},
                                                 {kSeparator, "", N, true},
-                                                {6012, "Manage Campaign", N, true}});
-    ExpectMenu(Access::RefereeMenu(*m_frame), {{6014, "Begin Combat\t<F5>", N, true},
-                                               {6016, "Previous Player (Oops!)\t<F6>", N, true},
-                                               {6015, "Next Player\t<F7>", N, true},
-                                               {6017, "End Combat\t<F8>", N, true}});
+                                                {6012, "Manage Campaign", N, false}});
+    ExpectMenu(Access::RefereeMenu(*m_frame), {{6014, "Begin Combat\t<F5>", N, false},
+                                               {6016, "Previous Player (Oops!)\t<F6>", N, false},
+                                               {6015, "Next Player\t<F7>", N, false},
+                                               {6017, "End Combat\t<F8>", N, false}});
     ExpectMenu(Access::WindowMenu(*m_frame), {{6020, "Full Screen Mode\t<F11>", C, true},
                                               {kSeparator, "", N, true},
                                               {6021, "Dice Roller", C, true},

@@ -140,6 +140,10 @@ TEST_F(InputTest, F11SwitchesFullScreenOnAndOff)
 TEST_F(InputTest, StatusBarButtonSendsEndMyRound)
 {
     wxButton* button = Access::EndTurnButton(*m_frame);
+    // The end of a round is not built, so the frame keeps the button
+    // disabled; enabled, as during the own turn, a click sends its command.
+    EXPECT_FALSE(button->IsEnabled());
+    button->Enable();
     const wxRect rect = button->GetScreenRect();
     ASSERT_GT(rect.width, 10);
     wxUIActionSimulator sim;

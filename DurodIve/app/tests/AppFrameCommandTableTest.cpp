@@ -1,0 +1,272 @@
+// The frame's command table drives its menus, tool bar and status-bar
+// button: in a referee's and in a player's frame, every entry, tool and
+// button that is enabled has a handler, which answers it; the commands not
+// built yet are disabled and nothing answers them; and commands chosen from
+// the built menus and tools do their work.
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/menu.h>
+
+#include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/AppFrameCommandTable.h"
+#include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DurodIveEvents.h"
+#include "DurodIve/durodive/WorkQueue.h"
+#include "GuiTestSupport.h"
+#include "TtGameLib/NetList.h"
+
+namespace {
+
+using Access = AppFrameTestAccess;
+
+const TTID kGame("GAME0000000000000001");
+const TTID kReferee("REFEREE0000000000001");
+const TTID kPlayer("PLAYER00000000000001");
+const TTID kDurodIve("DURODIVE000000000001");
+
+TEST(AppFrameCommandTable, RowsAreOrderedAndEveryLaidOutCommandHasItsRow)
+{
+    const std::vector<AppCommandRow>& rows = AppFrameCommandRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].first);
+        EXPECT_LE(rows[i].first, rows[i].last);
+        if (i > 0) {
+            EXPECT_LT(rows[i - 1].last, rows[i].first) << "ascending, no overlaps";
+        }
+        EXPECT_EQ(&rows[i], FindAppFrameCommand(rows[i].first));
+        EXPECT_EQ(&rows[i], FindAppFrameCommand(rows[i].last));
+    }
+    EXPECT_EQ(nullptr, FindAppFrameCommand(6013));
+    EXPECT_EQ(nullptr, FindAppFrameCommand(7076));
+
+    std::set<int> laidOut;
+    for (const AppMenuLayout& layout : AppFrameMenuLayout())
+        for (int id : layout.entries) {
+            if (id == kMenuSeparator)
+                continue;
+            SCOPED_TRACE(id);
+            const AppCommandRow* row = FindAppFrameCommand(id);
+            ASSERT_NE(nullptr, row);
+            EXPECT_NE(nullptr, row->label);
+            EXPECT_TRUE(laidOut.insert(id).second) << "in one menu once";
+        }
+    for (int id : AppFrameToolBarLayout()) {
+        const AppCommandRow* row = FindAppFrameCommand(id);
+        ASSERT_NE(nullptr, row) << id;
+        EXPECT_NE(nullptr, row->picture) << id;
+        EXPECT_EQ(0u, laidOut.count(id)) << "a tool has no menu entry";
+    }
+}
+
+// Every entry of the menu and of its sub-menus, sub-menus included.
+void CollectItems(wxMenu& menu, std::vector<wxMenuItem*>& items)
+{
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        items.push_back(item);
+        if (wxMenu* sub = item->GetSubMenu())
+            CollectItems(*sub, items);
+    }
+}
+
+// A referee's (true) or a player's frame as the game start leaves it, with
+// a current durodive page that has an edit to undo, and entries of the
+// kinds the running game adds: a durodive, two members and the ruleset's
+// lists (one in a group).
+class CommandTableTest : public ::testing::TestWithParam<bool>
+{
+  protected:
+    void SetUp() override
+    {
+        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+        m_frame->SetGameIdentity(kGame, Referee() ? kReferee : kPlayer, kReferee);
+        m_frame->AttachGameMenus();
+        NetMsg row;
+        row.addString("LABEL", "Cellar");
+        ASSERT_TRUE(m_frame->OpenDurodIve(kDurodIve, row, false));
+        WorkQueue* queue = m_frame->FindDurodIvePage(kDurodIve)->GetWorkQueue();
+        queue->Add(queue->NewAnnotate(ttRect{10, 10, 80, 20}, "trap", true));
+        m_frame->UpdateEditMenu();
+
+        Access::DurodIvesMenu(*m_frame)->Append(6874, "Cellar");
+        Member(kReferee, "Dungeon Master");
+        Member(kPlayer, "Grim");
+        wxMenu* resources = m_frame->GetGameResourcesMenu();
+        resources->Append(6050, "Spells");
+        auto* group = new wxMenu;
+        group->Append(6051, "Monsters");
+        resources->AppendSubMenu(group, "Bestiary");
+    }
+    void TearDown() override
+    {
+        m_frame->Destroy();
+        guitest::PumpFor(20);
+    }
+
+    static bool Referee() { return GetParam(); }
+
+    void Member(const TTID& id, const char* character)
+    {
+        NetMsg row;
+        row.addString("PLAYER_ID", id.str());
+        row.addBool("ACTIVE", true);
+        row.addString("CHARACTER_NAME", character);
+        row.addString("PLAYER_NAME", "Ann");
+        NetListEvent event(NetListEventAdded, EVT_NET_LIST_ITEM, &row, nullptr);
+        m_frame->OnListLoginUpdate(event);
+    }
+
+    // Each menu of the bar opens, as the toolkit tells the frame; then every
+    // entry of the bar's menus.
+    std::vector<wxMenuItem*> OpenedMenuItems()
+    {
+        wxMenuBar* bar = m_frame->GetMenuBar();
+        std::vector<wxMenuItem*> items;
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+            wxMenuEvent open(wxEVT_MENU_OPEN, 0, bar->GetMenu(i));
+            m_frame->ProcessWindowEvent(open);
+        }
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+            CollectItems(*bar->GetMenu(i), items);
+        return items;
+    }
+
+    // True when one of the frame's handlers answered the command.
+    bool Answered(const wxEventType& type, int id)
+    {
+        wxCommandEvent event(type, id);
+        return m_frame->ProcessWindowEvent(event);
+    }
+
+    AppFrame* m_frame = nullptr;
+    std::vector<std::pair<int, int>> m_modes;  // command, mode
+};
+
+}  // namespace
+
+TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
+{
+    ASSERT_EQ(Referee() ? 8u : 6u, m_frame->GetMenuBar()->GetMenuCount());
+    int dialogs = 0;
+    guitest::ScopedDialogAnswer cancel([&](wxDialog*) {
+        ++dialogs;
+        return int(wxID_CANCEL);
+    });
+
+    // What is disabled, and why: not built (no handler), or its condition.
+    std::set<int> expected = {6011, 6005, 6018, 6019, 6565, 6566, 6050, 6051};
+    if (Referee())
+        expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008, 6007, 6012});
+    else
+        expected.insert({6004, 6006, 6027});
+
+    std::set<int> disabled;
+    std::vector<int> enabled;
+    for (wxMenuItem* item : OpenedMenuItems()) {
+        const int id = item->GetId();
+        const AppCommandRow* row = FindAppFrameCommand(id);
+        SCOPED_TRACE(item->GetItemLabelText().utf8_string());
+        if (item->IsSubMenu() && !row) {  // a group of entries: enabled with one of them
+            EXPECT_FALSE(item->IsEnabled());
+            continue;
+        }
+        ASSERT_NE(nullptr, row) << id;
+        if (!item->IsEnabled()) {
+            disabled.insert(id);
+            if (!row->handler) {
+                EXPECT_FALSE(Answered(wxEVT_MENU, id)) << "nothing answers it";
+            }
+            continue;
+        }
+        if (!item->IsSubMenu()) {
+            EXPECT_NE(nullptr, row->handler);
+            enabled.push_back(id);
+        }
+    }
+    EXPECT_EQ(expected, disabled);
+
+    wxAuiToolBar* tools = Access::ToolBar(*m_frame);
+    ASSERT_EQ(Referee() ? 8u : 6u, tools->GetToolCount());
+    for (size_t i = 0; i < tools->GetToolCount(); ++i) {
+        const int id = tools->FindToolByIndex(i)->GetId();
+        SCOPED_TRACE(id);
+        const AppCommandRow* row = FindAppFrameCommand(id);
+        ASSERT_NE(nullptr, row);
+        EXPECT_EQ(id != ID_TOOL_REDO, tools->GetToolEnabled(id)) << "nothing was undone";
+        if (tools->GetToolEnabled(id)) {
+            EXPECT_NE(nullptr, row->handler);
+            enabled.push_back(id);
+        }
+    }
+    wxButton* button = Access::EndTurnButton(*m_frame);
+    EXPECT_FALSE(button->IsEnabled());
+    EXPECT_FALSE(Answered(wxEVT_BUTTON, button->GetId()));
+
+    // Each enabled command runs its handler (the dialogs it asks are
+    // cancelled); exit would close the frame.
+    for (int id : enabled) {
+        if (id == wxID_EXIT)
+            continue;
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Answered(wxEVT_MENU, id));
+    }
+    // Settings, the token picture, the ids' message box, and for the
+    // referee the unload question.
+    EXPECT_EQ(Referee() ? 4 : 3, dialogs);
+    if (m_frame->IsFullScreen())
+        m_frame->ShowFullScreen(false);
+    guitest::PumpFor(50);
+}
+
+TEST_P(CommandTableTest, CommandsChosenFromTheMenusAndToolsDoTheirWork)
+{
+    // The modes queued to the frame, which passes them on to the
+    // application object.
+    m_frame->Bind(EVT_TOOL_MODE, [this](wxCommandEvent& event) {
+        m_modes.push_back({event.GetId(), event.GetInt()});
+        event.Skip();
+    });
+
+    // A view toggle of "&Window", chosen as a click on the entry sends it.
+    wxMenu* window = Access::WindowMenu(*m_frame);
+    wxAuiManager& panes = Access::PaneManager(*m_frame);
+    ASSERT_TRUE(panes.GetPane("Players").IsShown());
+    EXPECT_TRUE(window->SendEvent(ID_TOGGLE_PLAYERS, 0));
+    EXPECT_FALSE(panes.GetPane("Players").IsShown());
+
+    // The doodle tool, clicked: the tool bar sends its command on to the
+    // frame, whose handler queues the mode.
+    wxAuiToolBar* tools = Access::ToolBar(*m_frame);
+    wxCommandEvent click(wxEVT_TOOL, ID_TOOL_DOODLE);
+    click.SetEventObject(tools);
+    tools->ProcessWindowEvent(click);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !m_modes.empty(); }, 2000));
+    EXPECT_EQ(ID_TOOL_DOODLE, m_modes[0].first);
+    EXPECT_EQ(1, m_modes[0].second);
+
+    // Undo from its tool empties the page's queue and disables itself.
+    wxCommandEvent undo(wxEVT_TOOL, ID_TOOL_UNDO);
+    undo.SetEventObject(tools);
+    tools->ProcessWindowEvent(undo);
+    WorkQueue* queue = m_frame->FindDurodIvePage(kDurodIve)->GetWorkQueue();
+    EXPECT_EQ(0u, queue->GetUndoCount());
+    EXPECT_FALSE(tools->GetToolEnabled(ID_TOOL_UNDO));
+    EXPECT_TRUE(tools->GetToolEnabled(ID_TOOL_REDO));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, CommandTableTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Referee" : "Player");
+                         });
