@@ -29,7 +29,8 @@
 #   PRIVATE_HEADERS_OF  the tests see these libraries' private headers.
 # The window tests' shared main (DurodIve/app/tests/GuiTestMain.cpp and
 # ScreenCaptureX11.cpp) in SOURCES is compiled once for all of them: the
-# binary links the object library tt_gui_test_main in its place.
+# binary, and its sanitized twin too, links the object library
+# tt_gui_test_main in its place.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
