@@ -29,7 +29,8 @@
 #   PRIVATE_HEADERS_OF  the tests see these libraries' private headers.
 # The window tests' shared main (DurodIve/app/tests/GuiTestMain.cpp and
 # ScreenCaptureX11.cpp) in SOURCES is compiled once for all of them: the
-# binary links the object library tt_gui_test_main in its place.
+# binary, and its sanitized twin too, links the object library
+# tt_gui_test_main in its place.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -165,6 +166,9 @@ function(tt_add_test)
     set(targets ${T_NAME})
     if(T_SANITIZE)
         add_executable(${T_NAME}_asan ${T_SOURCES})
+        if(gui_main)
+            target_link_libraries(${T_NAME}_asan PRIVATE ${gui_main})
+        endif()
         target_compile_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS} ${TT_TEST_OPTIMIZE_FLAGS})
         target_link_options(${T_NAME}_asan PRIVATE ${TT_SANITIZE_FLAGS})
         target_link_libraries(${T_NAME}_asan PRIVATE ${T_SANITIZE_LIBS}

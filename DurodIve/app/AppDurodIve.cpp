@@ -13,6 +13,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
 #include "tt/Version.h"
 
@@ -40,6 +41,9 @@ AppDurodIve::AppDurodIve()
                 "The Virtual DurodIve!", "Copyright (C) Quillfen Software"),
       m_appName("tavrinel")
 {
+    // Before anything can roll a die or make an id: each run rolls its own
+    // dice until a game's readiness seeds the generator again.
+    ttSrand(ttDeviceSeed());
     SetAppName(m_appName);
     m_config = std::make_unique<AppConfig>(m_appName, "Quillfen Software", wxString(), wxString(),
                                            wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE,

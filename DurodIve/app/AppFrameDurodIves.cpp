@@ -13,6 +13,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/durodive/ModalPageGuard.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/session/DurodIveAddRequest.h"
@@ -243,7 +244,16 @@ void AppFrame::DoUnloadDurodIve(const TTID& id)
         return;
     }
     DlgUnloadDurodIve dialog(this);
-    if (dialog.ShowModal() != wxID_OK)
+    {
+        // The durodive may be withdrawn while the question is open: then
+        // the question ends, and neither its page nor its parameters are
+        // there any more.
+        const ModalPageGuard guard(dialog, *page);
+        if (dialog.ShowModal() != wxID_OK || guard.PageGone())
+            return;
+    }
+    parameters = FindDurodIveParameters(id);
+    if (!parameters)
         return;
 
     if (dialog.SaveCopy()) {

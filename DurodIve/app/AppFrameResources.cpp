@@ -3,7 +3,6 @@
 // resources list, and hands out token pictures from the token image cache.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <mutex>
 
 #include <wx/gauge.h>
@@ -14,6 +13,7 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -162,7 +162,9 @@ bool AppFrame::ListHasRow(const TTID& id)
 
 uint32_t AppFrame::Random()
 {
-    return uint32_t(std::rand());
+    // Two 15-bit draws, so that the picks spread over resources of more
+    // than 32768 blocks too.
+    return uint32_t(ttRand()) << 15 | uint32_t(ttRand());
 }
 
 void AppFrame::ResourceUpdated(const TTID& id)

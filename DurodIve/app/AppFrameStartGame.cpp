@@ -2,7 +2,6 @@
 // network, the cache and rules folders, the list handlers, the game's menus,
 // the member's activation, the heartbeat, and the count of the lists that
 // have delivered their first batch.
-#include <cstdlib>
 #include <ctime>
 
 #include <wx/filefn.h>
@@ -17,6 +16,7 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
@@ -202,7 +202,9 @@ bool AppFrame::TestReadyToGo(int listId)
 void AppFrame::OnReadyToGo(wxCommandEvent&)
 {
     TT_LOG(wxLOG_Info, kReadyCode, "Ready to go!");
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The time alone would give two players who become ready in the same
+    // second the same rolls; the device's draw tells them apart.
+    ttSrand(uint32_t(std::time(nullptr)) ^ ttDeviceSeed());
 }
 
 void AppFrame::OnListWatchTimer(wxTimerEvent&)

@@ -11,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/ModalPageGuard.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
@@ -152,6 +153,7 @@ int DlgPopupProperties::ShowModalAt(const wxPoint& point, const Values& values)
     Move(GetParent()->ClientToScreen(topLeft));
     m_hitPoints->SetFocus();
     m_hitPoints->SelectAll();
+    const ModalPageGuard guard(*this, *GetParent());
     return ShowModal();
 }
 

@@ -60,7 +60,9 @@ class DlgPopupProperties : public wxDialog
     // Fills the controls with values, centres the popup on point (the
     // parent's client coordinates), focuses the hit points with their text
     // selected and runs it modally; the id that ended it (wxID_OK,
-    // wxID_CANCEL or ID_EDIT_TOKEN).
+    // wxID_CANCEL or ID_EDIT_TOKEN). When the parent is destroyed meanwhile,
+    // the popup leaves it (its opener still owns it) and ends with
+    // wxID_CANCEL.
     virtual int ShowModalAt(const wxPoint& point, const Values& values);
     // The values the controls hold: each number the leading decimal integer
     // of its text (0 without one); an empty initiative is none.

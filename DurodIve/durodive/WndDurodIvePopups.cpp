@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <wx/dcclient.h>
+#include <wx/weakref.h>
 
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
@@ -45,8 +46,14 @@ void WndDurodIve::editToken(ObjectToken& token, bool shift)
         int result = wxID_CANCEL;
         DlgPopupProperties::Values after;
         {
+            // A list event handled during the popup's loop may delete the
+            // page with this window: the popup then ends on its own and
+            // nothing here may touch the window any more.
+            const wxWeakRef<wxWindow> self(this);
             DlgPopupProperties popup(this, Host(), wxID_ANY, wxSize(side, side));
             result = popup.ShowModalAt(wxPoint(wxRound(centre.x), wxRound(centre.y)), before);
+            if (!self)
+                return;
             after = popup.GetValues();
         }
         if (result == wxID_OK) {

@@ -132,6 +132,8 @@ LobbyPageJoinGame::LobbyPageJoinGame(wxWindow* parent, const wxImage* picture, D
                                 wxPoint(0, m_title->GetRect().GetBottom() + 1 + 9),
                                 wxSize(size.x, 100), wxBORDER_SIMPLE);
     m_list->SetFont(GetTextFont());
+    if (dialog)
+        m_list->SetRuleSystems(&dialog->GetRuleSystems());
     m_refresh = new ButtonBkgd(this, ID_LOBBY_REFRESH_GAMES, "Refresh List", picture, dialog,
                                wxDefaultPosition, wxSize(standard.x / 3, standard.y * 3 / 4));
     m_refresh->SetFont(GetTextFont());

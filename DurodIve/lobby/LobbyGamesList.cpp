@@ -180,6 +180,11 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     DrawRoleBadge(dc, badge, game->statusCode);
     dc.DrawLabel("Last Played: " + RelativeTimeText(game->lastSession), text,
                  wxALIGN_RIGHT | wxALIGN_TOP);
+    if (m_ruleSystems) {
+        const auto system = m_ruleSystems->find(game->ruleSystemId);
+        if (system != m_ruleSystems->end())
+            dc.DrawLabel(system->second.label, text, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
+    }
 
     text.y += line + line / 2;
     text.height -= line + line / 2;

@@ -1,7 +1,8 @@
 // LobbyGamesList: the lobby's owner-drawn list of the user's games, one game
 // record per row of the game directory, each row as high as its description
 // needs (75 to 150 pixels): the game's small icon, its title coloured by the
-// user's role, a role badge, when it was last played and the description.
+// user's role, a role badge, when it was last played, its rule system and
+// the description.
 // It repaints every second (the "Last Played" texts age) and raises list
 // events for a selection and a double click. GUI thread.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include "DurodIve/lobby/LobbyGameInfo.h"
 #include "DurodIve/lobby/LobbyRowList.h"
+#include "DurodIve/lobby/LobbyRuleSystem.h"
 
 class LobbyGamesList : public LobbyRowList
 {
@@ -28,6 +30,9 @@ class LobbyGamesList : public LobbyRowList
     size_t GetGameCount() const { return m_games.size(); }
     // The selected game; null when nothing (or no game) is selected.
     const LobbyGameInfo* GetSelectedGame() const;
+    // The lobby's rule systems (not owned; they outlive the list): a row
+    // whose rule system is among them shows its label. None by default.
+    void SetRuleSystems(const RuleSystemTable* systems) { m_ruleSystems = systems; }
 
     // The row height for a description and label in this list's font at its
     // width now: wrapped description + 3.5 bold label heights, within 75 to
@@ -52,4 +57,5 @@ class LobbyGamesList : public LobbyRowList
 
   private:
     std::vector<LobbyGameInfo> m_games;
+    const RuleSystemTable* m_ruleSystems = nullptr;
 };

@@ -3,8 +3,10 @@
 // who gets which "&DurodIves" and "&Handouts" entries and pages, retitles,
 // fog masks, the records made from the rows, hidden pages, the menus' cap,
 // and the requests: the add of a durodive file and its reply, the object
-// list's deletion and the unload, caught on their way to the broker.
+// list's deletion and the unload, caught on their way to the broker; and
+// the dialogs over a page while a list event withdraws the page.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,13 +23,17 @@
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/session/DurodIveAddRequest.h"
 #include "GuiTestSupport.h"
@@ -226,6 +232,42 @@ class DurodIvePagesTest : public ::testing::Test
         return titles;
     }
     void Hide(const TTID& id) { frame_->RemoveDurodIve(id, true); }
+    // Lets the next modal dialog run its loop, and from inside it calls
+    // withdraw, as a list event that arrives meanwhile is handled; a dialog
+    // still open 20 s later is ended with wxID_ABORT. The dialogs that ran.
+    int RunWithdrawingDuring(const std::function<void()>& open,
+                             const std::function<void()>& withdraw)
+    {
+        int shown = 0;
+        bool withdrawn = false;
+        wxWeakRef<wxDialog> running;
+        // A timer, not an idle call: a page's drawing under load can keep
+        // the loop from ever being idle.
+        wxTimer arrives;
+        arrives.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            withdraw();
+            withdrawn = true;
+        });
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            ++shown;
+            running = dialog;
+            arrives.StartOnce(100);
+            return int(wxID_NONE);
+        });
+        wxTimer stuck;
+        stuck.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            ADD_FAILURE() << "the dialog outlived its page";
+            if (running && running->IsModal())
+                running->EndModal(wxID_ABORT);
+        });
+        stuck.StartOnce(20000);
+        open();
+        stuck.Stop();
+        // A withdrawal that the dialog's loop left undone runs before its
+        // state goes.
+        EXPECT_TRUE(guitest::WaitUntil([&] { return withdrawn; }, 20000));
+        return shown;
+    }
 
     AppFrame* frame_ = nullptr;
     Replica durodives_{"DURODIVE_ID"};
@@ -589,5 +631,85 @@ TEST_F(DurodIvePagesTest, UnloadAsksSavesIntoTheCampaignAndSendsTheDelete)
     EXPECT_TRUE(wxFileExists(copy)) << "the copy is in the campaign folder";
     EXPECT_EQ(kCrypt, DurodIveFile(copy).DurodIveId);
     EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages()) << "the page goes with the list's row";
+    game_.DeleteAll();
+}
+
+TEST_F(DurodIvePagesTest, ATokenPopupEndsWithItsWithdrawnPageAndTheFrameGoesOn)
+{
+    MakeFrame(kPlayer);
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    // The player's own token on each page; a double click on the
+    // selected token opens its popup.
+    const auto popup = [&](const TTID& durodive) {
+        WndDurodIve& window = *frame_->FindDurodIvePage(durodive)->GetWindow();
+        const TTID id("TokenOwnTokenOwnToke");
+        ObjectToken token(id, &window, kMapImage, ttPoint(40, 40), ttSize(40, 40), TTID(), 0);
+        token.Owner = kPlayer;
+        window.AddObject(token);
+        ttObject* placed = window.FindObject(id);
+        window.SetSelection(placed);
+        const DurodIvePointD centre = window.MapToScreen({60.0, 60.0});
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
+        click.m_leftDown = true;
+        click.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(click);
+    };
+
+    // The durodive goes inactive while the popup is open: the page goes,
+    // taking neither the popup nor the code that opened it along.
+    const int shown =
+        RunWithdrawingDuring([&] { popup(kCrypt); },
+                             [&] {
+                                 Durodive(NetListEventChanged, {kCrypt, false, "Crypt"});
+                             });
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCrypt));
+    EXPECT_EQ((V{"*Cellar"}), Pages());
+
+    // The frame goes on: the other page's popup opens and closes.
+    int answered = 0;
+    {
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            ++answered;
+            EXPECT_NE(nullptr, dynamic_cast<DlgPopupProperties*>(dialog));
+            return int(wxID_CANCEL);
+        });
+        popup(kCellar);
+    }
+    EXPECT_EQ(1, answered);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)->GetWindow()->GetSelection());
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages());
+}
+
+TEST_F(DurodIvePagesTest, TheUnloadQuestionEndsWithItsDeletedPageAndSendsNothing)
+{
+    MakeFrame(kReferee);
+    ConnectSenders();
+    EventRecorder service;
+    NetListenerEvt* listener = game_.CreateListenerEvt(&service, removeQueue_, false);
+    ASSERT_NE(nullptr, listener);
+    listener->StartListening();
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+
+    const int shown =
+        RunWithdrawingDuring([&] { frame_->DoUnloadDurodIve(kCrypt); },
+                             [&] {
+                                 Durodive(NetListEventDeleted, {kCrypt, true, "Crypt"});
+                             });
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ((V{"*Cellar"}), Pages());
+    const auto sent = Sent();
+    ASSERT_EQ(1u, sent.size()) << "only the object list's deletion";
+    EXPECT_EQ(links_.listDelete, sent[0].first);
+
+    // The frame goes on: the other durodive unloads.
+    guitest::ScopedDialogAnswer answer([](wxDialog*) { return int(wxID_OK); });
+    frame_->DoUnloadDurodIve(kCellar);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return service.listener.size() == 1; }, 5000));
+    EXPECT_EQ(kCellar.str(), service.listener[0]->GetMsg()->getValueText("DURODIVE_ID", ""));
     game_.DeleteAll();
 }

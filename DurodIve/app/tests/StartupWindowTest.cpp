@@ -2,11 +2,13 @@
 // own process, so OnInit runs once per case.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttRandom.h"
 
 namespace {
 
@@ -71,7 +74,70 @@ bool StartApp()
     return true;
 }
 
+// Where the case that rolls after start-up writes its rolls, when this
+// process is one it started.
+constexpr char kRollsFileVariable[] = "TT_TEST_STARTUP_ROLLS_FILE";
+
+// The lines of a file.
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
+
+// The program's start-up, then ten d20 of the frame, ten more once a game is
+// ready, and ten after a scripted seed: two processes started together roll
+// apart, and a seed set after start-up still scripts the rolls.
+TEST(StartupWindowTest, EachRunRollsItsOwnDiceAndASeedScriptsThem)
+{
+    if (const char* file = std::getenv(kRollsFileVariable)) {
+        guitest::SetAppArguments({"--no-splash", "--run-from", RunFrom().utf8_string()});
+        ASSERT_TRUE(StartApp());
+        AppFrame& frame = *AppFrameTestAccess::MainFrame();
+        const auto tenRolls = [&frame] {
+            std::string line;
+            for (int i = 0; i < 10; ++i)
+                line += std::to_string(frame.Roll1d(20)) + " ";
+            return line;
+        };
+        std::ofstream out(file);
+        out << tenRolls() << "\n";
+        wxCommandEvent ready(EVT_READY_TO_GO, 0);
+        frame.OnReadyToGo(ready);
+        out << tenRolls() << "\n";
+        ttSrand(7);
+        out << tenRolls() << "\n";
+        return;
+    }
+    const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
+    const std::string scratch = guitest::ScratchDir().utf8_string();
+    std::vector<std::vector<std::string>> runs;
+    for (const char* name : {"/rolls-1", "/rolls-2"}) {
+        const std::string file = scratch + name;
+        const std::string command = std::string(kRollsFileVariable) + "='" + file + "' '" + self +
+                                    "' --gtest_filter=StartupWindowTest."
+                                    "EachRunRollsItsOwnDiceAndASeedScriptsThem >/dev/null 2>&1";
+        ASSERT_EQ(0, std::system(command.c_str()));
+        runs.push_back(Lines(file));
+        ASSERT_EQ(3u, runs.back().size());
+    }
+    for (const std::vector<std::string>& run : runs)
+        for (const std::string& line : run) {
+            std::istringstream rolls(line);
+            int count = 0;
+            for (int roll = 0; rolls >> roll; ++count)
+                EXPECT_TRUE(roll >= 1 && roll <= 20) << line;
+            EXPECT_EQ(10, count) << line;
+        }
+    EXPECT_NE(runs[0][0], runs[1][0]) << "after start-up";
+    EXPECT_NE(runs[0][1], runs[1][1]) << "once ready in the same second";
+    EXPECT_EQ(runs[0][2], runs[1][2]) << "a seed set after start-up scripts the rolls";
+}
 
 TEST(StartupWindowTest, StartUpShowsTheSplashThenTheMainFrame)
 {

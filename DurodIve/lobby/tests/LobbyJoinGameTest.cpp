@@ -3,7 +3,7 @@
 // code redeemed and the game joined, a game left, and Play ending the dialog
 // with 5100 and the game's values for the game session; and against scripted
 // directory replies: rows without a label or id, COUNT, and where the icon
-// comes from.
+// comes from; and a row drawn with and without its rule system's label.
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/mstream.h>
 
 #include "DurodIve/lobby/DlgLobby.h"
@@ -55,6 +57,36 @@ NetMsg NewGame(const LobbySession& referee, const TTID& gameId, const char* labe
     m.addString("LOCATION", "Here");
     m.addString("PLAYER_NAME", "Referee");
     return m;
+}
+
+// Row n of the list drawn into a white picture of the row's size, as the
+// list box draws it.
+struct RowPicture : LobbyGamesList
+{
+    static wxImage Of(const LobbyGamesList& list, size_t n)
+    {
+        const wxRect rect(0, 0, list.GetClientSize().x, list.GetGame(n)->rowHeight);
+        wxBitmap bitmap(rect.GetSize());
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        dc.SetFont(list.GetFont());
+        (list.*&RowPicture::OnDrawItem)(dc, rect, n);
+        dc.SelectObject(wxNullBitmap);
+        return bitmap.ConvertToImage();
+    }
+};
+
+// The smallest rectangle holding every pixel in which the pictures differ.
+wxRect Difference(const wxImage& a, const wxImage& b)
+{
+    wxRect box;
+    for (int y = 0; y < a.GetHeight(); ++y)
+        for (int x = 0; x < a.GetWidth(); ++x)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
+                box.Union(wxRect(x, y, 1, 1));
+    return box;
 }
 
 class LobbyJoinGameTest : public LobbyStandInTest
@@ -197,6 +229,53 @@ TEST_F(LobbyJoinGameTest, DirectoryShowsRolesRedeemJoinsLeaveLeavesAndPlayHandsT
     EXPECT_EQ(StringOf(ownRow, "INVITE_CODE"), start.inviteCode.utf8_string());
     EXPECT_TRUE(guitest::WaitUntil(
         [&] { return LogCount(userId + " starts game " + own.str()) == 1; }, 3000));
+}
+
+TEST_F(LobbyJoinGameTest, ARowShowsItsRuleSystemsLabelCentredOnTheLastPlayedLine)
+{
+    ASSERT_EQ(20u, MakeAccount(kUserName, "Zo\xC3\xAB", "K\xC3\xB6ln").size());
+    std::unique_ptr<LobbySession> user = LogOnAs(kUserName);
+    ASSERT_TRUE(user);
+    MakeGame(*user, "Northern Marches", "Short.");
+    DlgLobby& d = Make();
+    LobbyGamesList& list = *Pages().GetJoinGamePage()->GetGamesList();
+    RunModal([&] {
+        LogOnThroughThePage(kUserName);
+        // The rule systems come with the log-on, as the create page fetches
+        // them.
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return list.GetGameCount() == 1 && d.GetRuleSystems().count("Sample"); }, 8000));
+        const LobbyGameInfo& game = *list.GetGame(0);
+        ASSERT_EQ("Sample", game.ruleSystemId);
+        const wxString label = d.GetRuleSystems().at("Sample").label;
+        ASSERT_FALSE(label.empty());
+
+        const wxImage withLabel = RowPicture::Of(list, 0);
+        RuleSystemTable others;
+        others["Other"].label = "Other Rules";
+        list.SetRuleSystems(&others);
+        const wxImage without = RowPicture::Of(list, 0);
+        list.SetRuleSystems(nullptr);
+        EXPECT_TRUE(Difference(without, RowPicture::Of(list, 0)).IsEmpty())
+            << "a table without the game's rule system adds nothing";
+        list.SetRuleSystems(&d.GetRuleSystems());
+
+        // What the label adds: its text, centred over the text area (75
+        // pixels in, 10 more on each side) on the line below the title.
+        const wxRect drawn = Difference(withLabel, without);
+        ASSERT_FALSE(drawn.IsEmpty()) << "the label is drawn";
+        wxMemoryDC measure;
+        measure.SetFont(list.GetFont());
+        const wxSize text = measure.GetTextExtent(label);
+        const int line = measure.GetTextExtent(LobbyGamesList::TitleText(game)).y;
+        const int column = LobbyGamesList::kIconColumn;
+        const int centre = column + 10 + (list.GetClientSize().x - column - 20) / 2;
+        EXPECT_NEAR(centre, drawn.x + drawn.width / 2, 2);
+        EXPECT_NEAR(text.x, drawn.width, 4);
+        EXPECT_GE(drawn.y, 2 + line);
+        EXPECT_LE(drawn.GetBottom(), 2 + line + text.y);
+        d.EndModal(wxID_CANCEL);
+    });
 }
 
 namespace {
