@@ -16,7 +16,7 @@
 #include "DurodIve/durodive/DurodIveState.h"
 #include "TtGameLib/TTID.h"
 
-class DurodIveHost;
+#include "DurodIve/durodive/DurodIveHost.h"
 class NetListEvent;
 class NetListEventReceive;
 class NetMsg;
@@ -41,16 +41,12 @@ class AppPanelDurodIve : public AppPanel
         ID_CHAT_ENTRY = 6038,
         ID_RECIPIENTS = 6039,
     };
-    // Chat lines painted over the map when the setting
-    // "chat-over-game-board-lines" is not there.
-    static constexpr int DEFAULT_OVERLAY_LINES = 10;
-
     // A page of kind (APP_PANEL_DURODIVE, or APP_PANEL_HANDOUT for a
     // handout) titled label for the durodive durodiveId: its durodive window
     // (live, with the page's work queue and chat overlay), and the chat
     // entry and recipient choice, both hidden. No object list until
     // CreateObjectListener. The host outlives the page.
-    AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const wxString& label,
+    AppPanelDurodIve(wxWindow* parent, const DurodIveHost& host, const wxString& label,
                      const TTID& durodiveId, int32_t kind = APP_PANEL_DURODIVE);
     // Unbinds, stops and deletes the object-list receiver, then releases the
     // work queue; the toolkit destroys the window and controls afterwards.
@@ -137,7 +133,7 @@ class AppPanelDurodIve : public AppPanel
     void objectFromMsg(const NetMsg& row);
     void removeObjectByMsg(const NetMsg& row);
 
-    DurodIveHost& m_host;
+    const DurodIveHost m_host;
     TTID m_durodiveId;
     WndDurodIve* m_window = nullptr;  // a child: the toolkit destroys it
     std::unique_ptr<WorkQueue> m_queue;

@@ -413,6 +413,8 @@ class PageOverlay : public DurodIvePage
             wxMemoryDC dc(bitmap);
             dc.SetBackground(wxBrush(wxColour(kGrey, kGrey, kGrey)));
             dc.Clear();
+            // The window's paint reads the options before its overlay.
+            page->GetWindow()->ReadDisplayOptions();
             page->DrawLabel(dc, wxRect(0, 0, kPageW, kPageH));
             h = dc.GetTextExtent("Hy").y;
         }
