@@ -935,3 +935,46 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
     EXPECT_TRUE(guitest::WaitUntil(
         [&] { return Requests(m_referee.playerId, GAME_OBJECT_ADD).size() == 2; }, kWaitMs));
 }
+
+TEST_F(AppGameStandInTest, TheConditionChosenInTheTokenPopupIsToggledOnTheHoveredToken)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    wxString path;
+    DurodIveFile record;
+    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/conditions", "Bog", record, path));
+    const TTID id = record.DurodIveId;
+    ASSERT_TRUE(m_frame->AddDurodIveFile(path));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+    WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.IsImageReady(); }, kWaitMs));
+
+    // A condition of the catalogue, with its icon, and the referee's bat on
+    // the map.
+    const wxString iconPath = m_dir + "/dazed.png";
+    ASSERT_TRUE(wxImage(16, 16).SaveFile(iconPath, wxBITMAP_TYPE_PNG));
+    const TTID dazed = TTID::Generate();
+    m_frame->GetConditionIcons().AddCondition(dazed, 6464, "Dazed", iconPath, false, false,
+                                              wxString());
+    const TTID bat = TTID::Generate();
+    m_frame->Send_Object(
+        ObjectToken(bat, &window, TTID(), ttPoint(70, 70), ttSize(70, 70), TTID(), 0, "Bat"),
+        OBJECT_ADD);
+    const auto dazedNow = [&] {
+        const auto* token = dynamic_cast<const ObjectToken*>(window.FindObject(bat));
+        return token && token->HasCondition(dazed);
+    };
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.FindObject(bat) != nullptr; }, kWaitMs));
+
+    // Without a hovered token nothing is sent.
+    m_frame->SetHover(TTID(), *wxWHITE);
+    m_frame->DoMenuChooseCondition(6464);
+    m_frame->SetHover(bat, *wxWHITE);
+    m_frame->DoMenuChooseCondition(6464);
+    ASSERT_TRUE(guitest::WaitUntil(dazedNow, kWaitMs)) << "added";
+    m_frame->DoMenuChooseCondition(6464);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !dazedNow(); }, kWaitMs)) << "taken off again";
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] { return Requests(m_referee.playerId, GAME_CONDITION_DELETE).size() == 1; }, kWaitMs));
+    EXPECT_EQ(Requests(m_referee.playerId, GAME_CONDITION_ADD).size(), 1u);
+}
