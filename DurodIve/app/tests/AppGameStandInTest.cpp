@@ -226,6 +226,20 @@ class AppGameStandInTest : public ::testing::Test
                       .code);
     }
 
+    // The referee's new durodive file of that label, added by the frame:
+    // the window of its page once the map is drawn.
+    void AddFileDurodive(const char* folder, const char* label, WndDurodIve*& window)
+    {
+        wxString path;
+        DurodIveFile record;
+        ASSERT_TRUE(MakeDurodIveFile(m_dir + "/" + folder, label, record, path));
+        const TTID id = record.DurodIveId;
+        ASSERT_TRUE(m_frame->AddDurodIveFile(path));
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+        window = m_frame->FindDurodIvePage(id)->GetWindow();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return window->IsImageReady(); }, kWaitMs));
+    }
+
     // The stand-in's lines of the game requests from player on queue, in
     // their order: the fields only.
     std::vector<std::string> Requests(const std::string& player, GameEndpoint endpoint) const
@@ -861,15 +875,11 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
 {
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
-    wxString path;
-    DurodIveFile record;
-    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/notes", "Crypt", record, path));
-    const TTID id = record.DurodIveId;
-    ASSERT_TRUE(m_frame->AddDurodIveFile(path));
-    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
-    WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
-    ASSERT_TRUE(guitest::WaitUntil([&] { return window.IsImageReady(); }, kWaitMs));
-    Replica objects(m_connection.get(), m_game.str() + ".LIST." + id.str() + ".OBJECTS",
+    WndDurodIve* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddFileDurodive("notes", "Crypt", shown));
+    WndDurodIve& window = *shown;
+    Replica objects(m_connection.get(),
+                    m_game.str() + ".LIST." + window.GetDurodIveId().str() + ".OBJECTS",
                     "OBJECT_ID");
     const auto noteOf = [&](const std::string& text) -> const ObjectAnnotation* {
         for (const auto& entry : window.Objects())
@@ -891,7 +901,7 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
         {ID_TOOL_PUBLIC_NOTE, 4, "Trap door", wxPoint(80, 60), "7"},
         {ID_TOOL_PRIVATE_NOTE, 5, "Hidden lever", wxPoint(150, 90), "15"},
     };
-    size_t shown = 0;
+    size_t popups = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         wxCommandEvent tool(wxEVT_MENU, c.tool);
@@ -901,7 +911,7 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
         // The popup opens where the map was clicked; the text typed into it
         // and Enter end it with OK.
         guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
-            ++shown;
+            ++popups;
             auto* entry = dynamic_cast<DlgTextEntry*>(dialog);
             EXPECT_NE(entry, nullptr);
             if (!entry)
@@ -931,7 +941,7 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
         EXPECT_EQ(objects.Text(note.Id.str(), "NOTE"), c.text);
         EXPECT_EQ(objects.Text(note.Id.str(), "FLAGS"), c.flags);
     }
-    EXPECT_EQ(shown, 2u);
+    EXPECT_EQ(popups, 2u);
     EXPECT_TRUE(guitest::WaitUntil(
         [&] { return Requests(m_referee.playerId, GAME_OBJECT_ADD).size() == 2; }, kWaitMs));
 }
@@ -940,14 +950,9 @@ TEST_F(AppGameStandInTest, TheConditionChosenInTheTokenPopupIsToggledOnTheHovere
 {
     const QueuedSendsGoOut queued;
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
-    wxString path;
-    DurodIveFile record;
-    ASSERT_TRUE(MakeDurodIveFile(m_dir + "/conditions", "Bog", record, path));
-    const TTID id = record.DurodIveId;
-    ASSERT_TRUE(m_frame->AddDurodIveFile(path));
-    ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
-    WndDurodIve& window = *m_frame->FindDurodIvePage(id)->GetWindow();
-    ASSERT_TRUE(guitest::WaitUntil([&] { return window.IsImageReady(); }, kWaitMs));
+    WndDurodIve* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddFileDurodive("conditions", "Bog", shown));
+    WndDurodIve& window = *shown;
 
     // A condition of the catalogue, with its icon, and the referee's bat on
     // the map.
