@@ -643,7 +643,7 @@ class AppFrame : public wxFrame,
     // page, are dropped; a count is believed only as far as the points go.
     void OnNetDurodIveDoodle(NetServerListenerEvent& event);
     void OnNetDurodIvePing(NetServerListenerEvent& event);
-    // What the durodive windows and their work queues send (DurodIveHost):
+    // What the durodive windows and their work queues send (DurodIveSends):
     // Send_Object, Send_DurodIveMask, and Send_DurodIveDoodle of a copy of
     // the points.
     void SendObject(const ttObject& object, int operation) override;

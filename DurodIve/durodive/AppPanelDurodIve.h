@@ -75,8 +75,9 @@ class AppPanelDurodIve : public AppPanel
     // selection), a deleted row removes it. Only TYPE 1 (notes) and 2
     // (tokens) rows make objects.
     void OnObjectUpdate(NetListEvent& event);
-    // A batch that added or deleted rows asks the host to check the
-    // initiative ("OBJECTS"); one that only changed rows does not.
+    // A batch that added or deleted rows asks the initiative role, when the
+    // host has one, to check the initiative ("OBJECTS"); one that only
+    // changed rows does not.
     void OnObjectListReady(NetListEvent& event);
 
     // The window's object of that id, or null; the window's objects in id
@@ -124,7 +125,8 @@ class AppPanelDurodIve : public AppPanel
 
   private:
     // Return or numpad Enter from anywhere on the page but the entry opens
-    // the chat entry; Tab on the page itself chooses the next own token.
+    // the chat entry; Tab on the page itself chooses the next own token
+    // (nothing without an initiative role).
     // Every other key goes on.
     void OnCharHook(wxKeyEvent& event);
     void OnChatEnter(wxCommandEvent& event);
