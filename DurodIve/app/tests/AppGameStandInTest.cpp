@@ -938,7 +938,8 @@ TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
         EXPECT_NEAR(note.Position.x, map.x, 1.0);
         EXPECT_NEAR(note.Position.y, map.y, 1.0);
         EXPECT_EQ(note.Owner, TTID(m_referee.playerId));
-        EXPECT_EQ(objects.Text(note.Id.str(), "NOTE"), c.text);
+        // The test's own replica of the list may come after the frame's.
+        EXPECT_TRUE(objects.WaitText(note.Id.str(), "NOTE", c.text));
         EXPECT_EQ(objects.Text(note.Id.str(), "FLAGS"), c.flags);
     }
     EXPECT_EQ(popups, 2u);
