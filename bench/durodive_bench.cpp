@@ -33,10 +33,25 @@ constexpr int kClientH = 1024;
 constexpr int kTokens = 50;
 
 // A frame's worth of services: one record, its map, token pictures and
-// condition icons made once and kept, as the frame's caches keep them.
-class BenchHost : public DurodIveHost
+// condition icons made once and kept, as the frame's caches keep them; no
+// game, chat, assets or combat behind them.
+class BenchHost : public DurodIveFrameLink,
+                  public DurodIvePlayer,
+                  public DurodIveDisplay,
+                  public DurodIveImages,
+                  public DurodIveAssets,
+                  public DurodIveSends,
+                  public DurodIveSelection,
+                  public DurodIveChat,
+                  public DurodIveNotes,
+                  public DurodIveConditions
 {
   public:
+    operator DurodIveHost()
+    {
+        return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, nullptr};
+    }
+
     DurodIveParameters* FindDurodIveParameters(const TTID& id) override
     {
         return id == record.DurodIveId ? &record : nullptr;
@@ -45,6 +60,45 @@ class BenchHost : public DurodIveHost
     bool IsReferee() const override { return false; }
     wxColour GetPlayerColour() override { return *wxRED; }
     wxEvtHandler* GetEventTarget() override { return &sink; }
+    wxEvtHandler& GetBroadcastSource() override { return sink; }
+    bool IsShiftDown() const override { return false; }
+    void Bell() override {}
+    TTID GetRefereeId() const override { return TTID(); }
+    bool CanControl(const TTID& owner) const override { return owner == player; }
+    bool GetMemberColour(const TTID&, wxColour&) override { return false; }
+    bool IsPlayerToken(const TTID&, const TTID&) override { return false; }
+    bool GetMemberTokenRow(const TTID&, MemberTokenRow&) override { return false; }
+    int32_t DataDictGetInt(const TTID&, const wxString&, int32_t def) override { return def; }
+    DurodIveDisplayOptions GetDisplayOptions() override { return {}; }
+    wxImage GetArchiveImage(const wxString&) override { return wxImage(); }
+    void UploadResource(const TTID&) override {}
+    bool GetUploadProgress(const TTID&, int&, int&) override { return false; }
+    const FileShareItem* GetShareRecord(const TTID&) override { return nullptr; }
+    TTID GetCurrentAssetId() override { return TTID(); }
+    int GetAssetCount() override { return 0; }
+    TTID GetAssetId(int) override { return TTID(); }
+    bool HasAsset(const TTID&) override { return false; }
+    bool GetAssetAttribute(const TTID&, const wxString&, wxString&) override { return false; }
+    void SendObject(const ttObject&, int) override {}
+    void SendObjectUpdate(const NetMsg&) override {}
+    void SendObjectMessage(int, const NetMsg&) override {}
+    void SendMemberUpdate(const NetMsg&) override {}
+    void SendFogMask(const NetMsg&) override {}
+    void SendDoodle(const TTID&, const std::vector<ttPoint>&) override {}
+    void Send_DurodIvePing(const TTID&, const std::vector<PingMark>&) override {}
+    void SetHover(const TTID&, const wxColour&) override {}
+    TTID GetHoverId() const override { return TTID(); }
+    wxColour GetHoverColour() const override { return *wxWHITE; }
+    void SetCurrentTokenId(const TTID&) override {}
+    TTID GetCurrentTokenId() const override { return TTID(); }
+    void LoadChatRecipients(wxChoice&, wxTextCtrl&) override {}
+    void ChatCommand(const wxString&) override {}
+    void SelectPlayer(const TTID&) override {}
+    size_t GetChatEntryCount() const override { return 0; }
+    wxString FormatChatMessage(size_t, bool) override { return wxString(); }
+    bool EnterNoteText(const wxPoint&, const wxFont&, wxString&, wxSize&) override { return false; }
+    wxMenu* GetConditionMenu() override { return nullptr; }
+    void DoMenuChooseCondition(int) override {}
     bool HasResource(const TTID& id) override { return id == record.ImageId; }
     bool GetResource(const TTID& id, std::string& out, wxBitmapType& type) override
     {

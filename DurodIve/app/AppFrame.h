@@ -171,7 +171,8 @@ enum AppFrameCommand : int
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
 // the resource transfer (ResourceTransferHost) and the durodive windows
-// (DurodIveHost).
+// (the roles of DurodIveHost but the combat's initiative, which the program
+// does not run yet).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
@@ -179,7 +180,16 @@ class AppFrame : public wxFrame,
                  public AppVoiceHost,
                  public AppSetupHost,
                  public ResourceTransferHost,
-                 public DurodIveHost,
+                 public DurodIveFrameLink,
+                 public DurodIvePlayer,
+                 public DurodIveDisplay,
+                 public DurodIveImages,
+                 public DurodIveAssets,
+                 public DurodIveSends,
+                 public DurodIveSelection,
+                 public DurodIveChat,
+                 public DurodIveNotes,
+                 public DurodIveConditions,
                  public TokenDragHost
 {
   public:
@@ -498,14 +508,14 @@ class AppFrame : public wxFrame,
     void AddChatEntry(const ChatEntry& entry);
     // The HTML of entry index with its sender and addressee (FormatChatLine
     // over the players panel's character names).
-    wxString FormatChatMessage(size_t index, bool stripLinks);
-    size_t GetChatEntryCount() const { return m_chatEntries.size(); }
+    wxString FormatChatMessage(size_t index, bool stripLinks) override;
+    size_t GetChatEntryCount() const override { return m_chatEntries.size(); }
     const ChatEntry& GetChatEntry(size_t index) const { return m_chatEntries.at(index); }
 
     // Chat commands (see ChatCommand.h). A typed chat line is escaped and
     // sent to the current recipient (or the referee); rolls go through
     // ChatDiceRoll.
-    void ChatCommand(const wxString& text);
+    void ChatCommand(const wxString& text) override;
     // Evaluates the expression with the player's evaluator (empty: the own
     // player) and posts "<name> has rolled <b>n</b> (<text form>)" with its
     // dice; the referee's rolls follow "gm-attack-dice-visibility". False
@@ -645,7 +655,7 @@ class AppFrame : public wxFrame,
     // page, are dropped; a count is believed only as far as the points go.
     void OnNetDurodIveDoodle(NetServerListenerEvent& event);
     void OnNetDurodIvePing(NetServerListenerEvent& event);
-    // What the durodive windows and their work queues send (DurodIveHost):
+    // What the durodive windows and their work queues send (DurodIveSends):
     // Send_Object, Send_DurodIveMask, and Send_DurodIveDoodle of a copy of
     // the points.
     void SendObject(const ttObject& object, int operation) override;
@@ -820,23 +830,32 @@ class AppFrame : public wxFrame,
     // Durodives and handouts in play: what the durodive windows ask of the
     // frame (AppFrameDurodIveHost.cpp).
   public:
+    // The roles the frame answers, handed to each durodive page: no
+    // initiative.
+    DurodIveHost DurodIveRoles();
     // The record of a durodive in use (kept per durodive id; never removed
     // while the frame lives), or null.
     DurodIveParameters* FindDurodIveParameters(const TTID& durodiveId) override;
     // The own member row's colour.
     wxColour GetPlayerColour() override { return m_ownColour; }
     wxEvtHandler* GetEventTarget() override { return this; }
+    // The application object, where the resource and tool-mode broadcasts
+    // are queued.
+    wxEvtHandler& GetBroadcastSource() override;
+    // The keyboard's Shift key and the system bell.
+    bool IsShiftDown() const override;
+    void Bell() override;
     // The resource store's bytes of a map image.
     bool HasResource(const TTID& resourceId) override;
     bool GetResource(const TTID& resourceId, std::string& bytes, wxBitmapType& type) override;
     // "loading.png" of the image archive; null when it did not load.
     const wxImage* GetLoadingImage() override;
-    // The personal options of the settings (AppOptions by their keys; other
-    // keys are read from the stored settings).
-    bool GetSettingBool(const char* key, bool fallback) override;
-    int GetSettingInt(const char* key, int fallback) override;
-    // A game-scope variable of the data dictionary.
-    int DataDictGetInt(const char* key, int fallback) override;
+    // The personal options of the settings and the game-scope hit-point
+    // modes of the data dictionary.
+    DurodIveDisplayOptions GetDisplayOptions() override;
+    // The note text popup (DlgTextEntry with a resize border only), modal.
+    bool EnterNoteText(const wxPoint& screenPoint, const wxFont& font, wxString& text,
+                       wxSize& clientSize) override;
     // The condition's icon of the conditions catalogue at that size, as a
     // bitmap kept per size; null for an unknown condition.
     const wxBitmap* GetConditionIcon(const TTID& conditionId, int width, int height) override;
@@ -920,7 +939,7 @@ class AppFrame : public wxFrame,
     // The open page (shown or hidden) of a durodive or handout, or null.
     AppPanelDurodIve* FindDurodIvePage(const TTID& id) const;
     // The chat recipient chosen on any page, told to every open page.
-    void SelectPlayer(const TTID& playerId);
+    void SelectPlayer(const TTID& playerId) override;
     // Commands 6874 to 6974 and 6975 to 7075: the entry's durodive or
     // handout.
     void OnMenuDurodIve(wxCommandEvent& event);
@@ -997,6 +1016,10 @@ class AppFrame : public wxFrame,
     wxImage GetArchiveImage(const wxString& name) override;
     // The ruleset's condition menu; null before a ruleset is loaded.
     wxMenu* GetConditionMenu() override { return m_menuConditions.get(); }
+    // Toggles the condition of that menu id on the hovered token: a removal
+    // (".SERVICE.CONDITION.DELETE") when a page's token has it, else an add;
+    // nothing without a hovered object or for an unknown id.
+    void DoMenuChooseCondition(int menuId) override;
 
     // The notebook's pages and the floating panes made on demand
     // (AppFramePanels.cpp), and the token browser's tree that the new-asset
@@ -1068,9 +1091,11 @@ class AppFrame : public wxFrame,
     wxImage GetDragPicture(const TTID& imageId, const wxSize& size) override;
     AppAssetPtr GetCatalogueAsset(const TTID& assetId) override;
     // The referee and the owner.
-    bool CanControl(const TTID& owner) const override { return DurodIveHost::CanControl(owner); }
+    bool CanControl(const TTID& owner) const override { return m_isReferee || owner == m_playerId; }
     // The members list replica's row of the player.
     bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
+    // Whether that row names the token as the player's.
+    bool IsPlayerToken(const TTID& playerId, const TTID& tokenId) override;
     // On the game's object senders (AppFrameObjects.cpp) and its
     // member-update sender; nothing without them.
     void SendObjectMessage(int operation, const NetMsg& message) override;

@@ -1,16 +1,38 @@
 // AppFrame: what the durodive windows ask of the main frame: the durodive
 // records, the local player, the map images of the resource store, the
-// settings and the game's variables, the condition icons and token pictures
-// as bitmaps, the assets and the sharing of resources.
+// display options, the note text popup, the condition icons and token
+// pictures as bitmaps, the assets and the sharing of resources.
 #include <iterator>
 #include <mutex>
 
 #include <wx/bitmap.h>
+#include <wx/utils.h>
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/DlgTextEntry.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
+
+DurodIveHost AppFrame::DurodIveRoles()
+{
+    return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, nullptr};
+}
+
+wxEvtHandler& AppFrame::GetBroadcastSource()
+{
+    return wxGetApp();
+}
+
+bool AppFrame::IsShiftDown() const
+{
+    return wxGetKeyState(WXK_SHIFT);
+}
+
+void AppFrame::Bell()
+{
+    wxBell();
+}
 
 DurodIveParameters* AppFrame::FindDurodIveParameters(const TTID& durodiveId)
 {
@@ -38,19 +60,32 @@ const wxImage* AppFrame::GetLoadingImage()
     return m_imageLoading && m_imageLoading->IsOk() ? m_imageLoading.get() : nullptr;
 }
 
-bool AppFrame::GetSettingBool(const char* key, bool fallback)
+DurodIveDisplayOptions AppFrame::GetDisplayOptions()
 {
-    return wxGetApp().GetConfig().GetOptionBool(key, fallback);
+    const AppOptions& options = wxGetApp().GetConfig().Options();
+    DurodIveDisplayOptions display;
+    display.chatOverBoard = options.chatOverGameBoard;
+    display.chatOverBoardLines = options.chatOverGameBoardLines;
+    display.hideConditions = options.tokenHideConditions;
+    display.hideHitPoints = options.tokenHideHps;
+    display.hideNames = options.tokenHideName;
+    display.ownTokenHitPointMode = options.myTokenDisplayHps;
+    display.refereeNpcHitPointMode =
+        DataDictGetInt(TTID_GAME, "gm_token_npc_hp_mode", display.refereeNpcHitPointMode);
+    display.refereePcHitPointMode =
+        DataDictGetInt(TTID_GAME, "gm_token_pc_hp_mode", display.refereePcHitPointMode);
+    return display;
 }
 
-int AppFrame::GetSettingInt(const char* key, int fallback)
+bool AppFrame::EnterNoteText(const wxPoint& screenPoint, const wxFont& font, wxString& text,
+                             wxSize& clientSize)
 {
-    return wxGetApp().GetConfig().GetOptionInt(key, fallback);
-}
-
-int AppFrame::DataDictGetInt(const char* key, int fallback)
-{
-    return DataDictGetInt(TTID_GAME, wxString::FromUTF8(key), fallback);
+    DlgTextEntry popup(this, wxString(), font, wxRESIZE_BORDER, screenPoint);
+    if (popup.ShowModal() != wxID_OK)
+        return false;
+    text = popup.GetValue();
+    clientSize = popup.GetClientSize();
+    return true;
 }
 
 const wxBitmap* AppFrame::GetConditionIcon(const TTID& conditionId, int width, int height)

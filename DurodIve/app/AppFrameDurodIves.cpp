@@ -185,7 +185,7 @@ bool AppFrame::OpenDurodIve(const TTID& id, const NetMsg& row, bool handout)
     // A page of the id that is still open (hidden) goes first, with its
     // object list.
     DestroyOpenPage(id);
-    auto* page = new AppPanelDurodIve(m_notebook, *this, label, id,
+    auto* page = new AppPanelDurodIve(m_notebook, DurodIveRoles(), label, id,
                                       handout ? APP_PANEL_HANDOUT : APP_PANEL_DURODIVE);
     m_notebook->AddPage(page, label, true);
     m_openPages[id] = page;

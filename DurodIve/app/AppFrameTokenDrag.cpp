@@ -41,6 +41,12 @@ bool AppFrame::GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row)
     return true;
 }
 
+bool AppFrame::IsPlayerToken(const TTID& playerId, const TTID& tokenId)
+{
+    MemberTokenRow row;
+    return !tokenId.IsEmpty() && GetMemberTokenRow(playerId, row) && row.tokenId == tokenId;
+}
+
 void AppFrame::SendMemberUpdate(const NetMsg& message)
 {
     if (NetSenderEvt* sender = m_gameLinks.memberUpdate)

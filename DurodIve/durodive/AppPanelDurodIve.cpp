@@ -27,8 +27,8 @@ int Metric(wxSystemMetric metric, int minimum)
 
 }  // namespace
 
-AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const wxString& label,
-                                   const TTID& durodiveId, int32_t kind)
+AppPanelDurodIve::AppPanelDurodIve(wxWindow* parent, const DurodIveHost& host,
+                                   const wxString& label, const TTID& durodiveId, int32_t kind)
     : AppPanel(parent, kind, label.utf8_str().data(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
                wxWANTS_CHARS | wxTAB_TRAVERSAL, "panel"),
       m_host(host),
@@ -125,15 +125,15 @@ void AppPanelDurodIve::OnCharHook(wxKeyEvent& event)
     event.Skip();
     const int key = event.GetKeyCode();
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetEventObject() != m_chatEntry) {
-        m_host.LoadChatRecipients(*m_recipients, *m_chatEntry);
+        m_host.chat.LoadChatRecipients(*m_recipients, *m_chatEntry);
         m_recipients->Show(GetClientSize().x > 2 * GetLabelWidth());
         m_chatEntry->Show();
         layout(GetClientSize());
         // The key goes on as every key does: its key-down belongs to the
         // window that had the focus, not to the entry.
         m_chatEntry->SetFocus();
-    } else if (key == WXK_TAB && event.GetEventObject() == this) {
-        m_host.ChooseNextToken(!event.ShiftDown());
+    } else if (key == WXK_TAB && event.GetEventObject() == this && m_host.initiative) {
+        m_host.initiative->ChooseNextToken(!event.ShiftDown());
     }
 }
 
@@ -141,7 +141,7 @@ void AppPanelDurodIve::OnChatEnter(wxCommandEvent&)
 {
     m_recipients->Hide();
     m_chatEntry->Hide();
-    m_host.ChatCommand(m_chatEntry->GetValue());
+    m_host.chat.ChatCommand(m_chatEntry->GetValue());
     m_chatEntry->Clear();
     SetFocus();
 }
@@ -150,7 +150,7 @@ void AppPanelDurodIve::OnRecipientChoice(wxCommandEvent& event)
 {
     const TTID recipient = ChatRecipientAt(*m_recipients, event.GetSelection());
     if (!recipient.IsEmpty())
-        m_host.SelectPlayer(recipient);
+        m_host.chat.SelectPlayer(recipient);
 }
 
 void AppPanelDurodIve::SelectRecipient(const TTID& playerId)
@@ -165,15 +165,15 @@ void AppPanelDurodIve::SendMask()
 
 void AppPanelDurodIve::SendObjectAdd(const ttObject& object)
 {
-    m_host.SendObject(object, OBJECT_ADD);
+    m_host.sends.SendObject(object, OBJECT_ADD);
 }
 
 void AppPanelDurodIve::SendObjectUpdate(const ttObject& object)
 {
-    m_host.SendObject(object, OBJECT_UPDATE);
+    m_host.sends.SendObject(object, OBJECT_UPDATE);
 }
 
 void AppPanelDurodIve::SendObjectDelete(const ttObject& object)
 {
-    m_host.SendObject(object, OBJECT_DELETE);
+    m_host.sends.SendObject(object, OBJECT_DELETE);
 }

@@ -16,7 +16,7 @@
 #include "DurodIve/durodive/DurodIveState.h"
 #include "TtGameLib/TTID.h"
 
-class DurodIveHost;
+#include "DurodIve/durodive/DurodIveHost.h"
 class NetListEvent;
 class NetListEventReceive;
 class NetMsg;
@@ -41,16 +41,12 @@ class AppPanelDurodIve : public AppPanel
         ID_CHAT_ENTRY = 6038,
         ID_RECIPIENTS = 6039,
     };
-    // Chat lines painted over the map when the setting
-    // "chat-over-game-board-lines" is not there.
-    static constexpr int DEFAULT_OVERLAY_LINES = 10;
-
     // A page of kind (APP_PANEL_DURODIVE, or APP_PANEL_HANDOUT for a
     // handout) titled label for the durodive durodiveId: its durodive window
     // (live, with the page's work queue and chat overlay), and the chat
     // entry and recipient choice, both hidden. No object list until
     // CreateObjectListener. The host outlives the page.
-    AppPanelDurodIve(wxWindow* parent, DurodIveHost& host, const wxString& label,
+    AppPanelDurodIve(wxWindow* parent, const DurodIveHost& host, const wxString& label,
                      const TTID& durodiveId, int32_t kind = APP_PANEL_DURODIVE);
     // Unbinds, stops and deletes the object-list receiver, then releases the
     // work queue; the toolkit destroys the window and controls afterwards.
@@ -79,8 +75,9 @@ class AppPanelDurodIve : public AppPanel
     // selection), a deleted row removes it. Only TYPE 1 (notes) and 2
     // (tokens) rows make objects.
     void OnObjectUpdate(NetListEvent& event);
-    // A batch that added or deleted rows asks the host to check the
-    // initiative ("OBJECTS"); one that only changed rows does not.
+    // A batch that added or deleted rows asks the initiative role, when the
+    // host has one, to check the initiative ("OBJECTS"); one that only
+    // changed rows does not.
     void OnObjectListReady(NetListEvent& event);
 
     // The window's object of that id, or null; the window's objects in id
@@ -128,7 +125,8 @@ class AppPanelDurodIve : public AppPanel
 
   private:
     // Return or numpad Enter from anywhere on the page but the entry opens
-    // the chat entry; Tab on the page itself chooses the next own token.
+    // the chat entry; Tab on the page itself chooses the next own token
+    // (nothing without an initiative role).
     // Every other key goes on.
     void OnCharHook(wxKeyEvent& event);
     void OnChatEnter(wxCommandEvent& event);
@@ -137,7 +135,7 @@ class AppPanelDurodIve : public AppPanel
     void objectFromMsg(const NetMsg& row);
     void removeObjectByMsg(const NetMsg& row);
 
-    DurodIveHost& m_host;
+    const DurodIveHost m_host;
     TTID m_durodiveId;
     WndDurodIve* m_window = nullptr;  // a child: the toolkit destroys it
     std::unique_ptr<WorkQueue> m_queue;

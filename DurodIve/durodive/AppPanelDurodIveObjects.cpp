@@ -78,8 +78,8 @@ void AppPanelDurodIve::OnObjectUpdate(NetListEvent& event)
 
 void AppPanelDurodIve::OnObjectListReady(NetListEvent& event)
 {
-    if (event.GetAdded() > 0 || event.GetDeleted() > 0)
-        m_host.CheckInitiative("OBJECTS");
+    if (m_host.initiative && (event.GetAdded() > 0 || event.GetDeleted() > 0))
+        m_host.initiative->CheckInitiative("OBJECTS");
 }
 
 void AppPanelDurodIve::objectFromMsg(const NetMsg& row)

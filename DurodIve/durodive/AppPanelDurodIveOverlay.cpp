@@ -9,6 +9,7 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/HtmlText.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 
 namespace {
 
@@ -32,15 +33,14 @@ void AppPanelDurodIve::DrawLabel(wxDC& dc, const wxRect& rect)
 {
     const wxFont font = dc.GetFont();
     const int h = dc.GetTextExtent("Hy").y;
-    const int lines =
-        std::max(0, m_host.GetSettingInt("chat-over-game-board-lines", DEFAULT_OVERLAY_LINES));
-    const size_t count = m_host.GetChatEntryCount();
+    const int lines = std::max(0, m_window->Display().chatOverBoardLines);
+    const size_t count = m_host.chat.GetChatEntryCount();
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     BlendBlackBox(dc, wxRect(2 * h - h / 2, rect.height - (lines + 2) * h - h / 2, kBoxWidth,
                              (lines + 1) * h));
     // The newest entry lowest; every entry is drawn, the oldest included.
     for (int i = 1; i <= lines && size_t(i) <= count; ++i) {
-        const wxString text = m_host.FormatChatMessage(count - size_t(i), true);
+        const wxString text = m_host.chat.FormatChatMessage(count - size_t(i), true);
         DrawHtmlText(dc, wxRect(2 * h, rect.height - (2 + i) * h, rect.width, h),
                      "<font color=\"white\">" + text + "</font>");
     }

@@ -33,9 +33,9 @@ struct StatBox
 };
 
 // A picture of the host's archive scaled to size; blank when there is none.
-wxBitmap ButtonBitmap(DurodIveHost& host, const char* name, int size)
+wxBitmap ButtonBitmap(const DurodIveHost& host, const char* name, int size)
 {
-    wxImage image = host.GetArchiveImage(name);
+    wxImage image = host.images.GetArchiveImage(name);
     if (!image.IsOk()) {
         image = wxImage(size, size);
         image.SetMaskColour(0, 0, 0);
@@ -64,7 +64,7 @@ DlgPopupProperties::Values DlgPopupProperties::FromToken(const ObjectToken& toke
     return v;
 }
 
-DlgPopupProperties::DlgPopupProperties(wxWindow* parent, DurodIveHost& host, wxWindowID,
+DlgPopupProperties::DlgPopupProperties(wxWindow* parent, const DurodIveHost& host, wxWindowID,
                                        const wxSize& size)
     : m_host(host)
 {
@@ -181,6 +181,11 @@ int32_t DlgPopupProperties::LeadingInteger(const wxString& text)
     return int32_t(value);
 }
 
+void DlgPopupProperties::DisableInitiative()
+{
+    m_initiative->Disable();
+}
+
 DlgPopupProperties::Values DlgPopupProperties::GetValues() const
 {
     Values v;
@@ -279,11 +284,11 @@ void DlgPopupProperties::OnOk(wxCommandEvent&)
 
 void DlgPopupProperties::OnConditions(wxCommandEvent&)
 {
-    if (wxMenu* menu = m_host.GetConditionMenu())
+    if (wxMenu* menu = m_host.conditions.GetConditionMenu())
         PopupMenu(menu);
 }
 
 void DlgPopupProperties::OnConditionMenu(wxCommandEvent& event)
 {
-    m_host.DoMenuChooseCondition(event.GetId());
+    m_host.conditions.DoMenuChooseCondition(event.GetId());
 }

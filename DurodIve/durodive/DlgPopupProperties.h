@@ -13,7 +13,7 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
-class DurodIveHost;
+#include "DurodIve/durodive/DurodIveHost.h"
 class NetMsg;
 class ObjectToken;
 class TTID;
@@ -55,7 +55,8 @@ class DlgPopupProperties : public wxDialog
 
     // A popup of size at (0, 0) over parent, in the parent's font; the host
     // gives the button pictures and the condition menu.
-    DlgPopupProperties(wxWindow* parent, DurodIveHost& host, wxWindowID id, const wxSize& size);
+    DlgPopupProperties(wxWindow* parent, const DurodIveHost& host, wxWindowID id,
+                       const wxSize& size);
 
     // Fills the controls with values, centres the popup on point (the
     // parent's client coordinates), focuses the hit points with their text
@@ -67,6 +68,8 @@ class DlgPopupProperties : public wxDialog
     // The values the controls hold: each number the leading decimal integer
     // of its text (0 without one); an empty initiative is none.
     Values GetValues() const;
+    // Leaves the initiative as it was given: its box takes no input.
+    void DisableInitiative();
 
     // Calls the token's setters for what differs between before and after
     // (both hit points when either differs).
@@ -93,7 +96,7 @@ class DlgPopupProperties : public wxDialog
     wxTextCtrl* valueControl(int id, int x, int y, const wxColour& background,
                              const wxColour& text);
 
-    DurodIveHost& m_host;
+    const DurodIveHost m_host;
     int m_boxWidth = 0;
     int m_boxGap = 0;
     wxTextCtrl* m_label = nullptr;

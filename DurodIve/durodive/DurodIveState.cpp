@@ -14,8 +14,8 @@
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
 
-DurodIveState::DurodIveState(DurodIveHost& host, const TTID& durodiveId)
-    : m_host(host), m_durodiveId(durodiveId)
+DurodIveState::DurodIveState(const DurodIveHost& host, const TTID& durodiveId)
+    : m_host(host), m_display(host.display.GetDisplayOptions()), m_durodiveId(durodiveId)
 {
     m_view.Centre = {double(UnsetPoint.x), double(UnsetPoint.y)};
 }
@@ -24,7 +24,7 @@ DurodIveState::~DurodIveState() = default;
 
 DurodIveParameters* DurodIveState::FindParameters() const
 {
-    return m_host.FindDurodIveParameters(m_durodiveId);
+    return m_host.frame.FindDurodIveParameters(m_durodiveId);
 }
 
 bool DurodIveState::LoadParameters()
@@ -136,13 +136,13 @@ int RandomBelow(int n)
 
 std::unique_ptr<ObjectToken> DurodIveState::AddRandomToken(const wxString& label)
 {
-    const int assets = Host().GetAssetCount();
+    const int assets = Host().assets.GetAssetCount();
     if (assets <= 0)
         return nullptr;
-    const TTID assetId = Host().GetAssetId(RandomBelow(assets));
+    const TTID assetId = Host().assets.GetAssetId(RandomBelow(assets));
     wxString value;
     TTID imageId;
-    if (Host().GetAssetAttribute(assetId, "image_id", value))
+    if (Host().assets.GetAssetAttribute(assetId, "image_id", value))
         imageId = TTID(value.utf8_str().data());
     shareMissingImage(imageId);
     const ttSize cell = GetCellSize();
@@ -158,8 +158,8 @@ std::unique_ptr<ObjectToken> DurodIveState::AddRandomToken(const wxString& label
 
 void DurodIveState::shareMissingImage(const TTID& imageId)
 {
-    if (!imageId.IsEmpty() && !Host().HasResource(imageId))
-        Host().UploadResource(imageId);
+    if (!imageId.IsEmpty() && !Host().images.HasResource(imageId))
+        Host().images.UploadResource(imageId);
 }
 
 void DurodIveState::AddDoodle(const std::vector<ttPoint>& points, const wxColour& colour)
@@ -194,7 +194,7 @@ void DurodIveState::AddPing(ttPoint point, const wxColour& colour)
 
 wxEvtHandler* DurodIveState::eventWindow()
 {
-    return m_host.GetEventTarget();
+    return m_host.frame.GetEventTarget();
 }
 
 void DurodIveState::NotifyChanged()

@@ -19,7 +19,7 @@
 #include "DurodIve/durodive/ttObject.h"
 #include "TtGameLib/TTID.h"
 
-class DurodIveHost;
+#include "DurodIve/durodive/DurodIveHost.h"
 class DurodIveParameters;
 class ObjectToken;
 class WorkQueue;
@@ -50,12 +50,16 @@ class DurodIveState
 
     // No geometry and no objects until LoadParameters. The host outlives the
     // state.
-    DurodIveState(DurodIveHost& host, const TTID& durodiveId);
+    DurodIveState(const DurodIveHost& host, const TTID& durodiveId);
     DurodIveState(const DurodIveState&) = delete;
     DurodIveState& operator=(const DurodIveState&) = delete;
     virtual ~DurodIveState();
 
-    DurodIveHost& Host() const { return m_host; }
+    const DurodIveHost& Host() const { return m_host; }
+    // The display options as last read from the host: on construction and
+    // at the start of every paint (ReadDisplayOptions).
+    const DurodIveDisplayOptions& Display() const { return m_display; }
+    void ReadDisplayOptions() { m_display = m_host.display.GetDisplayOptions(); }
     const TTID& GetDurodIveId() const { return m_durodiveId; }
     const TTID& GetImageId() const { return m_imageId; }
 
@@ -164,7 +168,8 @@ class DurodIveState
     virtual wxEvtHandler* eventWindow();
 
   private:
-    DurodIveHost& m_host;
+    const DurodIveHost m_host;
+    DurodIveDisplayOptions m_display;
     TTID m_durodiveId;
     TTID m_imageId;
     ttSize m_halfCell;

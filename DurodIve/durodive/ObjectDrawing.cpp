@@ -101,16 +101,17 @@ int ObjectToken::GetHitPointMode() const
 {
     if (!Window)
         return 0;
-    DurodIveHost& host = Window->Host();
+    const DurodIveHost& host = Window->Host();
+    const DurodIveDisplayOptions& display = Window->Display();
     int v = 0;
-    if (Owner == host.GetPlayerId()) {
-        if (host.GetSettingBool("token-hide-hps", false))
+    if (Owner == host.player.GetPlayerId()) {
+        if (display.hideHitPoints)
             return 0;
-        v = host.GetSettingInt("my-token-display-hps", 3);
-    } else if (!Owner.IsEmpty() && Owner == host.GetRefereeId()) {
-        v = host.DataDictGetInt("gm_token_npc_hp_mode", 1);
+        v = display.ownTokenHitPointMode;
+    } else if (!Owner.IsEmpty() && Owner == host.player.GetRefereeId()) {
+        v = display.refereeNpcHitPointMode;
     } else {
-        v = host.DataDictGetInt("gm_token_pc_hp_mode", 3);
+        v = display.refereePcHitPointMode;
     }
     switch (v) {
         case 3:
@@ -142,17 +143,17 @@ void ObjectToken::DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t head
     if (size.width <= 0 || !Window)
         return;
     wxPoint offset(0, 0);
-    const wxBitmap* picture =
-        Window->Host().GetTokenImage(ResourceId, heading, wxSize(size.width, size.height), offset);
+    const wxBitmap* picture = Window->Host().images.GetTokenImage(
+        ResourceId, heading, wxSize(size.width, size.height), offset);
     if (picture && picture->IsOk())
         dc.DrawBitmap(*picture, topLeft.x + offset.x, topLeft.y + offset.y, false);
 }
 
 void ObjectToken::Draw(wxDC& dc) const
 {
-    DurodIveHost& host = Window->Host();
+    const DurodIveHost& host = Window->Host();
     const float z = Window->View().Zoom;
-    const bool hideHps = host.GetSettingBool("token-hide-hps", false);
+    const bool hideHps = Window->Display().hideHitPoints;
     const int m = GetHitPointMode();
     const ttRect screen = GetRect(true);
     const wxRect rect(screen.x, screen.y, screen.width, screen.height);
@@ -197,12 +198,12 @@ void ObjectToken::Draw(wxDC& dc) const
     if (!hideHps && m >= 1 && m <= 4) {
         const int s = int(float(Window->GetCellSize().width) * 0.33f * z);
         if (s >= 4) {
-            const wxBitmap* icon = host.GetConditionIcon(HealthIconId(m), s, s);
+            const wxBitmap* icon = host.images.GetConditionIcon(HealthIconId(m), s, s);
             if (icon && icon->IsOk())
                 dc.DrawBitmap(*icon, screen.x, screen.y, false);
         }
     }
-    if (!host.GetSettingBool("token-hide-name", false) && !Label.empty())
+    if (!Window->Display().hideNames && !Label.empty())
         DrawLabel(dc, m_nameText, font, *wxWHITE, wxString::FromUTF8(Label), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
     if (showBar)

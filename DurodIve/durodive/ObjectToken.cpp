@@ -131,7 +131,7 @@ bool ObjectToken::CanAccess() const
 {
     if (!Window)
         return true;
-    if (Owner == Window->Host().GetPlayerId() || Window->Host().IsReferee())
+    if (Owner == Window->Host().player.GetPlayerId() || Window->Host().player.IsReferee())
         return true;
     return !Window->IsFootprintHidden(Position, *this);
 }

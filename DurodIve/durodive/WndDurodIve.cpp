@@ -1,9 +1,9 @@
 #include "DurodIve/durodive/WndDurodIve.h"
 
-#include <wx/app.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "DurodIve/campaign/FileShareEvent.h"
@@ -19,7 +19,7 @@ const char* const kMissingText = "This durodive has invalid or missing parameter
 
 }  // namespace
 
-WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durodiveId)
+WndDurodIve::WndDurodIve(wxWindow* parent, const DurodIveHost& host, const TTID& durodiveId)
     : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel"),
       DurodIveState(host, durodiveId),
       AppDragDrop(this),
@@ -57,16 +57,15 @@ WndDurodIve::WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durod
     Bind(wxEVT_RIGHT_DOWN, &WndDurodIve::OnContextMenu, this);
     Bind(wxEVT_MOUSEWHEEL, &WndDurodIve::OnMouseWheel, this);
     Bind(wxEVT_CHAR_HOOK, &WndDurodIve::OnKeyDown, this);
-    if (wxTheApp) {
-        wxTheApp->Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
-        wxTheApp->Bind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
-        wxTheApp->Bind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
-        // The frame's tools leave the mode to the application object, so
-        // that every durodive window, offline ones too, takes it.
-        wxTheApp->Bind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
-    }
+    // The frame's tools broadcast the mode, so that every durodive window,
+    // offline ones too, takes it.
+    wxEvtHandler& broadcasts = Host().frame.GetBroadcastSource();
+    broadcasts.Bind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+    broadcasts.Bind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
+    broadcasts.Bind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+    broadcasts.Bind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
 
-    if (!GetImageId().IsEmpty() && Host().HasResource(GetImageId()))
+    if (!GetImageId().IsEmpty() && Host().images.HasResource(GetImageId()))
         DoImageUpdate();
 }
 
@@ -75,12 +74,11 @@ WndDurodIve::~WndDurodIve()
     // A drag over a window that goes ends here, cancelled, while the
     // window's hooks can still take it back.
     CancelDrag();
-    if (wxTheApp) {
-        wxTheApp->Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
-        wxTheApp->Unbind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
-        wxTheApp->Unbind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
-        wxTheApp->Unbind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
-    }
+    wxEvtHandler& broadcasts = Host().frame.GetBroadcastSource();
+    broadcasts.Unbind(EVT_RESOURCE_LOADED, &WndDurodIve::OnResourceLoaded, this);
+    broadcasts.Unbind(EVT_FILESHARE_PIECE_RECEIVED, &WndDurodIve::OnResourceProgress, this);
+    broadcasts.Unbind(EVT_FILESHARE_PIECE_SENT, &WndDurodIve::OnResourceProgress, this);
+    broadcasts.Unbind(EVT_TOOL_MODE, &WndDurodIve::OnToolMode, this);
     m_animation.Stop();
     m_doodle.Stop();
     ClearObjects();
@@ -124,7 +122,7 @@ void WndDurodIve::DoImageUpdate()
     std::string bytes;
     wxBitmapType type = wxBITMAP_TYPE_ANY;
     wxImage image;
-    if (Host().GetResource(GetImageId(), bytes, type)) {
+    if (Host().images.GetResource(GetImageId(), bytes, type)) {
         wxMemoryInputStream stream(bytes.data(), bytes.size());
         wxLogNull quiet;  // a broken image only leaves the window without a map
         image.LoadFile(stream, type);
@@ -162,7 +160,7 @@ void WndDurodIve::OnSize(wxSizeEvent& event)
     View().Client = ttSize(size.x, size.y);
     // The toolkit may size the window only after the image arrived (which
     // DoImageUpdate then skipped): load it now.
-    if (!m_imageReady && !GetImageId().IsEmpty() && Host().HasResource(GetImageId())) {
+    if (!m_imageReady && !GetImageId().IsEmpty() && Host().images.HasResource(GetImageId())) {
         DoImageUpdate();
         if (m_imageReady) {
             Refresh();
@@ -214,11 +212,11 @@ void WndDurodIve::paintLoading(wxDC& dc, const wxSize& size)
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawRectangle(wxRect(size));
-    const wxImage* loading = Host().GetLoadingImage();
+    const wxImage* loading = Host().images.GetLoadingImage();
     if (loading && loading->IsOk())
         dc.DrawBitmap(wxBitmap(*loading), size.x / 2 - loading->GetWidth() / 2,
                       size.y / 2 - loading->GetHeight() / 2);
-    if (const FileShareItem* record = Host().GetShareRecord(GetImageId()))
+    if (const FileShareItem* record = Host().images.GetShareRecord(GetImageId()))
         paintDownload(dc, size, *record,
                       loading && loading->IsOk() ? loading->GetSize() : wxSize());
 }

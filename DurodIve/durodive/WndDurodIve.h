@@ -44,7 +44,7 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     // Takes geometry and objects from the host's record (DurodIveState::
     // LoadParameters), listens for EVT_RESOURCE_LOADED on the application
     // object and loads the map image at once when the store holds it.
-    WndDurodIve(wxWindow* parent, DurodIveHost& host, const TTID& durodiveId);
+    WndDurodIve(wxWindow* parent, const DurodIveHost& host, const TTID& durodiveId);
     ~WndDurodIve() override;
 
     // (Re)loads the map image from the store: nothing without a record or

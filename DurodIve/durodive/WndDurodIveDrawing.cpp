@@ -32,12 +32,13 @@ wxPoint WndDurodIve::screenOf(ttPoint map) const
 
 void WndDurodIve::Draw()
 {
+    ReadDisplayOptions();
     wxDC& dc = *m_bufferDC;
     const DurodIveView& v = View();
     const int cw = v.Client.width;
     const int ch = v.Client.height;
     const float z = v.Zoom;
-    const bool referee = Host().IsReferee();
+    const bool referee = Host().player.IsReferee();
     ++m_frameCounter;
     dc.SetBackground(*wxBLACK_BRUSH);
     dc.Clear();
@@ -59,7 +60,7 @@ void WndDurodIve::Draw()
     drawPointerMarkers(dc);
     if (!referee)
         drawFog(dc, false);
-    if (Overlay && Host().GetSettingBool("chat-over-game-board", true)) {
+    if (Overlay && Display().chatOverBoard) {
         dc.SetFont(m_statusFont);
         Overlay(dc, wxRect(0, 0, cw, ch));
     }
@@ -138,13 +139,13 @@ void WndDurodIve::drawAreas(wxDC& dc)
 
 void WndDurodIve::drawHover(wxDC& dc)
 {
-    const TTID hovered = Host().GetHoverId();
+    const TTID hovered = Host().selection.GetHoverId();
     const ttObject* object = hovered.IsEmpty() ? nullptr : FindObject(hovered);
     if (!object)
         return;
     const float z = View().Zoom;
     const ttRect r = object->GetRect(true);
-    const wxColour colour = Host().GetHoverColour();
+    const wxColour colour = Host().selection.GetHoverColour();
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.SetPen(wxPen(colour.ChangeLightness(150), int(z * 4.0f)));
     dc.DrawRectangle(r.x, r.y, r.width, r.height);
@@ -154,22 +155,24 @@ void WndDurodIve::drawHover(wxDC& dc)
 
 void WndDurodIve::drawInitiativeRings(wxDC& dc)
 {
-    std::vector<TokenOrderEntry> order = Host().GetTokenOrder();
-    const TTID current = Host().GetCurrentTokenId();
+    std::vector<TokenOrderEntry> order;
+    if (Host().initiative)
+        order = Host().initiative->GetTokenOrder();
+    const TTID current = Host().selection.GetCurrentTokenId();
     if (!current.IsEmpty()) {
         const bool listed = std::any_of(order.begin(), order.end(), [&](const TokenOrderEntry& e) {
             return e.tokenId == current;
         });
         wxColour owner;
         if (const ttObject* token = FindObject(current))
-            if (!listed && Host().GetMemberColour(token->Owner, owner))
+            if (!listed && Host().player.GetMemberColour(token->Owner, owner))
                 order.push_back({current, owner});
     }
     const float z = View().Zoom;
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     for (const TokenOrderEntry& entry : order) {
         const ttObject* object = FindObject(entry.tokenId);
-        if (!object || (!object->CanAccess() && !Host().IsReferee()))
+        if (!object || (!object->CanAccess() && !Host().player.IsReferee()))
             continue;
         const ttRect r = object->GetRect(true);
         const int radius = int(float(r.width) * 0.5f);
@@ -197,7 +200,7 @@ void WndDurodIve::drawObjects(wxDC& dc)
     const float z = View().Zoom;
     const int iw = int(float(GetHalfCell().width) * z);
     const int ih = int(float(GetHalfCell().height) * z);
-    const bool icons = iw > 4 && ih > 4 && !Host().GetSettingBool("token-hide-conditions", false);
+    const bool icons = iw > 4 && ih > 4 && !Display().hideConditions;
     for (const auto& entry : Objects()) {
         const ttObject& object = *entry.second;
         if (!object.CanAccess())
@@ -219,7 +222,7 @@ void WndDurodIve::drawConditions(wxDC& dc, const ObjectToken& token, int iw, int
     int xl = r.x;
     int yl = r.y + ih / 2 + (token.HasHealthIcon() ? ih / 2 : 0);
     for (const TokenCondition& c : token.Conditions) {
-        const wxBitmap* icon = Host().GetConditionIcon(c.ConditionId, iw, ih);
+        const wxBitmap* icon = Host().images.GetConditionIcon(c.ConditionId, iw, ih);
         if (!icon || !icon->IsOk())
             continue;
         const wxBitmap& bitmap = *icon;
@@ -310,7 +313,7 @@ void WndDurodIve::drawDoodles(wxDC& dc)
         ++drop;
     OwnDoodle.erase(OwnDoodle.begin(), OwnDoodle.begin() + long(drop));
     if (!OwnDoodle.empty()) {
-        dc.SetPen(wxPen(Host().GetPlayerColour(), 2));
+        dc.SetPen(wxPen(Host().player.GetPlayerColour(), 2));
         for (size_t i = 1; i < OwnDoodle.size(); ++i) {
             const ttPoint p = OwnDoodle[i].Point;
             const ttPoint q = OwnDoodle[i - 1].Point;
@@ -435,7 +438,7 @@ void WndDurodIve::drawUpload(wxDC& dc)
     int blocks = 0;
     int onServer = 0;
     // Once every block is on the server there is nothing left to show.
-    if (!Host().GetUploadProgress(GetImageId(), blocks, onServer) || blocks <= 0 ||
+    if (!Host().images.GetUploadProgress(GetImageId(), blocks, onServer) || blocks <= 0 ||
         onServer >= blocks)
         return;
     const int cw = View().Client.width;

@@ -32,16 +32,16 @@ int32_t LeadingInt(const wxString& value)
     return int32_t(std::atoi(value.utf8_string().c_str()));
 }
 
-void TakeNumbers(DurodIveHost& host, const TTID& assetId, TokenNumbers& numbers)
+void TakeNumbers(const DurodIveHost& host, const TTID& assetId, TokenNumbers& numbers)
 {
     wxString value;
-    if (host.GetAssetAttribute(assetId, "hp", value))
+    if (host.assets.GetAssetAttribute(assetId, "hp", value))
         numbers.hitPoints = value;
-    if (host.GetAssetAttribute(assetId, "ac", value))
+    if (host.assets.GetAssetAttribute(assetId, "ac", value))
         numbers.armourClass = LeadingInt(value);
-    if (host.GetAssetAttribute(assetId, "move", value))
+    if (host.assets.GetAssetAttribute(assetId, "move", value))
         numbers.move = LeadingInt(value);
-    if (host.GetAssetAttribute(assetId, "spell-dc", value))
+    if (host.assets.GetAssetAttribute(assetId, "spell-dc", value))
         numbers.spellDC = LeadingInt(value);
 }
 
@@ -70,7 +70,7 @@ ttPoint WndDurodIve::DropPoint(int x, int y) const
 bool WndDurodIve::OnDragStart(TokenDragData& payload)
 {
     TT_LOG(wxLOG_Trace, 0, "Drag Start");
-    Host().UploadResource(payload.imageId);
+    Host().images.UploadResource(payload.imageId);
     const float scale = payload.asset.attributes.GetFloat("scale", 1.0f);
     const ttSize size(int(float(GetCellSize().width) * scale),
                       int(float(GetCellSize().height) * scale));
@@ -144,11 +144,11 @@ void WndDurodIve::placeAsset(ObjectToken& token)
 {
     TokenNumbers numbers;
     const TTID& assetId = token.ParentAssetId;
-    if (!assetId.IsEmpty() && Host().HasAsset(assetId)) {
+    if (!assetId.IsEmpty() && Host().assets.HasAsset(assetId)) {
         wxString parent;
-        if (Host().GetAssetAttribute(assetId, "parent_id", parent)) {
+        if (Host().assets.GetAssetAttribute(assetId, "parent_id", parent)) {
             const TTID parentId(parent.utf8_string().substr(0, 20).c_str());
-            if (!parentId.IsEmpty() && Host().HasAsset(parentId))
+            if (!parentId.IsEmpty() && Host().assets.HasAsset(parentId))
                 TakeNumbers(Host(), parentId, numbers);
         }
         TakeNumbers(Host(), assetId, numbers);
@@ -169,30 +169,30 @@ void WndDurodIve::placePlayerToken(ObjectToken& token, const TTID& owner)
     constexpr int kDefaultMaximum = -1;  // keeps the maximum as it is
     wxString name = wxString::FromUTF8(owner.str());
     MemberTokenRow row;
-    if (!owner.IsEmpty() && Host().GetMemberTokenRow(owner, row)) {
+    if (!owner.IsEmpty() && Host().player.GetMemberTokenRow(owner, row)) {
         if (!row.tokenId.IsEmpty()) {
             NetMsg remove;
             remove.addString("OBJECT_ID", row.tokenId.str());
-            Host().SendObjectMessage(OBJECT_DELETE, remove);
+            Host().sends.SendObjectMessage(OBJECT_DELETE, remove);
         }
         if (row.hasCharacterName)
             name = row.characterName;
     }
     token.Owner = owner;
     token.SetLabel(name);
-    token.SetArmourClass(Host().DataDictGetInt(owner, "armour_class", 0));
-    token.SetHitPoints(Host().DataDictGetInt(owner, "current_hp", 0),
-                       Host().DataDictGetInt(owner, "maximum_hp", kDefaultMaximum));
-    token.SetMove(Host().DataDictGetInt(owner, "move", 0));
-    token.SetSpellDC(Host().DataDictGetInt(owner, "spell_dc", 0));
+    token.SetArmourClass(Host().player.DataDictGetInt(owner, "armour_class", 0));
+    token.SetHitPoints(Host().player.DataDictGetInt(owner, "current_hp", 0),
+                       Host().player.DataDictGetInt(owner, "maximum_hp", kDefaultMaximum));
+    token.SetMove(Host().player.DataDictGetInt(owner, "move", 0));
+    token.SetSpellDC(Host().player.DataDictGetInt(owner, "spell_dc", 0));
 
     NetMsg add;
     token.MsgEncode(add);
     add.addBool("PLAYER_TOKEN_FLAG", true);
-    Host().SendObjectMessage(OBJECT_ADD, add);
+    Host().sends.SendObjectMessage(OBJECT_ADD, add);
 
     NetMsg member;
     member.addString("PLAYER_ID", owner.str());
     member.addString("TOKEN_ID", token.Id.str());
-    Host().SendMemberUpdate(member);
+    Host().sends.SendMemberUpdate(member);
 }

@@ -24,7 +24,8 @@ void WndDurodIve::OnDoubleClick(wxMouseEvent& event)
 {
     m_pressPoint = UnsetPoint;
     ttObject* selected = GetSelection();
-    if (selected && selected->Type == ttObject::TYPE_TOKEN && Host().CanControl(selected->Owner)) {
+    if (selected && selected->Type == ttObject::TYPE_TOKEN &&
+        Host().player.CanControl(selected->Owner)) {
         editToken(static_cast<ObjectToken&>(*selected), event.ShiftDown());
         return;
     }
@@ -51,6 +52,9 @@ void WndDurodIve::editToken(ObjectToken& token, bool shift)
             // nothing here may touch the window any more.
             const wxWeakRef<wxWindow> self(this);
             DlgPopupProperties popup(this, Host(), wxID_ANY, wxSize(side, side));
+            // A player's own initiative is the combat's to set.
+            if (Live && !Host().initiative && Host().player.IsPlayerToken(owner, id))
+                popup.DisableInitiative();
             result = popup.ShowModalAt(wxPoint(wxRound(centre.x), wxRound(centre.y)), before);
             if (!self)
                 return;
@@ -66,11 +70,11 @@ void WndDurodIve::editToken(ObjectToken& token, bool shift)
                 if (Live) {
                     NetMsg update;
                     DlgPopupProperties::BuildUpdate(before, update, id, after);
-                    Host().SendObjectUpdate(update);
+                    Host().sends.SendObjectUpdate(update);
                     if (after.Initiative != before.Initiative &&
                         after.Initiative != DlgPopupProperties::NO_INITIATIVE &&
-                        Host().IsPlayerToken(owner, id))
-                        Host().SetPlayerInitiative(owner, after.Initiative);
+                        Host().initiative && Host().player.IsPlayerToken(owner, id))
+                        Host().initiative->SetPlayerInitiative(owner, after.Initiative);
                 }
             }
         }
@@ -84,8 +88,8 @@ void WndDurodIve::sendPing(ttPoint screen)
 {
     const DurodIvePointD map = ScreenToMap({double(screen.x), double(screen.y)});
     const std::vector<PingMark> pings{
-        PingMark{0, Host().GetPlayerColour(), ttPoint(int(map.x), int(map.y)), 0}};
-    Host().Send_DurodIvePing(GetDurodIveId(), pings);
+        PingMark{0, Host().player.GetPlayerColour(), ttPoint(int(map.x), int(map.y)), 0}};
+    Host().sends.Send_DurodIvePing(GetDurodIveId(), pings);
 }
 
 void WndDurodIve::OnContextMenu(wxMouseEvent& event)
@@ -93,7 +97,7 @@ void WndDurodIve::OnContextMenu(wxMouseEvent& event)
     event.Skip();
     const ttPoint pointer(event.GetX(), event.GetY());
     UpdateHover(pointer);
-    const TTID hovered = Host().GetHoverId();
+    const TTID hovered = Host().selection.GetHoverId();
     ttObject* object = hovered.IsEmpty() ? nullptr : FindObject(hovered);
     if (!object || object->Type != ttObject::TYPE_TOKEN)
         return;
@@ -117,7 +121,8 @@ void WndDurodIve::OnKeyDown(wxKeyEvent& event)
     const ttSize cell = GetCellSize();
     switch (event.GetKeyCode()) {
         case WXK_TAB:
-            Host().ChooseNextToken(!event.ShiftDown());
+            if (Host().initiative)
+                Host().initiative->ChooseNextToken(!event.ShiftDown());
             break;
         case WXK_ESCAPE:
             if (ttObject* object = GetSelection(); object && object->EditState == 1) {

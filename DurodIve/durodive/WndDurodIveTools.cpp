@@ -107,8 +107,8 @@ ttObject* WndDurodIve::HoverObject(ttPoint p) const
         ttObject& object = *entry.second;
         if (!object.CanAccess() || !object.HitTest(p))
             continue;
-        if (object.Type == ttObject::TYPE_TOKEN || object.Owner == Host().GetPlayerId() ||
-            Host().IsReferee())
+        if (object.Type == ttObject::TYPE_TOKEN || object.Owner == Host().player.GetPlayerId() ||
+            Host().player.IsReferee())
             return &object;
     }
     return nullptr;
@@ -116,17 +116,17 @@ ttObject* WndDurodIve::HoverObject(ttPoint p) const
 
 bool WndDurodIve::UpdateHover(ttPoint p)
 {
-    const TTID before = Host().GetHoverId();
-    Host().SetHover(TTID(), *wxWHITE);
+    const TTID before = Host().selection.GetHoverId();
+    Host().selection.SetHover(TTID(), *wxWHITE);
     const ttObject* object = HoverObject(p);
     if (object) {
         wxColour colour = *wxWHITE;
         wxColour owner;
-        if (Host().GetMemberColour(object->Owner, owner))
+        if (Host().player.GetMemberColour(object->Owner, owner))
             colour = owner;
-        Host().SetHover(object->Id, colour);
+        Host().selection.SetHover(object->Id, colour);
     }
-    if (Host().GetHoverId() != before)
+    if (Host().selection.GetHoverId() != before)
         Refresh(false);
     return object != nullptr;
 }
@@ -148,11 +148,11 @@ void WndDurodIve::OnButtonDown(wxMouseEvent& event)
                 if (GetSelection() && GetSelection() != &object)
                     for (const auto& other : Objects())
                         other.second->HandleMode = 0;
-                if (!Host().CanControl(object.Owner))
+                if (!Host().player.CanControl(object.Owner))
                     continue;
                 SetSelection(&object);
                 if (event.AltDown())
-                    Host().SetCurrentTokenId(object.Id);
+                    Host().selection.SetCurrentTokenId(object.Id);
                 object.SetEditState(1);
                 m_savedPosition = object.Position;
                 m_savedHeading = object.Heading;
@@ -208,7 +208,7 @@ void WndDurodIve::placeNote(bool isPublic)
     wxString text;
     wxSize size;
     const wxPoint at = ClientToScreen(wxPoint(m_pressPoint.x, m_pressPoint.y));
-    if (!Host().EnterNoteText(at, m_noteFonts[isPublic ? 1 : 0], text, size) || !Queue)
+    if (!Host().notes.EnterNoteText(at, m_noteFonts[isPublic ? 1 : 0], text, size) || !Queue)
         return;
     Queue->Add(Queue->NewAnnotate(ttRect(m_pressMapPoint.x, m_pressMapPoint.y, size.x, size.y),
                                   text, isPublic));
@@ -217,31 +217,31 @@ void WndDurodIve::placeNote(bool isPublic)
 
 void WndDurodIve::placeMarker()
 {
-    const TTID assetId = Host().GetCurrentAssetId();
+    const TTID assetId = Host().assets.GetCurrentAssetId();
     if (assetId.IsEmpty() || !Queue)
         return;
-    if (!Host().HasAsset(assetId)) {
+    if (!Host().assets.HasAsset(assetId)) {
         TT_LOG(wxLOG_Trace, 0, "Cannot load asset %s", assetId.str().c_str());
         return;
     }
     wxString value;
     TTID imageId;
-    if (Host().GetAssetAttribute(assetId, AttributeMap::CountKey("image_id"), value)) {
+    if (Host().assets.GetAssetAttribute(assetId, AttributeMap::CountKey("image_id"), value)) {
         long count = -1;
         if (!value.ToLong(&count))
             count = -1;
         if (count > 0) {
             const int i = int(ttRand() % unsigned(count));
-            if (Host().GetAssetAttribute(
+            if (Host().assets.GetAssetAttribute(
                     assetId, AttributeMap::IndexedKey("image_id", "image_id", i), value))
                 imageId = TTID(value.utf8_str().data());
         }
-    } else if (Host().GetAssetAttribute(assetId, "image_id", value)) {
+    } else if (Host().assets.GetAssetAttribute(assetId, "image_id", value)) {
         imageId = TTID(value.utf8_str().data());
     }
     shareMissingImage(imageId);
     double scale = 1.0;
-    if (!Host().GetAssetAttribute(assetId, "scale", value) || !value.ToCDouble(&scale))
+    if (!Host().assets.GetAssetAttribute(assetId, "scale", value) || !value.ToCDouble(&scale))
         scale = 1.0;
     const ttSize size(int(float(GetCellSize().width) * float(scale)),
                       int(float(GetCellSize().height) * float(scale)));
@@ -330,10 +330,10 @@ void WndDurodIve::OnButtonUp(wxMouseEvent& event)
     } else if (moved || object->EditState == 3) {
         if (object->EditState == 1) {
             const ttPoint target = moveTarget(release, event.AltDown());
-            if (IsHidden(target) && !Host().IsReferee()) {
+            if (IsHidden(target) && !Host().player.IsReferee()) {
                 TT_LOG(wxLOG_Message, 0xFE09103A, "Cannot move to area without visibility!");
                 object->SetPosition(m_savedPosition);
-                Host().Bell();
+                Host().frame.Bell();
             } else if (Queue) {
                 // The drag moved the object already; the item moves it from
                 // where it was, so that undoing puts it back there.
@@ -383,5 +383,5 @@ void WndDurodIve::SendDoodlePoints()
     if (ToolMode == 1)
         UnsentDoodle.push_back({last.Point, wxColour(), last.Millis});
     m_doodle.Stop();
-    Host().SendDoodle(GetDurodIveId(), points);
+    Host().sends.SendDoodle(GetDurodIveId(), points);
 }

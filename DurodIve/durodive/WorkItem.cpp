@@ -16,7 +16,7 @@ bool WorkItem::Undo(DurodIveState&)
 const ObjectAnnotation& WorkItemAnnotate::makeAnnotation(DurodIveState& window)
 {
     Annotation = std::make_unique<ObjectAnnotation>(
-        TTID::Generate(), &window, window.Host().GetPlayerColour(), Rect, ttToUtf8(Text),
+        TTID::Generate(), &window, window.Host().player.GetPlayerColour(), Rect, ttToUtf8(Text),
         GetCode() == WORK_PRIVATE_NOTE, 0, 0);
     return *Annotation;
 }

@@ -97,6 +97,6 @@ bool WorkQueue::Redo()
 
 void WorkQueue::queueChanged()
 {
-    if (wxEvtHandler* target = m_window.Host().GetEventTarget())
+    if (wxEvtHandler* target = m_window.Host().frame.GetEventTarget())
         target->QueueEvent(new wxCommandEvent(EVT_WORK_QUEUE_CHANGED, 0));
 }

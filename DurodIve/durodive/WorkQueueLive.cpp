@@ -72,7 +72,7 @@ void WorkQueueLive::SendMask(DurodIveState& window)
 {
     NetMsg message;
     if (BuildMaskMessage(window, message)) {
-        window.Host().SendFogMask(message);
+        window.Host().sends.SendFogMask(message);
         return;
     }
     // A grid the service cannot take is not sent at all: the other clients
@@ -115,14 +115,14 @@ bool WorkItemRevealAreaLive::Undo(DurodIveState& window)
 
 bool WorkItemAnnotateLive::Apply(DurodIveState& window)
 {
-    window.Host().SendObject(makeAnnotation(window), OBJECT_ADD);
+    window.Host().sends.SendObject(makeAnnotation(window), OBJECT_ADD);
     return true;
 }
 
 bool WorkItemAnnotateLive::Undo(DurodIveState& window)
 {
     if (Annotation)
-        window.Host().SendObject(*Annotation, OBJECT_DELETE);
+        window.Host().sends.SendObject(*Annotation, OBJECT_DELETE);
     return true;
 }
 
@@ -130,7 +130,7 @@ void WorkItemTokenPlacementLive::send(DurodIveState& window, bool add)
 {
     // The message names the durodive of the object's window.
     Object->Window = &window;
-    window.Host().SendObject(*Object, add ? OBJECT_ADD : OBJECT_DELETE);
+    window.Host().sends.SendObject(*Object, add ? OBJECT_ADD : OBJECT_DELETE);
 }
 
 bool WorkItemTokenPlacementLive::Apply(DurodIveState& window)
@@ -150,6 +150,6 @@ bool WorkItemTokenFiddleLive::Apply(DurodIveState& window)
     if (!WorkItemTokenFiddle::Apply(window))
         return true;
     if (const ttObject* object = window.FindObject(ObjectId))
-        window.Host().SendObject(*object, OBJECT_UPDATE);
+        window.Host().sends.SendObject(*object, OBJECT_UPDATE);
     return true;
 }

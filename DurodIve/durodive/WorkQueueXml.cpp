@@ -12,7 +12,7 @@ namespace {
 
 void queueAreaChanged(DurodIveState& window, const TTID& areaId)
 {
-    if (wxEvtHandler* target = window.Host().GetEventTarget())
+    if (wxEvtHandler* target = window.Host().frame.GetEventTarget())
         target->QueueEvent(new DurodIveLayoutEvent(EVT_DURODIVE_AREA_CHANGED,
                                                    window.GetDurodIveId(),
                                                    dynamic_cast<wxObject*>(&window), areaId));
@@ -77,7 +77,7 @@ bool WorkItemDungeonLayoutXml::Apply(DurodIveState& window)
     DurodIveArea* area = p ? p->FindArea(TTID_NONE) : nullptr;
     if (!area)
         return false;
-    if (!window.Host().IsShiftDown())
+    if (!window.Host().frame.IsShiftDown())
         area->Rects.clear();
     area->Rects.push_back(Rect);
     // The rectangle lives only in the record: mark it so that the campaign

@@ -23,7 +23,7 @@ std::unique_ptr<ttObject> ttObject::Clone() const
 
 TTID ttObject::localPlayer() const
 {
-    return Window ? Window->Host().GetPlayerId() : TTID();
+    return Window ? Window->Host().player.GetPlayerId() : TTID();
 }
 
 void ttObject::MsgEncode(NetMsg& msg) const

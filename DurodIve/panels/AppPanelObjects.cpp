@@ -44,9 +44,11 @@ TTID DragImageId(const AppAsset& asset, TokenDragHost& host)
 
 }  // namespace
 
-AppPanelObjects::AppPanelObjects(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxString& name)
+AppPanelObjects::AppPanelObjects(wxWindow* parent, TokenDragHost& host, wxWindowID id,
+                                 const wxPoint& pos, const wxSize& size, long style,
+                                 const wxString& name)
     : AppPanel(parent, APP_PANEL_OBJECTS, nullptr, id, pos, size, style, name),
+      m_dragHost(host),
       m_tree(new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTR_HIDE_ROOT,
                             wxDefaultValidator, "treeCtrl"))
 {
@@ -63,8 +65,7 @@ void AppPanelObjects::OnTreeDragBegin(wxTreeEvent& event)
 {
     // The drag is not the tree's own: the event stays vetoed, so the tree
     // neither captures the mouse nor draws a drag of its own.
-    TokenDragHost* host = FindTokenDragHost(this);
-    WndDurodIve* window = host ? host->GetCurrentDurodIve(true) : nullptr;
+    WndDurodIve* window = m_dragHost.GetCurrentDurodIve(true);
     if (!window) {
         TT_LOG(wxLOG_Message, kDragRefusedCode,
                "Drag is not available at this time.  Select a table top!");
@@ -85,16 +86,17 @@ void AppPanelObjects::OnTreeDragBegin(wxTreeEvent& event)
         wxBell();
         return;
     }
-    const TTID imageId = DragImageId(asset, *host);
+    const TTID imageId = DragImageId(asset, m_dragHost);
     if (imageId.IsEmpty())
         return;
     auto payload = std::make_unique<TokenDragData>();
     payload->asset = asset;
     payload->kind = TOKEN_DRAG_ASSET;
-    payload->owner = host->GetPlayerId();
+    payload->owner = m_dragHost.GetPlayerId();
     payload->name = asset.attributes.GetString("name");
     payload->imageId = imageId;
-    window->StartDrag(host->GetDragPicture(imageId, DragPictureSize(this)), std::move(payload));
+    window->StartDrag(m_dragHost.GetDragPicture(imageId, DragPictureSize(this)),
+                      std::move(payload));
 }
 
 wxString AppPanelObjects::GetItemText(const wxTreeItemId& item) const

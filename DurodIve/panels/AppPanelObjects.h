@@ -8,11 +8,14 @@
 
 #include "DurodIve/app/AppPanel.h"
 
+class TokenDragHost;
+
 class AppPanelObjects : public AppPanel
 {
   public:
-    // The toolkit panel's arguments; the main frame passes itself.
-    AppPanelObjects(wxWindow* parent, wxWindowID id = wxID_ANY,
+    // The toolkit panel's arguments and the host of the token drags it
+    // starts (the main frame), which outlives the panel.
+    AppPanelObjects(wxWindow* parent, TokenDragHost& host, wxWindowID id = wxID_ANY,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
     ~AppPanelObjects() override;
@@ -41,5 +44,6 @@ class AppPanelObjects : public AppPanel
     void OnTreeDragBegin(wxTreeEvent& event);
 
   private:
+    TokenDragHost& m_dragHost;
     wxTreeCtrl* m_tree;  // a child window, destroyed with the panel
 };

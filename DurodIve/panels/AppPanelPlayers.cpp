@@ -8,9 +8,10 @@
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/TokenDragHost.h"
 
-AppPanelPlayers::AppPanelPlayers(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxString& name)
-    : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name)
+AppPanelPlayers::AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindowID id,
+                                 const wxPoint& pos, const wxSize& size, long style,
+                                 const wxString& name)
+    : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name), m_dragHost(host)
 {
 }
 
@@ -64,8 +65,7 @@ std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
 
 bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)
 {
-    TokenDragHost* host = FindTokenDragHost(this);
-    WndDurodIve* window = host ? host->GetCurrentDurodIve(false) : nullptr;
+    WndDurodIve* window = m_dragHost.GetCurrentDurodIve(false);
     if (!window)
         return false;
     TTID imageId;
@@ -82,8 +82,8 @@ bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)
     // members service takes only from the player or, for a non-player
     // character, from the referee: anyone else's drop would replace the
     // token and leave the row naming the old one.
-    if (imageId.IsEmpty() || !host->CanControl(playerId) ||
-        (playerId != host->GetPlayerId() && !npc))
+    if (imageId.IsEmpty() || !m_dragHost.CanControl(playerId) ||
+        (playerId != m_dragHost.GetPlayerId() && !npc))
         return false;
     auto payload = std::make_unique<TokenDragData>();
     payload->asset.kind = "token";
@@ -92,6 +92,7 @@ bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)
     payload->kind = TOKEN_DRAG_PLAYER;
     payload->owner = playerId;
     payload->imageId = imageId;
-    window->StartDrag(host->GetDragPicture(imageId, DragPictureSize(this)), std::move(payload));
+    window->StartDrag(m_dragHost.GetDragPicture(imageId, DragPictureSize(this)),
+                      std::move(payload));
     return true;
 }

@@ -14,11 +14,14 @@
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/panels/PlayerEntry.h"
 
+class TokenDragHost;
+
 class AppPanelPlayers : public AppPanel
 {
   public:
-    // The toolkit panel's arguments; the main frame passes itself.
-    AppPanelPlayers(wxWindow* parent, wxWindowID id = wxID_ANY,
+    // The toolkit panel's arguments and the host of the token drags it
+    // starts (the main frame), which outlives the panel.
+    AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindowID id = wxID_ANY,
                     const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                     long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
 
@@ -51,6 +54,7 @@ class AppPanelPlayers : public AppPanel
     bool StartTokenDrag(const TTID& playerId);
 
   private:
+    TokenDragHost& m_dragHost;
     std::mutex m_rowsLock;
     std::vector<PlayerEntry> m_rows;  // guarded by m_rowsLock
 };

@@ -3,14 +3,6 @@
 #include <wx/settings.h>
 #include <wx/window.h>
 
-TokenDragHost* FindTokenDragHost(wxWindow* window)
-{
-    for (wxWindow* w = window; w; w = w->GetParent())
-        if (auto* host = dynamic_cast<TokenDragHost*>(w))
-            return host;
-    return nullptr;
-}
-
 wxSize DragPictureSize(wxWindow* window)
 {
     constexpr int kFallback = 32;

@@ -1,7 +1,7 @@
 // TokenDragHost: what the panels that start token drags (the token tree,
 // the player list) need of the main frame: the durodive window in front,
 // token pictures, the catalogue and the local player. The main frame
-// implements it; a panel finds it among its parent windows. GUI thread.
+// implements it and hands itself to each panel it makes. GUI thread.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -30,9 +30,6 @@ class TokenDragHost
     // Whether the local player may control what owner owns.
     virtual bool CanControl(const TTID& owner) const = 0;
 };
-
-// The first of window and its parents that is a TokenDragHost, or null.
-TokenDragHost* FindTokenDragHost(wxWindow* window);
 
 // The size of a drag picture: the system cursor's (32 x 32 when the system
 // names none).

@@ -1,7 +1,7 @@
 // The main frame as the host of the durodive windows: map images and token
 // pictures from its resource store, bitmaps kept per orientation and size
-// until the resource changes, condition icons per size, the personal options
-// by key, and the transfer's upload progress.
+// until the resource changes, condition icons per size, the display options
+// from the personal options, the transfer's upload progress, and no combat.
 #include <string>
 #include <vector>
 
@@ -52,7 +52,7 @@ class FrameHostTest : public ::testing::Test
         m_frame->GetResourceStore().ReplaceResource(
             kPicture, 1, kResourceTypeImage, ResourceSubtypePng, "picture", png.data(), png.size());
     }
-    DurodIveHost& Host() { return *m_frame; }
+    DurodIveHost Host() { return m_frame->DurodIveRoles(); }
 
     AppFrame* m_frame = nullptr;
 };
@@ -63,40 +63,40 @@ TEST_F(FrameHostTest, MapImageBytesAndTypeComeFromTheStore)
 {
     std::string bytes;
     wxBitmapType type = wxBITMAP_TYPE_INVALID;
-    EXPECT_FALSE(Host().HasResource(kPicture));
-    EXPECT_FALSE(Host().GetResource(kPicture, bytes, type));
+    EXPECT_FALSE(Host().images.HasResource(kPicture));
+    EXPECT_FALSE(Host().images.GetResource(kPicture, bytes, type));
 
     HoldPicture(4, 3);
-    ASSERT_TRUE(Host().GetResource(kPicture, bytes, type));
+    ASSERT_TRUE(Host().images.GetResource(kPicture, bytes, type));
     EXPECT_EQ(wxBITMAP_TYPE_PNG, type);
     EXPECT_EQ(Png(4, 3).size(), bytes.size());
-    ASSERT_NE(nullptr, Host().GetLoadingImage());
-    EXPECT_EQ(nullptr, Host().FindDurodIveParameters(kPicture));
+    ASSERT_NE(nullptr, Host().images.GetLoadingImage());
+    EXPECT_EQ(nullptr, Host().frame.FindDurodIveParameters(kPicture));
 }
 
 TEST_F(FrameHostTest, TheTokenPopupsPicturesComeFromTheArchive)
 {
     for (const char* name : {"gear.png", "conditions.png", "check.png", "ecks.png"}) {
-        const wxImage image = Host().GetArchiveImage(name);
+        const wxImage image = Host().images.GetArchiveImage(name);
         ASSERT_TRUE(image.IsOk()) << name;
         EXPECT_EQ(wxSize(32, 32), image.GetSize()) << name;
     }
-    EXPECT_EQ(m_frame->GetConditionsMenu(), Host().GetConditionMenu());
+    EXPECT_EQ(m_frame->GetConditionsMenu(), Host().conditions.GetConditionMenu());
 }
 
 TEST_F(FrameHostTest, TokenBitmapsAreKeptPerOrientationAndSizeUntilTheResourceChanges)
 {
     wxPoint offset;
-    EXPECT_EQ(nullptr, Host().GetTokenImage(kPicture, 0, wxSize(0, 10), offset));
+    EXPECT_EQ(nullptr, Host().images.GetTokenImage(kPicture, 0, wxSize(0, 10), offset));
 
     HoldPicture(4, 2);
-    const wxBitmap* unturned = Host().GetTokenImage(kPicture, 255, wxSize(8, 4), offset);
+    const wxBitmap* unturned = Host().images.GetTokenImage(kPicture, 255, wxSize(8, 4), offset);
     ASSERT_NE(nullptr, unturned);
     EXPECT_EQ(wxSize(8, 4), unturned->GetSize());
-    EXPECT_EQ(unturned, Host().GetTokenImage(kPicture, 0, wxSize(8, 4), offset))
+    EXPECT_EQ(unturned, Host().images.GetTokenImage(kPicture, 0, wxSize(8, 4), offset))
         << "no facing draws the unturned picture, made once";
 
-    const wxBitmap* quarter = Host().GetTokenImage(kPicture, 2, wxSize(8, 4), offset);
+    const wxBitmap* quarter = Host().images.GetTokenImage(kPicture, 2, wxSize(8, 4), offset);
     ASSERT_NE(nullptr, quarter);
     EXPECT_NE(unturned, quarter);
     const wxImage turnedPixels = quarter->ConvertToImage();
@@ -108,7 +108,7 @@ TEST_F(FrameHostTest, TokenBitmapsAreKeptPerOrientationAndSizeUntilTheResourceCh
     // New bytes of the same id: the next request shows them.
     HoldPicture(2, 4);
     m_frame->UpdateTokenCache(kPicture);
-    const wxBitmap* again = Host().GetTokenImage(kPicture, 0, wxSize(8, 4), offset);
+    const wxBitmap* again = Host().images.GetTokenImage(kPicture, 0, wxSize(8, 4), offset);
     ASSERT_NE(nullptr, again);
     wxPoint o;
     const wxImage fresh = m_frame->GetTokenImage(kPicture, 0, wxSize(8, 4), o);
@@ -117,32 +117,36 @@ TEST_F(FrameHostTest, TokenBitmapsAreKeptPerOrientationAndSizeUntilTheResourceCh
 
 TEST_F(FrameHostTest, ConditionIconsAreBitmapsPerSize)
 {
-    EXPECT_EQ(nullptr, Host().GetConditionIcon(kCondition, 16, 16));
+    EXPECT_EQ(nullptr, Host().images.GetConditionIcon(kCondition, 16, 16));
     m_frame->GetConditionIcons().AddCondition(kCondition, 6464, "Dazed", "/no/such/icon.png", false,
                                               false, wxString());
     guitest::ScopedExpectLogErrors missingIcon;
-    const wxBitmap* small = Host().GetConditionIcon(kCondition, 16, 16);
+    const wxBitmap* small = Host().images.GetConditionIcon(kCondition, 16, 16);
     ASSERT_NE(nullptr, small);
     EXPECT_EQ(wxSize(16, 16), small->GetSize());
-    EXPECT_EQ(small, Host().GetConditionIcon(kCondition, 16, 16));
-    const wxBitmap* large = Host().GetConditionIcon(kCondition, 24, 20);
+    EXPECT_EQ(small, Host().images.GetConditionIcon(kCondition, 16, 16));
+    const wxBitmap* large = Host().images.GetConditionIcon(kCondition, 24, 20);
     ASSERT_NE(nullptr, large);
     EXPECT_EQ(wxSize(24, 20), large->GetSize());
 }
 
-TEST_F(FrameHostTest, SettingsByKeyAndNoProgressWithoutATransfer)
+TEST_F(FrameHostTest, DisplayOptionsFromTheSettingsAndNoProgressWithoutATransfer)
 {
     AppOptions& options = wxGetApp().GetConfig().Options();
     const AppOptions saved = options;
     options.tokenHideName = true;
     options.myTokenDisplayHps = 1;
-    EXPECT_TRUE(Host().GetSettingBool("token-hide-name", false));
-    EXPECT_EQ(1, Host().GetSettingInt("my-token-display-hps", 3));
-    EXPECT_TRUE(Host().GetSettingBool("no-such-setting", true));
-    EXPECT_EQ(7, Host().GetSettingInt("no-such-setting", 7));
+    options.chatOverGameBoardLines = 4;
+    const DurodIveDisplayOptions display = Host().display.GetDisplayOptions();
     options = saved;
+    EXPECT_TRUE(display.hideNames);
+    EXPECT_EQ(1, display.ownTokenHitPointMode);
+    EXPECT_EQ(4, display.chatOverBoardLines);
+    EXPECT_EQ(saved.tokenHideHps, display.hideHitPoints);
+    EXPECT_EQ(1, display.refereeNpcHitPointMode) << "no game";
+    EXPECT_EQ(3, display.refereePcHitPointMode) << "no game";
 
-    EXPECT_EQ(9, Host().DataDictGetInt("gm_token_npc_hp_mode", 9)) << "no game";
     int blocks = -1, onServer = -1;
-    EXPECT_FALSE(Host().GetUploadProgress(kPicture, blocks, onServer));
+    EXPECT_FALSE(Host().images.GetUploadProgress(kPicture, blocks, onServer));
+    EXPECT_EQ(nullptr, Host().initiative) << "the program runs no combat yet";
 }

@@ -31,11 +31,13 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/app/DlgTextEntry.h"
 #include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -222,6 +224,20 @@ class AppGameStandInTest : public ::testing::Test
                             LobbyFields({{"TABLE_NAME", added.reply.getValueText("TABLE_NAME", "")},
                                          {"GAME_ID", m_game.str()}}))
                       .code);
+    }
+
+    // The referee's new durodive file of that label, added by the frame:
+    // the window of its page once the map is drawn.
+    void AddFileDurodive(const char* folder, const char* label, WndDurodIve*& window)
+    {
+        wxString path;
+        DurodIveFile record;
+        ASSERT_TRUE(MakeDurodIveFile(m_dir + "/" + folder, label, record, path));
+        const TTID id = record.DurodIveId;
+        ASSERT_TRUE(m_frame->AddDurodIveFile(path));
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsPageOpen(id); }, kWaitMs));
+        window = m_frame->FindDurodIvePage(id)->GetWindow();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return window->IsImageReady(); }, kWaitMs));
     }
 
     // The stand-in's lines of the game requests from player on queue, in
@@ -853,4 +869,118 @@ TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsIn
     ASSERT_TRUE(guitest::WaitUntil([&] { return !window.FindObject(TTID(first)); }, kWaitMs));
     EXPECT_NE(window.FindObject(TTID(second)), nullptr);
     EXPECT_EQ(window.Queue->GetUndoCount(), 0u) << "a player's token is not undone";
+}
+
+TEST_F(AppGameStandInTest, TheNoteToolsPlaceTheEnteredNoteForEveryone)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    WndDurodIve* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddFileDurodive("notes", "Crypt", shown));
+    WndDurodIve& window = *shown;
+    Replica objects(m_connection.get(),
+                    m_game.str() + ".LIST." + window.GetDurodIveId().str() + ".OBJECTS",
+                    "OBJECT_ID");
+    const auto noteOf = [&](const std::string& text) -> const ObjectAnnotation* {
+        for (const auto& entry : window.Objects())
+            if (const auto* note = dynamic_cast<const ObjectAnnotation*>(entry.second.get()))
+                if (note->Note == text)
+                    return note;
+        return nullptr;
+    };
+
+    struct Case
+    {
+        int tool;
+        int mode;
+        std::string text;
+        wxPoint at;
+        const char* flags;
+    };
+    const Case cases[] = {
+        {ID_TOOL_PUBLIC_NOTE, 4, "Trap door", wxPoint(80, 60), "7"},
+        {ID_TOOL_PRIVATE_NOTE, 5, "Hidden lever", wxPoint(150, 90), "15"},
+    };
+    size_t popups = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxCommandEvent tool(wxEVT_MENU, c.tool);
+        m_frame->GetEventHandler()->ProcessEvent(tool);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return window.ToolMode == c.mode; }, kWaitMs));
+
+        // The popup opens where the map was clicked; the text typed into it
+        // and Enter end it with OK.
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            ++popups;
+            auto* entry = dynamic_cast<DlgTextEntry*>(dialog);
+            EXPECT_NE(entry, nullptr);
+            if (!entry)
+                return int(wxID_CANCEL);
+            EXPECT_EQ(entry->GetPosition(), window.ClientToScreen(c.at));
+            entry->CallAfter([entry, text = c.text] {
+                entry->GetTextCtrl()->ChangeValue(wxString::FromUTF8(text));
+                wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetTextCtrl()->GetId());
+                enter.SetEventObject(entry->GetTextCtrl());
+                entry->GetTextCtrl()->GetEventHandler()->ProcessEvent(enter);
+            });
+            return int(wxID_NONE);  // really shown
+        });
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetPosition(c.at);
+        press.m_leftDown = true;
+        press.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(press);
+
+        // The note comes back to the map through the services' object list.
+        ASSERT_TRUE(guitest::WaitUntil([&] { return noteOf(c.text) != nullptr; }, kWaitMs));
+        const ObjectAnnotation& note = *noteOf(c.text);
+        const DurodIvePointD map = window.ScreenToMap({double(c.at.x), double(c.at.y)});
+        EXPECT_NEAR(note.Position.x, map.x, 1.0);
+        EXPECT_NEAR(note.Position.y, map.y, 1.0);
+        EXPECT_EQ(note.Owner, TTID(m_referee.playerId));
+        // The test's own replica of the list may come after the frame's.
+        EXPECT_TRUE(objects.WaitText(note.Id.str(), "NOTE", c.text));
+        EXPECT_EQ(objects.Text(note.Id.str(), "FLAGS"), c.flags);
+    }
+    EXPECT_EQ(popups, 2u);
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] { return Requests(m_referee.playerId, GAME_OBJECT_ADD).size() == 2; }, kWaitMs));
+}
+
+TEST_F(AppGameStandInTest, TheConditionChosenInTheTokenPopupIsToggledOnTheHoveredToken)
+{
+    const QueuedSendsGoOut queued;
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    WndDurodIve* shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddFileDurodive("conditions", "Bog", shown));
+    WndDurodIve& window = *shown;
+
+    // A condition of the catalogue, with its icon, and the referee's bat on
+    // the map.
+    const wxString iconPath = m_dir + "/dazed.png";
+    ASSERT_TRUE(wxImage(16, 16).SaveFile(iconPath, wxBITMAP_TYPE_PNG));
+    const TTID dazed = TTID::Generate();
+    m_frame->GetConditionIcons().AddCondition(dazed, 6464, "Dazed", iconPath, false, false,
+                                              wxString());
+    const TTID bat = TTID::Generate();
+    m_frame->Send_Object(
+        ObjectToken(bat, &window, TTID(), ttPoint(70, 70), ttSize(70, 70), TTID(), 0, "Bat"),
+        OBJECT_ADD);
+    const auto dazedNow = [&] {
+        const auto* token = dynamic_cast<const ObjectToken*>(window.FindObject(bat));
+        return token && token->HasCondition(dazed);
+    };
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window.FindObject(bat) != nullptr; }, kWaitMs));
+
+    // Without a hovered token nothing is sent.
+    m_frame->SetHover(TTID(), *wxWHITE);
+    m_frame->DoMenuChooseCondition(6464);
+    m_frame->SetHover(bat, *wxWHITE);
+    m_frame->DoMenuChooseCondition(6464);
+    ASSERT_TRUE(guitest::WaitUntil(dazedNow, kWaitMs)) << "added";
+    m_frame->DoMenuChooseCondition(6464);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !dazedNow(); }, kWaitMs)) << "taken off again";
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] { return Requests(m_referee.playerId, GAME_CONDITION_DELETE).size() == 1; }, kWaitMs));
+    EXPECT_EQ(Requests(m_referee.playerId, GAME_CONDITION_ADD).size(), 1u);
 }

@@ -4,7 +4,9 @@
 // doodles, object and fog-mask sends, bells, notes, assets and uploads
 // recorded, one share record, the game services of the durodive page and
 // popup recorded, and a recorder standing in for the main frame that keeps
-// every event queued to it. GUI thread.
+// every event queued to it. It answers every role of a durodive host and
+// converts to the DurodIveHost of them, with the initiative role unless a
+// test clears withInitiative. GUI thread.
 #pragma once
 
 #include <iterator>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/choice.h>
 #include <wx/clntdata.h>
@@ -46,9 +49,34 @@ class EventRecorder : public wxEvtHandler
     std::vector<std::unique_ptr<wxEvent>> events;
 };
 
-class TestHost : public DurodIveHost
+class TestHost : public DurodIveFrameLink,
+                 public DurodIvePlayer,
+                 public DurodIveDisplay,
+                 public DurodIveImages,
+                 public DurodIveAssets,
+                 public DurodIveSends,
+                 public DurodIveSelection,
+                 public DurodIveChat,
+                 public DurodIveNotes,
+                 public DurodIveConditions,
+                 public DurodIveInitiative
 {
   public:
+    operator DurodIveHost()
+    {
+        return {*this,
+                *this,
+                *this,
+                *this,
+                *this,
+                *this,
+                *this,
+                *this,
+                *this,
+                *this,
+                withInitiative ? this : nullptr};
+    }
+
     DurodIveParameters* FindDurodIveParameters(const TTID& id) override
     {
         auto it = records.find(id);
@@ -58,7 +86,10 @@ class TestHost : public DurodIveHost
     bool IsReferee() const override { return referee; }
     wxColour GetPlayerColour() override { return colour; }
     wxEvtHandler* GetEventTarget() override { return &frame; }
+    // The program's broadcasts come through the application object here.
+    wxEvtHandler& GetBroadcastSource() override { return wxTheApp ? *wxTheApp : broadcasts; }
     bool IsShiftDown() const override { return shift; }
+    bool CanControl(const TTID& owner) const override { return referee || owner == player; }
     bool HasResource(const TTID& id) override { return resources.count(id) != 0; }
     bool GetResource(const TTID& id, std::string& bytes, wxBitmapType& type) override
     {
@@ -70,20 +101,24 @@ class TestHost : public DurodIveHost
         return true;
     }
     const wxImage* GetLoadingImage() override { return loading.IsOk() ? &loading : nullptr; }
-    bool GetSettingBool(const char* key, bool fallback) override
+    // The options from the settings and shared variables by their keys.
+    DurodIveDisplayOptions GetDisplayOptions() override
     {
-        auto it = settings.find(key);
-        return it == settings.end() ? fallback : it->second != 0;
-    }
-    int GetSettingInt(const char* key, int fallback) override
-    {
-        auto it = settings.find(key);
-        return it == settings.end() ? fallback : it->second;
-    }
-    int DataDictGetInt(const char* key, int fallback) override
-    {
-        auto it = shared.find(key);
-        return it == shared.end() ? fallback : it->second;
+        const auto value = [](const std::map<std::string, int>& from, const char* key,
+                              int fallback) {
+            auto it = from.find(key);
+            return it == from.end() ? fallback : it->second;
+        };
+        DurodIveDisplayOptions o;
+        o.chatOverBoard = value(settings, "chat-over-game-board", o.chatOverBoard) != 0;
+        o.chatOverBoardLines = value(settings, "chat-over-game-board-lines", o.chatOverBoardLines);
+        o.hideConditions = value(settings, "token-hide-conditions", o.hideConditions) != 0;
+        o.hideHitPoints = value(settings, "token-hide-hps", o.hideHitPoints) != 0;
+        o.hideNames = value(settings, "token-hide-name", o.hideNames) != 0;
+        o.ownTokenHitPointMode = value(settings, "my-token-display-hps", o.ownTokenHitPointMode);
+        o.refereeNpcHitPointMode = value(shared, "gm_token_npc_hp_mode", o.refereeNpcHitPointMode);
+        o.refereePcHitPointMode = value(shared, "gm_token_pc_hp_mode", o.refereePcHitPointMode);
+        return o;
     }
     TTID GetRefereeId() const override { return refereeId; }
     // Icons: a solid square of the condition's colour in icons, cached by
@@ -142,6 +177,13 @@ class TestHost : public DurodIveHost
         size = wxSize(140, 35);
         return true;
     }
+    wxImage GetArchiveImage(const wxString& name) override
+    {
+        auto it = archive.find(name.utf8_string());
+        return it == archive.end() ? wxImage() : it->second;
+    }
+    wxMenu* GetConditionMenu() override { return conditionMenu; }
+    void DoMenuChooseCondition(int menuId) override { chosenConditions.push_back(menuId); }
     TTID GetCurrentAssetId() override { return currentAsset; }
     void SetHover(const TTID& id, const wxColour& colour) override
     {
@@ -270,6 +312,8 @@ class TestHost : public DurodIveHost
     wxColour colour{10, 20, 30};
     wxImage loading;
     EventRecorder frame;
+    wxEvtHandler broadcasts;  // without an application object
+    bool withInitiative = true;
 
     std::map<std::string, int> settings;
     std::map<std::string, int> shared;  // the game's shared variables
@@ -292,6 +336,9 @@ class TestHost : public DurodIveHost
     std::string noteText;
     std::vector<wxFont> noteFonts;
     TTID currentAsset;
+    std::map<std::string, wxImage> archive;  // pictures of the image archive by name
+    wxMenu* conditionMenu = nullptr;         // not owned
+    std::vector<int> chosenConditions;
     TTID currentToken;                        // the frame's current token
     std::vector<TokenOrderEntry> tokenOrder;  // the combat's token order
     TTID hoverId;                             // the hovered object

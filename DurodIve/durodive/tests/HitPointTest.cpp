@@ -49,6 +49,7 @@ TEST(TokenHitPoints, TheModeFollowsOwnerSettingsAndSharedVariables)
             const std::string key = c.key;
             (key.rfind("gm_", 0) == 0 ? host.shared : host.settings)[key] = c.value;
         }
+        window.ReadDisplayOptions();  // as a paint does
         ObjectToken token(TTID("TokenTokenTokenToken"), &window, TTID(), {0, 0}, {70, 70}, TTID(),
                           0);
         token.Owner = c.owner;

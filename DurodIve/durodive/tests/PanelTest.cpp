@@ -259,6 +259,28 @@ TEST_F(PageObjects, OnlyABatchThatAddsOrDeletesChecksTheInitiative)
     }
 }
 
+// A page of a program that runs no combat: no initiative role.
+class PageObjectsWithoutCombat : public PageObjects
+{
+  protected:
+    void SetUp() override
+    {
+        host.withInitiative = false;
+        PageObjects::SetUp();
+    }
+};
+
+TEST_F(PageObjectsWithoutCombat, NoBatchChecksTheInitiativeAndTabSelectsNoToken)
+{
+    BatchEnd(2, 1, 1);
+    EXPECT_TRUE(host.initiativeChecks.empty());
+    wxKeyEvent tab(wxEVT_CHAR_HOOK);
+    tab.m_keyCode = WXK_TAB;
+    tab.SetEventObject(page);
+    page->GetEventHandler()->ProcessEvent(tab);
+    EXPECT_TRUE(host.nextTokens.empty());
+}
+
 TEST_F(DurodIvePage, DoodlesPingsAndCentringReachTheWindow)
 {
     page->AddDoodle({ttPoint(1, 2), ttPoint(3, 4)}, *wxGREEN);
@@ -413,6 +435,8 @@ class PageOverlay : public DurodIvePage
             wxMemoryDC dc(bitmap);
             dc.SetBackground(wxBrush(wxColour(kGrey, kGrey, kGrey)));
             dc.Clear();
+            // The window's paint reads the options before its overlay.
+            page->GetWindow()->ReadDisplayOptions();
             page->DrawLabel(dc, wxRect(0, 0, kPageW, kPageH));
             h = dc.GetTextExtent("Hy").y;
         }

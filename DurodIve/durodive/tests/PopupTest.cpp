@@ -247,6 +247,41 @@ TEST_F(Popups, AnInitiativeOfTheOwnersOwnTokenAlsoSetsThePlayers)
     EXPECT_EQ(host.playerInitiatives, (std::vector<std::pair<TTID, int32_t>>{{host.player, 17}}));
 }
 
+// The window of a program that runs no combat: no initiative role.
+class PopupsWithoutCombat : public Popups
+{
+  protected:
+    void SetUp() override
+    {
+        host.withInitiative = false;
+        Popups::SetUp();
+    }
+};
+
+TEST_F(PopupsWithoutCombat, OnlyTheInitiativeOfAPlayersOwnTokenTakesNoInput)
+{
+    ObjectToken& token = OwnToken();
+    for (const bool players : {false, true}) {
+        SCOPED_TRACE(players);
+        if (players)
+            host.playerTokens[host.player] = kOwn;
+        bool enabled = !players;
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            enabled = dialog->FindWindow(DlgPopupProperties::ID_INITIATIVE)->IsEnabled();
+            static_cast<wxTextCtrl*>(dialog->FindWindow(DlgPopupProperties::ID_MOVE))
+                ->SetValue(players ? "6" : "5");
+            return int(wxID_OK);
+        });
+        DoubleClick(ScreenOf(105, 105));
+        EXPECT_EQ(enabled, !players);
+        EXPECT_EQ(token.Move, players ? 6 : 5) << "the other numbers still change";
+    }
+    EXPECT_EQ(host.updates.size(), 2u);
+    EXPECT_TRUE(host.playerInitiatives.empty());
+    EXPECT_FALSE(Key(WXK_TAB));
+    EXPECT_TRUE(host.nextTokens.empty()) << "Tab selects no token";
+}
+
 TEST_F(Popups, CancelEditTokenShiftAndAWindowOutsideAGameSendNothing)
 {
     ObjectToken& token = OwnToken();

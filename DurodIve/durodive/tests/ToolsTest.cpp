@@ -110,6 +110,34 @@ TEST_F(Tools, ThePointerHighlightsTheTokenUnderItInItsOwnersColour)
     EXPECT_EQ(host.hoverColour, *wxWHITE);
 }
 
+// The window of a program that runs no combat: no initiative role.
+class ToolsWithoutCombat : public Tools
+{
+  protected:
+    void SetUp() override
+    {
+        host.withInitiative = false;
+        Tools::SetUp();
+    }
+};
+
+TEST_F(ToolsWithoutCombat, OnlyTheCurrentTokenWearsARing)
+{
+    RevealAll();
+    ObjectToken& first =
+        AddToken("TokenFirstTokenFirst", TTID("OtherPlayerOtherPlay"), {0, 0}, {70, 70});
+    ObjectToken& mine = AddToken("TokenMineTokenMineTo", host.player, {140, 0}, {70, 70});
+    host.tokenOrder = {{first.Id, wxColour(200, 0, 0)}};  // not asked for
+    host.memberColours[host.player] = wxColour(0, 0, 200);
+    host.currentToken = mine.Id;
+    auto ring = [&](const ObjectToken& token) {
+        const ttRect r = token.GetRect(true);
+        return Pixel(Drawn(), r.x + r.width / 2, r.y - 1);
+    };
+    EXPECT_TRUE(Near(ring(first), *wxBLACK, 30));
+    EXPECT_GT(ring(mine).Blue(), 150);
+}
+
 TEST_F(Tools, TheTokenOrderAndTheAltClickedCurrentTokenWearRings)
 {
     RevealAll();

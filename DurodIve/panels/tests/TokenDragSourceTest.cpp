@@ -65,8 +65,8 @@ class TokenDragSource : public ::testing::Test
         const TTID durodive = durodivetest::AddMap(host);
         frame = new DragHostFrame;
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        tree = new AppPanelObjects(frame);
-        players = new AppPanelPlayers(frame);
+        tree = new AppPanelObjects(frame, *frame);
+        players = new AppPanelPlayers(frame, *frame);
         window = new WndDurodIve(frame, host, durodive);
         window->SetAnimated(false);
         sizer->Add(tree, 0, wxEXPAND);

@@ -433,8 +433,8 @@ void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
         const Lines w = Args(rest, 3);
         WndDurodIve& window = client->Window(w[0]);
         const std::vector<PingMark> pings{
-            PingMark{0, window.Host().GetPlayerColour(), ttPoint(Int(w[1]), Int(w[2])), 0}};
-        window.Host().Send_DurodIvePing(TTID(w[0]), pings);
+            PingMark{0, window.Host().player.GetPlayerColour(), ttPoint(Int(w[1]), Int(w[2])), 0}};
+        window.Host().sends.Send_DurodIvePing(TTID(w[0]), pings);
         return Lines{};
     };
 
