@@ -13,13 +13,13 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttScan.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 7000;
 constexpr int kFlushDelayMs = 250;
 constexpr int32_t kTreatAsInteger = 1;
 constexpr int32_t kTreatAsString = 2;

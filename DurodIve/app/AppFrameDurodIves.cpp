@@ -21,13 +21,13 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
 constexpr uint32_t kDurodIveCode = 0xFE0C1060;
-constexpr int kRequestTimeoutMs = 7000;
 // The copy an unload saves, in the campaign folder.
 const char* const kUnloadCopyName = "temp_tt.xml";
 

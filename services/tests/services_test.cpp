@@ -13,6 +13,7 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -68,7 +69,7 @@ TEST_F(ServicesTest, ServesTheVersionAndStopsCleanlyOnASignal)
             manager.CreateSenderEvt(&events, Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), false);
         NetMsg request;
         request.addI16("DUMMY", 0);
-        ASSERT_EQ(0, sender->Send(request, 7000));
+        ASSERT_EQ(0, sender->Send(request, kRequestTimeoutMs));
         ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 7500));
         const NetServerSenderEvent& e = *events.sender[0];
         ASSERT_FALSE(e.IsTimedOut());
@@ -109,8 +110,8 @@ TEST_F(ServicesTest, OffersTheVersionItIsGiven)
     NetMsg request;
     request.addI16("DUMMY", 0);
     NetMsg reply;
-    ASSERT_EQ(NETMSG_OK,
-              manager.SendWait(Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), request, reply, 7000));
+    ASSERT_EQ(NETMSG_OK, manager.SendWait(Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), request, reply,
+                                          kRequestTimeoutMs));
     const NetMsg* version = VersionFields(&reply);
     ASSERT_NE(nullptr, version);
     int32_t minor = -1, revision = -1;
@@ -310,7 +311,7 @@ TEST_F(ServicesTest, PresenceFollowsTheServiceProcesses)
     ASSERT_TRUE(first->WaitReady(15000));
     NetMsg request;
     request.addI16("DUMMY", 0);
-    ASSERT_EQ(0, sender.Send(request, 7000));  // opens: consumers 1
+    ASSERT_EQ(0, sender.Send(request, kRequestTimeoutMs));  // opens: consumers 1
     ASSERT_TRUE(RunLoopUntil([&] { return lines().size() == 1; }, 5000));
     first->Signal(SIGTERM);  // consumers 0
     EXPECT_EQ(0, first->Wait(10000));
@@ -345,8 +346,8 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     ASSERT_TRUE(standIn.WaitReady(15000));
     auto update = [&](const NetMsg& request) {
         NetMsg reply;
-        EXPECT_EQ(NETMSG_OK,
-                  manager.SendWait(Name("TEST.SERVICE.LIST.UPDATE"), request, reply, 7000));
+        EXPECT_EQ(NETMSG_OK, manager.SendWait(Name("TEST.SERVICE.LIST.UPDATE"), request, reply,
+                                              kRequestTimeoutMs));
         int32_t count = -1;
         reply.getI32("COUNT", count);
         return count;
@@ -401,7 +402,7 @@ TEST_F(ServicesTest, EveryReplyTopicOfAThousandRequestsIsDeleted)
         while (sentCount < total && sender->GetPendingCount() < 10) {
             NetMsg request = Request(sentCount++);
             request.addBool("REPLY_TO", true);  // the service names the topic it replied on
-            ASSERT_EQ(0, sender->Send(request, 7000));
+            ASSERT_EQ(0, sender->Send(request, kRequestTimeoutMs));
         }
         ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
     }
