@@ -99,7 +99,7 @@ bool MakePlayer()
     setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), BenchTexts({{"PLAYER_ID", g_playerId}}),
                    directory, kRequestTimeoutMs);
     int32_t count = 0;
-    directory.getI32("COUNT", count);
+    (void)directory.getI32("COUNT", count);
     setup.DeleteAll();
     return count == kGames;
 }

@@ -157,7 +157,7 @@ std::vector<unsigned char> ItemBytes(const NetMsg& m)
 {
     std::vector<unsigned char> bytes(m.length());
     uint32_t written = 0;
-    m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    (void)m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written);
     return bytes;
 }
@@ -258,7 +258,7 @@ void ParseItems(const Snapshot& snapshot)
 {
     for (const std::vector<unsigned char>& bytes : snapshot.items) {
         NetMsg item;
-        item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        (void)item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
         benchmark::DoNotOptimize(item);
     }
 }

@@ -117,7 +117,7 @@ void AppFrame::OnListDurodIveUpdate(NetListEvent& event)
     const wxString label = row->ListLabel();
     bool oldActive = false;
     if (kind == NetListEventChanged && event.GetOldItem())
-        event.GetOldItem()->getBool("ACTIVE", oldActive);
+        (void)event.GetOldItem()->getBool("ACTIVE", oldActive);
     wxLogGeneric(wxLOG_Trace, "$$$ Table Top: %s/%s   Old Active:%s / New Active:%s ", id, label,
                  TrueFalse(oldActive), TrueFalse(row->active));
 

@@ -74,7 +74,7 @@ std::set<std::string> ReplacedIds(const std::string& text)
 bool FootprintHidden(const NetMsg& durodive, int64_t x, int64_t y, int64_t width, int64_t height)
 {
     bool hasMask = false;
-    durodive.getBool("HAS_MASK", hasMask);
+    (void)durodive.getBool("HAS_MASK", hasMask);
     const NetMsgField* mask = durodive.findField("MASK_DATA");
     if (!hasMask || !mask || mask->getType() != NETMSG_OPAQUE)
         return false;

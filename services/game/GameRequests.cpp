@@ -105,7 +105,7 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
         return;
     }
     bool npc = false;
-    old.getBool("NPC_FLAG", npc);
+    (void)old.getBool("NPC_FLAG", npc);
     if (target != caller.playerId && !(caller.referee && npc)) {
         r.Refuse(kLobbyNotAllowed, "You may change only your own row of the members.");
         return;
@@ -264,7 +264,7 @@ void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
         if (later.getString("VALUE", text) == NETMSG_OK)
             value = text;
         int32_t treatAs = 2;
-        later.getI32("TREAT_AS", treatAs);
+        (void)later.getI32("TREAT_AS", treatAs);
         change.put.push_back(DataRow(owner, variable, Numbered("%08d", static_cast<int32_t>(k - 1)),
                                      value, treatAs, caller.playerId));
     }

@@ -93,7 +93,8 @@ std::vector<uint8_t> GameStore::RowBytes(const NetMsg& row)
 {
     uint32_t written = 0;
     std::vector<uint8_t> bytes = row.newBuffer();
-    row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    // A buffer of the size bound always holds the row.
+    (void)row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written);
     return bytes;
 }

@@ -81,9 +81,9 @@ TEST_F(ServicesTest, ServesTheVersionAndStopsCleanlyOnASignal)
         int32_t major = -1, minor = -1, revision = -1;
         EXPECT_EQ(NETMSG_OK, version->getString("COMPONENT", component));
         EXPECT_STREQ("tavrinel", component);
-        version->getI32("MAJOR", major);
-        version->getI32("MINOR", minor);
-        version->getI32("REVISION", revision);
+        (void)version->getI32("MAJOR", major);
+        (void)version->getI32("MINOR", minor);
+        (void)version->getI32("REVISION", revision);
         EXPECT_EQ(1, major);
         EXPECT_EQ(2, minor);
         EXPECT_EQ(0, revision);
@@ -117,10 +117,10 @@ TEST_F(ServicesTest, OffersTheVersionItIsGiven)
     int32_t minor = -1, revision = -1;
     const char* description = nullptr;
     const char* directory = nullptr;
-    version->getI32("MINOR", minor);
-    version->getI32("REVISION", revision);
-    version->getString("DESCRIPTION", description);
-    version->getString("DESTINATION_DIR", directory);
+    (void)version->getI32("MINOR", minor);
+    (void)version->getI32("REVISION", revision);
+    (void)version->getString("DESCRIPTION", description);
+    (void)version->getString("DESTINATION_DIR", directory);
     EXPECT_EQ(3, minor);
     EXPECT_EQ(12, revision);
     EXPECT_STREQ("Spring fixes", description);
@@ -349,7 +349,7 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
         EXPECT_EQ(NETMSG_OK, manager.SendWait(Name("TEST.SERVICE.LIST.UPDATE"), request, reply,
                                               kRequestTimeoutMs));
         int32_t count = -1;
-        reply.getI32("COUNT", count);
+        (void)reply.getI32("COUNT", count);
         return count;
     };
     NetMsg first;

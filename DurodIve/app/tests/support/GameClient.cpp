@@ -279,7 +279,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         std::lock_guard<NetList> held(*list);
         for (const auto& [key, row] : *list) {
             bool active = false;
-            row.getBool("ACTIVE", active);
+            (void)row.getBool("ACTIVE", active);
             lines.push_back(key + (active ? " active " : " inactive ") +
                             row.getValueText("SIP_ADDRESS", ""));
         }
