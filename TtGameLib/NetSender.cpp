@@ -418,7 +418,7 @@ bool NetListEventDelayedSend::Send()
     if (!m_link)
         return false;
     {
-        std::lock_guard<std::mutex> lock(m_link->mutex);
+        cms::MutexLock lock(m_link->mutex);
         if (!m_link->endpoint)
             return false;  // the sender has been deleted since the send was queued
     }
