@@ -30,7 +30,10 @@ NetCommBase::NetCommBase(NetServer& manager, bool topic)
         throw cms::CMSException("The endpoint manager has no broker connection");
     m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
     m_id = NetNewEventId();
-    m_link->endpoint = this;
+    {
+        cms::MutexLock lock(m_link->mutex);
+        m_link->endpoint = this;
+    }
     m_link->loss = manager.GetBrokerLoss();
     m_link->token = manager.GetSessionTokenHolder();
 }
@@ -43,7 +46,7 @@ NetCommBase::~NetCommBase()
 
 void NetCommBase::DetachCallbacks()
 {
-    std::lock_guard<std::mutex> lock(m_link->mutex);
+    cms::MutexLock lock(m_link->mutex);
     m_link->endpoint = nullptr;
 }
 

@@ -12,8 +12,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "cms/ThreadAnnotations.h"
 
 // The broker objects that the endpoints hold.
 namespace cms {
@@ -54,8 +55,8 @@ int NetNewEventId();
 // reports, so clearing the pointer waits for a report in progress.
 struct NetEndpointLink
 {
-    std::mutex mutex;
-    NetCommBase* endpoint = nullptr;  // guarded by mutex
+    cms::Mutex mutex;
+    NetCommBase* endpoint GUARDED_BY(mutex) = nullptr;
     // The lost-connection state of the endpoint's manager; set when the
     // endpoint is made, never changed.
     std::shared_ptr<NetBrokerLoss> loss;

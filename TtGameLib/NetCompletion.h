@@ -60,7 +60,7 @@ class NetCompletion : public cms::AsyncCallback
     {
         NetLogBrokerException(m_link->loss.get(), m_lines.failureCode, m_name, ex);
         {
-            std::lock_guard<std::mutex> lock(m_link->mutex);
+            cms::MutexLock lock(m_link->mutex);
             if (m_link->endpoint)
                 m_report(*m_link->endpoint, ex.getMessage());
         }

@@ -3,6 +3,7 @@
 
 #include "TtGameLib/NetCommBase.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 
 wxDEFINE_EVENT(EVT_NET_LISTENER_MESSAGE, NetServerListenerEvent);
 wxDEFINE_EVENT(EVT_NET_LISTENER_STATUS, NetServerListenerEvent);
@@ -70,7 +71,7 @@ NetListEventDelayedSend::NetListEventDelayedSend(NetSenderEvt* sender, const Net
     : wxEvent(wxID_ANY, type),
       m_sender(sender),
       m_message(std::make_unique<NetMsg>(message)),
-      m_timeout(NET_DELAYED_SEND_TIMEOUT),
+      m_timeout(kQueuedRequestTimeoutMs),
       m_link(sender ? sender->GetEndpointLink() : nullptr)
 {
 }

@@ -28,6 +28,7 @@
 #include <wx/event.h>
 
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetTimeouts.h"
 
 class NetListenerEvt;
 class NetSenderEvt;
@@ -105,7 +106,7 @@ class NetServerSenderEvent : public wxEvent
 class NetListEventDelayedSend : public wxEvent
 {
   public:
-    // Event id -1, a deep copy of message, time-out 3500 ms.
+    // Event id -1, a deep copy of message, time-out kQueuedRequestTimeoutMs.
     NetListEventDelayedSend(NetSenderEvt* sender, const NetMsg& message, wxEventType type);
     NetListEventDelayedSend(const NetListEventDelayedSend& o);
     ~NetListEventDelayedSend() override;
@@ -130,8 +131,3 @@ wxDECLARE_EVENT(EVT_NET_LISTENER_MESSAGE, NetServerListenerEvent);
 wxDECLARE_EVENT(EVT_NET_LISTENER_STATUS, NetServerListenerEvent);
 wxDECLARE_EVENT(EVT_NET_SENDER, NetServerSenderEvent);
 wxDECLARE_EVENT(EVT_NET_DELAYED_SEND, NetListEventDelayedSend);
-
-// The time-out of delayed sends, in milliseconds.
-constexpr int NET_DELAYED_SEND_TIMEOUT = 3500;
-// The time-out of direct requests, in milliseconds.
-constexpr int NET_REQUEST_TIMEOUT = 7000;

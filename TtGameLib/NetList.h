@@ -35,13 +35,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <cms/Listeners.h>
 #include <wx/event.h>
 
 #include "TtGameLib/NetMsg.h"
+#include "cms/ThreadAnnotations.h"
 
 class wxEvtHandler;
 
@@ -91,11 +91,11 @@ class NetList : public std::map<std::string, NetMsg>
 
     // Deletes every item. The caller holds the lock when others may read.
     void Clear();
-    void Lock() { m_lock.lock(); }
-    void Unlock() { m_lock.unlock(); }
+    void Lock() ACQUIRE(m_lock) { m_lock.lock(); }
+    void Unlock() RELEASE(m_lock) { m_lock.unlock(); }
     // BasicLockable, for std::lock_guard<NetList>.
-    void lock() { m_lock.lock(); }
-    void unlock() { m_lock.unlock(); }
+    void lock() ACQUIRE(m_lock) { m_lock.lock(); }
+    void unlock() RELEASE(m_lock) { m_lock.unlock(); }
 
     const std::string& GetKeyField() const { return m_keyField; }
 
@@ -112,7 +112,7 @@ class NetList : public std::map<std::string, NetMsg>
     }
 
   private:
-    std::mutex m_lock;
+    cms::Mutex m_lock;
     std::string m_keyField;
 };
 

@@ -82,7 +82,7 @@ int NetListener::StopListening()
     NetStopAndClose(m_consumer);
     NetStopAndClose(m_presenceConsumer);
     {
-        std::lock_guard<std::mutex> lock(m_replyLock);
+        cms::MutexLock lock(m_replyLock);
         if (m_replyProducer) {
             m_replyProducer->close();
             m_replyProducer.reset();
@@ -109,7 +109,7 @@ void NetListener::onMessage(const cms::Message* message)
     if (received.readMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK)
         return;
     {
-        std::lock_guard<std::mutex> lock(m_replyLock);
+        cms::MutexLock lock(m_replyLock);
         const cms::Destination* replyTo = message->getCMSReplyTo();
         m_replyTo = replyTo ? replyTo->clone() : nullptr;
     }
@@ -118,7 +118,7 @@ void NetListener::onMessage(const cms::Message* message)
 
 std::string NetListener::GetReplyToName() const
 {
-    std::lock_guard<std::mutex> lock(m_replyLock);
+    cms::MutexLock lock(m_replyLock);
     return m_replyTo ? m_replyTo->getName() : std::string();
 }
 
@@ -154,7 +154,7 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
     bool failed = false;
     cms::CMSException failure("");
     {
-        std::lock_guard<std::mutex> lock(m_replyLock);
+        cms::MutexLock lock(m_replyLock);
         if (!GetSession() || !m_replyTo) {
             unsupported = true;
         } else {

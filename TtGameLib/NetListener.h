@@ -25,12 +25,12 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <cms/Listeners.h>
 
 #include "TtGameLib/NetCommBase.h"
+#include "cms/ThreadAnnotations.h"
 
 class NetMsg;
 class wxEvtHandler;
@@ -89,9 +89,9 @@ class NetListener : public NetCommBase, public cms::MessageListener
     std::unique_ptr<cms::MessageConsumer> m_consumer;
     std::unique_ptr<cms::MessageConsumer> m_presenceConsumer;
     // The reply side may run on another thread than the delivery.
-    mutable std::mutex m_replyLock;
-    std::unique_ptr<cms::Destination> m_replyTo;            // guarded by m_replyLock
-    std::unique_ptr<cms::MessageProducer> m_replyProducer;  // guarded by m_replyLock
+    mutable cms::Mutex m_replyLock;
+    std::unique_ptr<cms::Destination> m_replyTo GUARDED_BY(m_replyLock);
+    std::unique_ptr<cms::MessageProducer> m_replyProducer GUARDED_BY(m_replyLock);
     const std::string m_name;
     std::atomic<bool> m_stopped{false};  // the destination is gone
 };

@@ -424,11 +424,10 @@ NetMsg::NetMsg(NetMsg&&) noexcept = default;
 NetMsg& NetMsg::operator=(NetMsg&&) noexcept = default;
 NetMsg::~NetMsg() = default;
 
-int NetMsg::assign(const NetMsg& o)
+void NetMsg::assign(const NetMsg& o)
 {
     if (this != &o)
         *this = NetMsg(o);
-    return NETMSG_OK;
 }
 
 void NetMsg::clear()
@@ -522,12 +521,12 @@ void NetMsg::ownReadFields(size_t first)
     }
 }
 
-int NetMsg::addField(const NetMsgField& field)
+void NetMsg::addField(const NetMsgField& field)
 {
-    return appendField(NetMsgField(field));
+    appendField(NetMsgField(field));
 }
 
-int NetMsg::appendField(NetMsgField&& field)
+void NetMsg::appendField(NetMsgField&& field)
 {
     const auto position = static_cast<uint32_t>(m_fields.size());
     m_fields.push_back(std::move(field));
@@ -551,33 +550,32 @@ int NetMsg::appendField(NetMsgField&& field)
                          position);
         }
     }
-    return NETMSG_OK;
 }
 
-int NetMsg::addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag)
+void NetMsg::addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag)
 {
-    return appendField(NetMsgField(name, tag, data, length));
+    appendField(NetMsgField(name, tag, data, length));
 }
 
-int NetMsg::addMsg(const char* name, const NetMsg& msg, uint16_t tag)
+void NetMsg::addMsg(const char* name, const NetMsg& msg, uint16_t tag)
 {
-    return appendField(NetMsgField(name, tag, msg));
+    appendField(NetMsgField(name, tag, msg));
 }
 
-int NetMsg::addString(const char* name, const char* value, uint16_t tag)
+void NetMsg::addString(const char* name, const char* value, uint16_t tag)
 {
-    return appendField(NetMsgField(name, tag, NETMSG_STRING, value ? value : ""));
+    appendField(NetMsgField(name, tag, NETMSG_STRING, value ? value : ""));
 }
 
-int NetMsg::addDt(const char* name, const NetMsgDt& value, uint16_t tag)
+void NetMsg::addDt(const char* name, const NetMsgDt& value, uint16_t tag)
 {
-    return appendField(NetMsgField(name, tag, value));
+    appendField(NetMsgField(name, tag, value));
 }
 
-#define TT_NETMSG_ADDER(fn, ctype, code)                          \
-    int NetMsg::fn(const char* name, ctype value, uint16_t tag)   \
-    {                                                             \
-        return appendField(NetMsgField(name, tag, code, &value)); \
+#define TT_NETMSG_ADDER(fn, ctype, code)                         \
+    void NetMsg::fn(const char* name, ctype value, uint16_t tag) \
+    {                                                            \
+        appendField(NetMsgField(name, tag, code, &value));       \
     }
 TT_NETMSG_ADDER(addI8, int8_t, NETMSG_I8)
 TT_NETMSG_ADDER(addU8, uint8_t, NETMSG_U8)
@@ -589,10 +587,10 @@ TT_NETMSG_ADDER(addI64, int64_t, NETMSG_I64)
 TT_NETMSG_ADDER(addU64, uint64_t, NETMSG_U64)
 #undef TT_NETMSG_ADDER
 
-int NetMsg::addBool(const char* name, bool value, uint16_t tag)
+void NetMsg::addBool(const char* name, bool value, uint16_t tag)
 {
     const uint8_t b = value ? 1 : 0;
-    return appendField(NetMsgField(name, tag, NETMSG_BOOL, &b));
+    appendField(NetMsgField(name, tag, NETMSG_BOOL, &b));
 }
 
 const NetMsg::Index& NetMsg::indexed() const
@@ -659,7 +657,7 @@ const NetMsgField* NetMsg::findField(const char* name, uint16_t tag) const
     return name ? findByName(name) : nullptr;
 }
 
-int NetMsg::getField(const char* name, const NetMsgField*& out, uint16_t tag) const
+NetMsgResult NetMsg::getField(const char* name, const NetMsgField*& out, uint16_t tag) const
 {
     const NetMsgField* f = findField(name, tag);
     if (!f)
@@ -673,7 +671,7 @@ bool NetMsg::hasField(const char* name) const
     return name && findByName(name) != nullptr;
 }
 
-int NetMsg::getFieldAt(NetMsgField& out, uint32_t index) const
+NetMsgResult NetMsg::getFieldAt(NetMsgField& out, uint32_t index) const
 {
     if (index >= m_fields.size())
         return NETMSG_BAD_INDEX;
@@ -687,7 +685,7 @@ namespace {
 // accepted are the types narrower than the getter's width, the getter's own
 // type, and for unsigned getters the signed type of the same width.
 template <typename T>
-int getInteger(const NetMsgField* f, T& out)
+NetMsgResult getInteger(const NetMsgField* f, T& out)
 {
     if (!f)
         return NETMSG_NOT_FOUND;
@@ -706,10 +704,10 @@ int getInteger(const NetMsgField* f, T& out)
 
 }  // namespace
 
-#define TT_NETMSG_GETTER(fn, ctype)                                  \
-    int NetMsg::fn(const char* name, ctype& out, uint16_t tag) const \
-    {                                                                \
-        return getInteger(findField(name, tag), out);                \
+#define TT_NETMSG_GETTER(fn, ctype)                                           \
+    NetMsgResult NetMsg::fn(const char* name, ctype& out, uint16_t tag) const \
+    {                                                                         \
+        return getInteger(findField(name, tag), out);                         \
     }
 TT_NETMSG_GETTER(getI8, int8_t)
 TT_NETMSG_GETTER(getU8, uint8_t)
@@ -726,7 +724,7 @@ namespace {
 // The other getters: the field must have the getter's own type; read then
 // copies its value out.
 template <class Read>
-int getOfType(const NetMsgField* f, uint8_t type, Read read)
+NetMsgResult getOfType(const NetMsgField* f, uint8_t type, Read read)
 {
     if (!f)
         return NETMSG_NOT_FOUND;
@@ -738,11 +736,11 @@ int getOfType(const NetMsgField* f, uint8_t type, Read read)
 
 }  // namespace
 
-#define TT_NETMSG_TYPED_GETTER(fn, ctype, code, value)                       \
-    int NetMsg::fn(const char* name, ctype& out, uint16_t tag) const         \
-    {                                                                        \
-        return getOfType(findField(name, tag), code,                         \
-                         [&out](const NetMsgField& f) { out = f.value(); }); \
+#define TT_NETMSG_TYPED_GETTER(fn, ctype, code, value)                        \
+    NetMsgResult NetMsg::fn(const char* name, ctype& out, uint16_t tag) const \
+    {                                                                         \
+        return getOfType(findField(name, tag), code,                          \
+                         [&out](const NetMsgField& f) { out = f.value(); });  \
     }
 TT_NETMSG_TYPED_GETTER(getBool, bool, NETMSG_BOOL, boolValue)
 TT_NETMSG_TYPED_GETTER(getString, const char*, NETMSG_STRING, textValue)
@@ -750,7 +748,8 @@ TT_NETMSG_TYPED_GETTER(getMsg, const NetMsg*, NETMSG_MSG, msgValue)
 TT_NETMSG_TYPED_GETTER(getDt, NetMsgDt, NETMSG_DT, dtValue)
 #undef TT_NETMSG_TYPED_GETTER
 
-int NetMsg::getOpaque(const char* name, const uint8_t*& data, uint32_t& length, uint16_t tag) const
+NetMsgResult NetMsg::getOpaque(const char* name, const uint8_t*& data, uint32_t& length,
+                               uint16_t tag) const
 {
     return getOfType(findField(name, tag), NETMSG_OPAQUE, [&](const NetMsgField& f) {
         data = f.blobData();
@@ -768,18 +767,12 @@ uint32_t NetMsg::length() const
     return size;
 }
 
-int NetMsg::getLength(uint32_t& out) const
-{
-    out = length();
-    return NETMSG_OK;
-}
-
-int NetMsg::writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written) const
+NetMsgResult NetMsg::writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written) const
 {
     if (!buffer || size < 4)
         return NETMSG_BUFFER_TOO_SMALL;
     uint32_t n = 0;
-    const int rc = writeFields(buffer, size, n);
+    const NetMsgResult rc = writeFields(buffer, size, n);
     if (rc != NETMSG_OK)
         return rc;
     if (written)
@@ -787,7 +780,7 @@ int NetMsg::writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written) const
     return NETMSG_OK;
 }
 
-int NetMsg::writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const
+NetMsgResult NetMsg::writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const
 {
     if (size < 2)
         return NETMSG_BUFFER_TOO_SMALL;
@@ -845,7 +838,7 @@ int NetMsg::writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const
                 uint32_t n = 0;
                 const NetMsg empty;
                 const NetMsg* nested = f.m_msg ? f.m_msg.get() : &empty;
-                const int rc = nested->writeFields(buffer + pos, room, n);
+                const NetMsgResult rc = nested->writeFields(buffer + pos, room, n);
                 if (rc != NETMSG_OK)
                     return rc;
                 pos += n;
@@ -867,7 +860,7 @@ std::vector<uint8_t> NetMsg::newBuffer() const
 {
     const uint32_t bound = length();
     std::vector<uint8_t> buf(bound < 4 ? 4 : bound, 0);
-    writeMsg(buf.data(), static_cast<uint32_t>(buf.size()));
+    (void)writeMsg(buf.data(), static_cast<uint32_t>(buf.size()));  // the bound always fits
     return buf;
 }
 
@@ -905,7 +898,7 @@ bool charge(uint64_t& cost, uint64_t bytes)
 
 }  // namespace
 
-int NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
+NetMsgResult NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
 {
     uint32_t used = 0;
     int rc = NETMSG_BAD_FORMAT;
@@ -938,7 +931,7 @@ int NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
         }
     }
     if (rc != NETMSG_OK) {
-        wxFAIL_MSG("Badly composed message");
+        wxFAIL_MSG(NetMsgResultText(NETMSG_BAD_FORMAT));
         return NETMSG_BAD_FORMAT;
     }
     if (consumed)

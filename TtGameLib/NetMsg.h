@@ -38,17 +38,22 @@ enum : uint8_t
     NETMSG_BOOL = 0xE0,
 };
 
-// Result codes of every message operation that can fail.
-enum : int
-{
+// Result of every message operation that can fail. A caller looks at it: a
+// getter that did not return NETMSG_OK left its output as it was.
+enum [[nodiscard]] NetMsgResult : int{
     NETMSG_OK = 0,
-    NETMSG_NOT_FOUND = 100,
-    NETMSG_BUFFER_TOO_SMALL = 101,
-    NETMSG_BAD_FORMAT = 102,
-    NETMSG_BAD_INDEX = 103,
-    NETMSG_WRONG_TYPE = 104,
-    NETMSG_WRONG_SIGN = 105,
+    NETMSG_NOT_FOUND = 100,         // no such field
+    NETMSG_BUFFER_TOO_SMALL = 101,  // the output buffer cannot hold the message
+    NETMSG_BAD_FORMAT = 102,        // the bytes are not a well composed message
+    NETMSG_BAD_INDEX = 103,         // a field position out of range
+    NETMSG_WRONG_TYPE = 104,        // the field has another type
+    NETMSG_WRONG_SIGN = 105,  // an integer field of the other signedness at the getter's width
 };
+
+// The text of a result ("Badly composed message" for NETMSG_BAD_FORMAT); the
+// one place that names them, for logs, replies and test output.
+const char* NetMsgResultText(NetMsgResult result);
+std::ostream& operator<<(std::ostream& out, NetMsgResult result);
 
 // Nested messages deeper than this are rejected by the reader as badly
 // composed, so hostile input cannot exhaust the stack.
@@ -180,64 +185,64 @@ class NetMsg
     ~NetMsg();
 
     // Clears this message and adds copies of every field of the other in order.
-    int assign(const NetMsg& o);
+    void assign(const NetMsg& o);
 
-    // Adders; all return NETMSG_OK. The field is appended and indexed by
-    // name and tag unless an earlier field holds them (first one wins).
-    int addField(const NetMsgField& field);
-    int addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag = 0);
-    int addMsg(const char* name, const NetMsg& msg, uint16_t tag = 0);
-    int addString(const char* name, const char* value, uint16_t tag = 0);
-    int addString(const char* name, const std::string& value, uint16_t tag = 0)
+    // Adders; they cannot fail. The field is appended and indexed by name
+    // and tag unless an earlier field holds them (first one wins).
+    void addField(const NetMsgField& field);
+    void addOpaque(const char* name, const void* data, uint32_t length, uint16_t tag = 0);
+    void addMsg(const char* name, const NetMsg& msg, uint16_t tag = 0);
+    void addString(const char* name, const char* value, uint16_t tag = 0);
+    void addString(const char* name, const std::string& value, uint16_t tag = 0)
     {
-        return addString(name, value.c_str(), tag);
+        addString(name, value.c_str(), tag);
     }
-    int addDt(const char* name, const NetMsgDt& value, uint16_t tag = 0);
-    int addI8(const char* name, int8_t value, uint16_t tag = 0);
-    int addU8(const char* name, uint8_t value, uint16_t tag = 0);
-    int addI16(const char* name, int16_t value, uint16_t tag = 0);
-    int addU16(const char* name, uint16_t value, uint16_t tag = 0);
-    int addI32(const char* name, int32_t value, uint16_t tag = 0);
-    int addU32(const char* name, uint32_t value, uint16_t tag = 0);
-    int addI64(const char* name, int64_t value, uint16_t tag = 0);
-    int addU64(const char* name, uint64_t value, uint16_t tag = 0);
-    int addBool(const char* name, bool value, uint16_t tag = 0);
+    void addDt(const char* name, const NetMsgDt& value, uint16_t tag = 0);
+    void addI8(const char* name, int8_t value, uint16_t tag = 0);
+    void addU8(const char* name, uint8_t value, uint16_t tag = 0);
+    void addI16(const char* name, int16_t value, uint16_t tag = 0);
+    void addU16(const char* name, uint16_t value, uint16_t tag = 0);
+    void addI32(const char* name, int32_t value, uint16_t tag = 0);
+    void addU32(const char* name, uint32_t value, uint16_t tag = 0);
+    void addI64(const char* name, int64_t value, uint16_t tag = 0);
+    void addU64(const char* name, uint64_t value, uint16_t tag = 0);
+    void addBool(const char* name, bool value, uint16_t tag = 0);
 
     // A non-zero tag looks the field up by tag and ignores the name; tag 0
     // looks it up by name. Null when there is no such field. The pointer
     // lives until the message changes. Small messages are searched field by
     // field; in a large one the first lookup builds an index.
     const NetMsgField* findField(const char* name, uint16_t tag = 0) const;
-    int getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
+    NetMsgResult getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
     bool hasField(const char* name) const;
     // Deep copy of the field at a list position into out.
-    int getFieldAt(NetMsgField& out, uint32_t index) const;
+    NetMsgResult getFieldAt(NetMsgField& out, uint32_t index) const;
     uint32_t getFieldCount() const { return static_cast<uint32_t>(m_fields.size()); }
     // Direct read access to a field by position (no copy); index must be in range.
     const NetMsgField& fieldAt(uint32_t index) const { return m_fields[index]; }
 
     // Typed getters. They leave out untouched unless they return NETMSG_OK.
     // Pointers handed out point into the message and live as long as it does.
-    int getI8(const char* name, int8_t& out, uint16_t tag = 0) const;
-    int getU8(const char* name, uint8_t& out, uint16_t tag = 0) const;
-    int getI16(const char* name, int16_t& out, uint16_t tag = 0) const;
-    int getU16(const char* name, uint16_t& out, uint16_t tag = 0) const;
-    int getI32(const char* name, int32_t& out, uint16_t tag = 0) const;
-    int getU32(const char* name, uint32_t& out, uint16_t tag = 0) const;
-    int getI64(const char* name, int64_t& out, uint16_t tag = 0) const;
-    int getU64(const char* name, uint64_t& out, uint16_t tag = 0) const;
-    int getBool(const char* name, bool& out, uint16_t tag = 0) const;
-    int getString(const char* name, const char*& out, uint16_t tag = 0) const;
-    int getMsg(const char* name, const NetMsg*& out, uint16_t tag = 0) const;
-    int getOpaque(const char* name, const uint8_t*& data, uint32_t& length, uint16_t tag = 0) const;
-    int getDt(const char* name, NetMsgDt& out, uint16_t tag = 0) const;
+    NetMsgResult getI8(const char* name, int8_t& out, uint16_t tag = 0) const;
+    NetMsgResult getU8(const char* name, uint8_t& out, uint16_t tag = 0) const;
+    NetMsgResult getI16(const char* name, int16_t& out, uint16_t tag = 0) const;
+    NetMsgResult getU16(const char* name, uint16_t& out, uint16_t tag = 0) const;
+    NetMsgResult getI32(const char* name, int32_t& out, uint16_t tag = 0) const;
+    NetMsgResult getU32(const char* name, uint32_t& out, uint16_t tag = 0) const;
+    NetMsgResult getI64(const char* name, int64_t& out, uint16_t tag = 0) const;
+    NetMsgResult getU64(const char* name, uint64_t& out, uint16_t tag = 0) const;
+    NetMsgResult getBool(const char* name, bool& out, uint16_t tag = 0) const;
+    NetMsgResult getString(const char* name, const char*& out, uint16_t tag = 0) const;
+    NetMsgResult getMsg(const char* name, const NetMsg*& out, uint16_t tag = 0) const;
+    NetMsgResult getOpaque(const char* name, const uint8_t*& data, uint32_t& length,
+                           uint16_t tag = 0) const;
+    NetMsgResult getDt(const char* name, NetMsgDt& out, uint16_t tag = 0) const;
 
     // Upper bound of the serialised size.
     uint32_t length() const;
-    int getLength(uint32_t& out) const;
     // Writes into buffer[0..size); written (when given) gets the byte count
     // including the terminator.
-    int writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written = nullptr) const;
+    NetMsgResult writeMsg(uint8_t* buffer, uint32_t size, uint32_t* written = nullptr) const;
     // A buffer of the size bound (at least 4 bytes) holding the serialised
     // message; bytes after the terminator are zero.
     std::vector<uint8_t> newBuffer() const;
@@ -250,12 +255,12 @@ class NetMsg
     // added: a field count that the bytes left cannot hold (every field takes
     // at least 4 bytes), and a message whose fields would take more than
     // NETMSG_MAX_DECODED_COST bytes of memory.
-    int readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
+    NetMsgResult readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
 
     // The value of a field as text, or def when there is no such field.
     std::string getValueText(const char* name, const char* def, uint16_t tag = 0) const;
     // One line per field, indented by two blanks per level of depth.
-    int dump(std::ostream& out, int depth = 0) const;
+    void dump(std::ostream& out, int depth = 0) const;
     // Same field count and every field found in o by its name and tag without
     // differing from it; order does not matter.
     bool equals(const NetMsg& o) const;
@@ -264,13 +269,13 @@ class NetMsg
     struct Index;
 
     void clear();
-    int appendField(NetMsgField&& field);
+    void appendField(NetMsgField&& field);
     // Reads one message's fields and appends them to out; with out null it
     // only checks the bytes. cost adds up the memory the fields take. The
     // fields appended point into bytes.
     static int readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint32_t& consumed,
                           int depth, uint64_t& cost);
-    int writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
+    NetMsgResult writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
     // Copies [begin, end), which the fields from position first on point
     // into, to m_bytes (empty until then) and points the fields at the copy.
     void keepBytes(size_t first, const uint8_t* begin, const uint8_t* end);

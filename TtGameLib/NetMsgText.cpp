@@ -144,6 +144,32 @@ NetMsgDt NetMsgDt::FromText(const char* text)
     return NetMsgDt(secs, static_cast<int32_t>(usecs % 1000000));
 }
 
+const char* NetMsgResultText(NetMsgResult result)
+{
+    switch (result) {
+        case NETMSG_OK:
+            return "OK";
+        case NETMSG_NOT_FOUND:
+            return "No such field";
+        case NETMSG_BUFFER_TOO_SMALL:
+            return "Output buffer too small";
+        case NETMSG_BAD_FORMAT:
+            return "Badly composed message";
+        case NETMSG_BAD_INDEX:
+            return "Field index out of range";
+        case NETMSG_WRONG_TYPE:
+            return "Field of another type";
+        case NETMSG_WRONG_SIGN:
+            return "Integer field of the other signedness";
+    }
+    return "Unknown message result";
+}
+
+std::ostream& operator<<(std::ostream& out, NetMsgResult result)
+{
+    return out << NetMsgResultText(result) << " (" << static_cast<int>(result) << ")";
+}
+
 std::string NetMsg::getValueText(const char* name, const char* def, uint16_t tag) const
 {
     const NetMsgField* f = findField(name, tag);
@@ -152,7 +178,7 @@ std::string NetMsg::getValueText(const char* name, const char* def, uint16_t tag
     return valueText(*f);
 }
 
-int NetMsg::dump(std::ostream& out, int depth) const
+void NetMsg::dump(std::ostream& out, int depth) const
 {
     const std::string indent(depth > 0 ? 2 * depth : 0, ' ');
     for (const NetMsgField& f : m_fields) {
@@ -175,7 +201,6 @@ int NetMsg::dump(std::ostream& out, int depth) const
                       suffix ? suffix : "");
         out << buf << "  len: " << f.getSize() << std::endl;
     }
-    return NETMSG_OK;
 }
 
 std::string NetMsgIntegerText(const NetMsgField& field, int minWidth)

@@ -22,8 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 const char* const kAdvisoryPrefix = "ActiveMQ.Advisory.Consumer.Queue.";
-// The reason of a reply whose body is not a whole message.
-const char* const kBadlyComposed = "Badly composed message";
 
 // The log lines of send completions.
 const NetCompletionLines kSendLines{0x3020D, "Send okay for %s", NET_LOG_SEND_FAILED};
@@ -237,14 +235,16 @@ void NetSender::HandleReply(Request& request, const cms::Message* message)
         const std::vector<unsigned char>& body = bytes->getBodyBytes();
         if (!body.empty()) {
             reply = std::make_unique<NetMsg>();
-            if (reply->readMsg(body.data(), static_cast<uint32_t>(body.size())) != NETMSG_OK) {
+            const NetMsgResult read =
+                reply->readMsg(body.data(), static_cast<uint32_t>(body.size()));
+            if (read != NETMSG_OK) {
                 // Nothing of a body that does not read whole is passed on: the
                 // request ends as a failed reply, with the service's own
                 // failure when it gave one.
                 reply.reset();
                 if (code == 0) {
-                    code = NETMSG_BAD_FORMAT;
-                    reason = kBadlyComposed;
+                    code = read;
+                    reason = NetMsgResultText(read);
                 }
             }
         }
@@ -418,7 +418,7 @@ bool NetListEventDelayedSend::Send()
     if (!m_link)
         return false;
     {
-        std::lock_guard<std::mutex> lock(m_link->mutex);
+        cms::MutexLock lock(m_link->mutex);
         if (!m_link->endpoint)
             return false;  // the sender has been deleted since the send was queued
     }

@@ -126,8 +126,8 @@ class NetSenderEvt : public NetSender
     void OnTimeout() override;
 
     // Queues a NetListEventDelayedSend with a copy of message and the
-    // 3500 ms time-out to the handler; the send happens when the application
-    // object handles it. Returns 0. Any thread.
+    // queued time-out (kQueuedRequestTimeoutMs) to the handler; the send happens when the
+    // application object handles it. Returns 0. Any thread.
     int SendDelayed(const NetMsg& message);
 
     wxEvtHandler* GetHandler() const { return m_handler; }

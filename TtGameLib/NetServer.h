@@ -11,7 +11,7 @@
 //   lobby.SetConnection(connection);            // before any endpoint
 //   NetSenderEvt* version = lobby.CreateSenderEvt(app, "LOBBY.SERVICE.FETCH_VERSION_INFO", false);
 //   app->Bind(EVT_NET_SENDER, &App::OnNetFetchVersionInfo, app, version->GetId());
-//   version->Send(request, 7000);
+//   version->Send(request, kRequestTimeoutMs);
 //   ...
 //   lobby.DeleteAll();                          // before the connection is closed
 //

@@ -7,7 +7,7 @@
 
 void NetSessionToken::Set(const std::string& token)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_token = token;
 }
 
@@ -18,13 +18,13 @@ void NetSessionToken::Clear()
 
 std::string NetSessionToken::Get() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return m_token;
 }
 
 bool NetSessionToken::IsSet() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return !m_token.empty();
 }
 

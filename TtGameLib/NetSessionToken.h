@@ -7,8 +7,9 @@
 // Thread rules: any thread; the text is guarded by the holder's lock.
 #pragma once
 
-#include <mutex>
 #include <string>
+
+#include "cms/ThreadAnnotations.h"
 
 class NetMsg;
 
@@ -30,6 +31,6 @@ class NetSessionToken
     NetMsg Stamp(const NetMsg& message) const;
 
   private:
-    mutable std::mutex m_lock;
-    std::string m_token;  // guarded by m_lock
+    mutable cms::Mutex m_lock;
+    std::string m_token GUARDED_BY(m_lock);
 };

@@ -53,8 +53,8 @@ ResourceBlockMap ReadDataIndex(const NetMsg& row)
         int32_t block = 0;
         if (!entry || entry->getI32("BLOCK_IDX", block) != NETMSG_OK)
             continue;
-        int64_t crc = 0;
-        entry->getI64("CRC32_CHECKSUM", crc);
+        int64_t crc = 0;  // unknown when absent
+        (void)entry->getI64("CRC32_CHECKSUM", crc);
         blocks.emplace(block, uint32_t(crc));
     }
     return blocks;

@@ -4,11 +4,10 @@
 #include <wx/log.h>
 
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/TTID.h"
 
 namespace {
-
-constexpr int kWaitMs = 7000;
 
 bool LogOn(BenchEnvironment& env, const std::string& prefix, BenchPlayer& p,
            const std::string& name)
@@ -27,17 +26,18 @@ bool LogOn(BenchEnvironment& env, const std::string& prefix, BenchPlayer& p,
                              {"PLAYER_NAME", name},
                              {"LOCATION", "Loop"}});
     add.addDt("LAST_PING", NetMsgDt());
-    p.manager.SendWait(prefix + "LOBBY.SERVICE.PLAYER.ADD", add, added, kWaitMs);
+    p.manager.SendWait(prefix + "LOBBY.SERVICE.PLAYER.ADD", add, added, kRequestTimeoutMs);
     p.id = added.getValueText("PLAYER_ID", "");
     NetMsg ignored;
     p.manager.SendWait(
         prefix + "LOBBY.SERVICE.PLAYER.CONFIRM",
         BenchTexts({{"PLAYER_ID", p.id},
                     {"VERIFICATION_CODE", BenchMailedCode(env.DataDir() + "/lobby.db", p.id)}}),
-        ignored, kWaitMs);
+        ignored, kRequestTimeoutMs);
     NetMsg logon;
     p.manager.SendWait(prefix + "LOBBY.SERVICE.PLAYER.LOGON",
-                       BenchTexts({{"USERNAME", name}, {"PASSWORD", "Secret99"}}), logon, kWaitMs);
+                       BenchTexts({{"USERNAME", name}, {"PASSWORD", "Secret99"}}), logon,
+                       kRequestTimeoutMs);
     const std::string token = logon.getValueText("SESSION_TOKEN", "");
     p.manager.SetSessionToken(token);
     return !p.id.empty() && !token.empty();
@@ -89,10 +89,10 @@ void MakeBenchGame(BenchEnvironment& env, const std::string& prefix, const std::
                                  {"RULE_SYSTEM_ID", "Sample"},
                                  {"IMAGE_ID", "icon-sword"}});
     NetMsg reply;
-    game.a.manager.SendWait(prefix + "LOBBY.SERVICE.GAME.NEW", request, reply, kWaitMs);
+    game.a.manager.SendWait(prefix + "LOBBY.SERVICE.GAME.NEW", request, reply, kRequestTimeoutMs);
     NetMsg directory;
     game.a.manager.SendWait(prefix + "LOBBY.SERVICE.GAME.DIRECTORY",
-                            BenchTexts({{"PLAYER_ID", game.a.id}}), directory, kWaitMs);
+                            BenchTexts({{"PLAYER_ID", game.a.id}}), directory, kRequestTimeoutMs);
     std::string code;
     for (uint32_t i = 0; i < directory.getFieldCount(); ++i)
         if (const NetMsg* row = directory.fieldAt(i).msgValue())
@@ -100,18 +100,18 @@ void MakeBenchGame(BenchEnvironment& env, const std::string& prefix, const std::
                 code = row->getValueText("INVITE_CODE", "");
     game.b.manager.SendWait(prefix + "LOBBY.SERVICE.GAME.REDEEM_INVITE",
                             BenchTexts({{"PLAYER_ID", game.b.id}, {"INVITE_CODE", code}}), reply,
-                            kWaitMs);
+                            kRequestTimeoutMs);
     game.b.manager.SendWait(prefix + "LOBBY.SERVICE.GAME.JOIN",
                             BenchTexts({{"GAME_ID", game.id},
                                         {"PLAYER_ID", game.b.id},
                                         {"CHARACTER_NAME", "Not Set"},
                                         {"LOCATION", "Loop"},
                                         {"PLAYER_NAME", namePrefix + "_player"}}),
-                            reply, kWaitMs);
+                            reply, kRequestTimeoutMs);
     for (BenchPlayer* p : {&game.a, &game.b}) {
         NetMsg activated;
         if (p->manager.SendWait(prefix + "LOBBY.SERVICE.GAME.ACTIVATE", MemberFields(game.id, *p),
-                                activated, kWaitMs) != 0) {
+                                activated, kRequestTimeoutMs) != 0) {
             game.error = "the game could not be activated";
             return;
         }

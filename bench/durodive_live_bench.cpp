@@ -113,8 +113,8 @@ class ListedWatch : public NetListReceive
         const int64_t now = MonotonicNs();
         int32_t x = 0;
         int32_t y = 0;
-        item.getI32("LOCATION_X", x);
-        item.getI32("LOCATION_Y", y);
+        (void)item.getI32("LOCATION_X", x);
+        (void)item.getI32("LOCATION_Y", y);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_listed != 0 || item.getValueText("OBJECT_ID", "") != m_token || x != m_x || y != m_y)
             return;

@@ -27,12 +27,13 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/TTID.h"
 
 namespace {
 
 const char* const kPrefix = "BENCH.GAME.";
-constexpr int kWaitMs = 7000;
+constexpr int kWaitMs = kRequestTimeoutMs;
 
 using Clock = std::chrono::steady_clock;
 

@@ -25,6 +25,7 @@
 #include "BenchEnvironment.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/TTID.h"
 
 namespace {
@@ -68,17 +69,17 @@ bool MakePlayer()
                                {"EMAIL_ADDRESS", "bench@example.org"},
                                {"PLAYER_NAME", "Bench Player"},
                                {"LOCATION", "Loop"}}),
-                   added, 7000);
+                   added, kRequestTimeoutMs);
     g_playerId = added.getValueText("PLAYER_ID", "");
     NetMsg ignored;
     setup.SendWait(
         Queue("LOBBY.SERVICE.PLAYER.CONFIRM"),
         BenchTexts({{"PLAYER_ID", g_playerId}, {"VERIFICATION_CODE", MailedCode(g_playerId)}}),
-        ignored, 7000);
+        ignored, kRequestTimeoutMs);
     NetMsg logon;
     setup.SendWait(Queue("LOBBY.SERVICE.PLAYER.LOGON"),
                    BenchTexts({{"USERNAME", "bench_player"}, {"PASSWORD", "Secret99"}}), logon,
-                   7000);
+                   kRequestTimeoutMs);
     g_token = logon.getValueText("SESSION_TOKEN", "");
     if (g_token.empty())
         return false;
@@ -92,13 +93,13 @@ bool MakePlayer()
                                   {"RULE_SYSTEM_ID", "Sample"},
                                   {"IMAGE_ID", "icon-sword"}});
         NetMsg reply;
-        setup.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), game, reply, 7000);
+        setup.SendWait(Queue("LOBBY.SERVICE.GAME.NEW"), game, reply, kRequestTimeoutMs);
     }
     NetMsg directory;
     setup.SendWait(Queue("LOBBY.SERVICE.GAME.DIRECTORY"), BenchTexts({{"PLAYER_ID", g_playerId}}),
-                   directory, 7000);
+                   directory, kRequestTimeoutMs);
     int32_t count = 0;
-    directory.getI32("COUNT", count);
+    (void)directory.getI32("COUNT", count);
     setup.DeleteAll();
     return count == kGames;
 }
@@ -161,7 +162,8 @@ void RunClients(benchmark::State& state, const char* key, const char* queue, con
                 for (int i = 0; i < kRequestsPerClient; ++i) {
                     const auto sent = std::chrono::steady_clock::now();
                     NetMsg reply;
-                    if (managers[c]->SendWait(name, request, reply, 7000, sessions[c].get()) != 0 ||
+                    if (managers[c]->SendWait(name, request, reply, kRequestTimeoutMs,
+                                              sessions[c].get()) != 0 ||
                         reply.getFieldCount() == 0)
                         ++failures;
                     perClient[c].push_back(std::chrono::duration<double, std::milli>(

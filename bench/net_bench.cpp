@@ -29,6 +29,7 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void BM_RequestReplyEventLoop(benchmark::State& state)
     const NetMsg request = TypicalRequest();
     for (auto _ : state) {
         waiter.ok = false;
-        sender->Send(request, 7000);
+        sender->Send(request, kRequestTimeoutMs);
         loop->Run();
         if (!waiter.ok) {
             state.SkipWithError("a request failed");
@@ -117,7 +118,8 @@ void BM_RequestReplySendWait(benchmark::State& state)
     const std::string queue = std::string(kPrefix) + "TEST.SERVICE.ECHO";
     for (auto _ : state) {
         NetMsg reply;
-        if (manager.SendWait(queue, request, reply, 7000, session.get()) != NETMSG_OK) {
+        if (manager.SendWait(queue, request, reply, kRequestTimeoutMs, session.get()) !=
+            NETMSG_OK) {
             state.SkipWithError("a request failed");
             break;
         }
@@ -155,7 +157,7 @@ std::vector<unsigned char> ItemBytes(const NetMsg& m)
 {
     std::vector<unsigned char> bytes(m.length());
     uint32_t written = 0;
-    m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    (void)m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written);
     return bytes;
 }
@@ -256,7 +258,7 @@ void ParseItems(const Snapshot& snapshot)
 {
     for (const std::vector<unsigned char>& bytes : snapshot.items) {
         NetMsg item;
-        item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        (void)item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()));
         benchmark::DoNotOptimize(item);
     }
 }

@@ -162,17 +162,17 @@ void Get(const NetMsg& m, const char* name, T& v)
         if (m.getString(name, text) == NETMSG_OK)
             v = text;
     } else if constexpr (std::is_same_v<T, int32_t>) {
-        m.getI32(name, v);
+        (void)m.getI32(name, v);
     } else if constexpr (std::is_same_v<T, uint32_t>) {
-        m.getU32(name, v);
+        (void)m.getU32(name, v);
     } else if constexpr (std::is_same_v<T, int16_t>) {
-        m.getI16(name, v);
+        (void)m.getI16(name, v);
     } else if constexpr (std::is_same_v<T, uint8_t>) {
-        m.getU8(name, v);
+        (void)m.getU8(name, v);
     } else if constexpr (std::is_same_v<T, bool>) {
-        m.getBool(name, v);
+        (void)m.getBool(name, v);
     } else if constexpr (std::is_same_v<T, int64_t>) {
-        m.getI64(name, v);
+        (void)m.getI64(name, v);
     } else if constexpr (std::is_same_v<T, Stamp>) {
         NetMsgDt dt(0, 0);
         if (m.getDt(name, dt) == NETMSG_OK)
@@ -225,9 +225,9 @@ void BM_NetMsgWriteRead(benchmark::State& state)
     const AllocCount before = CurrentAllocCount();
     for (auto _ : state) {
         uint32_t written = 0;
-        msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
+        (void)msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
         NetMsg back;
-        back.readMsg(buf.data(), written);
+        (void)back.readMsg(buf.data(), written);
         benchmark::DoNotOptimize(back);
     }
     ReportAllocs(state, before);
@@ -261,9 +261,9 @@ void BM_NetMsgStructRoundTrip(benchmark::State& state)
     RunStructRoundTrip(state, source, [&source, &buf]() {
         const NetMsg msg = ToNetMsg(source);
         uint32_t written = 0;
-        msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
+        (void)msg.writeMsg(buf.data(), static_cast<uint32_t>(buf.size()), &written);
         NetMsg back;
-        back.readMsg(buf.data(), written);
+        (void)back.readMsg(buf.data(), written);
         return FromNetMsg(back);
     });
 }

@@ -220,21 +220,21 @@ void exercise(const NetMsg& msg, int depth)
             const uint8_t* data;
             uint32_t length;
             NetMsgDt dt(0, 0);
-            msg.getI8(name, i8, tag);
-            msg.getU8(name, u8, tag);
-            msg.getI16(name, i16, tag);
-            msg.getU16(name, u16, tag);
-            msg.getI32(name, i32, tag);
-            msg.getU32(name, u32, tag);
-            msg.getI64(name, i64, tag);
-            msg.getU64(name, u64, tag);
-            msg.getBool(name, b, tag);
+            (void)msg.getI8(name, i8, tag);
+            (void)msg.getU8(name, u8, tag);
+            (void)msg.getI16(name, i16, tag);
+            (void)msg.getU16(name, u16, tag);
+            (void)msg.getI32(name, i32, tag);
+            (void)msg.getU32(name, u32, tag);
+            (void)msg.getI64(name, i64, tag);
+            (void)msg.getU64(name, u64, tag);
+            (void)msg.getBool(name, b, tag);
             if (msg.getString(name, s, tag) == NETMSG_OK)
                 check(s != nullptr);
             if (msg.getMsg(name, m, tag) == NETMSG_OK)
                 check(m != nullptr);
-            msg.getOpaque(name, data, length, tag);
-            msg.getDt(name, dt, tag);
+            (void)msg.getOpaque(name, data, length, tag);
+            (void)msg.getDt(name, dt, tag);
             const std::string text = msg.getValueText(name, "<none>", tag);
             (void)text;
             // Fields read from the wire are never of the float types, so
@@ -252,7 +252,7 @@ void exercise(const NetMsg& msg, int depth)
     check(msg.getFieldAt(none, msg.getFieldCount()) == NETMSG_BAD_INDEX);
     if (depth == 0) {
         std::ostringstream dump;
-        check(msg.dump(dump, 0) == NETMSG_OK);
+        msg.dump(dump, 0);
         ttLogger::LogNetMsg(wxLOG_Trace, msg, 0, true);
         const NetMsg copy(msg);
         check(copy.getFieldCount() == msg.getFieldCount());

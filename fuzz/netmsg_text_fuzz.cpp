@@ -155,7 +155,7 @@ void messages(Input& in)
 {
     const NetMsg m = buildMessage(in, 0);
     std::ostringstream dump;
-    check(m.dump(dump, 0) == NETMSG_OK);
+    m.dump(dump, 0);
     ttLogger::LogNetMsg(wxLOG_Trace, m, static_cast<int>(in.take(1)) - 128, true);
     for (uint32_t i = 0; i < m.getFieldCount(); ++i) {
         const NetMsgField& f = m.fieldAt(i);

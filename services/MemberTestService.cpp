@@ -3,12 +3,12 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "cms/ThreadAnnotations.h"
 #include "services/ServiceHost.h"
 #include "services/ServiceLog.h"
 
@@ -16,8 +16,8 @@ namespace {
 
 struct Members
 {
-    std::mutex lock;
-    std::map<std::string, NetMsg> rows;  // by "PLAYER_ID"; guarded by lock
+    cms::Mutex lock;
+    std::map<std::string, NetMsg> rows GUARDED_BY(lock);  // by "PLAYER_ID"
 };
 
 void Update(Members& members, ServiceListener& service, const NetMsg& request)
@@ -29,7 +29,7 @@ void Update(Members& members, ServiceListener& service, const NetMsg& request)
     }
     NetMsg row;
     {
-        std::lock_guard<std::mutex> lock(members.lock);
+        cms::MutexLock lock(members.lock);
         NetMsg& held = members.rows[player];
         NetMsg merged = request;
         for (uint32_t i = 0; i < held.getFieldCount(); ++i) {

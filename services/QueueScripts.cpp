@@ -8,13 +8,13 @@
 
 void QueueScripts::Set(const std::string& queue, Script script)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_scripts[queue] = std::move(script);
 }
 
 void QueueScripts::Clear(const std::string& queue)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_scripts.erase(queue);
 }
 
@@ -22,7 +22,7 @@ bool QueueScripts::Intercept(ServiceListener& service) const
 {
     Script script;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        cms::MutexLock lock(m_lock);
         const auto it = m_scripts.find(service.GetName());
         if (it == m_scripts.end())
             return false;

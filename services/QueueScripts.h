@@ -12,8 +12,9 @@
 #pragma once
 
 #include <map>
-#include <mutex>
 #include <string>
+
+#include "cms/ThreadAnnotations.h"
 
 class ServiceListener;
 
@@ -34,6 +35,6 @@ class QueueScripts
     bool Intercept(ServiceListener& service) const;
 
   private:
-    mutable std::mutex m_lock;
-    std::map<std::string, Script> m_scripts;  // guarded by m_lock
+    mutable cms::Mutex m_lock;
+    std::map<std::string, Script> m_scripts GUARDED_BY(m_lock);
 };

@@ -25,13 +25,13 @@ void Echo(ServiceListener& service, const NetMsg& request)
     if (request.getBool("NO_REPLY", flag) == NETMSG_OK && flag)
         return;
     int32_t code = 0;
-    request.getI32("REPLY_CODE", code);
+    (void)request.getI32("REPLY_CODE", code);
     const char* reason = nullptr;
-    request.getString("REPLY_REASON", reason);
+    (void)request.getString("REPLY_REASON", reason);
     bool empty = false;
-    request.getBool("EMPTY_REPLY", empty);
+    (void)request.getBool("EMPTY_REPLY", empty);
     bool replyTo = false;
-    request.getBool("REPLY_TO", replyTo);
+    (void)request.getBool("REPLY_TO", replyTo);
     if (replyTo && !empty) {
         NetMsg reply = request;
         reply.addString("REPLY_TOPIC", service.GetReplyToName());
@@ -44,7 +44,7 @@ void Echo(ServiceListener& service, const NetMsg& request)
 void SlowEcho(ServiceListener& service, const NetMsg& request)
 {
     int32_t delay = 0;
-    request.getI32("DELAY_MS", delay);
+    (void)request.getI32("DELAY_MS", delay);
     delay = std::clamp(delay, 0, kMaxDelayMs);
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -67,9 +67,9 @@ void AddTestServices(ServiceHost& host)
                             host.Scripts().Clear(host.Name(queue));
                         } else {
                             QueueScripts::Script script;
-                            request.getBool("SILENT", script.silent);
+                            (void)request.getBool("SILENT", script.silent);
                             int32_t code = 0;
-                            request.getI32("CODE", code);
+                            (void)request.getI32("CODE", code);
                             script.code = code;
                             const char* reason = nullptr;
                             if (request.getString("REASON", reason) == NETMSG_OK && reason)

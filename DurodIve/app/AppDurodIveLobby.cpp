@@ -15,6 +15,7 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -84,7 +85,7 @@ bool AppDurodIve::ConnectToLobby()
 
     NetMsg request;
     request.addI16("DUMMY", 0);
-    m_versionSender->Send(request, NET_REQUEST_TIMEOUT);
+    m_versionSender->Send(request, kRequestTimeoutMs);
     return true;
 }
 

@@ -13,13 +13,13 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttScan.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 7000;
 constexpr int kFlushDelayMs = 250;
 constexpr int32_t kTreatAsInteger = 1;
 constexpr int32_t kTreatAsString = 2;
@@ -273,13 +273,13 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
     if (!row || kind == NetListEventDeleted)
         return;
     int32_t treatAs = 0;
-    row->getI32("TREAT_AS", treatAs);
+    (void)row->getI32("TREAT_AS", treatAs);
     const char* player = nullptr;
     const char* variable = "Unknown";
     const char* value = "Unknown";
-    row->getString("PLAYER_ID", player);
-    row->getString("VARIABLE", variable);
-    row->getString("VALUE", value);
+    (void)row->getString("PLAYER_ID", player);
+    (void)row->getString("VARIABLE", variable);
+    (void)row->getString("VALUE", value);
     if (player && TTID(player) == TTID_GAME)
         QueueEvent(new GameSettingEvent(treatAs, ttFromUtf8(variable), ttFromUtf8(value), kind));
 
@@ -287,7 +287,7 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
         ttScanInt(value) == 2) {
         const char* oldValue = "-1";
         if (const NetMsg* old = event.GetOldItem())
-            old->getString("VALUE", oldValue);
+            (void)old->getString("VALUE", oldValue);
         if (ttScanInt(oldValue) == 1) {
             TT_LOG(wxLOG_Info, kCombatLogCode,
                    "Starting Combat by automatically advancing current player");

@@ -22,13 +22,13 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
 constexpr uint32_t kDurodIveCode = 0xFE0C1060;
-constexpr int kRequestTimeoutMs = 7000;
 // The copy an unload saves, in the campaign folder.
 const char* const kUnloadCopyName = "temp_tt.xml";
 
@@ -110,7 +110,7 @@ void AppFrame::OnListDurodIveUpdate(NetListEvent& event)
     const wxString label = row->ListLabel();
     bool oldActive = false;
     if (kind == NetListEventChanged && event.GetOldItem())
-        event.GetOldItem()->getBool("ACTIVE", oldActive);
+        (void)event.GetOldItem()->getBool("ACTIVE", oldActive);
     wxLogGeneric(wxLOG_Trace, "$$$ Table Top: %s/%s   Old Active:%s / New Active:%s ", id, label,
                  TrueFalse(oldActive), TrueFalse(row->active));
 

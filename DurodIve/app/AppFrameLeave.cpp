@@ -9,10 +9,10 @@
 #include "DurodIve/app/AppVoice.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 7000;
 constexpr int kShutdownDelayMs = 2500;
 
 }  // namespace

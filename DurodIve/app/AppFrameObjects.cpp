@@ -17,12 +17,7 @@
 #include "DurodIve/session/DurodIveMarks.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
-
-namespace {
-
-constexpr int kRequestTimeoutMs = 7000;
-
-}  // namespace
+#include "TtGameLib/NetTimeouts.h"
 
 AppFrame::DurodIveSenders AppFrame::GameDurodIveSenders()
 {

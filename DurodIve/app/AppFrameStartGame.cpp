@@ -15,6 +15,7 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
@@ -23,7 +24,6 @@ wxDEFINE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
 
 namespace {
 
-constexpr int kRequestTimeoutMs = 7000;
 constexpr int kHeartBeatMs = 180000;
 constexpr int kListWatchMs = 30000;
 constexpr uint32_t kGameInfoCode = 0xFE061015;

@@ -8,13 +8,8 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttText.h"
-
-namespace {
-
-constexpr int kRequestTimeoutMs = 7000;
-
-}  // namespace
 
 wxImage AppFrame::GetDragPicture(const TTID& imageId, const wxSize& size)
 {

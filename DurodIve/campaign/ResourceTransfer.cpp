@@ -241,7 +241,7 @@ void ResourceTransfer::OnUploadReply(const NetMsg* reply, bool timedOut, const w
     uint32_t dataSize = 0;
     if (reply->getString("RESOURCE_ID", text) == NETMSG_OK &&
         reply->getU32("BLOCK_IDX", block) == NETMSG_OK) {
-        reply->getU32("DATA_SIZE", dataSize);
+        (void)reply->getU32("DATA_SIZE", dataSize);
         const TTID id(text);
         if (FileShareItem* record = Find(id)) {
             TT_LOG(wxLOG_Info, kPieceInfoCode, "Uploaded Piece %d of %d of %s", int(block),
@@ -274,7 +274,7 @@ void ResourceTransfer::OnListRow(ResourceRowKind kind, const NetMsg& row)
         return;
     }
     int64_t fileSize = 0;
-    row.getI64("FILE_SIZE", fileSize);
+    (void)row.getI64("FILE_SIZE", fileSize);
     if (fileSize < 0 || uint64_t(fileSize) > m_maxFileSize) {
         TT_LOG(wxLOG_Error, kPieceErrorCode, "Resource row dropped: %s has size %lld", Text(id),
                static_cast<long long>(fileSize));

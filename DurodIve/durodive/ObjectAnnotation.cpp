@@ -96,7 +96,7 @@ std::unique_ptr<ObjectAnnotation> ObjectAnnotation::MsgDecode(const NetMsg& msg)
     uint64_t colour = 0;
     if (msg.getU64("COLOUR", colour) == NETMSG_OK)
         note->Colour = wxColour(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff, 255);
-    msg.getI32("FONT_CODE", note->FontCode);
-    msg.getI32("SYMBOL_CODE", note->SymbolCode);
+    (void)msg.getI32("FONT_CODE", note->FontCode);
+    (void)msg.getI32("SYMBOL_CODE", note->SymbolCode);
     return note;
 }

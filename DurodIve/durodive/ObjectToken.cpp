@@ -189,11 +189,11 @@ std::unique_ptr<ObjectToken> ObjectToken::MsgDecode(const NetMsg& msg)
         token->ResourceId = TTID(text);
     if (msg.getString("PARENT_ASSET_ID", text) == NETMSG_OK)
         token->ParentAssetId = TTID(text);
-    msg.getI32("ARMOUR_CLASS", token->ArmourClass);
-    msg.getI32("HITPOINTS_CURRENT", token->HitPointsCurrent);
-    msg.getI32("HITPOINTS_MAXIMUM", token->HitPointsMaximum);
-    msg.getI32("MOVE", token->Move);
-    msg.getI32("SPELL_DC", token->SpellDC);
+    (void)msg.getI32("ARMOUR_CLASS", token->ArmourClass);
+    (void)msg.getI32("HITPOINTS_CURRENT", token->HitPointsCurrent);
+    (void)msg.getI32("HITPOINTS_MAXIMUM", token->HitPointsMaximum);
+    (void)msg.getI32("MOVE", token->Move);
+    (void)msg.getI32("SPELL_DC", token->SpellDC);
     token->Conditions.clear();
     const NetMsg* list = nullptr;
     if (msg.getMsg("CONDITIONS", list) != NETMSG_OK || !list)
@@ -208,14 +208,14 @@ std::unique_ptr<ObjectToken> ObjectToken::MsgDecode(const NetMsg& msg)
             continue;
         TokenCondition condition;
         condition.ConditionId = TTID(text);
-        row.getBool("ON_TOP_FLAG", condition.OnTop);
-        row.getBool("GM_ONLY_FLAG", condition.GmOnly);
-        row.getBool("STACK_LEFT_FLAG", condition.StackLeft);
-        row.getBool("TIMED_FLAG", condition.Timed);
+        (void)row.getBool("ON_TOP_FLAG", condition.OnTop);
+        (void)row.getBool("GM_ONLY_FLAG", condition.GmOnly);
+        (void)row.getBool("STACK_LEFT_FLAG", condition.StackLeft);
+        (void)row.getBool("TIMED_FLAG", condition.Timed);
         condition.TimerMax = -1;
         condition.TimerCurrent = -1;
-        row.getI32("TIMER_MAX", condition.TimerMax);
-        row.getI32("TIMER_CURRENT", condition.TimerCurrent);
+        (void)row.getI32("TIMER_MAX", condition.TimerMax);
+        (void)row.getI32("TIMER_CURRENT", condition.TimerCurrent);
         token->insertCondition(condition);
     }
     return token;

@@ -48,16 +48,16 @@ void ttObject::MsgDecode(ttObject& object, const NetMsg& msg)
     const char* text = nullptr;
     if (msg.getString("OBJECT_ID", text) == NETMSG_OK)
         object.Id = TTID(text);
-    msg.getI32("TYPE", object.Type);
+    (void)msg.getI32("TYPE", object.Type);
     int32_t flags = 0;
     if (msg.getI32("FLAGS", flags) == NETMSG_OK)
         object.Flags = static_cast<uint32_t>(flags);
-    msg.getI32("LOCATION_X", object.Position.x);
-    msg.getI32("LOCATION_Y", object.Position.y);
-    msg.getI32("SIZE_X", object.Size.width);
-    msg.getI32("SIZE_Y", object.Size.height);
+    (void)msg.getI32("LOCATION_X", object.Position.x);
+    (void)msg.getI32("LOCATION_Y", object.Position.y);
+    (void)msg.getI32("SIZE_X", object.Size.width);
+    (void)msg.getI32("SIZE_Y", object.Size.height);
     int16_t heading = 0;
-    msg.getI16("HEADING", heading);
+    (void)msg.getI16("HEADING", heading);
     object.Heading = static_cast<uint8_t>(heading & 0xff);
     if (msg.getString("PLAYER_ID", text) == NETMSG_OK)
         object.Owner = TTID(text);

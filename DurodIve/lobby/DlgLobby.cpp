@@ -19,6 +19,7 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -215,7 +216,7 @@ void DlgLobby::LogOff()
     // The log-off has gone out with the session's token, which it ends.
     m_host.GetLobbyServer().ClearSessionToken();
     if (NetSenderEvt* activate = m_host.GetMemberActivateSender())
-        activate->Send(request, NET_REQUEST_TIMEOUT);
+        activate->Send(request, kRequestTimeoutMs);
     ShowWaiting();
     if (!m_awaitedLogoff)
         EndLogOff();  // without a sender no reply comes

@@ -6,6 +6,7 @@
 
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -23,7 +24,7 @@ uint64_t SendLobbyRequest(const LobbySender& sender, const NetMsg& request)
 {
     if (!sender.sender)
         return 0;
-    sender.sender->Send(request, NET_REQUEST_TIMEOUT);
+    sender.sender->Send(request, kRequestTimeoutMs);
     return sender.sender->GetLastRequestId();
 }
 

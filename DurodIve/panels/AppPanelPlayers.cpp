@@ -17,13 +17,13 @@ AppPanelPlayers::AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindow
 
 void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
 {
-    std::lock_guard<std::mutex> lock(m_rowsLock);
+    cms::MutexLock lock(m_rowsLock);
     m_rows.push_back(entry);
 }
 
 void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
 {
-    std::lock_guard<std::mutex> lock(m_rowsLock);
+    cms::MutexLock lock(m_rowsLock);
     PlayerEntry* row = FindPlayer(entry.playerId);
     if (!row)
         return;
@@ -36,7 +36,7 @@ void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
 
 void AppPanelPlayers::RemovePlayer(const TTID& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_rowsLock);
+    cms::MutexLock lock(m_rowsLock);
     auto row = std::find_if(m_rows.begin(), m_rows.end(),
                             [&](const PlayerEntry& e) { return e.playerId == playerId; });
     if (row != m_rows.end())
@@ -53,13 +53,13 @@ PlayerEntry* AppPanelPlayers::FindPlayer(const TTID& playerId)
 
 size_t AppPanelPlayers::GetPlayerCount()
 {
-    std::lock_guard<std::mutex> lock(m_rowsLock);
+    cms::MutexLock lock(m_rowsLock);
     return m_rows.size();
 }
 
 std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
 {
-    std::lock_guard<std::mutex> lock(m_rowsLock);
+    cms::MutexLock lock(m_rowsLock);
     return m_rows;
 }
 
@@ -71,7 +71,7 @@ bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)
     TTID imageId;
     bool npc = false;
     {
-        std::lock_guard<std::mutex> lock(m_rowsLock);
+        cms::MutexLock lock(m_rowsLock);
         const PlayerEntry* row = FindPlayer(playerId);
         if (!row)
             return false;

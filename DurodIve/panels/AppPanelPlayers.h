@@ -13,6 +13,7 @@
 
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/panels/PlayerEntry.h"
+#include "cms/ThreadAnnotations.h"
 
 class TokenDragHost;
 
@@ -36,12 +37,18 @@ class AppPanelPlayers : public AppPanel
     void RemovePlayer(const TTID& playerId);
     // The row with that player id (compared over its 20 characters), or null.
     // REQUIRES: the rows lock is held; the row is valid while it stays held.
-    PlayerEntry* FindPlayer(const TTID& playerId);
+    PlayerEntry* FindPlayer(const TTID& playerId) REQUIRES(m_rowsLock);
     size_t GetPlayerCount();  // takes the rows lock
     // A copy of the rows in display order. GUI thread; takes the rows lock.
     std::vector<PlayerEntry> GetPlayers();
 
-    std::unique_lock<std::mutex> LockRows() { return std::unique_lock<std::mutex>(m_rowsLock); }
+    // The rows lock for callers outside the panel (the frame, the voice
+    // thread), who then call FindPlayer; the panel itself takes it as a
+    // MutexLock.
+    std::unique_lock<std::mutex> LockRows()
+    {
+        return std::unique_lock<std::mutex>(m_rowsLock.native());
+    }
 
     // Drags the player's token onto the durodive in front (the list's drag
     // of a row): a token drag (kind: a player's token) of an asset of kind
@@ -55,6 +62,6 @@ class AppPanelPlayers : public AppPanel
 
   private:
     TokenDragHost& m_dragHost;
-    std::mutex m_rowsLock;
-    std::vector<PlayerEntry> m_rows;  // guarded by m_rowsLock
+    cms::Mutex m_rowsLock;
+    std::vector<PlayerEntry> m_rows GUARDED_BY(m_rowsLock);
 };

@@ -39,7 +39,7 @@ wxString ReadText(const NetMsg& row, const char* name, const char* absent)
 int32_t ReadNumber(const NetMsg& row, const char* name)
 {
     int32_t value = 0;
-    row.getI32(name, value);
+    (void)row.getI32(name, value);
     return value;
 }
 

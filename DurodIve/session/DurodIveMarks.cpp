@@ -72,10 +72,10 @@ bool ReadDurodIveMark(const NetMsg& message, DurodIveMark& mark)
     if (message.getString("DURODIVE_ID", text) == NETMSG_OK)
         mark.durodive = TTID(text);
     uint64_t colour = 0;
-    message.getU64("COLOUR", colour);
+    (void)message.getU64("COLOUR", colour);
     mark.colour = MarkColourFromWire(colour);
     int32_t count = 0;
-    message.getI32("COUNT", count);
+    (void)message.getI32("COUNT", count);
     mark.points.clear();
     for (int32_t i = 0; i < count; ++i) {
         const std::string x = MarkPointField('X', size_t(i));
@@ -83,8 +83,8 @@ bool ReadDurodIveMark(const NetMsg& message, DurodIveMark& mark)
         if (!message.hasField(x.c_str()) && !message.hasField(y.c_str()))
             break;
         ttPoint point(0, 0);
-        message.getI32(x.c_str(), point.x);
-        message.getI32(y.c_str(), point.y);
+        (void)message.getI32(x.c_str(), point.x);
+        (void)message.getI32(y.c_str(), point.y);
         mark.points.push_back(point);
     }
     return true;

@@ -61,7 +61,7 @@ DurodIveRow ReadDurodIveFields(const NetMsg& row)
 {
     DurodIveRow r;
     r.label = ReadText(row, "LABEL");
-    row.getBool("ACTIVE", r.active);
+    (void)row.getBool("ACTIVE", r.active);
     r.imageId = ReadId(row, "IMAGE_ID").value_or(TTID());
     ReadInt(row, "GRID_OFFSET_X", r.gridOffset.x);
     ReadInt(row, "GRID_OFFSET_Y", r.gridOffset.y);
@@ -69,7 +69,7 @@ DurodIveRow ReadDurodIveFields(const NetMsg& row)
     ReadInt(row, "GRID_SIZE_Y", r.gridSize.height);
     ReadInt(row, "MAP_SIZE_X", r.mapSize.width);
     ReadInt(row, "MAP_SIZE_Y", r.mapSize.height);
-    row.getBool("HAS_MASK", r.hasMask);
+    (void)row.getBool("HAS_MASK", r.hasMask);
     const uint8_t* data = nullptr;
     uint32_t length = 0;
     if (row.getOpaque("MASK_DATA", data, length) == NETMSG_OK)
@@ -85,7 +85,7 @@ std::optional<HandoutRow> ReadHandoutRow(const NetMsg& row)
     HandoutRow r;
     r.id = *id;
     r.label = ReadText(row, "LABEL").value_or(r.label);
-    row.getBool("ACTIVE", r.active);
+    (void)row.getBool("ACTIVE", r.active);
     r.imageId = ReadId(row, "IMAGE_ID").value_or(TTID());
     return r;
 }

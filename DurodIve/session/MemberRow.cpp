@@ -24,7 +24,7 @@ void ReadId(const NetMsg& row, const char* name, TTID& out)
 
 void ReadFlag(const NetMsg& row, const char* name, bool& out)
 {
-    row.getBool(name, out);
+    (void)row.getBool(name, out);
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)

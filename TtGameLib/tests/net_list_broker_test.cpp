@@ -77,7 +77,7 @@ TEST_F(NetListBrokerTest, ReceiverGetsTheSnapshotThenBatchesInOrder)
         std::lock_guard<NetList> lock(list);
         ASSERT_EQ(2u, list.size());
         int32_t value = 0;
-        list.at("B").getI32("VALUE", value);
+        EXPECT_EQ(NETMSG_OK, list.at("B").getI32("VALUE", value));
         EXPECT_EQ(20, value);
     }
     EXPECT_TRUE(list.Stop());

@@ -30,7 +30,7 @@ std::vector<unsigned char> Wire(const NetMsg& m)
 {
     std::vector<unsigned char> bytes(m.length() + 4);
     uint32_t written = 0;
-    m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    (void)m.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written);
     return bytes;
 }
@@ -328,7 +328,7 @@ TEST(NetListBatch, CarriesTheNewAndTheHeldItem)
     auto value = [](const NetMsg* m) {
         int32_t v = -1;
         if (m)
-            m->getI32("VALUE", v);
+            (void)m->getI32("VALUE", v);
         return v;
     };
     const NetListEvent& added = *recorder.list[1];

@@ -26,7 +26,7 @@ std::string UniqueName(const std::string& stem)
 std::vector<unsigned char> Bytes(const NetMsg& m)
 {
     std::vector<unsigned char> body(m.length(), 0);
-    m.writeMsg(body.data(), static_cast<uint32_t>(body.size()));
+    (void)m.writeMsg(body.data(), static_cast<uint32_t>(body.size()));
     return body;
 }
 
@@ -205,7 +205,7 @@ TEST_F(NetListenerTest, ServiceRepliesOnTheRequestsReplyTopic)
     const std::string queue = UniqueName("SERVICE");
     TestService service(manager, queue, [](TestService& s, const NetMsg& m) {
         int32_t seq = 0;
-        m.getI32("SEQ", seq);
+        (void)m.getI32("SEQ", seq);
         if (seq == 1)
             s.ReplySuccess(0, "fine", &m);
         else
@@ -248,7 +248,7 @@ TEST_F(NetListenerTest, ReplyLinesNameKindListenerAndReason)
     const std::string queue = UniqueName("LINES");
     TestService service(manager, queue, [](TestService& s, const NetMsg& m) {
         int32_t seq = 0;
-        m.getI32("SEQ", seq);
+        (void)m.getI32("SEQ", seq);
         if (seq == 1)
             s.ReplySuccess(0, "ok", nullptr);
         else if (seq == 2)
@@ -413,7 +413,7 @@ TEST_F(NetListenerTest, SendWaitReturnsTheReplyBody)
     const std::string queue = UniqueName("WAIT");
     TestService service(manager, queue, [](TestService& s, const NetMsg& m) {
         int32_t seq = 0;
-        m.getI32("SEQ", seq);
+        (void)m.getI32("SEQ", seq);
         if (seq == 2) {
             s.Reply(0, nullptr, nullptr);  // too short to parse
         } else {

@@ -33,17 +33,17 @@ std::string UniqueName(const std::string& stem)
 void Echo(TestService& service, const NetMsg& request)
 {
     bool noReply = false;
-    request.getBool("NO_REPLY", noReply);
+    (void)request.getBool("NO_REPLY", noReply);
     if (noReply)
         return;
     int32_t delay = 0;
-    request.getI32("DELAY_MS", delay);
+    (void)request.getI32("DELAY_MS", delay);
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     int32_t code = 0;
-    request.getI32("REPLY_CODE", code);
+    (void)request.getI32("REPLY_CODE", code);
     const char* reason = nullptr;
-    request.getString("REPLY_REASON", reason);
+    (void)request.getString("REPLY_REASON", reason);
     service.Reply(code, reason, &request);
 }
 
@@ -392,10 +392,10 @@ class RecordingService : public cms::MessageListener
         replyTos.push_back(replyTo->clone());
         const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message);
         NetMsg request;
-        request.readMsg(bytes->getBodyBytes().data(),
-                        static_cast<uint32_t>(bytes->getBodyLength()));
+        (void)request.readMsg(bytes->getBodyBytes().data(),
+                              static_cast<uint32_t>(bytes->getBodyLength()));
         bool noReply = false;
-        request.getBool("NO_REPLY", noReply);
+        (void)request.getBool("NO_REPLY", noReply);
         if (noReply)
             return;
         auto reply = m_session->createBytesMessage();
@@ -488,7 +488,7 @@ std::vector<unsigned char> BrokenVersionReply()
     reply.addString("TAIL", "x");
     std::vector<unsigned char> bytes(reply.length());
     uint32_t written = 0;
-    reply.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    (void)reply.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written - 2);  // "x" loses its NUL and the message its terminator
     bytes.push_back(0xEE);
     return bytes;

@@ -35,7 +35,7 @@ TEST(NetTeardown, DeletingEndpointsWhileTrafficFlows)
         auto producer = session->createProducer(session->createTopic(topic).get());
         const NetMsg m = Request(1);
         std::vector<unsigned char> body(m.length());
-        m.writeMsg(body.data(), static_cast<uint32_t>(body.size()));
+        (void)m.writeMsg(body.data(), static_cast<uint32_t>(body.size()));
         while (!stop.load()) {
             auto message = session->createBytesMessage(body.data(), body.size());
             producer->send(message.get());

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
 
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/tests/support/TestSupport.h"
@@ -500,6 +503,28 @@ TEST(NetMsgGetters, OtherTypes)
     EXPECT_EQ(NETMSG_WRONG_TYPE, m.getBool("i", b));
 }
 
+// Each result has its own text, that of a badly composed message being the
+// reason a failed reply carries; a result streams as its text and number
+// (how test failures show it).
+TEST(NetMsgResults, TextOfEveryResult)
+{
+    const std::vector<std::pair<NetMsgResult, const char*>> cases = {
+        {NETMSG_OK, "OK"},
+        {NETMSG_NOT_FOUND, "No such field"},
+        {NETMSG_BUFFER_TOO_SMALL, "Output buffer too small"},
+        {NETMSG_BAD_FORMAT, "Badly composed message"},
+        {NETMSG_BAD_INDEX, "Field index out of range"},
+        {NETMSG_WRONG_TYPE, "Field of another type"},
+        {NETMSG_WRONG_SIGN, "Integer field of the other signedness"},
+        {static_cast<NetMsgResult>(7), "Unknown message result"},
+    };
+    for (const auto& [result, text] : cases)
+        EXPECT_STREQ(text, NetMsgResultText(result)) << static_cast<int>(result);
+    std::ostringstream out;
+    out << NETMSG_WRONG_SIGN;
+    EXPECT_EQ("Integer field of the other signedness (105)", out.str());
+}
+
 // ------------------------------------------------------------ field comparison
 
 TEST(NetMsgField, Differs)
@@ -652,7 +677,7 @@ TEST(NetMsgCopy, AssignmentAndSelfAssignment)
     const NetMsg& alias = other;
     other = alias;
     EXPECT_EQ(2u, other.getFieldCount());
-    EXPECT_EQ(NETMSG_OK, other.assign(other));
+    other.assign(other);
     EXPECT_TRUE(other.equals(m));
 }
 

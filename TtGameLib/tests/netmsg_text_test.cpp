@@ -16,7 +16,7 @@ TEST(NetMsgText, DumpLines)
     m.addMsg("INNER", inner);
     m.addU8("U", 200);
     std::ostringstream out;
-    EXPECT_EQ(NETMSG_OK, m.dump(out, 0));
+    m.dump(out, 0);
     EXPECT_EQ(
         "TYPE = 3 i32  len: 16\n"
         "INNER:\n"

@@ -16,7 +16,7 @@
 
 #include "cms/Listeners.h"
 #include "cms/Session.h"
-#include "cms/detail/ThreadAnnotations.h"
+#include "cms/ThreadAnnotations.h"
 #include "cms/openwire/Commands.h"
 
 namespace cms::detail {

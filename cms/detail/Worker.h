@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "cms/detail/ThreadAnnotations.h"
+#include "cms/ThreadAnnotations.h"
 
 namespace cms::detail {
 

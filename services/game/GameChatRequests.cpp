@@ -55,7 +55,7 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
             continue;
         row.addField(f);
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     int32_t index = 0;
     {
         NetListSend& list = *ListOf(GameTable::Chat).sender;

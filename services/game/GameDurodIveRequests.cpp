@@ -79,7 +79,7 @@ void GameHost::DurodIveAdd(LobbyRequest& r, const Caller& caller)
         row.addBool("ACTIVE", false);
     if (!MaskFits(r, row))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     const Change change{{row}, {}};
     if (!Fits(r, GameTable::Durodives, change) || !NestedResource(r, caller))
         return;
@@ -97,7 +97,7 @@ void GameHost::DurodIveUpdate(LobbyRequest& r, const Caller& caller)
     if (!RefereeOnly(r, caller) || !r.Id("DURODIVE_ID", "The durodive id", id) ||
         !r.Text("LABEL", kLabelBytes, "The durodive's name", label))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     const NetMsg old = RowOf(GameTable::Durodives, id, found);
     if (!found) {
@@ -119,7 +119,7 @@ void GameHost::DurodIveDelete(LobbyRequest& r, const Caller& caller)
     if (!RefereeOnly(r, caller) || !r.Id("DURODIVE_ID", "The durodive id", id) ||
         !r.OptionalText("RESOURCE_ID", 20, "The resource id", resourceId))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     RowOf(GameTable::Durodives, id, found);
     if (!found) {
@@ -144,7 +144,7 @@ void GameHost::NetListStartDynamic(LobbyRequest& r, const Caller& caller)
     const std::string id = table.compare(0, kTablePrefix.size(), kTablePrefix) == 0
                                ? table.substr(kTablePrefix.size())
                                : std::string();
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     RowOf(GameTable::Durodives, id, found);
     if (!found) {
@@ -166,7 +166,7 @@ void GameHost::NetListDelete(LobbyRequest& r, const Caller& caller)
     const std::string id = table.compare(0, kTablePrefix.size(), kTablePrefix) == 0
                                ? table.substr(kTablePrefix.size())
                                : std::string();
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     auto it = m_objectLists.find(id);
     if (it == m_objectLists.end()) {
         r.Refuse(kLobbyNotFound, "There is no such list.");
@@ -215,7 +215,7 @@ void GameHost::HandoutAdd(LobbyRequest& r, const Caller& caller)
         row.addString("LABEL", name);
     if (!row.hasField("ACTIVE"))
         row.addBool("ACTIVE", false);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     const Change change{{row}, {}};
     if (!Fits(r, GameTable::Handouts, change))
         return;
@@ -233,7 +233,7 @@ void GameHost::HandoutUpdate(LobbyRequest& r, const Caller& caller)
     // A rename names the handout both ways.
     if (r.Has("LABEL") && !changes.hasField("NAME"))
         changes.addString("NAME", label);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     const NetMsg old = RowOf(GameTable::Handouts, id, found);
     if (!found) {

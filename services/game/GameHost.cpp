@@ -94,7 +94,7 @@ GameHost::~GameHost()
 
 void GameHost::Start()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (List& list : m_lists) {
         const std::string name = m_host.Name(m_game.gameId + list.name);
         if (!list.sender->Start(m_host.GetConnection(), name))
@@ -137,7 +137,7 @@ void GameHost::Stop()
     for (auto& listener : m_listeners)
         listener->StopListening();
     m_listeners.clear();
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (List& list : m_lists)
         list.sender->Stop();
     for (auto& entry : m_objectLists)
@@ -220,7 +220,7 @@ NetMsg GameHost::RowOf(GameTable table, const std::string& key, bool& found)
 
 void GameHost::SetActive(const std::string& playerId, bool active)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     const NetMsg old = RowOf(GameTable::Members, playerId, found);
     if (!found)

@@ -65,12 +65,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TtGameLib/NetListSend.h"
+#include "cms/ThreadAnnotations.h"
 #include "services/ServiceHost.h"
 #include "services/game/GameStore.h"
 #include "services/lobby/LobbyStore.h"
@@ -132,11 +132,11 @@ class GameHost
     // The list of a table (every table has one).
     List& ListOf(GameTable table);
     // Stores and publishes a change (the caller holds m_lock).
-    void Apply(GameTable table, const Change& change);
+    void Apply(GameTable table, const Change& change) REQUIRES(m_lock);
     // Whether the list, once change is applied, still fits one snapshot
     // message (the broker's frames are at most 16 MiB); refuses otherwise.
     // The caller holds m_lock.
-    bool Fits(LobbyRequest& r, GameTable table, const Change& change);
+    bool Fits(LobbyRequest& r, GameTable table, const Change& change) REQUIRES(m_lock);
     bool FitsList(LobbyRequest& r, NetListSend& list, const Change& change);
     // A copy of the row of key in the list; empty when there is none.
     NetMsg RowOf(GameTable table, const std::string& key, bool& found);
@@ -151,11 +151,11 @@ class GameHost
     // A character nobody owns yet is claimed for the caller in claims. The
     // caller holds m_lock.
     bool MayWriteData(LobbyRequest& r, const Caller& caller, const std::string& owner,
-                      Claims& claims);
+                      Claims& claims) REQUIRES(m_lock);
     // Stores and keeps the claims (the caller holds m_lock).
-    void Claim(const Claims& claims);
+    void Claim(const Claims& claims) REQUIRES(m_lock);
     // The stored owners of the game's characters (from the constructor).
-    void LoadCharacterOwners();
+    void LoadCharacterOwners() REQUIRES(m_lock);
     // A data-dictionary row.
     static NetMsg DataRow(const std::string& owner, const std::string& variable,
                           const std::string& index, const std::string& value, int32_t treatAs,
@@ -183,16 +183,16 @@ class GameHost
     void ResourceDelete(LobbyRequest& r, const Caller& caller);
     // The row of the resource id; refuses (not found) when there is none.
     // The caller holds m_lock.
-    bool ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row);
+    bool ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row) REQUIRES(m_lock);
     // Drops a resource's row and its stored pieces. Under m_lock.
-    void RemoveResource(const std::string& id);
+    void RemoveResource(const std::string& id) REQUIRES(m_lock);
     // Announces the description nested as "RESOURCE" unless its id is held;
     // true when there is none or it was taken (a refusal replies).
-    bool NestedResource(LobbyRequest& r, const Caller& caller);
+    bool NestedResource(LobbyRequest& r, const Caller& caller) REQUIRES(m_lock);
     // A resource row of the announcement; refuses (and replies) when a field
     // is not valid. The caller holds m_lock.
     bool DescriptionRow(LobbyRequest& r, const NetMsg& announcement, const Caller& caller,
-                        NetMsg& row);
+                        NetMsg& row) REQUIRES(m_lock);
 
     // The durodives, their objects, handouts, doodles and pings. The
     // callers of the helpers hold m_lock unless said otherwise.
@@ -201,25 +201,27 @@ class GameHost
     // refuses otherwise.
     static bool MaskFits(LobbyRequest& r, const NetMsg& row);
     // The object list of a durodive; null when it was not started.
-    NetListSend* ObjectList(const std::string& durodiveId);
+    NetListSend* ObjectList(const std::string& durodiveId) REQUIRES(m_lock);
     // Makes, fills from the store and (while hosting) starts the list.
-    void OpenObjectList(const std::string& durodiveId);
+    void OpenObjectList(const std::string& durodiveId) REQUIRES(m_lock);
     // Publishes the list on the host's connection (logged when refused).
-    void StartObjectList(const std::string& durodiveId, NetListSend& list);
+    void StartObjectList(const std::string& durodiveId, NetListSend& list) REQUIRES(m_lock);
     // Finds the object's row, in durodiveId's list or (empty) in every list;
     // listId is the list that holds it.
     bool FindObject(const std::string& durodiveId, const std::string& objectId, std::string& listId,
-                    NetMsg& row);
+                    NetMsg& row) REQUIRES(m_lock);
     // The object of the request's OBJECT_ID (and DURODIVE_ID when present)
     // that the caller may change; refuses otherwise.
-    bool ObjectToChange(LobbyRequest& r, const Caller& caller, std::string& listId, NetMsg& row);
+    bool ObjectToChange(LobbyRequest& r, const Caller& caller, std::string& listId, NetMsg& row)
+        REQUIRES(m_lock);
     // Stores and publishes a change of one object list.
-    void ApplyObjects(const std::string& listId, const Change& change);
+    void ApplyObjects(const std::string& listId, const Change& change) REQUIRES(m_lock);
     // Whether a player's update of the object row old to row moves or
     // resizes a token onto a hidden half cell of its durodive's mask.
-    bool MovesIntoFog(const std::string& listId, const NetMsg& old, const NetMsg& row);
+    bool MovesIntoFog(const std::string& listId, const NetMsg& old, const NetMsg& row)
+        REQUIRES(m_lock);
     // Relays a doodle or ping on "<game>" + topic (no lock held).
-    void Relay(LobbyRequest& r, const Caller& caller, const char* topic);
+    void Relay(LobbyRequest& r, const Caller& caller, const char* topic) EXCLUDES(m_lock);
 
     void DurodIveAdd(LobbyRequest& r, const Caller& caller);
     void DurodIveUpdate(LobbyRequest& r, const Caller& caller);
@@ -240,11 +242,11 @@ class GameHost
     LobbyStore& m_lobby;
     GameStore& m_store;
     GameRecord m_game;
-    std::mutex m_lock;  // serialises the requests' changes
+    cms::Mutex m_lock;  // serialises the requests' changes
     std::vector<List> m_lists;
-    // The started object lists by durodive id; guarded by m_lock.
-    std::map<std::string, std::unique_ptr<NetListSend>> m_objectLists;
-    bool m_hosting = false;  // between Start and Stop; guarded by m_lock
-    std::map<std::string, std::string> m_characterOwners;  // guarded by m_lock
+    // The started object lists by durodive id.
+    std::map<std::string, std::unique_ptr<NetListSend>> m_objectLists GUARDED_BY(m_lock);
+    bool m_hosting GUARDED_BY(m_lock) = false;
+    std::map<std::string, std::string> m_characterOwners GUARDED_BY(m_lock);
     std::vector<std::unique_ptr<ServiceListener>> m_listeners;
 };

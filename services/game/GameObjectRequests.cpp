@@ -74,7 +74,7 @@ std::set<std::string> ReplacedIds(const std::string& text)
 bool FootprintHidden(const NetMsg& durodive, int64_t x, int64_t y, int64_t width, int64_t height)
 {
     bool hasMask = false;
-    durodive.getBool("HAS_MASK", hasMask);
+    (void)durodive.getBool("HAS_MASK", hasMask);
     const NetMsgField* mask = durodive.findField("MASK_DATA");
     if (!hasMask || !mask || mask->getType() != NETMSG_OPAQUE)
         return false;
@@ -181,7 +181,7 @@ void GameHost::ObjectAdd(LobbyRequest& r, const Caller& caller)
         owner.addString("PLAYER_ID", caller.playerId);
         row = MergedRow(row, owner, {});
     }
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     NetListSend* list = ObjectList(durodiveId);
     if (!list) {
         r.Refuse(kLobbyNotFound, "The durodive has no list of objects.");
@@ -205,7 +205,7 @@ void GameHost::ObjectAdd(LobbyRequest& r, const Caller& caller)
 
 void GameHost::ObjectUpdate(LobbyRequest& r, const Caller& caller)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::string listId;
     NetMsg old;
     if (!ObjectToChange(r, caller, listId, old))
@@ -228,7 +228,7 @@ void GameHost::ObjectUpdate(LobbyRequest& r, const Caller& caller)
 
 void GameHost::ObjectDelete(LobbyRequest& r, const Caller& caller)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::string listId;
     NetMsg old;
     if (!ObjectToChange(r, caller, listId, old))
@@ -243,7 +243,7 @@ void GameHost::ConditionAdd(LobbyRequest& r, const Caller& caller)
     if (!r.Text("CONDITION_ID", 20, "The condition id", conditionId, true) ||
         !r.Text("REPLACES_LIST", kReplacesBytes, "The replaced conditions", replaces))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::string listId;
     NetMsg old;
     if (!ObjectToChange(r, caller, listId, old))
@@ -281,7 +281,7 @@ void GameHost::ConditionDelete(LobbyRequest& r, const Caller& caller)
     const bool all = r.Flag("REMOVE_ALL_FLAG");
     if (!r.Text("CONDITION_ID", 20, "The condition id", conditionId, !all))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::string listId;
     NetMsg old;
     if (!ObjectToChange(r, caller, listId, old))

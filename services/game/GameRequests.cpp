@@ -72,7 +72,7 @@ void GameHost::MemberActivate(LobbyRequest& r, const Caller& caller)
     if (!r.Id("PLAYER_ID", "The player id", target) || !r.Claimed("PLAYER_ID", caller.playerId))
         return;
     const bool active = r.Flag("ACTIVE");
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     const NetMsg old = RowOf(GameTable::Members, target, found);
     NetMsg row;
@@ -97,7 +97,7 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     std::string target;
     if (!r.Id("PLAYER_ID", "The player id", target))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     bool found = false;
     const NetMsg old = RowOf(GameTable::Members, target, found);
     if (!found) {
@@ -105,7 +105,7 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
         return;
     }
     bool npc = false;
-    old.getBool("NPC_FLAG", npc);
+    (void)old.getBool("NPC_FLAG", npc);
     if (target != caller.playerId && !(caller.referee && npc)) {
         r.Refuse(kLobbyNotAllowed, "You may change only your own row of the members.");
         return;
@@ -162,7 +162,7 @@ std::vector<std::string> GameHost::ElementKeys(const std::string& base)
 
 void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     Change change;
     Claims claims;
     for (int32_t n = 0;; ++n) {
@@ -196,7 +196,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable;
     std::optional<std::string> index;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.OptionalText("INDEX", kIndexBytes, "The index", index) ||
@@ -219,7 +219,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, value;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.Text("VALUE", kValueBytes, "The value", value) ||
@@ -238,7 +238,7 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
 void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
 {
     std::string owner, variable, index;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
         !r.Text("INDEX", kIndexBytes, "The index", index, true) ||
@@ -264,7 +264,7 @@ void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
         if (later.getString("VALUE", text) == NETMSG_OK)
             value = text;
         int32_t treatAs = 2;
-        later.getI32("TREAT_AS", treatAs);
+        (void)later.getI32("TREAT_AS", treatAs);
         change.put.push_back(DataRow(owner, variable, Numbered("%08d", static_cast<int32_t>(k - 1)),
                                      value, treatAs, caller.playerId));
     }
@@ -292,7 +292,7 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
             DataRow(game, "initiative_marker", "", "0.000000", 3, caller.playerId));
         if (begin)
             change.put.push_back(DataRow(game, "round_number", "", "0", 1, caller.playerId));
-        std::lock_guard<std::mutex> lock(m_lock);
+        cms::MutexLock lock(m_lock);
         Apply(GameTable::Data, change);
         r.Ok();
         return;
@@ -305,7 +305,7 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
     }
     if (!r.Id("PLAYER_ID", "The player id", target))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     Claims claims;
     if (!MayWriteData(r, caller, target, claims))
         return;

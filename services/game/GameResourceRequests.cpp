@@ -96,7 +96,7 @@ void GameHost::ResourceUpdate(LobbyRequest& r, const Caller& caller)
 
 void GameHost::Announce(LobbyRequest& r, const Caller& caller, bool refresh)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     NetMsg row;
     if (!DescriptionRow(r, r.Message(), caller, row))
         return;
@@ -153,7 +153,7 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
     std::optional<std::vector<uint8_t>> data;
     if (!r.Blob("DATA", 131072, "The piece", data))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     NetMsg old;
     if (!ResourceRow(r, id, old))
         return;
@@ -194,7 +194,7 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
     // damaged since is found by whoever takes it.
     ResourceBlockMap blocks;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        cms::MutexLock lock(m_lock);
         bool found = false;
         blocks = ReadDataIndex(RowOf(GameTable::Resources, id, found));
     }
@@ -216,7 +216,7 @@ void GameHost::ResourceDownloadPiece(LobbyRequest& r, const Caller&)
 void GameHost::ResourceDelete(LobbyRequest& r, const Caller& caller)
 {
     const std::string id = RowText(r.Message(), "RESOURCE_ID");
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     NetMsg old;
     if (!ResourceRow(r, id, old))
         return;

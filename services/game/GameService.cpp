@@ -31,7 +31,7 @@ void GameService::StartStored()
 
 bool GameService::Host(const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     if (m_games.count(gameId))
         return true;
     std::optional<GameRecord> game = m_lobby.Game(gameId);
@@ -47,7 +47,7 @@ void GameService::Drop(const std::string& gameId)
 {
     std::unique_ptr<GameHost> dropped;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        cms::MutexLock lock(m_lock);
         auto it = m_games.find(gameId);
         if (it == m_games.end())
             return;
@@ -59,7 +59,7 @@ void GameService::Drop(const std::string& gameId)
 
 void GameService::SetInactive(const std::string& gameId, const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     auto it = m_games.find(gameId);
     if (it != m_games.end())
         it->second->SetActive(playerId, false);
@@ -67,14 +67,14 @@ void GameService::SetInactive(const std::string& gameId, const std::string& play
 
 void GameService::PauseAll()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (auto& entry : m_games)
         entry.second->Stop();
 }
 
 void GameService::RestartAll()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (auto& entry : m_games) {
         try {
             entry.second->Start();

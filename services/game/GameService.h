@@ -13,9 +13,9 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "cms/ThreadAnnotations.h"
 #include "services/game/GameHost.h"
 #include "services/game/GameStore.h"
 
@@ -47,6 +47,6 @@ class GameService
     ServiceHost& m_host;
     LobbyStore& m_lobby;
     GameStore m_store;
-    std::mutex m_lock;
-    std::map<std::string, std::unique_ptr<GameHost>> m_games;  // guarded by m_lock
+    cms::Mutex m_lock;
+    std::map<std::string, std::unique_ptr<GameHost>> m_games GUARDED_BY(m_lock);
 };

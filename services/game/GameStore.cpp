@@ -55,7 +55,7 @@ GameStore::~GameStore() = default;
 
 std::vector<NetMsg> GameStore::Rows(GameTable table, const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(Sql(table).select);
     read.Bind(1, gameId);
     std::vector<NetMsg> rows;
@@ -71,7 +71,7 @@ void GameStore::Write(GameTable table, const std::string& gameId, const std::vec
                       const std::vector<std::string>& removedKeys)
 {
     const TableSql& sql = Sql(table);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     for (const std::string& key : removedKeys)
         m_db->Prepare(sql.remove).Bind(1, gameId).Bind(2, key).Run();
@@ -93,7 +93,8 @@ std::vector<uint8_t> GameStore::RowBytes(const NetMsg& row)
 {
     uint32_t written = 0;
     std::vector<uint8_t> bytes = row.newBuffer();
-    row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
+    // A buffer of the size bound always holds the row.
+    (void)row.writeMsg(bytes.data(), static_cast<uint32_t>(bytes.size()), &written);
     bytes.resize(written);
     return bytes;
 }

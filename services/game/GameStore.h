@@ -13,12 +13,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TtGameLib/NetMsg.h"
+#include "cms/ThreadAnnotations.h"
 
 class SqliteDb;
 
@@ -84,6 +84,6 @@ class GameStore
     static bool ReadRow(const std::vector<uint8_t>& bytes, NetMsg& row);
 
     std::string m_piecesFolder;
-    std::mutex m_lock;
-    std::unique_ptr<SqliteDb> m_db;  // guarded by m_lock
+    cms::Mutex m_lock;
+    std::unique_ptr<SqliteDb> m_db GUARDED_BY(m_lock);
 };

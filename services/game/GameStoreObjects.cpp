@@ -7,7 +7,7 @@
 
 std::vector<std::string> GameStore::ObjectLists(const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT list_id FROM game_object_lists WHERE game_id = ?1 ORDER BY list_id");
     read.Bind(1, gameId);
@@ -19,7 +19,7 @@ std::vector<std::string> GameStore::ObjectLists(const std::string& gameId)
 
 void GameStore::AddObjectList(const std::string& gameId, const std::string& listId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare("INSERT OR IGNORE INTO game_object_lists(game_id, list_id) VALUES(?1, ?2)")
         .Bind(1, gameId)
         .Bind(2, listId)
@@ -28,7 +28,7 @@ void GameStore::AddObjectList(const std::string& gameId, const std::string& list
 
 void GameStore::RemoveObjectList(const std::string& gameId, const std::string& listId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     for (const char* sql : {"DELETE FROM game_objects WHERE game_id = ?1 AND list_id = ?2",
                             "DELETE FROM game_object_lists WHERE game_id = ?1 AND list_id = ?2"})
@@ -38,7 +38,7 @@ void GameStore::RemoveObjectList(const std::string& gameId, const std::string& l
 
 std::vector<NetMsg> GameStore::ObjectRows(const std::string& gameId, const std::string& listId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(
         "SELECT row FROM game_objects WHERE game_id = ?1 AND list_id = ?2 ORDER BY row_key");
     read.Bind(1, gameId).Bind(2, listId);
@@ -55,7 +55,7 @@ void GameStore::WriteObjects(const std::string& gameId, const std::string& listI
                              const std::vector<NetMsg>& rows,
                              const std::vector<std::string>& removedKeys)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     for (const std::string& key : removedKeys)
         m_db->Prepare(

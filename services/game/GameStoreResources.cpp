@@ -15,7 +15,7 @@ bool GameStore::PutPiece(const std::string& gameId, const std::string& resourceI
 {
     if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return false;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     ::mkdir(m_piecesFolder.c_str(), 0700);
     const std::string folder = m_piecesFolder + "/" + gameId;
     ::mkdir(folder.c_str(), 0700);
@@ -35,7 +35,7 @@ std::optional<std::vector<uint8_t>> GameStore::Piece(const std::string& gameId,
 {
     if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return std::nullopt;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::ifstream in(m_piecesFolder + "/" + gameId + "/" + resourceId + "." + std::to_string(block),
                      std::ios::binary);
     if (!in)
@@ -48,7 +48,7 @@ void GameStore::RemovePieces(const std::string& gameId, const std::string& resou
 {
     if (!IsPlainResourceIdText(gameId) || !IsPlainResourceIdText(resourceId))
         return;
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::error_code error;
     const std::string stem = resourceId + ".";
     for (const auto& entry :

@@ -70,13 +70,13 @@ FriendsLists::~FriendsLists()
 
 void FriendsLists::SetConnection(cms::Connection* connection)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_connection = connection;
 }
 
 bool FriendsLists::Open(const std::string& playerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     if (m_lists.count(playerId))
         return true;
     auto list = std::make_unique<NetListSend>(kKeyField);
@@ -96,7 +96,7 @@ void FriendsLists::Close(const std::string& playerId)
 {
     std::unique_ptr<NetListSend> list;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        cms::MutexLock lock(m_lock);
         auto it = m_lists.find(playerId);
         if (it == m_lists.end())
             return;
@@ -108,14 +108,14 @@ void FriendsLists::Close(const std::string& playerId)
 
 bool FriendsLists::IsOpen(const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return m_lists.count(playerId) != 0;
 }
 
 void FriendsLists::Refresh(const std::string& ownerId, const std::vector<std::string>& others,
                            int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     auto it = m_lists.find(ownerId);
     if (it == m_lists.end())
         return;
@@ -159,7 +159,7 @@ void FriendsLists::Rebuild(NetListSend& list, const std::string& ownerId, int64_
 
 void FriendsLists::RestartAll(cms::Connection* connection, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_connection = connection;
     for (auto& [playerId, list] : m_lists) {
         // Started with the rows held, then brought up to the store's in a
@@ -175,7 +175,7 @@ void FriendsLists::RestartAll(cms::Connection* connection, int64_t now)
 
 void FriendsLists::PauseAll()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (auto& entry : m_lists)
         entry.second->Stop();
     m_connection = nullptr;
@@ -183,7 +183,7 @@ void FriendsLists::PauseAll()
 
 void FriendsLists::StopAll()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     for (auto& entry : m_lists)
         entry.second->Stop();
     m_lists.clear();

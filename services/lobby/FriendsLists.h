@@ -18,11 +18,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "TtGameLib/NetMsg.h"
+#include "cms/ThreadAnnotations.h"
 #include "services/lobby/LobbyStore.h"
 
 class NetListSend;
@@ -74,7 +74,7 @@ class FriendsLists
 
     LobbyStore& m_store;
     std::function<std::string(const std::string&)> m_name;
-    std::mutex m_lock;
-    cms::Connection* m_connection = nullptr;                      // guarded by m_lock
-    std::map<std::string, std::unique_ptr<NetListSend>> m_lists;  // guarded by m_lock
+    cms::Mutex m_lock;
+    cms::Connection* m_connection GUARDED_BY(m_lock) = nullptr;
+    std::map<std::string, std::unique_ptr<NetListSend>> m_lists GUARDED_BY(m_lock);
 };

@@ -261,7 +261,7 @@ void LobbyStore::CreateSchema()
 void LobbyStore::PutCode(const std::string& playerId, CodeKind kind, const std::string& code,
                          int64_t expires)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare(
             "INSERT INTO codes(player_id, kind, code_hash, expires) VALUES(?1, ?2, ?3, ?4) "
             "ON CONFLICT(player_id, kind) DO UPDATE SET code_hash = ?3, expires = ?4")
@@ -337,7 +337,7 @@ LobbyStore::CodeResult LobbyStore::CheckCode(const std::string& playerId, CodeKi
 LobbyStore::CodeResult LobbyStore::ConfirmAccount(const std::string& playerId,
                                                   const std::string& code, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     const CodeResult result = CheckCode(playerId, CodeKind::Confirm, code, now);
     if (result == CodeResult::Accepted)
@@ -352,7 +352,7 @@ LobbyStore::CodeResult LobbyStore::ResetPassword(const std::string& playerId,
                                                  const std::string& code,
                                                  const PasswordHash& password, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     const CodeResult result = CheckCode(playerId, CodeKind::Reset, code, now);
     if (result == CodeResult::Accepted) {
@@ -372,13 +372,13 @@ LobbyStore::CodeResult LobbyStore::ResetPassword(const std::string& playerId,
 
 bool LobbyStore::RedeemAllowed(const std::string& playerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return AttemptAllowed(playerId, kRedeemKind, now);
 }
 
 void LobbyStore::NoteRedeemFailure(const std::string& playerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     NoteFailure(playerId, kRedeemKind, now);
 }
 
@@ -388,7 +388,7 @@ void LobbyStore::NoteRedeemFailure(const std::string& playerId, int64_t now)
 std::string LobbyStore::CreateSession(const std::string& playerId, int64_t now)
 {
     const std::string token = RandomHex(32);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare(
             "INSERT INTO sessions(token_hash, player_id, created, last_used) VALUES(?1, ?2, ?3, "
             "?3)")
@@ -404,7 +404,7 @@ std::optional<std::string> LobbyStore::SessionPlayer(const std::string& token, i
     if (token.size() != 64)
         return std::nullopt;
     const std::string digest = Sha256Hex(token);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::string playerId;
     int64_t lastUsed = 0;
     {
@@ -428,7 +428,7 @@ std::optional<std::string> LobbyStore::SessionPlayer(const std::string& token, i
 
 bool LobbyStore::EndSession(const std::string& token)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return m_db->Prepare("DELETE FROM sessions WHERE token_hash = ?1")
                .Bind(1, Sha256Hex(token))
                .Run() > 0;
@@ -444,13 +444,13 @@ bool LobbyStore::SessionAlive(const std::string& playerId, int64_t now)
 
 bool LobbyStore::HasSession(const std::string& playerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return SessionAlive(playerId, now);
 }
 
 std::vector<std::string> LobbyStore::PlayersWithSessions(int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(
         "SELECT DISTINCT player_id FROM sessions WHERE last_used + ?1 > ?2 ORDER BY player_id");
     read.Bind(1, kSessionIdleSeconds).Bind(2, now);
@@ -462,7 +462,7 @@ std::vector<std::string> LobbyStore::PlayersWithSessions(int64_t now)
 
 void LobbyStore::SetLastPing(const std::string& playerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare("UPDATE players SET last_ping = ?2 WHERE player_id = ?1")
         .Bind(1, playerId)
         .Bind(2, now)
@@ -471,7 +471,7 @@ void LobbyStore::SetLastPing(const std::string& playerId, int64_t now)
 
 void LobbyStore::SetActiveGame(const std::string& playerId, const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare("UPDATE players SET active_game_id = ?2 WHERE player_id = ?1")
         .Bind(1, playerId)
         .Bind(2, gameId)
@@ -484,7 +484,7 @@ void LobbyStore::SetActiveGame(const std::string& playerId, const std::string& g
 void LobbyStore::Mail(const std::string& playerId, const std::string& address,
                       const std::string& subject, const std::string& body, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare(
             "INSERT INTO outbox(created, player_id, address, subject, body) "
             "VALUES(?1, ?2, ?3, ?4, ?5)")
@@ -498,7 +498,7 @@ void LobbyStore::Mail(const std::string& playerId, const std::string& address,
 
 std::vector<OutboxMail> LobbyStore::Outbox()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(
         "SELECT id, created, player_id, address, subject, body FROM outbox ORDER BY id");
     std::vector<OutboxMail> mails;

@@ -18,11 +18,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cms/ThreadAnnotations.h"
 #include "services/lobby/PasswordHash.h"
 
 class SqliteDb;
@@ -263,20 +263,21 @@ class LobbyStore
     std::vector<std::string> ListsShowing(const std::string& playerId);
 
   private:
-    void CreateSchema();
+    void CreateSchema() REQUIRES(m_lock);
     CodeResult CheckCode(const std::string& playerId, CodeKind kind, const std::string& code,
-                         int64_t now);
-    bool AttemptAllowed(const std::string& key, const char* kind, int64_t now);
-    void NoteFailure(const std::string& key, const char* kind, int64_t now);
-    void ClearFailures(const std::string& key, const char* kind);
+                         int64_t now) REQUIRES(m_lock);
+    bool AttemptAllowed(const std::string& key, const char* kind, int64_t now) REQUIRES(m_lock);
+    void NoteFailure(const std::string& key, const char* kind, int64_t now) REQUIRES(m_lock);
+    void ClearFailures(const std::string& key, const char* kind) REQUIRES(m_lock);
     std::optional<PlayerRecord> OnePlayer(const char* where, const std::string& a,
                                           std::optional<int64_t> b, bool withPassword);
-    std::vector<Membership> Memberships(const std::string& playerId);
+    std::vector<Membership> Memberships(const std::string& playerId) REQUIRES(m_lock);
     // The rows of a list, or of one other player in it when otherId is given.
     std::vector<FriendRow> ReadFriendRows(const std::string& ownerId, const std::string* otherId,
-                                          int64_t now);
-    bool SessionAlive(const std::string& playerId, int64_t now);
+                                          int64_t now) REQUIRES(m_lock);
+    bool SessionAlive(const std::string& playerId, int64_t now) REQUIRES(m_lock);
 
-    std::mutex m_lock;
-    std::unique_ptr<SqliteDb> m_db;  // guarded by m_lock
+    // Every use of the database holds it; the private helpers need it held.
+    cms::Mutex m_lock;
+    std::unique_ptr<SqliteDb> m_db GUARDED_BY(m_lock);
 };

@@ -14,7 +14,7 @@ constexpr int32_t kLastUserNameCode = 9999;
 
 bool LobbyStore::UserNameTaken(const std::string& userName)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare("SELECT 1 FROM players WHERE username_key = ?1");
     read.Bind(1, LobbyKey(userName));
     return read.Step();
@@ -23,7 +23,7 @@ bool LobbyStore::UserNameTaken(const std::string& userName)
 LobbyStore::AddResult LobbyStore::AddPlayer(const NewAccount& account, int64_t now,
                                             std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     {
         SqliteStatement name = m_db->Prepare("SELECT 1 FROM players WHERE username_key = ?1");
@@ -68,7 +68,7 @@ LobbyStore::AddResult LobbyStore::AddPlayer(const NewAccount& account, int64_t n
 std::optional<PlayerRecord> LobbyStore::OnePlayer(const char* sql, const std::string& a,
                                                   std::optional<int64_t> b, bool withPassword)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(sql);
     read.Bind(1, a);
     if (b)

@@ -48,14 +48,14 @@ bool PlayerExists(SqliteDb& db, const std::string& playerId)
 
 std::optional<char> LobbyStore::FriendStatus(const std::string& ownerId, const std::string& otherId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return Status(*m_db, ownerId, otherId);
 }
 
 LobbyStore::FriendResult LobbyStore::RequestFriend(const std::string& requesterId,
                                                    const std::string& targetId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     if (requesterId == targetId)
         return FriendResult::Nothing;
     SqliteDb::Transaction transaction(*m_db);
@@ -81,7 +81,7 @@ LobbyStore::FriendResult LobbyStore::RespondFriend(const std::string& ownerId,
                                                    const std::string& otherId, bool accept,
                                                    int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     if (Status(*m_db, ownerId, otherId) != 'I')
         return FriendResult::Nothing;
@@ -99,7 +99,7 @@ LobbyStore::FriendResult LobbyStore::RespondFriend(const std::string& ownerId,
 LobbyStore::FriendResult LobbyStore::RemoveFriend(const std::string& ownerId,
                                                   const std::string& otherId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     const std::optional<char> mine = Status(*m_db, ownerId, otherId);
     if (!mine || mine == 'B')
@@ -113,7 +113,7 @@ LobbyStore::FriendResult LobbyStore::RemoveFriend(const std::string& ownerId,
 LobbyStore::FriendResult LobbyStore::Block(const std::string& ownerId, const std::string& otherId,
                                            int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     if (ownerId == otherId)
         return FriendResult::Nothing;
     SqliteDb::Transaction transaction(*m_db);
@@ -127,7 +127,7 @@ LobbyStore::FriendResult LobbyStore::Block(const std::string& ownerId, const std
 
 LobbyStore::FriendResult LobbyStore::Unblock(const std::string& ownerId, const std::string& otherId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     const int removed =
         m_db->Prepare(
                 "DELETE FROM friendships WHERE owner_id = ?1 AND other_id = ?2 AND status = 'B'")
@@ -139,14 +139,14 @@ LobbyStore::FriendResult LobbyStore::Unblock(const std::string& ownerId, const s
 
 std::vector<FriendRow> LobbyStore::FriendRows(const std::string& ownerId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return ReadFriendRows(ownerId, nullptr, now);
 }
 
 std::optional<FriendRow> LobbyStore::FriendRowOf(const std::string& ownerId,
                                                  const std::string& otherId, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     std::vector<FriendRow> rows = ReadFriendRows(ownerId, &otherId, now);
     if (rows.empty())
         return std::nullopt;
@@ -186,7 +186,7 @@ std::vector<FriendRow> LobbyStore::ReadFriendRows(const std::string& ownerId,
 
 std::vector<std::string> LobbyStore::ListsShowing(const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT owner_id FROM friendships WHERE other_id = ?1 ORDER BY owner_id");
     read.Bind(1, playerId);

@@ -39,7 +39,7 @@ GameRecord ReadGame(const SqliteStatement& row)
 bool LobbyStore::CreateGame(GameRecord& game, uint32_t refereeColour,
                             const std::string& characterName, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     {
         SqliteStatement exists = m_db->Prepare("SELECT 1 FROM games WHERE game_id = ?1");
@@ -84,7 +84,7 @@ bool LobbyStore::CreateGame(GameRecord& game, uint32_t refereeColour,
 
 std::optional<GameRecord> LobbyStore::Game(const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT " LOBBY_GAME_COLUMNS " FROM games g WHERE g.game_id = ?1");
     read.Bind(1, gameId);
@@ -95,7 +95,7 @@ std::optional<GameRecord> LobbyStore::Game(const std::string& gameId)
 
 std::vector<DirectoryEntry> LobbyStore::Directory(const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT " LOBBY_GAME_COLUMNS
                       ", m.status FROM memberships m "
@@ -114,7 +114,7 @@ std::vector<DirectoryEntry> LobbyStore::Directory(const std::string& playerId)
 
 std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT status FROM memberships WHERE game_id = ?1 AND player_id = ?2");
     read.Bind(1, gameId).Bind(2, playerId);
@@ -125,7 +125,7 @@ std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const st
 
 std::vector<std::string> LobbyStore::StartedGames()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read =
         m_db->Prepare("SELECT game_id FROM games WHERE last_session IS NOT NULL ORDER BY game_id");
     std::vector<std::string> games;
@@ -136,7 +136,7 @@ std::vector<std::string> LobbyStore::StartedGames()
 
 std::optional<GameMember> LobbyStore::Member(const std::string& gameId, const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare(
         "SELECT status, character_name, colour FROM memberships "
         "WHERE game_id = ?1 AND player_id = ?2");
@@ -152,7 +152,7 @@ std::optional<GameMember> LobbyStore::Member(const std::string& gameId, const st
 
 std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteStatement read = m_db->Prepare("SELECT game_id FROM games WHERE invite_code = ?1");
     read.Bind(1, AsciiUpper(code));
     if (!read.Step())
@@ -162,7 +162,7 @@ std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
 
 bool LobbyStore::Invite(const std::string& gameId, const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     SqliteStatement count = m_db->Prepare("SELECT COUNT(*) FROM memberships WHERE game_id = ?1");
     count.Bind(1, gameId);
@@ -183,7 +183,7 @@ bool LobbyStore::Invite(const std::string& gameId, const std::string& playerId)
 bool LobbyStore::Join(const std::string& gameId, const std::string& playerId,
                       const std::string& characterName)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     return m_db->Prepare(
                    "UPDATE memberships SET status = 'P', character_name = ?3 "
                    "WHERE game_id = ?1 AND player_id = ?2 AND status = 'I'")
@@ -196,7 +196,7 @@ bool LobbyStore::Join(const std::string& gameId, const std::string& playerId,
 void LobbyStore::Activate(const std::string& gameId, const std::string& playerId,
                           const std::string& characterName, int64_t now)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     m_db->Prepare(
             "UPDATE memberships SET last_session = ?3, character_name = "
@@ -220,7 +220,7 @@ void LobbyStore::Activate(const std::string& gameId, const std::string& playerId
 
 bool LobbyStore::RemoveMember(const std::string& gameId, const std::string& playerId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     const bool removed =
         m_db->Prepare("DELETE FROM memberships WHERE game_id = ?1 AND player_id = ?2")
@@ -238,10 +238,11 @@ bool LobbyStore::RemoveMember(const std::string& gameId, const std::string& play
 
 void LobbyStore::UpdateGame(const std::string& gameId, const GameChanges& changes)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    SqliteDb::Transaction transaction(*m_db);
+    cms::MutexLock lock(m_lock);
+    SqliteDb& db = *m_db;
+    SqliteDb::Transaction transaction(db);
     const auto set = [&](const char* sql, const std::string& value) {
-        m_db->Prepare(sql).Bind(1, gameId).Bind(2, value).Run();
+        db.Prepare(sql).Bind(1, gameId).Bind(2, value).Run();
     };
     if (changes.label)
         set("UPDATE games SET label = ?2 WHERE game_id = ?1", *changes.label);
@@ -263,7 +264,7 @@ void LobbyStore::UpdateGame(const std::string& gameId, const GameChanges& change
 
 std::vector<std::string> LobbyStore::DeleteGame(const std::string& gameId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     SqliteDb::Transaction transaction(*m_db);
     std::vector<std::string> members;
     {

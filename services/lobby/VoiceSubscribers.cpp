@@ -44,7 +44,7 @@ VoiceSubscribers::~VoiceSubscribers() = default;
 std::string VoiceSubscribers::Provision(const std::string& playerId)
 {
     const std::string password = RandomHex(kPasswordBytes);
-    std::lock_guard<std::mutex> lock(m_lock);
+    cms::MutexLock lock(m_lock);
     m_db->Prepare(
             "INSERT INTO subscriber (username, domain, password) VALUES (?1, '', ?2)"
             " ON CONFLICT (username, domain) DO UPDATE SET password = excluded.password")

@@ -12,8 +12,9 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
+
+#include "cms/ThreadAnnotations.h"
 
 class SqliteDb;
 
@@ -29,6 +30,6 @@ class VoiceSubscribers
     std::string Provision(const std::string& playerId);
 
   private:
-    std::mutex m_lock;
-    std::unique_ptr<SqliteDb> m_db;  // guarded by m_lock
+    cms::Mutex m_lock;
+    std::unique_ptr<SqliteDb> m_db GUARDED_BY(m_lock);
 };

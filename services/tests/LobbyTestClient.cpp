@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "services/tests/support/StandIn.h"
 
@@ -35,7 +36,7 @@ LobbyOutcome LobbyTestClient::Call(const std::string& queue, const NetMsg& reque
         // not take it; the recorder takes only sender events.
         sender->SendDelayed(request);
     } else {
-        sender->Send(request, 7000);
+        sender->Send(request, kRequestTimeoutMs);
     }
     return AwaitOutcome(events, before, RunLoopUntil);
 }

@@ -125,7 +125,7 @@ class LobbyTest : public ::testing::Test
             c.Call("LOBBY.SERVICE.GAME.DIRECTORY", Fields({{"PLAYER_ID", c.playerId}}));
         EXPECT_EQ(0, d.code) << d.reason;
         int32_t count = -1;
-        d.reply.getI32("COUNT", count);
+        (void)d.reply.getI32("COUNT", count);
         std::map<std::string, NetMsg> rows;
         for (const NetMsg* row : Rows(d.reply))
             rows[row->getValueText("GAME_ID", "")] = *row;

@@ -47,7 +47,7 @@ TEST_F(GameTest, AStartedGameHasItsListsAndMemberRows)
     EXPECT_EQ(NETMSG_OK, row.getU32("COLOUR", colour));
     ASSERT_TRUE(lists.WaitField(kMembers, referee->playerId, "CHARACTER_NAME", "Dungeon Master"));
     uint32_t refereeColour = 0;
-    lists.Row(kMembers, referee->playerId).getU32("COLOUR", refereeColour);
+    EXPECT_EQ(NETMSG_OK, lists.Row(kMembers, referee->playerId).getU32("COLOUR", refereeColour));
     EXPECT_EQ(0x0000C0u, refereeColour);
     EXPECT_NE(colour, refereeColour);
 

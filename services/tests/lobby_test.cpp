@@ -46,8 +46,8 @@ class ProgressWatch
                     if (!m)
                         continue;
                     bool complete = false, failure = false;
-                    m->getBool("COMPLETE", complete);
-                    m->getBool("FAILURE", failure);
+                    (void)m->getBool("COMPLETE", complete);
+                    (void)m->getBool("FAILURE", failure);
                     texts.push_back(m->getValueText("PERCENT", "-") + " " +
                                     m->getValueText("UPDATE_MESSAGE", "") +
                                     (complete ? " COMPLETE" : "") + (failure ? " FAILURE" : ""));
@@ -267,7 +267,7 @@ std::string Shown(const NetMsg& row)
     if (row.getFieldCount() == 0)
         return "-";
     bool online = false;
-    row.getBool("ONLINE", online);
+    (void)row.getBool("ONLINE", online);
     const NetMsg* games = nullptr;
     std::string list;
     if (row.getMsg("GAME_LIST", games) == NETMSG_OK)

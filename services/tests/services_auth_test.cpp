@@ -19,6 +19,7 @@
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
@@ -264,12 +265,12 @@ TEST_F(ServicesAuthTest, TheLoggedInStandInServesAnonymousClients)
     PresenceSender sender(manager, "LOBBY.SERVICE.FETCH_VERSION_INFO", false);
     NetMsg request;
     request.addI16("DUMMY", 0);
-    ASSERT_EQ(0, sender.Send(request, 7000));
+    ASSERT_EQ(0, sender.Send(request, kRequestTimeoutMs));
     EXPECT_TRUE(RunLoopUntil([&] { return !sender.Hooks().empty(); }, 5000));
     EXPECT_EQ(std::vector<std::string>{"initial"}, sender.Hooks());
     NetMsg reply;
-    EXPECT_EQ(NETMSG_OK,
-              manager.SendWait("LOBBY.SERVICE.FETCH_VERSION_INFO", request, reply, 7000));
+    EXPECT_EQ(NETMSG_OK, manager.SendWait("LOBBY.SERVICE.FETCH_VERSION_INFO", request, reply,
+                                          kRequestTimeoutMs));
     EXPECT_NE(0u, reply.getFieldCount());
 
     // A client listens on a listen-only queue, whose consumer advisories the
@@ -280,7 +281,7 @@ TEST_F(ServicesAuthTest, TheLoggedInStandInServesAnonymousClients)
     auto services = ConnectToTestBrokerAsServices(kBrokerFile);
     NetServer serviceSide;
     serviceSide.SetConnection(services.get());
-    EXPECT_EQ(NETMSG_OK, serviceSide.SendOnly(progress, Request(1), 7000));
+    EXPECT_EQ(NETMSG_OK, serviceSide.SendOnly(progress, Request(1), kRequestTimeoutMs));
     EXPECT_TRUE(RunLoopUntil([&] { return heard.load() == 1; }, 5000));
     EXPECT_EQ(0, listener.GetConnectedCount());
     listener.StopListening();
@@ -397,9 +398,9 @@ TEST_F(ServicesAuthTest, NothingAClientMayReadNamesTheConnectionOfAnother)
     request.addI16("DUMMY", 0);
     NetMsg reply;
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(NETMSG_OK,
-                  manager.SendWait("LOBBY.SERVICE.FETCH_VERSION_INFO", request, reply, 7000));
-    ASSERT_EQ(0, sender.Send(request, 7000));
+        ASSERT_EQ(NETMSG_OK, manager.SendWait("LOBBY.SERVICE.FETCH_VERSION_INFO", request, reply,
+                                              kRequestTimeoutMs));
+    ASSERT_EQ(0, sender.Send(request, kRequestTimeoutMs));
     TestService confirm(manager, "LOBBY.SERVICE.PLAYER.CONFIRM." + player,
                         [](TestService&, const NetMsg&) {});
     EventRecorder recorder;

@@ -11,6 +11,7 @@
 
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -83,7 +84,8 @@ TEST_F(ServicesFaultTest, AMessageOverTheFrameLimitIsRefusedAndTheServicesGoOn)
     auto connection = ConnectToTestBroker();
     NetServer manager;
     manager.SetConnection(connection.get());
-    EXPECT_TRUE(VersionAnswered(manager, Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), 7000));
+    EXPECT_TRUE(
+        VersionAnswered(manager, Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), kRequestTimeoutMs));
     manager.DeleteAll();
     connection->close();
     standIn.Signal(SIGTERM);
@@ -117,7 +119,8 @@ TEST_F(ServicesFaultTest, UnreadableRequestsAreAcknowledgedAwayAndLogged)
     NetServer manager;
     manager.SetConnection(connection.get());
     NetMsg reply;
-    ASSERT_EQ(NETMSG_OK, manager.SendWait(Name("TEST.SERVICE.ECHO"), Request(3), reply, 7000));
+    ASSERT_EQ(NETMSG_OK,
+              manager.SendWait(Name("TEST.SERVICE.ECHO"), Request(3), reply, kRequestTimeoutMs));
     EXPECT_EQ(3, SeqOf(&reply));
     standIn->Signal(SIGTERM);
     EXPECT_EQ(0, standIn->Wait(10000));
@@ -131,7 +134,8 @@ TEST_F(ServicesFaultTest, UnreadableRequestsAreAcknowledgedAwayAndLogged)
     const std::string secondLogs = MakeTempDir("tt-services-fault");
     standIn = std::make_unique<StandIn>(StandInArgs(secondLogs), StandIn::End::Terminate);
     ASSERT_TRUE(standIn->WaitReady(15000));
-    EXPECT_EQ(NETMSG_OK, manager.SendWait(Name("TEST.SERVICE.ECHO"), Request(4), reply, 7000));
+    EXPECT_EQ(NETMSG_OK,
+              manager.SendWait(Name("TEST.SERVICE.ECHO"), Request(4), reply, kRequestTimeoutMs));
     standIn->Signal(SIGTERM);
     EXPECT_EQ(0, standIn->Wait(10000));
     EXPECT_EQ(0, CountInLogs(secondLogs, "Dropped a "));
@@ -210,7 +214,8 @@ TEST_F(ServicesFaultTest, TheServicesServeAgainWhenTheBrokerComesBack)
         update.addMsg("ADD", Item("A"));
         update.addMsg("ADD", Item("B"));
         NetMsg reply;
-        ASSERT_EQ(NETMSG_OK, manager.SendWait("TEST.SERVICE.LIST.UPDATE", update, reply, 7000));
+        ASSERT_EQ(NETMSG_OK,
+                  manager.SendWait("TEST.SERVICE.LIST.UPDATE", update, reply, kRequestTimeoutMs));
         manager.DeleteAll();
     }
 

@@ -8,6 +8,7 @@
 
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -64,7 +65,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
         while (sent < total && sender->GetPendingCount() < 10) {
             NetMsg request;
             request.addI32("SEQ", sent++);
-            ASSERT_EQ(0, sender->Send(request, 7000));
+            ASSERT_EQ(0, sender->Send(request, kRequestTimeoutMs));
         }
         if (!measured && sent >= total / 2) {
             measured = true;

@@ -13,6 +13,7 @@
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
@@ -68,7 +69,7 @@ TEST_F(ServicesTest, ServesTheVersionAndStopsCleanlyOnASignal)
             manager.CreateSenderEvt(&events, Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), false);
         NetMsg request;
         request.addI16("DUMMY", 0);
-        ASSERT_EQ(0, sender->Send(request, 7000));
+        ASSERT_EQ(0, sender->Send(request, kRequestTimeoutMs));
         ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 7500));
         const NetServerSenderEvent& e = *events.sender[0];
         ASSERT_FALSE(e.IsTimedOut());
@@ -80,9 +81,9 @@ TEST_F(ServicesTest, ServesTheVersionAndStopsCleanlyOnASignal)
         int32_t major = -1, minor = -1, revision = -1;
         EXPECT_EQ(NETMSG_OK, version->getString("COMPONENT", component));
         EXPECT_STREQ("tavrinel", component);
-        version->getI32("MAJOR", major);
-        version->getI32("MINOR", minor);
-        version->getI32("REVISION", revision);
+        (void)version->getI32("MAJOR", major);
+        (void)version->getI32("MINOR", minor);
+        (void)version->getI32("REVISION", revision);
         EXPECT_EQ(1, major);
         EXPECT_EQ(2, minor);
         EXPECT_EQ(0, revision);
@@ -109,17 +110,17 @@ TEST_F(ServicesTest, OffersTheVersionItIsGiven)
     NetMsg request;
     request.addI16("DUMMY", 0);
     NetMsg reply;
-    ASSERT_EQ(NETMSG_OK,
-              manager.SendWait(Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), request, reply, 7000));
+    ASSERT_EQ(NETMSG_OK, manager.SendWait(Name("LOBBY.SERVICE.FETCH_VERSION_INFO"), request, reply,
+                                          kRequestTimeoutMs));
     const NetMsg* version = VersionFields(&reply);
     ASSERT_NE(nullptr, version);
     int32_t minor = -1, revision = -1;
     const char* description = nullptr;
     const char* directory = nullptr;
-    version->getI32("MINOR", minor);
-    version->getI32("REVISION", revision);
-    version->getString("DESCRIPTION", description);
-    version->getString("DESTINATION_DIR", directory);
+    (void)version->getI32("MINOR", minor);
+    (void)version->getI32("REVISION", revision);
+    (void)version->getString("DESCRIPTION", description);
+    (void)version->getString("DESTINATION_DIR", directory);
     EXPECT_EQ(3, minor);
     EXPECT_EQ(12, revision);
     EXPECT_STREQ("Spring fixes", description);
@@ -310,7 +311,7 @@ TEST_F(ServicesTest, PresenceFollowsTheServiceProcesses)
     ASSERT_TRUE(first->WaitReady(15000));
     NetMsg request;
     request.addI16("DUMMY", 0);
-    ASSERT_EQ(0, sender.Send(request, 7000));  // opens: consumers 1
+    ASSERT_EQ(0, sender.Send(request, kRequestTimeoutMs));  // opens: consumers 1
     ASSERT_TRUE(RunLoopUntil([&] { return lines().size() == 1; }, 5000));
     first->Signal(SIGTERM);  // consumers 0
     EXPECT_EQ(0, first->Wait(10000));
@@ -345,10 +346,10 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     ASSERT_TRUE(standIn.WaitReady(15000));
     auto update = [&](const NetMsg& request) {
         NetMsg reply;
-        EXPECT_EQ(NETMSG_OK,
-                  manager.SendWait(Name("TEST.SERVICE.LIST.UPDATE"), request, reply, 7000));
+        EXPECT_EQ(NETMSG_OK, manager.SendWait(Name("TEST.SERVICE.LIST.UPDATE"), request, reply,
+                                              kRequestTimeoutMs));
         int32_t count = -1;
-        reply.getI32("COUNT", count);
+        (void)reply.getI32("COUNT", count);
         return count;
     };
     NetMsg first;
@@ -401,7 +402,7 @@ TEST_F(ServicesTest, EveryReplyTopicOfAThousandRequestsIsDeleted)
         while (sentCount < total && sender->GetPendingCount() < 10) {
             NetMsg request = Request(sentCount++);
             request.addBool("REPLY_TO", true);  // the service names the topic it replied on
-            ASSERT_EQ(0, sender->Send(request, 7000));
+            ASSERT_EQ(0, sender->Send(request, kRequestTimeoutMs));
         }
         ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
     }

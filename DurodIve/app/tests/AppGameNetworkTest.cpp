@@ -22,6 +22,7 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST_F(AppGameNetworkTest, StartMakesEveryEndpointAndListAndAChatRefusalReachesT
         chat.StartListening();
         NetMsg line;
         line.addString("TEXT", "hello");
-        ASSERT_EQ(app.GetGameSender(GAME_CHAT)->Send(line, 7000), 0);
+        ASSERT_EQ(app.GetGameSender(GAME_CHAT)->Send(line, kRequestTimeoutMs), 0);
         const std::string expected =
             "API Result: [FAILED] GameNetTest000000001.SERVICE.CHAT  <nope>";
         EXPECT_TRUE(guitest::WaitUntil([&] { return StatusText() == expected; }, 5000))
@@ -168,7 +169,7 @@ TEST_F(AppGameNetworkTest, StartMakesEveryEndpointAndListAndAChatRefusalReachesT
         AnsweringService members(serviceSide, GameEndpointName(kGame, GAME_MEMBER_UPDATE), 0, "");
         members.StartListening();
         m_frame->SetStatusText("unchanged", 0);
-        ASSERT_EQ(app.GetGameSender(GAME_MEMBER_UPDATE)->Send(line, 7000), 0);
+        ASSERT_EQ(app.GetGameSender(GAME_MEMBER_UPDATE)->Send(line, kRequestTimeoutMs), 0);
         const std::string success =
             "API Result: [SUCCESS] GameNetTest000000001.SERVICE.MEMBER.UPDATE  <>";
         EXPECT_TRUE(guitest::WaitUntil(

@@ -81,7 +81,7 @@ class RecordingService : public NetListener
         bool value = false;
         const int got = message.getBool(m_field, value);
         const char* player = "";
-        message.getString("PLAYER_ID", player);
+        (void)message.getString("PLAYER_ID", player);
         m_wire.Add(m_what + " " + player + " " + m_field + "=" +
                    (got == NETMSG_OK ? (value ? "true" : "false") : "absent"));
         Reply(0, "", nullptr);
@@ -112,7 +112,7 @@ class SetRecorder : public NetListener
             if (message.getMsg(field, set) != NETMSG_OK || !set)
                 break;
             const char* variable = "";
-            set->getString("VARIABLE", variable);
+            (void)set->getString("VARIABLE", variable);
             line += std::string(" ") + variable;
         }
         m_wire.Add(line);

@@ -45,6 +45,7 @@
 #include "FtpTestServer.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetSessionToken.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 #include "TtGameLib/ttText.h"
@@ -497,7 +498,7 @@ NetMsg Call(NetServer& server, const char* queue, const NetMsg& request)
 {
     NetMsg reply;
     guitest::ScopedExpectLogErrors bodiless;
-    server.SendWait(queue, request, reply, 7000);
+    server.SendWait(queue, request, reply, kRequestTimeoutMs);
     return reply;
 }
 

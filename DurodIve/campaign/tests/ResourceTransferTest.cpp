@@ -107,20 +107,20 @@ struct FakeService
     void Announce(const NetMsg& a)
     {
         const char* id = nullptr;
-        a.getString("RESOURCE_ID", id);
+        (void)a.getString("RESOURCE_ID", id);
         Resource& r = resources[TTID(id)];
         const bool known = r.row.getFieldCount() != 0;
         int64_t size = 0, crc = 0, time = 0;
         const char* label = "";
         const char* source = "";
         uint16_t type = 0, subtype = 0;
-        a.getI64("FILE_SIZE", size);
-        a.getI64("CRC32_CHECKSUM", crc);
-        a.getI64("MODIFIED_TIME", time);
-        a.getString("LABEL", label);
-        a.getString("SOURCE_ID", source);
-        a.getU16("TYPE", type);
-        a.getU16("SUBTYPE", subtype);
+        (void)a.getI64("FILE_SIZE", size);
+        (void)a.getI64("CRC32_CHECKSUM", crc);
+        (void)a.getI64("MODIFIED_TIME", time);
+        (void)a.getString("LABEL", label);
+        (void)a.getString("SOURCE_ID", source);
+        (void)a.getU16("TYPE", type);
+        (void)a.getU16("SUBTYPE", subtype);
         r = Resource();
         r.size = uint32_t(size);
         r.row.addString("RESOURCE_ID", id);
@@ -151,10 +151,10 @@ struct FakeService
         const uint8_t* data = nullptr;
         uint32_t length = 0, block = 0;
         int64_t crc = 0;
-        m.getString("RESOURCE_ID", id);
-        m.getOpaque("DATA", data, length);
-        m.getU32("BLOCK_IDX", block);
-        m.getI64("CRC32_CHECKSUM", crc);
+        (void)m.getString("RESOURCE_ID", id);
+        (void)m.getOpaque("DATA", data, length);
+        (void)m.getU32("BLOCK_IDX", block);
+        (void)m.getI64("CRC32_CHECKSUM", crc);
         Resource& r = resources[TTID(id)];
         EXPECT_EQ(ResourceBlockLength(r.size, block), length);
         EXPECT_EQ(uint32_t(crc), ttCrc32(data, length, 0));
@@ -175,8 +175,8 @@ struct FakeService
             return nullptr;
         const char* id = nullptr;
         uint32_t block = 0;
-        m.getString("RESOURCE_ID", id);
-        m.getU32("BLOCK_IDX", block);
+        (void)m.getString("RESOURCE_ID", id);
+        (void)m.getU32("BLOCK_IDX", block);
         auto reply = std::make_unique<NetMsg>();
         Resource& r = resources[TTID(id)];
         auto piece = r.pieces.find(block);

@@ -274,7 +274,7 @@ class DurodIveDrop : public DurodIveWindow
     static int32_t Int(const NetMsg& m, const char* field)
     {
         int32_t v = -12345;
-        m.getI32(field, v);
+        (void)m.getI32(field, v);
         return v;
     }
     static std::string Text(const NetMsg& m, const char* field)

@@ -31,7 +31,7 @@ std::vector<std::string> FieldNames(const NetMsg& msg)
 int32_t IntField(const NetMsg& msg, const char* name)
 {
     int32_t value = -12345;
-    msg.getI32(name, value);
+    (void)msg.getI32(name, value);
     return value;
 }
 

@@ -15,6 +15,7 @@
 #include "DurodIve/lobby/LobbyPageMain.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetSessionToken.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 #include "TtGameLib/ttText.h"
@@ -47,7 +48,7 @@ NetMsg LobbySession::Call(const char* queue, const NetMsg& request)
 {
     NetMsg reply;
     guitest::ScopedExpectLogErrors bodiless;
-    server->SendWait(queue, request, reply, 7000);
+    server->SendWait(queue, request, reply, kRequestTimeoutMs);
     return reply;
 }
 
@@ -123,7 +124,7 @@ std::string LobbyStandInTest::MakeAccount(const std::string& userName,
     add.addString("LOCATION", location);
     add.addDt("LAST_PING", NetMsgDt());
     NetMsg added;
-    if (server.SendWait("LOBBY.SERVICE.PLAYER.ADD", add, added, 7000) != 0)
+    if (server.SendWait("LOBBY.SERVICE.PLAYER.ADD", add, added, kRequestTimeoutMs) != 0)
         return std::string();
     const std::string id = StringOf(added, "PLAYER_ID");
     NetMsg confirm;
@@ -132,7 +133,8 @@ std::string LobbyStandInTest::MakeAccount(const std::string& userName,
     NetMsg confirmed;
     // Its reply has no body, which the blocking call logs as an error.
     guitest::ScopedExpectLogErrors bodiless;
-    if (server.SendWait("LOBBY.SERVICE.PLAYER.CONFIRM", confirm, confirmed, 3500) != 0)
+    if (server.SendWait("LOBBY.SERVICE.PLAYER.CONFIRM", confirm, confirmed,
+                        kQueuedRequestTimeoutMs) != 0)
         return std::string();
     return id;
 }

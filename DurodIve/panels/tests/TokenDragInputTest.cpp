@@ -108,8 +108,8 @@ TEST_F(TokenDragInput, ReleasedOverTheMapTheTokenIsPlacedThere)
     EXPECT_EQ(host.sentObjects[0].operation, OBJECT_ADD);
     const NetMsg& sent = host.sentObjects[0].message;
     int32_t x = 0, y = 0;
-    sent.getI32("LOCATION_X", x);
-    sent.getI32("LOCATION_Y", y);
+    (void)sent.getI32("LOCATION_X", x);
+    (void)sent.getI32("LOCATION_Y", y);
     EXPECT_EQ(ttPoint(x, y), window->DropPoint(target.x, target.y));
     EXPECT_EQ(sent.getValueText("LABEL", ""), "Bat");
     EXPECT_FALSE(window->HasCapture());

@@ -219,7 +219,7 @@ int32_t SeqOf(const NetMsg* m)
 {
     int32_t seq = -1;
     if (m)
-        m->getI32("SEQ", seq);
+        (void)m->getI32("SEQ", seq);
     return seq;
 }
 
@@ -257,7 +257,7 @@ std::vector<std::string> ListEventTexts(const EventRecorder& recorder)
     auto id = [](const NetMsg* m) {
         const char* text = "?";
         if (m)
-            m->getString("ITEM_ID", text);
+            (void)m->getString("ITEM_ID", text);
         return std::string(text);
     };
     for (const auto& e : recorder.list) {

@@ -9,11 +9,10 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetServer.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 
 namespace {
-
-constexpr int kRequestMs = 3500;
 
 void Pace(wxTimer& timer, bool retry)
 {
@@ -77,19 +76,19 @@ void ResourcePeer::OnReply(NetServerSenderEvent& event)
 
 void ResourcePeer::SendAnnouncement(const NetMsg& message, bool refresh)
 {
-    (refresh ? m_update : m_add)->Send(message, kRequestMs);
+    (refresh ? m_update : m_add)->Send(message, kQueuedRequestTimeoutMs);
 }
 
 void ResourcePeer::SendUploadPiece(const NetMsg& message)
 {
-    m_upload->Send(message, kRequestMs);
+    m_upload->Send(message, kQueuedRequestTimeoutMs);
 }
 
 void ResourcePeer::SendDownloadPiece(const NetMsg& message)
 {
     ++downloadRequests;
     requestTimes.push_back(std::chrono::steady_clock::now());
-    m_download->Send(message, kRequestMs);
+    m_download->Send(message, kQueuedRequestTimeoutMs);
 }
 
 void ResourcePeer::StartUploadTimer(bool retry)

@@ -22,6 +22,7 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -278,7 +279,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         std::lock_guard<NetList> held(*list);
         for (const auto& [key, row] : *list) {
             bool active = false;
-            row.getBool("ACTIVE", active);
+            (void)row.getBool("ACTIVE", active);
             lines.push_back(key + (active ? " active " : " inactive ") +
                             row.getValueText("SIP_ADDRESS", ""));
         }
@@ -293,7 +294,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         NetMsg message;
         message.addString("PLAYER_ID", m_lobby->playerId);
         message.addBool("ACTIVE", false);
-        activate->Send(message, 7000);
+        activate->Send(message, kRequestTimeoutMs);
         return Lines{};
     };
 

@@ -35,6 +35,7 @@
 #include "TtGameLib/DurodIveFile.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -44,7 +45,6 @@ using Commands = std::map<std::string, ClientChannel::Handler>;
 
 constexpr int kAwaitMs = 20000;
 constexpr int kWatchMs = 10;
-constexpr int kReplyMs = 7000;
 
 void Check(bool condition, const std::string& what)
 {
@@ -333,7 +333,7 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         add.addBool("STACK_LEFT_FLAG", false);
         add.addBool("ON_TOP_FLAG", false);
         add.addString("DURODIVE_ID", w[0]);
-        client->Sender(GAME_CONDITION_ADD).Send(add, kReplyMs);
+        client->Sender(GAME_CONDITION_ADD).Send(add, kRequestTimeoutMs);
         return Lines{};
     };
 
@@ -465,7 +465,7 @@ void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient
         add.addString("IMAGE_ID", w[1]);
         add.addString("NAME", Joined(w, 3));
         add.addBool("ACTIVE", true);
-        client->Sender(GAME_HANDOUT_ADD).Send(add, kReplyMs);
+        client->Sender(GAME_HANDOUT_ADD).Send(add, kRequestTimeoutMs);
         return Lines{};
     };
 
@@ -473,7 +473,7 @@ void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient
         NetMsg update;
         update.addString("HANDOUT_ID", Args(rest, 1)[0]);
         update.addBool("ACTIVE", false);
-        client->Sender(GAME_HANDOUT_UPDATE).Send(update, kReplyMs);
+        client->Sender(GAME_HANDOUT_UPDATE).Send(update, kRequestTimeoutMs);
         return Lines{};
     };
 }

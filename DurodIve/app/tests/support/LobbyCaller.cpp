@@ -4,6 +4,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetSender.h"
+#include "TtGameLib/NetTimeouts.h"
 #include "services/tests/support/StandIn.h"
 
 NetMsg LobbyFields(std::initializer_list<std::pair<const char*, std::string>> texts)
@@ -38,7 +39,7 @@ LobbyReply LobbyCaller::Call(const std::string& queue, const NetMsg& request)
 {
     NetSenderEvt* sender = m_manager.CreateSenderEvt(&m_events, queue, false);
     const size_t before = m_events.sender.size();
-    sender->Send(request, 7000);
+    sender->Send(request, kRequestTimeoutMs);
     return AwaitOutcome(m_events, before, guitest::WaitUntil);
 }
 

@@ -1,5 +1,9 @@
-// Clang thread-safety annotations with an annotated mutex, scoped lock and condition wait.
-// The macros expand to nothing on other compilers.
+// Clang thread-safety annotations with an annotated mutex, scoped lock and condition wait,
+// for every library of the program: a field names the mutex that guards it (GUARDED_BY), a
+// function the mutex it needs held (REQUIRES) or must not hold (EXCLUDES), and clang checks
+// each access at compile time (-Wthread-safety). std::mutex carries no annotations, so a
+// guarded field's mutex is a Mutex and its scope lock a MutexLock. The macros expand to
+// nothing on other compilers.
 #pragma once
 
 #include <chrono>
@@ -20,8 +24,9 @@
 #define ACQUIRE(...) CMS_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define RELEASE(...) CMS_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
 #define ASSERT_CAPABILITY(x) CMS_THREAD_ANNOTATION(assert_capability(x))
+#define RETURN_CAPABILITY(x) CMS_THREAD_ANNOTATION(lock_returned(x))
 
-namespace cms::detail {
+namespace cms {
 
 class CAPABILITY("mutex") Mutex
 {
@@ -67,4 +72,4 @@ class SCOPED_CAPABILITY MutexLock
     Mutex& m_mutex;
 };
 
-}  // namespace cms::detail
+}  // namespace cms
