@@ -45,7 +45,7 @@ void AppFrame::ChatCommand(const wxString& text)
             return;
         }
         case ChatCommandKind::VoiceDetails: {
-            for (const auto& [member, call] : m_voiceCalls.GetAll()) {
+            for (const auto& [member, call] : GetVoiceCalls().GetAll()) {
                 wxString name = "Unknown";
                 {
                     std::unique_lock<std::mutex> lock = LockPlayers();

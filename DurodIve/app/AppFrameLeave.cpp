@@ -34,6 +34,7 @@ void AppFrame::OnClose(wxCloseEvent& event)
     // The receivers are gone: the replica links with them.
     m_gameLinks.members = nullptr;
     m_gameLinks.dataDictionary = nullptr;
+    m_session.SetLists(nullptr, nullptr);
     UnbindGameLists();
     SetVoice(nullptr);
     m_heartBeatTimer.Stop();
@@ -44,9 +45,8 @@ void AppFrame::OnClose(wxCloseEvent& event)
         m_notebook->DeletePage(0);
 
     // The pending sets go out before the player is marked inactive.
-    m_dataDictTimer->Stop();
-    wxTimerEvent flush(*m_dataDictTimer);
-    OnDataDictTimer(flush);
+    m_dataDictTimer.Stop();
+    m_session.DataDict().Flush();
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
@@ -82,9 +82,9 @@ void AppFrame::RunShutdown()
 {
     if (m_shutdownTimer)
         m_shutdownTimer->Stop();
-    m_dataDictTimer->Stop();
-    m_gameLinks = AppGameLinks();
-    m_durodiveSenders = DurodIveSenders();
+    m_dataDictTimer.Stop();
+    SetGameLinks(AppGameLinks());
+    m_session.Senders().Clear();
     wxGetApp().CloseGameNetwork();
     m_ruleSet.Clear();
     m_tokenImages.Clear();

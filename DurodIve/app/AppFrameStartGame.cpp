@@ -39,6 +39,7 @@ void AppFrame::SetOwnPlayer(const TTID& id, const wxString& name)
     m_playerId = id;
     m_playerName = name;
     m_isReferee = !m_playerId.IsEmpty() && m_playerId == m_refereeId;
+    m_session.SetIdentity(id, m_isReferee);
 }
 
 PlayerIdentity AppFrame::GetPlayerIdentity() const

@@ -25,6 +25,21 @@ void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID&
     m_playerId = player;
     m_refereeId = referee;
     m_isReferee = !player.IsEmpty() && player == referee;
+    m_session.SetIdentity(player, m_isReferee);
+}
+
+void AppFrame::SetGameLinks(const AppGameLinks& links)
+{
+    m_gameLinks = links;
+    GameSenderTable& senders = m_session.Senders();
+    senders.Set(GameQueue::MemberUpdate, links.memberUpdate);
+    senders.Set(GameQueue::Chat, links.chat);
+    senders.Set(GameQueue::CombatStatus, links.combatStatus);
+    senders.Set(GameQueue::DataDictSet, links.dataDictionarySet);
+    senders.Set(GameQueue::DataDictDelete, links.dataDictionaryDelete);
+    senders.Set(GameQueue::DataDictArrayAdd, links.dataDictionaryArrayAdd);
+    senders.Set(GameQueue::DataDictArrayDelete, links.dataDictionaryArrayDelete);
+    m_session.SetLists(links.members, links.dataDictionary);
 }
 
 void AppFrame::SetVoice(std::unique_ptr<AppVoice> voice)
@@ -68,16 +83,14 @@ void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)
 void AppFrame::OnSipRegistration(wxCommandEvent& event)
 {
     const std::string address = ttToUtf8(event.GetString());
-    NetSenderEvt* sender = m_gameLinks.memberUpdate;
-    if (!sender) {
+    NetMsg message;
+    message.addString("PLAYER_ID", IdFromSipUri(address).str());
+    message.addString("SIP_ADDRESS", address);
+    if (!m_session.Senders().SendDelayed(GameQueue::MemberUpdate, message)) {
         TT_LOG(wxLOG_Info, kVoiceLogCode, "No game to announce the voice address %s to",
                event.GetString());
         return;
     }
-    NetMsg message;
-    message.addString("PLAYER_ID", IdFromSipUri(address).str());
-    message.addString("SIP_ADDRESS", address);
-    sender->SendDelayed(message);
     // Members whose addresses came before this client's voice was up are
     // called now; a row changed later is handled as it comes.
     std::vector<MemberRow> members;
@@ -88,7 +101,7 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
     }
     for (const MemberRow& row : members)
         if (row.playerId != m_playerId)
-            UpdateMemberVoice(row);
+            m_session.Members().UpdateVoice(row);
 }
 
 bool AppFrame::SetUpVoice()
