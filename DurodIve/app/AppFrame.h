@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -40,6 +41,7 @@
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameSession.h"
+#include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
@@ -355,7 +357,7 @@ class AppFrame : public wxFrame,
     const wxString& GetRuleSystemId() const { return m_ruleSystemId; }
     const wxString& GetInviteCode() const { return m_inviteCode; }
     const TTID& GetChatRecipient() const { return m_chatRecipient; }
-    bool IsReady() const { return m_readyQueued; }
+    bool IsReady() const { return m_session.Readiness().IsReady(); }
 
     // The menus; those of a running game are attached by the game session.
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
@@ -376,7 +378,7 @@ class AppFrame : public wxFrame,
     TTID GetRefereeId() const override { return m_refereeId; }
     bool IsReferee() const override { return m_isReferee; }
     bool IsClosing() const { return m_closing; }
-    int GetExpectedGameListCount() const { return m_expectedGameLists; }
+    int GetExpectedGameListCount() const { return m_session.Readiness().ExpectedLists(); }
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
@@ -702,7 +704,6 @@ class AppFrame : public wxFrame,
     AppPanelChat* m_panelChat = nullptr;
     AppPanelDiceRoll* m_panelDiceRoll = nullptr;
     AppPanelDungeonLayout* m_panelDungeonLayout = nullptr;
-    int m_expectedGameLists = 6;
 
     wxMenuBar* m_menuBar = nullptr;
     wxMenu* m_menuFile = nullptr;
@@ -739,15 +740,10 @@ class AppFrame : public wxFrame,
     wxString m_ruleSystemId;
     wxString m_inviteCode;
     TTID m_chatRecipient;
-    std::set<int> m_heardLists;  // event ids of the lists heard from
-    bool m_readyQueued = false;
     wxTimer m_listWatchTimer;
     // The list event ids bound on the application object to the frame.
-    std::vector<int> m_boundReadyIds;
-    int m_boundDataDictId = 0;
-    int m_boundMembersId = 0;
-    int m_boundChatId = 0;
-    int m_boundResourcesId = 0;
+    // The game lists' handlers bound on the application object.
+    ListSubscriptions<AppFrame> m_listSubscriptions{*wxTheApp, *this};
     TTID m_playerId;
     TTID m_gameId;
     TTID m_refereeId;
@@ -927,8 +923,8 @@ class AppFrame : public wxFrame,
   private:
     // The menu commands, bound once by the constructor.
     void BindDurodIveMenus();
-    // The game's links and the two lists' item events (game start), and
-    // their end (leaving).
+    // The game's links of the durodive and handout lists and pages (game
+    // start), and their end (leaving).
     void StartDurodIveLists();
     void StopDurodIveLists();
     // Every durodive and handout page goes (leaving the game).
@@ -950,8 +946,6 @@ class AppFrame : public wxFrame,
     // The open pages by durodive or handout id; a page the notebook
     // destroys drops out by itself.
     std::map<TTID, wxWeakRef<AppPanel>> m_openPages;
-    int m_boundDurodIvesId = 0;
-    int m_boundHandoutsId = 0;
 
   private:
     struct PictureBitmap

@@ -65,25 +65,10 @@ void AppFrame::StartDurodIveLists()
     links.handouts = app.GetGameList(GAME_LIST_HANDOUTS);
     links.connection = app.GetGameConnection();
     m_durodiveLinks = links;
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DURODIVES)) {
-        m_boundDurodIvesId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDurodIveUpdate, this, m_boundDurodIvesId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_HANDOUTS)) {
-        m_boundHandoutsId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListHandoutUpdate, this, m_boundHandoutsId);
-    }
 }
 
 void AppFrame::StopDurodIveLists()
 {
-    AppDurodIve& app = wxGetApp();
-    if (m_boundDurodIvesId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDurodIveUpdate, this, m_boundDurodIvesId);
-    if (m_boundHandoutsId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListHandoutUpdate, this, m_boundHandoutsId);
-    m_boundDurodIvesId = 0;
-    m_boundHandoutsId = 0;
     // The receivers go with the game network.
     m_durodiveLinks.durodives = nullptr;
     m_durodiveLinks.handouts = nullptr;

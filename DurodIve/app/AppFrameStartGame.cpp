@@ -129,29 +129,28 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
            app.GetConfig().GetCampaignDirectory(m_gameId));
     TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
 
-    // The lists' events arrive at the application object.
-    for (const GameListEntry& entry : GameLists()) {
-        if (NetListEventReceive* list = app.GetGameList(entry.list)) {
-            app.Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, list->GetEventId());
-            m_boundReadyIds.push_back(list->GetEventId());
-        }
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_RESOURCES)) {
-        m_boundResourcesId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DATA_DICTIONARY)) {
-        m_boundDataDictId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this, m_boundDataDictId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_MEMBERS)) {
-        m_boundMembersId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_CHAT)) {
-        m_boundChatId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
-    }
+    // The lists' events arrive at the application object: every list's
+    // batches count towards readiness, and its items go to its handler.
+    struct ItemHandler
+    {
+        GameList list;
+        void (AppFrame::*handler)(NetListEvent&);
+    };
+    static const ItemHandler kItemHandlers[] = {
+        {GAME_LIST_RESOURCES, &AppFrame::OnListResourceUpdate},
+        {GAME_LIST_DATA_DICTIONARY, &AppFrame::OnListDataDictionaryUpdate},
+        {GAME_LIST_MEMBERS, &AppFrame::OnListLoginUpdate},
+        {GAME_LIST_CHAT, &AppFrame::OnListChatUpdate},
+        {GAME_LIST_DURODIVES, &AppFrame::OnListDurodIveUpdate},
+        {GAME_LIST_HANDOUTS, &AppFrame::OnListHandoutUpdate},
+    };
+    for (const GameListEntry& entry : GameLists())
+        if (NetListEventReceive* list = app.GetGameList(entry.list))
+            m_listSubscriptions.Bind(EVT_NET_LIST_BATCH, list->GetEventId(),
+                                     &AppFrame::OnListReady);
+    for (const ItemHandler& item : kItemHandlers)
+        if (NetListEventReceive* list = app.GetGameList(item.list))
+            m_listSubscriptions.Bind(EVT_NET_LIST_ITEM, list->GetEventId(), item.handler);
     StartDurodIveLists();
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
@@ -203,13 +202,8 @@ void AppFrame::OnListReady(NetListEvent& event)
 
 bool AppFrame::TestReadyToGo(int listId)
 {
-    if (!m_heardLists.insert(listId).second)
+    if (!m_session.Readiness().Heard(listId))
         return false;
-    TT_LOG(wxLOG_Info, kGameInfoCode, "List %05d heard from, %d of %d", listId,
-           int(m_heardLists.size()), m_expectedGameLists);
-    if (int(m_heardLists.size()) != m_expectedGameLists || m_readyQueued)
-        return false;
-    m_readyQueued = true;
     QueueEvent(new wxCommandEvent(EVT_READY_TO_GO, 0));
     return true;
 }
@@ -225,7 +219,7 @@ void AppFrame::OnListWatchTimer(wxTimerEvent&)
     AppDurodIve& app = wxGetApp();
     for (const GameListEntry& entry : GameLists()) {
         NetListEventReceive* list = app.GetGameList(entry.list);
-        if (list && m_heardLists.count(list->GetEventId()) == 0)
+        if (list && !m_session.Readiness().HasHeard(list->GetEventId()))
             TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
                    ttFromUtf8(GameListName(m_gameId, entry.list)));
     }
@@ -244,23 +238,7 @@ void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
 
 void AppFrame::UnbindGameLists()
 {
-    AppDurodIve& app = wxGetApp();
-    for (int id : m_boundReadyIds)
-        app.Unbind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, id);
-    m_boundReadyIds.clear();
-    if (m_boundDataDictId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this,
-                   m_boundDataDictId);
-    m_boundDataDictId = 0;
-    if (m_boundMembersId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
-    if (m_boundChatId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
-    m_boundMembersId = 0;
-    m_boundChatId = 0;
-    if (m_boundResourcesId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
-    m_boundResourcesId = 0;
+    m_listSubscriptions.UnbindAll();
     StopDurodIveLists();
 }
 

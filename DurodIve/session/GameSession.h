@@ -1,13 +1,14 @@
 // GameSession: the game being played, as the main frame owns it: the game's
-// service queues, the data dictionary with its pending batch, the members, the
-// chat log and the object sender. Each part does one job and talks to the game only through
-// the queues (GameSenders) and the list replicas it is given, so the frame
-// keeps its windows and forwards its game operations here. GUI thread.
+// service queues, the lists' readiness, the data dictionary with its pending
+// batch, the members, the chat log and the object sender. Each part does one job and talks to the
+// game only through the queues (GameSenders) and the list replicas it is given, so the frame keeps
+// its windows and forwards its game operations here. GUI thread.
 #pragma once
 
 #include "DurodIve/session/ChatLog.h"
 #include "DurodIve/session/DataDictionary.h"
 #include "DurodIve/session/GameMembers.h"
+#include "DurodIve/session/GameReadiness.h"
 #include "DurodIve/session/GameSenders.h"
 #include "DurodIve/session/ObjectSender.h"
 #include "DurodIve/session/SessionTimer.h"
@@ -37,6 +38,8 @@ class GameSession
     GameSenderTable& Senders() { return m_senders; }
     DataDictionary& DataDict() { return m_dataDict; }
     const DataDictionary& DataDict() const { return m_dataDict; }
+    GameReadiness& Readiness() { return m_readiness; }
+    const GameReadiness& Readiness() const { return m_readiness; }
     GameMembers& Members() { return m_members; }
     const GameMembers& Members() const { return m_members; }
     ChatLog& Chat() { return m_chat; }
@@ -48,6 +51,7 @@ class GameSession
     GameSenderTable m_senders;
     WxSessionTimer m_flushTimer;
     DataDictionary m_dataDict{m_senders, m_flushTimer};
+    GameReadiness m_readiness;
     GameMembers m_members;
     ChatLog m_chat{m_senders};
     ObjectSender m_objects{m_senders, m_members.OwnColour()};
