@@ -344,7 +344,7 @@ void AppFrame::UpdateEditMenu()
     if (queue || undo) {
         m_toolBar->EnableTool(ID_TOOL_UNDO, queue ? queue->GetUndoCount() > 0 : undo->CanUndo());
         m_toolBar->EnableTool(ID_TOOL_REDO, queue ? queue->GetRedoCount() > 0 : undo->CanRedo());
-        if (m_isReferee)
+        if (IsReferee())
             m_toolBar->EnableTool(ID_TOOL_REVEAL_AREA, true);
     } else {
         m_toolBar->EnableTool(ID_TOOL_UNDO, false);

@@ -353,10 +353,10 @@ class AppFrame : public wxFrame,
     // vetoed); a second close does nothing; without a game the frame closes.
     void OnClose(wxCloseEvent& event);
     void OnShutdownTimer(wxTimerEvent& event);
-    const wxString& GetGameLabel() const { return m_gameLabel; }
-    const wxString& GetRuleSystemId() const { return m_ruleSystemId; }
-    const wxString& GetInviteCode() const { return m_inviteCode; }
-    const TTID& GetChatRecipient() const { return m_chatRecipient; }
+    const wxString& GetGameLabel() const { return m_session.Identity().gameLabel; }
+    const wxString& GetRuleSystemId() const { return m_session.Identity().ruleSystem; }
+    const wxString& GetInviteCode() const { return m_session.Identity().inviteCode; }
+    const TTID& GetChatRecipient() const { return m_session.Identity().chatRecipient; }
     bool IsReady() const { return m_session.Readiness().IsReady(); }
 
     // The menus; those of a running game are attached by the game session.
@@ -369,14 +369,14 @@ class AppFrame : public wxFrame,
     const wxImage& GetTargetImage() const { return *m_imageTarget; }
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
 
-    const TTID& GetGameId() const override { return m_gameId; }
-    const TTID& GetPlayerId() const override { return m_playerId; }
+    const TTID& GetGameId() const override { return m_session.Identity().game; }
+    const TTID& GetPlayerId() const override { return m_session.Identity().player; }
     // The logged-on player as the lobby's log-on named them; setting it is
     // SetOwnPlayer with the location and GamerTag besides.
     PlayerIdentity GetPlayerIdentity() const override;
     void SetPlayerIdentity(const PlayerIdentity& player) override;
-    TTID GetRefereeId() const override { return m_refereeId; }
-    bool IsReferee() const override { return m_isReferee; }
+    TTID GetRefereeId() const override { return m_session.Identity().referee; }
+    bool IsReferee() const override { return m_session.Identity().IsReferee(); }
     bool IsClosing() const { return m_closing; }
     int GetExpectedGameListCount() const { return m_session.Readiness().ExpectedLists(); }
 
@@ -455,7 +455,7 @@ class AppFrame : public wxFrame,
     const wxColour& GetOwnColour() const { return m_session.Members().OwnColour(); }
     // The voice registrar's credential of this session (from the log-on);
     // empty when the lobby gave none.
-    const std::string& GetVoicePassword() const { return m_voicePassword; }
+    const std::string& GetVoicePassword() const { return m_session.Identity().voicePassword; }
     // Voice of a game, set up last when it starts: none with "no-audio" or
     // without the deployment's "voice-domain"; else the engine with a UDP
     // transport ("voice-port", 5060) and the account "sip:<own id>@<domain>"
@@ -731,23 +731,10 @@ class AppFrame : public wxFrame,
     // and object sender.
     GameSession m_session{m_dataDictTimer, *this, m_pickLists};
 
-    bool m_isReferee = false;
-    wxString m_playerName;
-    wxString m_playerLocation;  // the logged-on player's, from the lobby
-    wxString m_gamerTag;
-    std::string m_voicePassword;  // from the log-on; never logged
-    wxString m_gameLabel;
-    wxString m_ruleSystemId;
-    wxString m_inviteCode;
-    TTID m_chatRecipient;
     wxTimer m_listWatchTimer;
     // The list event ids bound on the application object to the frame.
     // The game lists' handlers bound on the application object.
     ListSubscriptions<AppFrame> m_listSubscriptions{*wxTheApp, *this};
-    TTID m_playerId;
-    TTID m_gameId;
-    TTID m_refereeId;
-    TTID m_selectedObjectId;
     AppGameLinks m_gameLinks;
 
     // Chat: the list panel's refresh, paced by the chat log.

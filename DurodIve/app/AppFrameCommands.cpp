@@ -137,13 +137,13 @@ void AppFrame::OnMenuOpen(wxMenuEvent& event)
             m_menuFile->SetLabel(ID_EXPORT_CHARACTER, "Export Character");
     } else if (menu == m_menuDurodIves) {
         m_menuDurodIves->Enable(ID_UNLOAD_DURODIVE,
-                                m_isReferee && GetAppPanel(APP_PANEL_DURODIVE) != nullptr);
+                                IsReferee() && GetAppPanel(APP_PANEL_DURODIVE) != nullptr);
     }
 }
 
 void AppFrame::OnMenuTogglePane(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_TOGGLE_MAP_LAYOUT && !m_isReferee)
+    if (event.GetId() == ID_TOGGLE_MAP_LAYOUT && !IsReferee())
         return;
     const char* name = TogglePaneName(event.GetId());
     if (!name)
@@ -163,7 +163,7 @@ void AppFrame::OnMenuFullScreen(wxCommandEvent&)
 void AppFrame::OnToolMode(wxCommandEvent& event)
 {
     const int command = event.GetId();
-    if ((command == ID_TOOL_REVEAL_AREA || command == ID_TOOL_ADD_MARKER) && !m_isReferee)
+    if ((command == ID_TOOL_REVEAL_AREA || command == ID_TOOL_ADD_MARKER) && !IsReferee())
         return;
     auto mode = std::make_unique<wxCommandEvent>(EVT_TOOL_MODE, command);
     mode->SetInt(ToolModeOf(command));

@@ -137,7 +137,7 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
 {
     event.Skip();
     const DataDictListChange change = DataDictionary::ReadListChange(
-        event.GetKind(), event.GetNewItem(), event.GetOldItem(), m_isReferee);
+        event.GetKind(), event.GetNewItem(), event.GetOldItem(), IsReferee());
     if (const auto& setting = change.setting)
         QueueEvent(new GameSettingEvent(setting->treatAs, setting->name, setting->value,
                                         setting->changeKind));

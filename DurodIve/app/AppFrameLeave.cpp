@@ -50,14 +50,14 @@ void AppFrame::OnClose(wxCloseEvent& event)
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", false);
         activate->Send(message, kRequestTimeoutMs);
     }
     if (NetSender* logoff = app.GetGamePlainSender(GAME_PLAYER_LOGOFF)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
-        message.addString("GAME_ID", m_gameId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
+        message.addString("GAME_ID", GetGameId().str());
         message.addBool("ACTIVE", false);
         logoff->Send(message, kRequestTimeoutMs);
     }

@@ -61,8 +61,8 @@ VoiceDialer& AppFrame::EngineDialer()
 
 wxString AppFrame::GetDefaultCharSheet(const TTID& playerId) const
 {
-    const TTID& who = playerId.IsEmpty() ? m_playerId : playerId;
-    const char* file = who == m_refereeId ? "dd5e-referee.xml" : "dd5e-generic.xml";
+    const TTID& who = playerId.IsEmpty() ? GetPlayerId() : playerId;
+    const char* file = who == GetRefereeId() ? "dd5e-referee.xml" : "dd5e-generic.xml";
     return ttJoinPath(GetRulesDirectory(), file);
 }
 

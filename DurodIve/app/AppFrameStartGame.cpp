@@ -36,29 +36,29 @@ constexpr uint32_t kAssetLoadCode = 0xFE08100F;
 
 void AppFrame::SetOwnPlayer(const TTID& id, const wxString& name)
 {
-    m_playerId = id;
-    m_playerName = name;
-    m_isReferee = !m_playerId.IsEmpty() && m_playerId == m_refereeId;
-    m_session.SetIdentity(id, m_isReferee);
+    m_session.Identity().player = id;
+    m_session.Identity().playerName = name;
 }
 
 PlayerIdentity AppFrame::GetPlayerIdentity() const
 {
     PlayerIdentity player;
-    player.playerId = m_playerId;
-    player.name = m_playerName;
-    player.location = m_playerLocation;
-    player.gamerTag = m_gamerTag;
-    player.voicePassword = m_voicePassword;
+    const GameIdentity& identity = m_session.Identity();
+    player.playerId = identity.player;
+    player.name = identity.playerName;
+    player.location = identity.playerLocation;
+    player.gamerTag = identity.gamerTag;
+    player.voicePassword = identity.voicePassword;
     return player;
 }
 
 void AppFrame::SetPlayerIdentity(const PlayerIdentity& player)
 {
     SetOwnPlayer(player.playerId, player.name);
-    m_playerLocation = player.location;
-    m_gamerTag = player.gamerTag;
-    m_voicePassword = player.voicePassword;
+    GameIdentity& identity = m_session.Identity();
+    identity.playerLocation = player.location;
+    identity.gamerTag = player.gamerTag;
+    identity.voicePassword = player.voicePassword;
 }
 
 bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
@@ -66,16 +66,17 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
                          const wxString& inviteCode, const std::string& sessionToken)
 {
     AppDurodIve& app = wxGetApp();
-    m_gameLabel = label;
-    SetGameIdentity(game, m_playerId, referee);
-    m_ruleSystemId = ruleSystem;
-    if (m_isReferee)
-        m_inviteCode = inviteCode;
-    m_chatRecipient = TTID_EVERYONE;
+    GameIdentity& identity = m_session.Identity();
+    identity.gameLabel = label;
+    SetGameIdentity(game, identity.player, referee);
+    identity.ruleSystem = ruleSystem;
+    if (IsReferee())
+        identity.inviteCode = inviteCode;
+    identity.chatRecipient = TTID_EVERYONE;
 
-    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(m_playerId.ToText()),
-                 ttFromUtf8(m_refereeId.ToText()));
-    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(m_gameId.ToText()));
+    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(GetPlayerId().ToText()),
+                 ttFromUtf8(GetRefereeId().ToText()));
+    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(GetGameId().ToText()));
     UpdateTitle();
 
     // Every request of the game carries the lobby's session token.
@@ -101,7 +102,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
 
     AppDirectories& dirs = app.GetConfig().Directories();
     // The cache folder is made of the two ids only when both are plain.
-    const wxString cache = GameCacheDirectory(dirs.user, m_playerId, m_gameId);
+    const wxString cache = GameCacheDirectory(dirs.user, GetPlayerId(), GetGameId());
     dirs.cache = cache;
     if (MakeGameCacheDirectory(cache)) {
         TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
@@ -110,7 +111,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     } else {
         TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);
     }
-    m_transfer.SetOwnPlayer(m_playerId);
+    m_transfer.SetOwnPlayer(GetPlayerId());
 
     const wxString rulesRoot = dirs.install + wxFileName::GetPathSeparator() + "Rules";
     dirs.rules = GameRuleSystemDirectory(rulesRoot, ruleSystem);
@@ -126,7 +127,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     TT_LOG(wxLOG_Info, kGameInfoCode, "Asset Directory %s", dirs.asset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Local Asset Directory %s", dirs.localAsset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Campaign Directory %s",
-           app.GetConfig().GetCampaignDirectory(m_gameId));
+           app.GetConfig().GetCampaignDirectory(GetGameId()));
     TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
 
     // The lists' events arrive at the application object: every list's
@@ -155,7 +156,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
 
-    if (m_isReferee) {
+    if (IsReferee()) {
         m_menuDurodIves->Enable(ID_LOAD_INSTANT_DURODIVE, true);
         m_menuDurodIves->Enable(ID_RECENT_DURODIVES, true);
         if (m_menuBar->FindMenu("&Referee") == wxNOT_FOUND)
@@ -173,7 +174,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", true);
         activate->Send(message, kRequestTimeoutMs);
     }
@@ -181,7 +182,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     const bool audio = SetUpVoice();
     if (NetSenderEvt* update = app.GetGameSender(GAME_MEMBER_UPDATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("HAS_AUDIO", audio);
         update->Send(message, kRequestTimeoutMs);
     }
@@ -221,7 +222,7 @@ void AppFrame::OnListWatchTimer(wxTimerEvent&)
         NetListEventReceive* list = app.GetGameList(entry.list);
         if (list && !m_session.Readiness().HasHeard(list->GetEventId()))
             TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
-                   ttFromUtf8(GameListName(m_gameId, entry.list)));
+                   ttFromUtf8(GameListName(GetGameId(), entry.list)));
     }
 }
 
@@ -230,8 +231,8 @@ void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
     wxLogGeneric(wxLOG_Trace, "Sending ping");
     if (NetSenderEvt* ping = wxGetApp().GetGameSender(GAME_PLAYER_PING)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
-        message.addString("GAME_ID", m_gameId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
+        message.addString("GAME_ID", GetGameId().str());
         ping->Send(message, kRequestTimeoutMs);
     }
 }
@@ -257,9 +258,9 @@ void AppFrame::LoadGameAssets()
         TT_LOG(wxLOG_Status, kAssetLoadCode, "Loading local game assets from %s", dirs.localAsset);
         load(dirs.localAsset);
     }
-    if (!m_isReferee)
+    if (!IsReferee())
         return;
-    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(m_gameId);
+    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(GetGameId());
     if (!campaign.empty() && !wxDirExists(campaign))
         wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);
     if (!campaign.empty() && wxDirExists(campaign) && campaign != dirs.asset) {

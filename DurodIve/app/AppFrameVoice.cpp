@@ -21,11 +21,10 @@
 
 void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee)
 {
-    m_gameId = game;
-    m_playerId = player;
-    m_refereeId = referee;
-    m_isReferee = !player.IsEmpty() && player == referee;
-    m_session.SetIdentity(player, m_isReferee);
+    GameIdentity& identity = m_session.Identity();
+    identity.game = game;
+    identity.player = player;
+    identity.referee = referee;
 }
 
 void AppFrame::SetGameLinks(const AppGameLinks& links)
@@ -72,7 +71,7 @@ std::unique_lock<std::mutex> AppFrame::LockPlayers()
 
 PlayerEntry* AppFrame::FindPlayer(const TTID& playerId)
 {
-    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_playerId : playerId);
+    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? GetPlayerId() : playerId);
 }
 
 void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)
@@ -100,7 +99,7 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
             members.push_back(ReadMemberRow(row));
     }
     for (const MemberRow& row : members)
-        if (row.playerId != m_playerId)
+        if (row.playerId != GetPlayerId())
             m_session.Members().UpdateVoice(row);
 }
 
@@ -111,9 +110,9 @@ bool AppFrame::SetUpVoice()
     if (config.GetNoAudio() || domain.empty())
         return false;
     // The lobby's per-player credential; the deployment's only without one.
-    const std::string password = !m_voicePassword.empty()
-                                     ? m_voicePassword
-                                     : ttToUtf8(config.ReadProtected("voice-password"));
+    const std::string& voicePassword = m_session.Identity().voicePassword;
+    const std::string password =
+        !voicePassword.empty() ? voicePassword : ttToUtf8(config.ReadProtected("voice-password"));
     voice::EngineConfig engineConfig;
     engineConfig.rtpPort = config.Options().rtpPort;
     try {
@@ -135,9 +134,9 @@ bool AppFrame::SetUpVoice()
     TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA started");
 
     voice::AccountConfig account;
-    account.uri = ("sip:" + m_playerId.str() + "@" + domain).substr(0, 255);
+    account.uri = ("sip:" + GetPlayerId().str() + "@" + domain).substr(0, 255);
     account.registrar = ("sip:" + domain).substr(0, 255);
-    account.authUser = m_playerId.str();
+    account.authUser = GetPlayerId().str();
     account.password = password;
     const voice::VoiceStatus added = engine.setAccount(account);
     if (added == voice::VoiceStatus::Ok)

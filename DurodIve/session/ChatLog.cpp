@@ -21,7 +21,10 @@ ChatEntry LocalEntry(int32_t content, const TTID& own, const wxString& message)
 
 }  // namespace
 
-ChatLog::ChatLog(GameSenders& senders) : m_senders(senders) {}
+ChatLog::ChatLog(GameSenders& senders, const GameIdentity& identity)
+    : m_senders(senders), m_identity(identity)
+{
+}
 
 void ChatLog::Send(const ChatSend& line)
 {
@@ -52,7 +55,7 @@ void ChatLog::SendText(const wxString& message, const TTID& sender,
                        const TTID& destToken)
 {
     ChatSend line;
-    line.sender = sender.IsEmpty() ? m_ownPlayer : sender;
+    line.sender = sender.IsEmpty() ? m_identity.player : sender;
     line.message = message;
     line.content = CHAT_CONTENT_CHAT;
     line.rolls = rolls;
@@ -64,7 +67,7 @@ void ChatLog::SendText(const wxString& message, const TTID& sender,
 void ChatLog::SendNotice(const wxString& message)
 {
     ChatSend line;
-    line.addressee = m_ownPlayer;
+    line.addressee = m_identity.player;
     line.message = message;
     line.content = CHAT_CONTENT_NOTICE;
     Send(line);
@@ -72,12 +75,12 @@ void ChatLog::SendNotice(const wxString& message)
 
 bool ChatLog::AddLocal(const wxString& message)
 {
-    return Add(LocalEntry(CHAT_CONTENT_LOCAL, m_ownPlayer, message));
+    return Add(LocalEntry(CHAT_CONTENT_LOCAL, m_identity.player, message));
 }
 
 bool ChatLog::AddLocalNotice(const wxString& message)
 {
-    return Add(LocalEntry(CHAT_CONTENT_NOTICE, m_ownPlayer, message));
+    return Add(LocalEntry(CHAT_CONTENT_NOTICE, m_identity.player, message));
 }
 
 bool ChatLog::OnListRow(int kind, const NetMsg* row)
@@ -90,7 +93,7 @@ bool ChatLog::OnListRow(int kind, const NetMsg* row)
 
 bool ChatLog::Add(const ChatEntry& entry)
 {
-    if (!KeepsChatEntry(entry, m_ownPlayer))
+    if (!KeepsChatEntry(entry, m_identity.player))
         return false;
     m_entries.push_back(entry);
     return true;

@@ -15,6 +15,7 @@
 
 #include "DurodIve/session/ChatRefreshPacer.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/GameIdentity.h"
 #include "TtGameLib/TTID.h"
 
 class GameSenders;
@@ -22,11 +23,9 @@ class GameSenders;
 class ChatLog
 {
   public:
-    // senders: not owned; outlives this.
-    explicit ChatLog(GameSenders& senders);
-
-    // The own player, whose lines and addressed lines are kept.
-    void SetOwnPlayer(const TTID& player) { m_ownPlayer = player; }
+    // senders, identity (whose own player's lines and addressed lines are
+    // kept): not owned; outlive this.
+    ChatLog(GameSenders& senders, const GameIdentity& identity);
 
     // Queues the row of a line on the chat queue; logged without a game.
     void Send(const ChatSend& line);
@@ -63,7 +62,7 @@ class ChatLog
 
   private:
     GameSenders& m_senders;
-    TTID m_ownPlayer;
+    const GameIdentity& m_identity;
     std::vector<ChatEntry> m_entries;
     ChatRefreshPacer m_refresh;
 };

@@ -49,20 +49,14 @@ void SetMemberTexts(CharParser& parser, const MemberRow& row)
 
 }  // namespace
 
-GameMembers::GameMembers(MembersView& view, PickListStore& pickLists)
-    : m_view(view), m_pickLists(pickLists)
+GameMembers::GameMembers(MembersView& view, PickListStore& pickLists, const GameIdentity& identity)
+    : m_view(view), m_pickLists(pickLists), m_identity(identity)
 {
-}
-
-void GameMembers::SetIdentity(const TTID& ownPlayer, bool referee)
-{
-    m_ownPlayer = ownPlayer;
-    m_referee = referee;
 }
 
 CharParser* GameMembers::GetCharParser(const TTID& playerId)
 {
-    const auto it = m_parsers.find(playerId.IsEmpty() ? m_ownPlayer : playerId);
+    const auto it = m_parsers.find(playerId.IsEmpty() ? m_identity.player : playerId);
     return it == m_parsers.end() ? nullptr : it->second.get();
 }
 
@@ -81,7 +75,7 @@ void GameMembers::OnListRow(int kind, const NetMsg* newRow, const NetMsg* oldRow
     if ((kind != NetListEventAdded && kind != NetListEventChanged) || !newRow)
         return;
     const MemberRow row = ReadMemberRow(*newRow);
-    if (row.playerId == m_ownPlayer)
+    if (row.playerId == m_identity.player)
         m_ownColour = wxColour(static_cast<unsigned char>(row.colour & 0xFF),
                                static_cast<unsigned char>((row.colour >> 8) & 0xFF),
                                static_cast<unsigned char>((row.colour >> 16) & 0xFF), 255);
@@ -93,7 +87,7 @@ void GameMembers::OnListRow(int kind, const NetMsg* newRow, const NetMsg* oldRow
     if (!m_view.NoAudio())
         UpdateVoice(row);
 
-    const bool mayControl = m_referee || row.playerId == m_ownPlayer;
+    const bool mayControl = m_identity.IsReferee() || row.playerId == m_identity.player;
     for (const auto& [id, member] : m_menu.Entries())
         if (member == row.playerId)
             m_view.EnablePlayersEntry(id, mayControl);
@@ -147,13 +141,13 @@ void GameMembers::Inserted(const MemberRow& row)
 void GameMembers::UpdateVoice(const MemberRow& row)
 {
     const bool callExists = m_calls.Find(row.playerId).has_value();
-    const bool caller = IsVoiceCaller(m_ownPlayer, row.playerId, row.npc);
+    const bool caller = IsVoiceCaller(m_identity.player, row.playerId, row.npc);
     TT_LOG(wxLOG_Message, kMemberCode,
            "****** Audio Partner Update: %s  NPC (%s)   Active (%s)   InProgress (%s)   "
            "Initiator (%s)  Registered (%s)",
            ttFromUtf8(row.playerId.ToText()), TrueFalse(row.npc), TrueFalse(row.active),
            TrueFalse(callExists), TrueFalse(caller), TrueFalse(row.sipAddress.has_value()));
-    switch (MemberVoiceStepOf(m_ownPlayer, row, callExists, m_voiceDomain)) {
+    switch (MemberVoiceStepOf(m_identity.player, row, callExists, m_voiceDomain)) {
         case MemberVoiceStep::Call: {
             const std::optional<PlayerEntry> entry = m_view.FindPlayerRow(row.playerId);
             const wxString name = entry ? entry->playerName : wxString("Unknown");

@@ -20,6 +20,7 @@
 #include "DurodIve/app/AppVoiceCalls.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "DurodIve/rules/CharParser.h"
+#include "DurodIve/session/GameIdentity.h"
 #include "DurodIve/session/MemberRow.h"
 #include "DurodIve/session/PlayersMenuIds.h"
 #include "DurodIve/session/VoiceDialer.h"
@@ -56,11 +57,9 @@ class MembersView
 class GameMembers
 {
   public:
-    // view, pickLists: not owned; outlive this.
-    GameMembers(MembersView& view, PickListStore& pickLists);
-
-    // Who the own player is, and whether they referee.
-    void SetIdentity(const TTID& ownPlayer, bool referee);
+    // view, pickLists, identity (who the own player is and whether they
+    // referee): not owned; outlive this.
+    GameMembers(MembersView& view, PickListStore& pickLists, const GameIdentity& identity);
     // The voice domain the members' addresses must be in; empty: no calls.
     void SetVoiceDomain(const std::string& domain) { m_voiceDomain = domain; }
     // Who places and ends the calls; null goes back to the view's engine.
@@ -91,8 +90,7 @@ class GameMembers
 
     MembersView& m_view;
     PickListStore& m_pickLists;
-    TTID m_ownPlayer;
-    bool m_referee = false;
+    const GameIdentity& m_identity;
     PlayersMenuIds m_menu;
     std::map<TTID, std::unique_ptr<CharParser>> m_parsers;
     wxColour m_ownColour;

@@ -2,15 +2,8 @@
 #include "DurodIve/session/GameSession.h"
 
 GameSession::GameSession(wxTimer& flushTimer, MembersView& members, PickListStore& pickLists)
-    : m_flushTimer(flushTimer), m_members(members, pickLists)
+    : m_flushTimer(flushTimer), m_members(members, pickLists, m_identity)
 {
-}
-
-void GameSession::SetIdentity(const TTID& player, bool referee)
-{
-    m_members.SetIdentity(player, referee);
-    m_chat.SetOwnPlayer(player);
-    m_objects.SetOwnPlayer(player);
 }
 
 void GameSession::SetLists(NetList* members, NetList* dataDictionary)

@@ -1,5 +1,5 @@
-// GameSession: the game being played, as the main frame owns it: the game's
-// service queues, the lists' readiness, the data dictionary with its pending
+// GameSession: the game being played, as the main frame owns it: who is who,
+// the game's service queues, the lists' readiness, the data dictionary with its pending
 // batch, the members, the chat log and the object sender. Each part does one job and talks to the
 // game only through the queues (GameSenders) and the list replicas it is given, so the frame keeps
 // its windows and forwards its game operations here. GUI thread.
@@ -7,6 +7,7 @@
 
 #include "DurodIve/session/ChatLog.h"
 #include "DurodIve/session/DataDictionary.h"
+#include "DurodIve/session/GameIdentity.h"
 #include "DurodIve/session/GameMembers.h"
 #include "DurodIve/session/GameReadiness.h"
 #include "DurodIve/session/GameSenders.h"
@@ -28,9 +29,9 @@ class GameSession
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    // The own player, whose chat lines and marks these are, and whether
-    // they referee.
-    void SetIdentity(const TTID& player, bool referee);
+    // Who is who; the parts read it as it stands.
+    GameIdentity& Identity() { return m_identity; }
+    const GameIdentity& Identity() const { return m_identity; }
     // The replicas of the members and data-dictionary lists; null without a
     // game.
     void SetLists(NetList* members, NetList* dataDictionary);
@@ -48,11 +49,12 @@ class GameSession
     const ObjectSender& Objects() const { return m_objects; }
 
   private:
+    GameIdentity m_identity;
     GameSenderTable m_senders;
     WxSessionTimer m_flushTimer;
     DataDictionary m_dataDict{m_senders, m_flushTimer};
     GameReadiness m_readiness;
     GameMembers m_members;
-    ChatLog m_chat{m_senders};
-    ObjectSender m_objects{m_senders, m_members.OwnColour()};
+    ChatLog m_chat{m_senders, m_identity};
+    ObjectSender m_objects{m_senders, m_identity, m_members.OwnColour()};
 };

@@ -21,8 +21,9 @@ bool IsObjectOperation(int operation)
 
 }  // namespace
 
-ObjectSender::ObjectSender(GameSenders& senders, const wxColour& ownColour)
-    : m_senders(senders), m_ownColour(ownColour)
+ObjectSender::ObjectSender(GameSenders& senders, const GameIdentity& identity,
+                           const wxColour& ownColour)
+    : m_senders(senders), m_identity(identity), m_ownColour(ownColour)
 {
 }
 
@@ -49,15 +50,15 @@ void ObjectSender::SendDoodle(const TTID& durodiveId, std::vector<ttPoint>& poin
     wxLogGeneric(wxLOG_Trace, "Send Doodle, %d pts", static_cast<int>(points.size()));
     if (m_senders.Has(GameQueue::Doodle))
         m_senders.Send(GameQueue::Doodle,
-                       BuildDoodleMsg(m_ownPlayer, durodiveId, m_ownColour, points));
+                       BuildDoodleMsg(m_identity.player, durodiveId, m_ownColour, points));
     points.clear();
 }
 
 void ObjectSender::SendPing(const TTID& durodiveId, const std::vector<ttPoint>& points)
 {
     if (m_senders.Has(GameQueue::Ping))
-        m_senders.Send(GameQueue::Ping,
-                       BuildPingMsg(m_ownPlayer, durodiveId, m_ownColour, points, NetMsgDt()));
+        m_senders.Send(GameQueue::Ping, BuildPingMsg(m_identity.player, durodiveId, m_ownColour,
+                                                     points, NetMsgDt()));
 }
 
 void ObjectSender::SendMask(const NetMsg& message)
@@ -68,7 +69,7 @@ void ObjectSender::SendMask(const NetMsg& message)
 std::optional<DurodIveMark> ObjectSender::ReadDoodle(const NetMsg& message) const
 {
     std::optional<DurodIveMark> mark = ReadPing(message);
-    if (mark && mark->player == m_ownPlayer) {
+    if (mark && mark->player == m_identity.player) {
         wxLogGeneric(wxLOG_Trace, "DurodIve Doodle to Self Ignored");
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include <wx/colour.h>
 
 #include "DurodIve/session/DurodIveMarks.h"
+#include "DurodIve/session/GameIdentity.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttGeometry.h"
@@ -23,12 +24,9 @@ class ttObject;
 class ObjectSender
 {
   public:
-    // senders, ownColour (the own member's, which the marks are sent in):
-    // not owned; outlive this.
-    ObjectSender(GameSenders& senders, const wxColour& ownColour);
-
-    // The own player the marks are sent by.
-    void SetOwnPlayer(const TTID& player) { m_ownPlayer = player; }
+    // senders, identity (whose own player sends the marks), ownColour (the
+    // own member's, which the marks are sent in): not owned; outlive this.
+    ObjectSender(GameSenders& senders, const GameIdentity& identity, const wxColour& ownColour);
 
     // The object's own message on the object service of the operation (0
     // add, 1 update, 2 delete); another operation is reported ("oa >= 0 &&
@@ -54,6 +52,6 @@ class ObjectSender
 
   private:
     GameSenders& m_senders;
+    const GameIdentity& m_identity;
     const wxColour& m_ownColour;
-    TTID m_ownPlayer;
 };

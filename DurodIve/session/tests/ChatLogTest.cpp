@@ -36,10 +36,11 @@ NetMsg ChatRowOf(const TTID& from, const TTID& to, const char* message)
 class ChatLogTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { log_.SetOwnPlayer(kOwn); }
+    void SetUp() override { identity_.player = kOwn; }
 
     RecordingSenders senders_;
-    ChatLog log_{senders_};
+    GameIdentity identity_;
+    ChatLog log_{senders_, identity_};
 };
 
 TEST_F(ChatLogTest, EachLineIsQueuedWithItsCodeAndSenderAndShowsOnlyWhenItComesBack)

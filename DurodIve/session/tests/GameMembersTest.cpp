@@ -119,7 +119,8 @@ class GameMembersTest : public ::testing::Test
     void SetUp() override { Join(kOwn, false); }
     void Join(const TTID& own, bool referee)
     {
-        members_.SetIdentity(own, referee);
+        identity_.player = own;
+        identity_.referee = referee ? own : TTID("rrrrrrrrrrrrrrrrrrr3");
         members_.SetVoiceDomain(kDomain);
         auto dialer = std::make_unique<RecordingDialer>();
         dialer_ = dialer.get();
@@ -134,7 +135,8 @@ class GameMembersTest : public ::testing::Test
 
     RecordingView view_;
     PickListStore pickLists_;
-    GameMembers members_{view_, pickLists_};
+    GameIdentity identity_;
+    GameMembers members_{view_, pickLists_, identity_};
     RecordingDialer* dialer_ = nullptr;
 };
 

@@ -31,11 +31,12 @@ std::vector<uint8_t> Bytes(const NetMsg& message)
 class ObjectSenderTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { sender_.SetOwnPlayer(kOwn); }
+    void SetUp() override { identity_.player = kOwn; }
 
     RecordingSenders senders_;
+    GameIdentity identity_;
     wxColour colour_{255, 0, 0, 255};
-    ObjectSender sender_{senders_, colour_};
+    ObjectSender sender_{senders_, identity_, colour_};
 };
 
 TEST_F(ObjectSenderTest, EachOperationGoesToItsOwnServiceAndAnUnknownOneNowhere)
