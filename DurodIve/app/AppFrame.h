@@ -228,9 +228,8 @@ class AppFrame : public wxFrame,
     // The game being played: its id, the own player id and the referee id;
     // the referee flag follows from the last two.
     void SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee);
-    // Also the game session's queues and replicas.
+    // The game session's queues and replicas of these.
     void SetGameLinks(const AppGameLinks& links);
-    const AppGameLinks& GetGameLinks() const { return m_gameLinks; }
 
     // Voice chat of the running game; null when none runs. SetVoice stops the
     // one running before (null only stops it).
@@ -735,7 +734,6 @@ class AppFrame : public wxFrame,
     // The list event ids bound on the application object to the frame.
     // The game lists' handlers bound on the application object.
     ListSubscriptions<AppFrame> m_listSubscriptions{*wxTheApp, *this};
-    AppGameLinks m_gameLinks;
 
     // Chat: the list panel's refresh, paced by the chat log.
     wxTimer m_chatRefreshTimer;

@@ -32,8 +32,6 @@ void AppFrame::OnClose(wxCloseEvent& event)
     m_listWatchTimer.Stop();
     app.StopGameNetwork();
     // The receivers are gone: the replica links with them.
-    m_gameLinks.members = nullptr;
-    m_gameLinks.dataDictionary = nullptr;
     m_session.SetLists(nullptr, nullptr);
     UnbindGameLists();
     SetVoice(nullptr);

@@ -7,14 +7,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "TtGameLib/NetSender.h"
 #include "TtGameLib/ttText.h"
-
-namespace {
-
-constexpr int kRequestTimeoutMs = 7000;
-
-}  // namespace
 
 wxImage AppFrame::GetDragPicture(const TTID& imageId, const wxSize& size)
 {
@@ -29,7 +22,7 @@ AppAssetPtr AppFrame::GetCatalogueAsset(const TTID& assetId)
 
 bool AppFrame::GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row)
 {
-    const std::optional<NetMsg> member = ReplicaRow(m_gameLinks.members, playerId);
+    const std::optional<NetMsg> member = ReplicaRow(m_session.MembersList(), playerId);
     if (!member)
         return false;
     const char* text = nullptr;
@@ -43,6 +36,5 @@ bool AppFrame::GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row)
 
 void AppFrame::SendMemberUpdate(const NetMsg& message)
 {
-    if (NetSenderEvt* sender = m_gameLinks.memberUpdate)
-        sender->Send(message, kRequestTimeoutMs);
+    m_session.Senders().Send(GameQueue::MemberUpdate, message);
 }

@@ -29,7 +29,6 @@ void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID&
 
 void AppFrame::SetGameLinks(const AppGameLinks& links)
 {
-    m_gameLinks = links;
     GameSenderTable& senders = m_session.Senders();
     senders.Set(GameQueue::MemberUpdate, links.memberUpdate);
     senders.Set(GameQueue::Chat, links.chat);

@@ -8,5 +8,6 @@ GameSession::GameSession(wxTimer& flushTimer, MembersView& members, PickListStor
 
 void GameSession::SetLists(NetList* members, NetList* dataDictionary)
 {
+    m_membersList = members;
     m_dataDict.SetLists(dataDictionary, members);
 }

@@ -35,6 +35,7 @@ class GameSession
     // The replicas of the members and data-dictionary lists; null without a
     // game.
     void SetLists(NetList* members, NetList* dataDictionary);
+    NetList* MembersList() const { return m_membersList; }
 
     GameSenderTable& Senders() { return m_senders; }
     DataDictionary& DataDict() { return m_dataDict; }
@@ -51,6 +52,7 @@ class GameSession
   private:
     GameIdentity m_identity;
     GameSenderTable m_senders;
+    NetList* m_membersList = nullptr;
     WxSessionTimer m_flushTimer;
     DataDictionary m_dataDict{m_senders, m_flushTimer};
     GameReadiness m_readiness;
