@@ -111,7 +111,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_spareTimer.SetOwner(this, wxID_ANY);
     m_uploadTimer.SetOwner(this, wxID_ANY);
     m_downloadTimer.SetOwner(this, wxID_ANY);
-    m_dataDictTimer = std::make_unique<wxTimer>(this, wxID_ANY);
+    m_dataDictTimer.SetOwner(this, wxID_ANY);
     BindGameEvents();
 
     UpdateEditMenu();
@@ -274,7 +274,7 @@ void AppFrame::BindGameEvents()
     Bind(wxEVT_TIMER, &AppFrame::OnSpareTimer, this, m_spareTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::UploadPieceTimer, this, m_uploadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDownloadQueueTimer, this, m_downloadTimer.GetId());
-    Bind(wxEVT_TIMER, &AppFrame::OnDataDictTimer, this, m_dataDictTimer->GetId());
+    Bind(wxEVT_TIMER, &AppFrame::OnDataDictTimer, this, m_dataDictTimer.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnClose, this);
     BindCommands();
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
-#include "DurodIve/app/AppDataDictBatch.h"
 #include "DurodIve/app/AppFrameTypes.h"
 #include "DurodIve/app/AppMainWindow.h"
 #include "DurodIve/app/AppPanel.h"
@@ -39,8 +39,9 @@
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
-#include "DurodIve/session/ChatRefreshPacer.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/GameSession.h"
+#include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
@@ -190,7 +191,8 @@ class AppFrame : public wxFrame,
                  public DurodIveChat,
                  public DurodIveNotes,
                  public DurodIveConditions,
-                 public TokenDragHost
+                 public TokenDragHost,
+                 public MembersView
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -243,8 +245,8 @@ class AppFrame : public wxFrame,
     // The game being played: its id, the own player id and the referee id;
     // the referee flag follows from the last two.
     void SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee);
-    void SetGameLinks(const AppGameLinks& links) { m_gameLinks = links; }
-    const AppGameLinks& GetGameLinks() const { return m_gameLinks; }
+    // The game session's queues and replicas of these.
+    void SetGameLinks(const AppGameLinks& links);
 
     // Voice chat of the running game; null when none runs. SetVoice stops the
     // one running before (null only stops it).
@@ -264,7 +266,7 @@ class AppFrame : public wxFrame,
     std::unique_lock<std::mutex> LockPlayers() override;
 
     // The voice call of each participant. Any thread (own lock).
-    AppVoiceCalls& GetVoiceCalls() override { return m_voiceCalls; }
+    AppVoiceCalls& GetVoiceCalls() override { return m_session.Members().Calls(); }
     // Queues the event to this frame. Any thread.
     void QueueVoiceEvent(std::unique_ptr<wxEvent> event) override;
 
@@ -367,11 +369,11 @@ class AppFrame : public wxFrame,
     // vetoed); a second close does nothing; without a game the frame closes.
     void OnClose(wxCloseEvent& event);
     void OnShutdownTimer(wxTimerEvent& event);
-    const wxString& GetGameLabel() const { return m_gameLabel; }
-    const wxString& GetRuleSystemId() const { return m_ruleSystemId; }
-    const wxString& GetInviteCode() const { return m_inviteCode; }
-    const TTID& GetChatRecipient() const { return m_chatRecipient; }
-    bool IsReady() const { return m_readyQueued; }
+    const wxString& GetGameLabel() const { return m_session.Identity().gameLabel; }
+    const wxString& GetRuleSystemId() const { return m_session.Identity().ruleSystem; }
+    const wxString& GetInviteCode() const { return m_session.Identity().inviteCode; }
+    const TTID& GetChatRecipient() const { return m_session.Identity().chatRecipient; }
+    bool IsReady() const { return m_session.Readiness().IsReady(); }
 
     // The menus; those of a running game are attached by the game session.
     wxMenu* GetGameResourcesMenu() const { return m_menuGameResources; }
@@ -383,16 +385,16 @@ class AppFrame : public wxFrame,
     const wxImage& GetTargetImage() const { return *m_imageTarget; }
     const wxImage& GetResizeGridImage() const { return *m_imageResizeGrid; }
 
-    const TTID& GetGameId() const override { return m_gameId; }
-    const TTID& GetPlayerId() const override { return m_playerId; }
+    const TTID& GetGameId() const override { return m_session.Identity().game; }
+    const TTID& GetPlayerId() const override { return m_session.Identity().player; }
     // The logged-on player as the lobby's log-on named them; setting it is
     // SetOwnPlayer with the location and GamerTag besides.
     PlayerIdentity GetPlayerIdentity() const override;
     void SetPlayerIdentity(const PlayerIdentity& player) override;
-    TTID GetRefereeId() const override { return m_refereeId; }
-    bool IsReferee() const override { return m_isReferee; }
+    TTID GetRefereeId() const override { return m_session.Identity().referee; }
+    bool IsReferee() const override { return m_session.Identity().IsReferee(); }
     bool IsClosing() const { return m_closing; }
-    int GetExpectedGameListCount() const { return m_expectedGameLists; }
+    int GetExpectedGameListCount() const { return m_session.Readiness().ExpectedLists(); }
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
     AppAssetStore& GetAssetStore() { return m_assetStore; }
@@ -466,10 +468,10 @@ class AppFrame : public wxFrame,
     // The member's evaluator (an empty id is the own player), or null.
     CharParser* GetCharParser(const TTID& playerId);
     // The own member row's colour, fully opaque.
-    const wxColour& GetOwnColour() const { return m_ownColour; }
+    const wxColour& GetOwnColour() const { return m_session.Members().OwnColour(); }
     // The voice registrar's credential of this session (from the log-on);
     // empty when the lobby gave none.
-    const std::string& GetVoicePassword() const { return m_voicePassword; }
+    const std::string& GetVoicePassword() const { return m_session.Identity().voicePassword; }
     // Voice of a game, set up last when it starts: none with "no-audio" or
     // without the deployment's "voice-domain"; else the engine with a UDP
     // transport ("voice-port", 5060) and the account "sip:<own id>@<domain>"
@@ -479,7 +481,7 @@ class AppFrame : public wxFrame,
     bool SetUpVoice();
     static constexpr int kVoicePort = 5060;
     // The voice domain the members' addresses must be in; empty: no calls.
-    void SetVoiceDomain(const std::string& domain) { m_voiceDomain = domain; }
+    void SetVoiceDomain(const std::string& domain) { m_session.Members().SetVoiceDomain(domain); }
     // Who places and ends calls with members; null goes back to the voice
     // chat's engine.
     void SetVoiceDialer(std::unique_ptr<VoiceDialer> dialer);
@@ -509,8 +511,8 @@ class AppFrame : public wxFrame,
     // The HTML of entry index with its sender and addressee (FormatChatLine
     // over the players panel's character names).
     wxString FormatChatMessage(size_t index, bool stripLinks) override;
-    size_t GetChatEntryCount() const override { return m_chatEntries.size(); }
-    const ChatEntry& GetChatEntry(size_t index) const { return m_chatEntries.at(index); }
+    size_t GetChatEntryCount() const override { return m_session.Chat().Count(); }
+    const ChatEntry& GetChatEntry(size_t index) const { return m_session.Chat().Entry(index); }
 
     // Chat commands (see ChatCommand.h). A typed chat line is escaped and
     // sent to the current recipient (or the referee); rolls go through
@@ -633,7 +635,7 @@ class AppFrame : public wxFrame,
         NetSenderEvt* ping = nullptr;            // ".SERVICE.DURODIVE.PING"
         NetSenderEvt* durodiveUpdate = nullptr;  // ".SERVICE.DURODIVE.UPDATE"
     };
-    void SetDurodIveSenders(const DurodIveSenders& senders) { m_durodiveSenders = senders; }
+    void SetDurodIveSenders(const DurodIveSenders& senders);
     // The running game's senders of these (all null without a game network).
     static DurodIveSenders GameDurodIveSenders();
     // Sends the object's own message on the object service of the
@@ -667,7 +669,6 @@ class AppFrame : public wxFrame,
     void SendObjectUpdate(const NetMsg& update) override;
 
   private:
-    DurodIveSenders m_durodiveSenders;
     // The window of the shown page of that durodive, or null.
     DurodIveState* ShownDurodIveWindow(const TTID& durodiveId);
 
@@ -687,17 +688,11 @@ class AppFrame : public wxFrame,
     wxMenu*& MenuOf(AppFrameMenu menu);
     void AddPanes();
     void BindGameEvents();
-    // The value text of the owner's variable in the replica (empty for a row
-    // without one); none without such a row or without a game.
-    std::optional<std::string> DataDictRowValue(const TTID& owner, const wxString& name);
     // The shutdown steps of leaving, then the frame is destroyed.
     void RunShutdown();
     // Takes back the list handlers bound on the application object.
     void UnbindGameLists();
     void LoadLobbyIcons();
-    // Adds one set ("UPDATE%05d") to the pending batch; starts the flush timer.
-    void DoDataDictSet(const TTID& owner, const wxString& name, const wxString& index,
-                       const wxString& value, int32_t treatAs, const TTID& source);
     // The asset folders of a starting game into the catalogue: the asset
     // folder, the local one, and the referee's campaign assets.
     void LoadGameAssets();
@@ -723,12 +718,8 @@ class AppFrame : public wxFrame,
     wxAuiManager m_mgr;
     wxAuiNotebook* m_notebook = nullptr;
 
-    // Game session state: the voice call of each participant (a second call
-    // of an id keeps the first), the token image cache, the chat rows, the
-    // pick and lookup lists of the ruleset and sheets, and the pages of the
-    // "&Game Resources" menu.
-    AppVoiceCalls m_voiceCalls;
-    std::vector<ChatEntry> m_chatEntries;
+    // Game session state: the pick and lookup lists of the ruleset and
+    // sheets, and the pages of the "&Game Resources" menu.
     PickListStore m_pickLists;
     RuleSetPageMap m_pageMap;
 
@@ -741,7 +732,6 @@ class AppFrame : public wxFrame,
     AppPanelChat* m_panelChat = nullptr;
     AppPanelDiceRoll* m_panelDiceRoll = nullptr;
     AppPanelDungeonLayout* m_panelDungeonLayout = nullptr;
-    int m_expectedGameLists = 6;
 
     wxMenuBar* m_menuBar = nullptr;
     wxMenu* m_menuFile = nullptr;
@@ -764,48 +754,33 @@ class AppFrame : public wxFrame,
     wxTimer m_uploadTimer;
     wxTimer m_downloadTimer;
     std::unique_ptr<wxTimer> m_shutdownTimer;  // made when the frame first closes
-    std::unique_ptr<wxTimer> m_dataDictTimer;
-    AppDataDictBatch m_dataDict;  // the batch the flush timer sends
+    wxTimer m_dataDictTimer;
+    // The game being played: its queues, data dictionary, members, chat log
+    // and object sender.
+    GameSession m_session{m_dataDictTimer, *this, m_pickLists};
 
-    bool m_isReferee = false;
-    wxString m_playerName;
-    wxString m_playerLocation;  // the logged-on player's, from the lobby
-    wxString m_gamerTag;
-    std::string m_voicePassword;  // from the log-on; never logged
-    wxString m_gameLabel;
-    wxString m_ruleSystemId;
-    wxString m_inviteCode;
-    TTID m_chatRecipient;
-    std::set<int> m_heardLists;  // event ids of the lists heard from
-    bool m_readyQueued = false;
     wxTimer m_listWatchTimer;
     // The list event ids bound on the application object to the frame.
-    std::vector<int> m_boundReadyIds;
-    int m_boundDataDictId = 0;
-    int m_boundMembersId = 0;
-    int m_boundChatId = 0;
-    int m_boundResourcesId = 0;
-    TTID m_playerId;
-    TTID m_gameId;
-    TTID m_refereeId;
-    TTID m_selectedObjectId;
-    AppGameLinks m_gameLinks;
+    // The game lists' handlers bound on the application object.
+    ListSubscriptions<AppFrame> m_listSubscriptions{*wxTheApp, *this};
 
-    // Members: the "&Players" entries, one evaluator per member, the own
-    // colour, the voice domain and who dials the calls.
-    PlayersMenuIds m_playersMenu;
-    std::map<TTID, std::unique_ptr<CharParser>> m_charParsers;
-    wxColour m_ownColour;
-    std::string m_voiceDomain;
-    std::unique_ptr<VoiceDialer> m_voiceDialer;
-    // Chat: the list panel's refresh.
+    // Chat: the list panel's refresh, paced by the chat log.
     wxTimer m_chatRefreshTimer;
-    ChatRefreshPacer m_chatRefresh;
     void OnChatRefreshTimer(wxTimerEvent& event);
-    // The member handler's voice step for an inserted or changed row.
-    void UpdateMemberVoice(const MemberRow& row);
-    // The frame's dialer: the test's, or the one over the voice engine.
-    VoiceDialer* Dialer();
+    void RefreshChatSoon();
+    // MembersView: the "&Players" menu, the players panel, the settings and
+    // the dialer over the voice engine (made on first use).
+    void AppendPlayersEntry(int id, const wxString& label) override;
+    void SetPlayersEntryLabel(int id, const wxString& label) override;
+    void EnablePlayersEntry(int id, bool enabled) override;
+    std::optional<PlayerEntry> FindPlayerRow(const TTID& playerId) override;
+    void AddPlayerRow(const PlayerEntry& entry) override;
+    void UpdatePlayerRow(const PlayerEntry& entry) override;
+    void RemovePlayerRow(const TTID& playerId) override;
+    void MembersChanged() override;
+    bool NoAudio() override;
+    wxString RulesDirectory() override { return GetRulesDirectory(); }
+    VoiceDialer& EngineDialer() override;
     std::unique_ptr<VoiceDialer> m_engineDialer;
 
     AppResourceStore m_resourceStore;
@@ -837,7 +812,7 @@ class AppFrame : public wxFrame,
     // while the frame lives), or null.
     DurodIveParameters* FindDurodIveParameters(const TTID& durodiveId) override;
     // The own member row's colour.
-    wxColour GetPlayerColour() override { return m_ownColour; }
+    wxColour GetPlayerColour() override { return m_session.Members().OwnColour(); }
     wxEvtHandler* GetEventTarget() override { return this; }
     // The application object, where the resource and tool-mode broadcasts
     // are queued.
@@ -992,8 +967,6 @@ class AppFrame : public wxFrame,
     // The open pages by durodive or handout id; a page the notebook
     // destroys drops out by itself.
     std::map<TTID, wxWeakRef<AppPanel>> m_openPages;
-    int m_boundDurodIvesId = 0;
-    int m_boundHandoutsId = 0;
 
   private:
     struct PictureBitmap

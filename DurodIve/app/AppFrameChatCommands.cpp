@@ -45,7 +45,7 @@ void AppFrame::ChatCommand(const wxString& text)
             return;
         }
         case ChatCommandKind::VoiceDetails: {
-            for (const auto& [member, call] : m_voiceCalls.GetAll()) {
+            for (const auto& [member, call] : GetVoiceCalls().GetAll()) {
                 wxString name = "Unknown";
                 {
                     std::unique_lock<std::mutex> lock = LockPlayers();
@@ -79,8 +79,8 @@ void AppFrame::ChatCommand(const wxString& text)
             ChatDiceRoll(command.text, TTID());
             return;
         case ChatCommandKind::Line: {
-            const TTID addressee = command.toReferee ? m_refereeId : m_chatRecipient;
-            SendPrivateChat(EscapeChatText(command.text), m_playerId, addressee);
+            const TTID addressee = command.toReferee ? GetRefereeId() : GetChatRecipient();
+            SendPrivateChat(EscapeChatText(command.text), GetPlayerId(), addressee);
             return;
         }
     }
@@ -88,7 +88,7 @@ void AppFrame::ChatCommand(const wxString& text)
 
 void AppFrame::ClearCharParser()
 {
-    if (CharParser* parser = GetCharParser(m_playerId))
+    if (CharParser* parser = GetCharParser(GetPlayerId()))
         parser->ClearRolls();
 }
 
@@ -118,16 +118,16 @@ bool AppFrame::ChatDiceRoll(const wxString& expression, const TTID& playerId)
     }
     const wxString line = wxString::Format("%s has rolled <b>%d</b> (%s)", *name, total, textForm);
     const int visibility =
-        m_isReferee ? wxGetApp().GetConfig().Options().gmAttackDiceVisibility : 1;
+        IsReferee() ? wxGetApp().GetConfig().Options().gmAttackDiceVisibility : 1;
     if (visibility != 0 && visibility != 2) {
-        SendChatText(line, m_playerId, dice, TTID(), TTID());
+        SendChatText(line, GetPlayerId(), dice, TTID(), TTID());
         return true;
     }
     if (visibility == 2)
-        SendChatText(wxString::Format("%s has rolled %s", *name, textForm), m_playerId, {}, TTID(),
-                     TTID());
+        SendChatText(wxString::Format("%s has rolled %s", *name, textForm), GetPlayerId(), {},
+                     TTID(), TTID());
     ChatSend hidden;
-    hidden.addressee = m_playerId;
+    hidden.addressee = GetPlayerId();
     hidden.message = line;
     hidden.content = CHAT_CONTENT_CHAT;
     hidden.rolls = dice;

@@ -211,7 +211,7 @@ void AppFrame::OnMenuOpen(wxMenuEvent& event)
 
 void AppFrame::OnMenuTogglePane(wxCommandEvent& event)
 {
-    if (event.GetId() == ID_TOGGLE_MAP_LAYOUT && !m_isReferee)
+    if (event.GetId() == ID_TOGGLE_MAP_LAYOUT && !IsReferee())
         return;
     const char* name = TogglePaneName(event.GetId());
     if (!name)
@@ -231,7 +231,7 @@ void AppFrame::OnMenuFullScreen(wxCommandEvent&)
 void AppFrame::OnToolMode(wxCommandEvent& event)
 {
     const int command = event.GetId();
-    if ((command == ID_TOOL_REVEAL_AREA || command == ID_TOOL_ADD_MARKER) && !m_isReferee)
+    if ((command == ID_TOOL_REVEAL_AREA || command == ID_TOOL_ADD_MARKER) && !IsReferee())
         return;
     auto mode = std::make_unique<wxCommandEvent>(EVT_TOOL_MODE, command);
     mode->SetInt(ToolModeOf(command));

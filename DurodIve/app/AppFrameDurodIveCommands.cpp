@@ -32,7 +32,7 @@ void AppFrame::OnRedo(wxCommandEvent&)
 
 void AppFrame::OnMenuUnloadDurodIve(wxCommandEvent&)
 {
-    if (!m_isReferee)
+    if (!IsReferee())
         return;
     if (auto* page = dynamic_cast<AppPanelDurodIve*>(GetAppPanel(APP_PANEL_DURODIVE)))
         DoUnloadDurodIve(page->GetDurodIveId());
@@ -40,7 +40,7 @@ void AppFrame::OnMenuUnloadDurodIve(wxCommandEvent&)
 
 void AppFrame::OnMenuInstantDurodIve(wxCommandEvent&)
 {
-    if (!m_isReferee || !m_instantDurodIveChooser)
+    if (!IsReferee() || !m_instantDurodIveChooser)
         return;
     DurodIveFile record;
     if (m_instantDurodIveChooser(this, "Choose Battle Map", record))

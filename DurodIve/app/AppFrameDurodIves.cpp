@@ -58,25 +58,10 @@ void AppFrame::StartDurodIveLists()
     links.handouts = app.GetGameList(GAME_LIST_HANDOUTS);
     links.connection = app.GetGameConnection();
     m_durodiveLinks = links;
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DURODIVES)) {
-        m_boundDurodIvesId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDurodIveUpdate, this, m_boundDurodIvesId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_HANDOUTS)) {
-        m_boundHandoutsId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListHandoutUpdate, this, m_boundHandoutsId);
-    }
 }
 
 void AppFrame::StopDurodIveLists()
 {
-    AppDurodIve& app = wxGetApp();
-    if (m_boundDurodIvesId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDurodIveUpdate, this, m_boundDurodIvesId);
-    if (m_boundHandoutsId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListHandoutUpdate, this, m_boundHandoutsId);
-    m_boundDurodIvesId = 0;
-    m_boundHandoutsId = 0;
     // The receivers go with the game network.
     m_durodiveLinks.durodives = nullptr;
     m_durodiveLinks.handouts = nullptr;
@@ -114,12 +99,12 @@ void AppFrame::OnListDurodIveUpdate(NetListEvent& event)
     wxLogGeneric(wxLOG_Trace, "$$$ Table Top: %s/%s   Old Active:%s / New Active:%s ", id, label,
                  TrueFalse(oldActive), TrueFalse(row->active));
 
-    switch (DurodIveRowStepOf(ChangeOf(kind), m_isReferee, oldActive, row->active)) {
+    switch (DurodIveRowStepOf(ChangeOf(kind), IsReferee(), oldActive, row->active)) {
         case DurodIveRowStep::Ignore:
             wxLogGeneric(wxLOG_Trace, "New/Update Table Top: %s/%s", id, label);
             return;
         case DurodIveRowStep::Delete:
-            if (m_isReferee && m_durodiveLinks.listDelete) {
+            if (IsReferee() && m_durodiveLinks.listDelete) {
                 NetMsg message;
                 message.addString("LIST_NAME", "tto_" + row->id.str());
                 m_durodiveLinks.listDelete->SendDelayed(message);
@@ -197,7 +182,7 @@ bool AppFrame::OpenDurodIve(const TTID& id, const NetMsg& row, bool handout)
         NotifyResourceLoaded(fields.imageId);
     // A durodive follows the objects of its list; a handout has none.
     if (!handout && m_durodiveLinks.connection)
-        page->CreateObjectListener(m_durodiveLinks.connection, m_gameId);
+        page->CreateObjectListener(m_durodiveLinks.connection, GetGameId());
     return true;
 }
 
@@ -257,7 +242,7 @@ void AppFrame::DoUnloadDurodIve(const TTID& id)
         return;
 
     if (dialog.SaveCopy()) {
-        wxString folder = wxGetApp().GetConfig().GetCampaignDirectory(m_gameId);
+        wxString folder = wxGetApp().GetConfig().GetCampaignDirectory(GetGameId());
         if (folder.empty())
             folder = GetUserDirectory();
         const wxString path = wxFileName(folder, kUnloadCopyName).GetFullPath();
@@ -269,7 +254,7 @@ void AppFrame::DoUnloadDurodIve(const TTID& id)
     }
     NetMsg message;
     message.addString("DURODIVE_ID", id.str());
-    message.addString("GAME_ID", m_gameId.str());
+    message.addString("GAME_ID", GetGameId().str());
     const int index = m_notebook->GetPageIndex(page);
     message.addString("LABEL", ttToUtf8(m_notebook->GetPageText(size_t(index))));
     if (dialog.DeleteOnServer() && page->GetWindow())
@@ -290,7 +275,7 @@ bool AppFrame::Send_DurodIveAdd(const TTID& assetId)
     NetMsg resource;
     const bool described = m_assetStore.HasAsset(imageId) && BuildResourceMsg(resource, imageId);
     const NetMsg message =
-        BuildDurodIveAdd(m_gameId, assetId, asset->attributes, described ? &resource : nullptr);
+        BuildDurodIveAdd(GetGameId(), assetId, asset->attributes, described ? &resource : nullptr);
     if (!message.hasField("MASK_DATA"))
         TT_LOG(wxLOG_Warning, kDurodIveCode,
                "The map of %s is too large for a fog mask; it is added without one",
@@ -370,7 +355,7 @@ AppPanelDurodIve* AppFrame::FindDurodIvePage(const TTID& id) const
 
 void AppFrame::SelectPlayer(const TTID& playerId)
 {
-    m_chatRecipient = playerId;
+    m_session.Identity().chatRecipient = playerId;
     for (const auto& [id, page] : m_openPages)
         if (auto* durodive = dynamic_cast<AppPanelDurodIve*>(page.get()))
             durodive->SelectRecipient(playerId);

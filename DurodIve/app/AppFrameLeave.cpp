@@ -32,8 +32,7 @@ void AppFrame::OnClose(wxCloseEvent& event)
     m_listWatchTimer.Stop();
     app.StopGameNetwork();
     // The receivers are gone: the replica links with them.
-    m_gameLinks.members = nullptr;
-    m_gameLinks.dataDictionary = nullptr;
+    m_session.SetLists(nullptr, nullptr);
     UnbindGameLists();
     SetVoice(nullptr);
     m_heartBeatTimer.Stop();
@@ -44,20 +43,19 @@ void AppFrame::OnClose(wxCloseEvent& event)
         m_notebook->DeletePage(0);
 
     // The pending sets go out before the player is marked inactive.
-    m_dataDictTimer->Stop();
-    wxTimerEvent flush(*m_dataDictTimer);
-    OnDataDictTimer(flush);
+    m_dataDictTimer.Stop();
+    m_session.DataDict().Flush();
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", false);
         activate->Send(message, kRequestTimeoutMs);
     }
     if (NetSender* logoff = app.GetGamePlainSender(GAME_PLAYER_LOGOFF)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
-        message.addString("GAME_ID", m_gameId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
+        message.addString("GAME_ID", GetGameId().str());
         message.addBool("ACTIVE", false);
         logoff->Send(message, kRequestTimeoutMs);
     }
@@ -82,9 +80,9 @@ void AppFrame::RunShutdown()
 {
     if (m_shutdownTimer)
         m_shutdownTimer->Stop();
-    m_dataDictTimer->Stop();
-    m_gameLinks = AppGameLinks();
-    m_durodiveSenders = DurodIveSenders();
+    m_dataDictTimer.Stop();
+    SetGameLinks(AppGameLinks());
+    m_session.Senders().Clear();
     wxGetApp().CloseGameNetwork();
     m_ruleSet.Clear();
     m_tokenImages.Clear();

@@ -1,6 +1,6 @@
-// AppFrame: the members of the game. The members list mirrored into the
-// "&Players" menu, one evaluator per member, the players panel and the own
-// colour; the voice calls between the members present; the default sheets.
+// AppFrame: the members of the game, followed by the game session's members;
+// the frame keeps the "&Players" menu and the players panel they fill, the
+// dialer over the voice engine and the default sheets.
 #include <wx/menu.h>
 
 #include "DurodIve/app/AppDurodIve.h"
@@ -9,53 +9,17 @@
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
-#include "DurodIve/session/MemberRow.h"
 #include "TtGameLib/NetList.h"
-#include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
 
-constexpr uint32_t kMemberCode = 0xFE091035;
-constexpr const char* kLeftReason = "You left!";
-
-const char* TrueFalse(bool value)
-{
-    return value ? "true" : "false";
-}
-
-// The players-panel row of a member row, beside the fields the panel keeps.
-void FillPlayerEntry(PlayerEntry& entry, const MemberRow& row)
-{
-    entry.playerId = row.playerId;
-    entry.active = row.active;
-    entry.npc = row.npc;
-    entry.playerName = row.playerName;
-    entry.characterName = row.characterName;
-    entry.location = row.location;
-    entry.colour = static_cast<uint32_t>(row.colour);
-    entry.portraitId = row.portraitId;
-    entry.tokenImageId = row.tokenImageId;
-    entry.tokenId = row.tokenId ? *row.tokenId : TTID_NONE;
-    entry.hasAudio = row.hasAudio;
-    entry.mutedAudio = row.mutedAudio;
-    entry.hasVideo = row.hasVideo;
-    entry.mutedVideo = row.mutedVideo;
-}
-
-void SetMemberTexts(CharParser& parser, const MemberRow& row)
-{
-    parser.SetTextVariable("character_name", row.characterName);
-    parser.SetTextVariable("player_name", row.playerName);
-    parser.SetTextVariable("location", row.location);
-}
-
 // Calls through the voice chat's engine.
-class EngineDialer : public VoiceDialer
+class EngineVoiceDialer : public VoiceDialer
 {
   public:
-    explicit EngineDialer(AppFrame& frame) : m_frame(frame) {}
+    explicit EngineVoiceDialer(AppFrame& frame) : m_frame(frame) {}
     std::optional<int32_t> Call(const std::string& address, int& status) override
     {
         voice::Engine* engine = m_frame.GetVoiceEngine();
@@ -85,34 +49,31 @@ class EngineDialer : public VoiceDialer
 
 void AppFrame::SetVoiceDialer(std::unique_ptr<VoiceDialer> dialer)
 {
-    m_voiceDialer = std::move(dialer);
+    m_session.Members().SetDialer(std::move(dialer));
 }
 
-VoiceDialer* AppFrame::Dialer()
+VoiceDialer& AppFrame::EngineDialer()
 {
-    if (m_voiceDialer)
-        return m_voiceDialer.get();
     if (!m_engineDialer)
-        m_engineDialer = std::make_unique<EngineDialer>(*this);
-    return m_engineDialer.get();
+        m_engineDialer = std::make_unique<EngineVoiceDialer>(*this);
+    return *m_engineDialer;
 }
 
 wxString AppFrame::GetDefaultCharSheet(const TTID& playerId) const
 {
-    const TTID& who = playerId.IsEmpty() ? m_playerId : playerId;
-    const char* file = who == m_refereeId ? "dd5e-referee.xml" : "dd5e-generic.xml";
+    const TTID& who = playerId.IsEmpty() ? GetPlayerId() : playerId;
+    const char* file = who == GetRefereeId() ? "dd5e-referee.xml" : "dd5e-generic.xml";
     return ttJoinPath(GetRulesDirectory(), file);
 }
 
 CharParser* AppFrame::GetCharParser(const TTID& playerId)
 {
-    const auto it = m_charParsers.find(playerId.IsEmpty() ? m_playerId : playerId);
-    return it == m_charParsers.end() ? nullptr : it->second.get();
+    return m_session.Members().GetCharParser(playerId);
 }
 
 void AppFrame::OnMenuPlayerSheet(wxCommandEvent& event)
 {
-    const std::optional<TTID> member = m_playersMenu.MemberOf(event.GetId());
+    const std::optional<TTID> member = m_session.Members().MemberOfEntry(event.GetId());
     if (!member)
         return;
     // The member's sheet page comes with the character sheets' page; until
@@ -124,114 +85,54 @@ void AppFrame::OnMenuPlayerSheet(wxCommandEvent& event)
 void AppFrame::OnListLoginUpdate(NetListEvent& event)
 {
     event.Skip();
-    const int kind = event.GetKind();
-    if (kind == NetListEventDeleted) {
-        const NetMsg* old = event.GetOldItem();
-        if (!old)
-            return;
-        const TTID member = ReadMemberRow(*old).playerId;
-        m_panelPlayers->RemovePlayer(member);
-        m_panelPlayers->Refresh();
-        // A member taken off the list hears the table no longer.
-        if (const std::optional<int32_t> call = m_voiceCalls.Find(member)) {
-            if (VoiceDialer* dialer = Dialer())
-                dialer->HangUp(*call, kLeftReason);
-            m_voiceCalls.Remove(member);
-        }
-        return;
-    }
-    if (kind != NetListEventAdded && kind != NetListEventChanged)
-        return;
-    const NetMsg* item = event.GetNewItem();
-    if (!item)
-        return;
-    const MemberRow row = ReadMemberRow(*item);
-    if (row.playerId == m_playerId)
-        m_ownColour = wxColour(static_cast<unsigned char>(row.colour & 0xFF),
-                               static_cast<unsigned char>((row.colour >> 8) & 0xFF),
-                               static_cast<unsigned char>((row.colour >> 16) & 0xFF), 255);
-    const wxString label = row.Label();
+    m_session.Members().OnListRow(event.GetKind(), event.GetNewItem(), event.GetOldItem());
+}
 
-    if (kind == NetListEventChanged) {
-        if (const std::optional<int> entry = m_playersMenu.EntryOf(row.playerId))
-            m_menuPlayers->SetLabel(*entry, label);
-        if (CharParser* parser = GetCharParser(row.playerId))
-            SetMemberTexts(*parser, row);
-        std::optional<PlayerEntry> updated;
-        {
-            std::unique_lock<std::mutex> lock = m_panelPlayers->LockRows();
-            if (const PlayerEntry* entry = m_panelPlayers->FindPlayer(row.playerId)) {
-                updated = *entry;
-                FillPlayerEntry(*updated, row);
-            }
-        }
-        if (updated)
-            m_panelPlayers->UpdatePlayer(*updated);
-    } else {
-        if (const std::optional<int> entry = m_playersMenu.Insert(row.playerId))
-            m_menuPlayers->Append(*entry, label);
-        else
-            TT_LOG(wxLOG_Warning, kMemberCode, "The players menu is full: %s (%s) has no entry",
-                   label, ttFromUtf8(row.playerId.ToText()));
-        if (!m_charParsers.count(row.playerId)) {
-            auto parser = std::make_unique<CharParser>(row.playerId);
-            SetMemberTexts(*parser, row);
-            if (!GetRulesDirectory().empty())
-                parser->LoadDefinitions(ttJoinPath(GetRulesDirectory(), "char-common.xml"),
-                                        &m_pickLists);
-            m_charParsers.emplace(row.playerId, std::move(parser));
-        }
-        PlayerEntry entry;
-        FillPlayerEntry(entry, row);
-        entry.inserted = NetMsgDt();
-        m_panelPlayers->AddPlayer(entry);
-    }
+void AppFrame::AppendPlayersEntry(int id, const wxString& label)
+{
+    m_menuPlayers->Append(id, label);
+}
 
-    if (!wxGetApp().GetConfig().GetNoAudio())
-        UpdateMemberVoice(row);
+void AppFrame::SetPlayersEntryLabel(int id, const wxString& label)
+{
+    m_menuPlayers->SetLabel(id, label);
+}
 
-    const bool mayControl = m_isReferee || row.playerId == m_playerId;
-    for (const auto& [id, member] : m_playersMenu.Entries())
-        if (member == row.playerId)
-            m_menuPlayers->Enable(id, mayControl);
+void AppFrame::EnablePlayersEntry(int id, bool enabled)
+{
+    m_menuPlayers->Enable(id, enabled);
+}
+
+std::optional<PlayerEntry> AppFrame::FindPlayerRow(const TTID& playerId)
+{
+    std::unique_lock<std::mutex> lock = m_panelPlayers->LockRows();
+    if (const PlayerEntry* entry = m_panelPlayers->FindPlayer(playerId))
+        return *entry;
+    return std::nullopt;
+}
+
+void AppFrame::AddPlayerRow(const PlayerEntry& entry)
+{
+    m_panelPlayers->AddPlayer(entry);
+}
+
+void AppFrame::UpdatePlayerRow(const PlayerEntry& entry)
+{
+    m_panelPlayers->UpdatePlayer(entry);
+}
+
+void AppFrame::RemovePlayerRow(const TTID& playerId)
+{
+    m_panelPlayers->RemovePlayer(playerId);
+    m_panelPlayers->Refresh();
+}
+
+void AppFrame::MembersChanged()
+{
     m_panelChat->UpdateRecipients();
 }
 
-void AppFrame::UpdateMemberVoice(const MemberRow& row)
+bool AppFrame::NoAudio()
 {
-    const bool callExists = m_voiceCalls.Find(row.playerId).has_value();
-    const bool caller = IsVoiceCaller(m_playerId, row.playerId, row.npc);
-    TT_LOG(wxLOG_Message, kMemberCode,
-           "****** Audio Partner Update: %s  NPC (%s)   Active (%s)   InProgress (%s)   "
-           "Initiator (%s)  Registered (%s)",
-           ttFromUtf8(row.playerId.ToText()), TrueFalse(row.npc), TrueFalse(row.active),
-           TrueFalse(callExists), TrueFalse(caller), TrueFalse(row.sipAddress.has_value()));
-    switch (MemberVoiceStepOf(m_playerId, row, callExists, m_voiceDomain)) {
-        case MemberVoiceStep::Call: {
-            wxString name = "Unknown";
-            {
-                std::unique_lock<std::mutex> lock = m_panelPlayers->LockRows();
-                if (const PlayerEntry* entry = m_panelPlayers->FindPlayer(row.playerId))
-                    name = entry->playerName;
-            }
-            TT_LOG(wxLOG_Message, kMemberCode, "Reaching out to %s (%s) for audio connection.",
-                   ttFromUtf8(row.playerId.ToText()), name);
-            const std::string address = row.sipAddress->substr(0, 255);
-            TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA Making call to: %s", ttFromUtf8(address));
-            int status = 0;
-            const std::optional<int32_t> call = Dialer()->Call(address, status);
-            if (!call)
-                TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA call failed: %d", status);
-            else
-                m_voiceCalls.Add(row.playerId, *call);
-            break;
-        }
-        case MemberVoiceStep::HangUp:
-            if (const std::optional<int32_t> call = m_voiceCalls.Find(row.playerId))
-                Dialer()->HangUp(*call, kLeftReason);
-            m_voiceCalls.Remove(row.playerId);
-            break;
-        case MemberVoiceStep::None:
-            break;
-    }
+    return wxGetApp().GetConfig().GetNoAudio();
 }

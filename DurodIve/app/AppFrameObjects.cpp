@@ -1,10 +1,6 @@
-// AppFrame: doodles, pings and object sends. The durodive's fleeting marks go
-// to the game service, which relays them to every client on the broadcast
-// topics; each client draws them on the shown page of that durodive. Object
-// edits and fog masks go to the object and durodive services, whose lists
-// bring them back to every client.
-#include <iterator>
-
+// AppFrame: doodles, pings and object sends, made by the game session's object
+// sender; the frame draws a received doodle or ping on the shown page of its
+// durodive.
 #include <wx/aui/auibook.h>
 #include <wx/debug.h>
 #include <wx/log.h>
@@ -14,10 +10,7 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/ttObject.h"
-#include "DurodIve/session/DurodIveMarks.h"
 #include "TtGameLib/NetEvents.h"
-#include "TtGameLib/NetSender.h"
-#include "TtGameLib/NetTimeouts.h"
 
 AppFrame::DurodIveSenders AppFrame::GameDurodIveSenders()
 {
@@ -32,40 +25,35 @@ AppFrame::DurodIveSenders AppFrame::GameDurodIveSenders()
     return senders;
 }
 
+void AppFrame::SetDurodIveSenders(const DurodIveSenders& senders)
+{
+    GameSenderTable& table = m_session.Senders();
+    table.Set(GameQueue::ObjectAdd, senders.object[0]);
+    table.Set(GameQueue::ObjectUpdate, senders.object[1]);
+    table.Set(GameQueue::ObjectDelete, senders.object[2]);
+    table.Set(GameQueue::Doodle, senders.doodle);
+    table.Set(GameQueue::Ping, senders.ping);
+    table.Set(GameQueue::DurodIveUpdate, senders.durodiveUpdate);
+}
+
 void AppFrame::Send_Object(const ttObject& object, int operation)
 {
-    const bool known = operation >= 0 && operation <= 2;
-    wxASSERT_MSG(known, "oa >= 0 && oa <= 2");
-    // Nothing is encoded without a game to send it to.
-    if (!known || !m_durodiveSenders.object[operation])
-        return;
-    NetMsg message;
-    object.MsgEncode(message);
-    SendObjectMessage(operation, message);
+    m_session.Objects().SendObject(object, operation);
 }
 
 void AppFrame::SendObjectMessage(int operation, const NetMsg& message)
 {
-    if (operation < 0 || operation >= int(std::size(m_durodiveSenders.object)))
-        return;
-    if (NetSenderEvt* sender = m_durodiveSenders.object[operation])
-        sender->Send(message, kRequestTimeoutMs);
+    m_session.Objects().SendMessage(operation, message);
 }
 
 void AppFrame::Send_DurodIveDoodle(const TTID& durodiveId, std::vector<ttPoint>& points)
 {
-    wxLogGeneric(wxLOG_Trace, "Send Doodle, %d pts", static_cast<int>(points.size()));
-    if (NetSenderEvt* sender = m_durodiveSenders.doodle)
-        sender->Send(BuildDoodleMsg(m_playerId, durodiveId, m_ownColour, points),
-                     kRequestTimeoutMs);
-    points.clear();
+    m_session.Objects().SendDoodle(durodiveId, points);
 }
 
 void AppFrame::Send_DurodIvePing(const TTID& durodiveId, const std::vector<ttPoint>& points)
 {
-    if (NetSenderEvt* sender = m_durodiveSenders.ping)
-        sender->Send(BuildPingMsg(m_playerId, durodiveId, m_ownColour, points, NetMsgDt()),
-                     kRequestTimeoutMs);
+    m_session.Objects().SendPing(durodiveId, points);
 }
 
 void AppFrame::Send_DurodIvePing(const TTID& durodiveId, const std::vector<PingMark>& pings)
@@ -84,8 +72,7 @@ void AppFrame::SendObjectUpdate(const NetMsg& update)
 
 void AppFrame::Send_DurodIveMask(const NetMsg& message)
 {
-    if (NetSenderEvt* sender = m_durodiveSenders.durodiveUpdate)
-        sender->Send(message, kRequestTimeoutMs);
+    m_session.Objects().SendMask(message);
 }
 
 void AppFrame::SendObject(const ttObject& object, int operation)
@@ -106,30 +93,28 @@ void AppFrame::SendDoodle(const TTID& durodiveId, const std::vector<ttPoint>& po
 
 void AppFrame::OnNetDurodIveDoodle(NetServerListenerEvent& event)
 {
-    DurodIveMark mark;
-    if (!event.GetMsg() || !ReadDurodIveMark(*event.GetMsg(), mark))
+    const std::optional<DurodIveMark> mark =
+        event.GetMsg() ? m_session.Objects().ReadDoodle(*event.GetMsg()) : std::nullopt;
+    if (!mark)
         return;
-    if (mark.player == m_playerId) {
-        wxLogGeneric(wxLOG_Trace, "DurodIve Doodle to Self Ignored");
-        return;
-    }
-    DurodIveState* window = ShownDurodIveWindow(mark.durodive);
+    DurodIveState* window = ShownDurodIveWindow(mark->durodive);
     if (!window)
         return;
-    window->AddDoodle(mark.points, mark.colour);
-    wxLogGeneric(wxLOG_Trace, "Doodle Received, %d pts", static_cast<int>(mark.points.size()));
+    window->AddDoodle(mark->points, mark->colour);
+    wxLogGeneric(wxLOG_Trace, "Doodle Received, %d pts", static_cast<int>(mark->points.size()));
 }
 
 void AppFrame::OnNetDurodIvePing(NetServerListenerEvent& event)
 {
-    DurodIveMark mark;
-    if (!event.GetMsg() || !ReadDurodIveMark(*event.GetMsg(), mark))
+    const std::optional<DurodIveMark> mark =
+        event.GetMsg() ? ObjectSender::ReadPing(*event.GetMsg()) : std::nullopt;
+    if (!mark)
         return;
-    DurodIveState* window = ShownDurodIveWindow(mark.durodive);
+    DurodIveState* window = ShownDurodIveWindow(mark->durodive);
     if (!window)
         return;
-    for (const ttPoint& point : mark.points)
-        window->AddPing(point, mark.colour);
+    for (const ttPoint& point : mark->points)
+        window->AddPing(point, mark->colour);
 }
 
 DurodIveState* AppFrame::ShownDurodIveWindow(const TTID& durodiveId)

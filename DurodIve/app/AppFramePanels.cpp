@@ -96,7 +96,7 @@ void AppFrame::OnNotebookPageChanged(wxAuiNotebookEvent& event)
         return;
     const int selection = event.GetSelection();
     AppPanelDurodIve* durodive = nullptr;
-    if (selection != wxNOT_FOUND && m_isReferee)
+    if (selection != wxNOT_FOUND && IsReferee())
         durodive = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(size_t(selection)));
     // The campaign page offers no durodive window of its own, so it clears
     // the layout as any other page does.
@@ -163,12 +163,12 @@ void AppFrame::LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry)
         for (const PlayerEntry& player : m_panelPlayers->GetPlayers())
             if (player.active && !player.npc)
                 AppendChatRecipient(choice, player.characterName, player.playerId);
-    SelectChatRecipient(choice, entry, m_chatRecipient);
+    SelectChatRecipient(choice, entry, GetChatRecipient());
 }
 
 void AppFrame::UpdateTitle()
 {
-    SetTitle(m_gameLabel + " (" + m_playerName + ")");
+    SetTitle(GetGameLabel() + " (" + m_session.Identity().playerName + ")");
 }
 
 wxWindow* AppFrame::ShowFloatingPane(const wxString& name, const wxString& caption,

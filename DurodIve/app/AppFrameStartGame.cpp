@@ -36,28 +36,29 @@ constexpr uint32_t kAssetLoadCode = 0xFE08100F;
 
 void AppFrame::SetOwnPlayer(const TTID& id, const wxString& name)
 {
-    m_playerId = id;
-    m_playerName = name;
-    m_isReferee = !m_playerId.IsEmpty() && m_playerId == m_refereeId;
+    m_session.Identity().player = id;
+    m_session.Identity().playerName = name;
 }
 
 PlayerIdentity AppFrame::GetPlayerIdentity() const
 {
     PlayerIdentity player;
-    player.playerId = m_playerId;
-    player.name = m_playerName;
-    player.location = m_playerLocation;
-    player.gamerTag = m_gamerTag;
-    player.voicePassword = m_voicePassword;
+    const GameIdentity& identity = m_session.Identity();
+    player.playerId = identity.player;
+    player.name = identity.playerName;
+    player.location = identity.playerLocation;
+    player.gamerTag = identity.gamerTag;
+    player.voicePassword = identity.voicePassword;
     return player;
 }
 
 void AppFrame::SetPlayerIdentity(const PlayerIdentity& player)
 {
     SetOwnPlayer(player.playerId, player.name);
-    m_playerLocation = player.location;
-    m_gamerTag = player.gamerTag;
-    m_voicePassword = player.voicePassword;
+    GameIdentity& identity = m_session.Identity();
+    identity.playerLocation = player.location;
+    identity.gamerTag = player.gamerTag;
+    identity.voicePassword = player.voicePassword;
 }
 
 bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& ruleSystem,
@@ -65,16 +66,17 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
                          const wxString& inviteCode, const std::string& sessionToken)
 {
     AppDurodIve& app = wxGetApp();
-    m_gameLabel = label;
-    SetGameIdentity(game, m_playerId, referee);
-    m_ruleSystemId = ruleSystem;
-    if (m_isReferee)
-        m_inviteCode = inviteCode;
-    m_chatRecipient = TTID_EVERYONE;
+    GameIdentity& identity = m_session.Identity();
+    identity.gameLabel = label;
+    SetGameIdentity(game, identity.player, referee);
+    identity.ruleSystem = ruleSystem;
+    if (IsReferee())
+        identity.inviteCode = inviteCode;
+    identity.chatRecipient = TTID_EVERYONE;
 
-    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(m_playerId.ToText()),
-                 ttFromUtf8(m_refereeId.ToText()));
-    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(m_gameId.ToText()));
+    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(GetPlayerId().ToText()),
+                 ttFromUtf8(GetRefereeId().ToText()));
+    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(GetGameId().ToText()));
     UpdateTitle();
 
     // Every request of the game carries the lobby's session token.
@@ -100,7 +102,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
 
     AppDirectories& dirs = app.GetConfig().Directories();
     // The cache folder is made of the two ids only when both are plain.
-    const wxString cache = GameCacheDirectory(dirs.user, m_playerId, m_gameId);
+    const wxString cache = GameCacheDirectory(dirs.user, GetPlayerId(), GetGameId());
     dirs.cache = cache;
     if (MakeGameCacheDirectory(cache)) {
         TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
@@ -109,7 +111,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     } else {
         TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);
     }
-    m_transfer.SetOwnPlayer(m_playerId);
+    m_transfer.SetOwnPlayer(GetPlayerId());
 
     const wxString rulesRoot = dirs.install + wxFileName::GetPathSeparator() + "Rules";
     dirs.rules = GameRuleSystemDirectory(rulesRoot, ruleSystem);
@@ -125,32 +127,31 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     TT_LOG(wxLOG_Info, kGameInfoCode, "Asset Directory %s", dirs.asset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Local Asset Directory %s", dirs.localAsset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Campaign Directory %s",
-           app.GetConfig().GetCampaignDirectory(m_gameId));
+           app.GetConfig().GetCampaignDirectory(GetGameId()));
     TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
 
-    // The lists' events arrive at the application object.
-    for (const GameListEntry& entry : GameLists()) {
-        if (NetListEventReceive* list = app.GetGameList(entry.list)) {
-            app.Bind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, list->GetEventId());
-            m_boundReadyIds.push_back(list->GetEventId());
-        }
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_RESOURCES)) {
-        m_boundResourcesId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_DATA_DICTIONARY)) {
-        m_boundDataDictId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this, m_boundDataDictId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_MEMBERS)) {
-        m_boundMembersId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
-    }
-    if (NetListEventReceive* list = app.GetGameList(GAME_LIST_CHAT)) {
-        m_boundChatId = list->GetEventId();
-        app.Bind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
-    }
+    // The lists' events arrive at the application object: every list's
+    // batches count towards readiness, and its items go to its handler.
+    struct ItemHandler
+    {
+        GameList list;
+        void (AppFrame::*handler)(NetListEvent&);
+    };
+    static const ItemHandler kItemHandlers[] = {
+        {GAME_LIST_RESOURCES, &AppFrame::OnListResourceUpdate},
+        {GAME_LIST_DATA_DICTIONARY, &AppFrame::OnListDataDictionaryUpdate},
+        {GAME_LIST_MEMBERS, &AppFrame::OnListLoginUpdate},
+        {GAME_LIST_CHAT, &AppFrame::OnListChatUpdate},
+        {GAME_LIST_DURODIVES, &AppFrame::OnListDurodIveUpdate},
+        {GAME_LIST_HANDOUTS, &AppFrame::OnListHandoutUpdate},
+    };
+    for (const GameListEntry& entry : GameLists())
+        if (NetListEventReceive* list = app.GetGameList(entry.list))
+            m_listSubscriptions.Bind(EVT_NET_LIST_BATCH, list->GetEventId(),
+                                     &AppFrame::OnListReady);
+    for (const ItemHandler& item : kItemHandlers)
+        if (NetListEventReceive* list = app.GetGameList(item.list))
+            m_listSubscriptions.Bind(EVT_NET_LIST_ITEM, list->GetEventId(), item.handler);
     StartDurodIveLists();
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
@@ -159,7 +160,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
 
     if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", true);
         activate->Send(message, kRequestTimeoutMs);
     }
@@ -167,7 +168,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     const bool audio = SetUpVoice();
     if (NetSenderEvt* update = app.GetGameSender(GAME_MEMBER_UPDATE)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("HAS_AUDIO", audio);
         update->Send(message, kRequestTimeoutMs);
     }
@@ -188,13 +189,8 @@ void AppFrame::OnListReady(NetListEvent& event)
 
 bool AppFrame::TestReadyToGo(int listId)
 {
-    if (!m_heardLists.insert(listId).second)
+    if (!m_session.Readiness().Heard(listId))
         return false;
-    TT_LOG(wxLOG_Info, kGameInfoCode, "List %05d heard from, %d of %d", listId,
-           int(m_heardLists.size()), m_expectedGameLists);
-    if (int(m_heardLists.size()) != m_expectedGameLists || m_readyQueued)
-        return false;
-    m_readyQueued = true;
     QueueEvent(new wxCommandEvent(EVT_READY_TO_GO, 0));
     return true;
 }
@@ -212,9 +208,9 @@ void AppFrame::OnListWatchTimer(wxTimerEvent&)
     AppDurodIve& app = wxGetApp();
     for (const GameListEntry& entry : GameLists()) {
         NetListEventReceive* list = app.GetGameList(entry.list);
-        if (list && m_heardLists.count(list->GetEventId()) == 0)
+        if (list && !m_session.Readiness().HasHeard(list->GetEventId()))
             TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
-                   ttFromUtf8(GameListName(m_gameId, entry.list)));
+                   ttFromUtf8(GameListName(GetGameId(), entry.list)));
     }
 }
 
@@ -223,31 +219,15 @@ void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
     wxLogGeneric(wxLOG_Trace, "Sending ping");
     if (NetSenderEvt* ping = wxGetApp().GetGameSender(GAME_PLAYER_PING)) {
         NetMsg message;
-        message.addString("PLAYER_ID", m_playerId.str());
-        message.addString("GAME_ID", m_gameId.str());
+        message.addString("PLAYER_ID", GetPlayerId().str());
+        message.addString("GAME_ID", GetGameId().str());
         ping->Send(message, kRequestTimeoutMs);
     }
 }
 
 void AppFrame::UnbindGameLists()
 {
-    AppDurodIve& app = wxGetApp();
-    for (int id : m_boundReadyIds)
-        app.Unbind(EVT_NET_LIST_BATCH, &AppFrame::OnListReady, this, id);
-    m_boundReadyIds.clear();
-    if (m_boundDataDictId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListDataDictionaryUpdate, this,
-                   m_boundDataDictId);
-    m_boundDataDictId = 0;
-    if (m_boundMembersId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListLoginUpdate, this, m_boundMembersId);
-    if (m_boundChatId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListChatUpdate, this, m_boundChatId);
-    m_boundMembersId = 0;
-    m_boundChatId = 0;
-    if (m_boundResourcesId != 0)
-        app.Unbind(EVT_NET_LIST_ITEM, &AppFrame::OnListResourceUpdate, this, m_boundResourcesId);
-    m_boundResourcesId = 0;
+    m_listSubscriptions.UnbindAll();
     StopDurodIveLists();
 }
 
@@ -266,9 +246,9 @@ void AppFrame::LoadGameAssets()
         TT_LOG(wxLOG_Status, kAssetLoadCode, "Loading local game assets from %s", dirs.localAsset);
         load(dirs.localAsset);
     }
-    if (!m_isReferee)
+    if (!IsReferee())
         return;
-    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(m_gameId);
+    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(GetGameId());
     if (!campaign.empty() && !wxDirExists(campaign))
         wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);
     if (!campaign.empty() && wxDirExists(campaign) && campaign != dirs.asset) {

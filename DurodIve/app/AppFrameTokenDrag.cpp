@@ -7,8 +7,6 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "TtGameLib/NetSender.h"
-#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttText.h"
 
 wxImage AppFrame::GetDragPicture(const TTID& imageId, const wxSize& size)
@@ -24,7 +22,7 @@ AppAssetPtr AppFrame::GetCatalogueAsset(const TTID& assetId)
 
 bool AppFrame::GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row)
 {
-    const std::optional<NetMsg> member = ReplicaRow(m_gameLinks.members, playerId);
+    const std::optional<NetMsg> member = ReplicaRow(m_session.MembersList(), playerId);
     if (!member)
         return false;
     const char* text = nullptr;
@@ -44,6 +42,5 @@ bool AppFrame::IsPlayerToken(const TTID& playerId, const TTID& tokenId)
 
 void AppFrame::SendMemberUpdate(const NetMsg& message)
 {
-    if (NetSenderEvt* sender = m_gameLinks.memberUpdate)
-        sender->Send(message, kRequestTimeoutMs);
+    m_session.Senders().Send(GameQueue::MemberUpdate, message);
 }

@@ -21,10 +21,23 @@
 
 void AppFrame::SetGameIdentity(const TTID& game, const TTID& player, const TTID& referee)
 {
-    m_gameId = game;
-    m_playerId = player;
-    m_refereeId = referee;
-    m_isReferee = !player.IsEmpty() && player == referee;
+    GameIdentity& identity = m_session.Identity();
+    identity.game = game;
+    identity.player = player;
+    identity.referee = referee;
+}
+
+void AppFrame::SetGameLinks(const AppGameLinks& links)
+{
+    GameSenderTable& senders = m_session.Senders();
+    senders.Set(GameQueue::MemberUpdate, links.memberUpdate);
+    senders.Set(GameQueue::Chat, links.chat);
+    senders.Set(GameQueue::CombatStatus, links.combatStatus);
+    senders.Set(GameQueue::DataDictSet, links.dataDictionarySet);
+    senders.Set(GameQueue::DataDictDelete, links.dataDictionaryDelete);
+    senders.Set(GameQueue::DataDictArrayAdd, links.dataDictionaryArrayAdd);
+    senders.Set(GameQueue::DataDictArrayDelete, links.dataDictionaryArrayDelete);
+    m_session.SetLists(links.members, links.dataDictionary);
 }
 
 void AppFrame::SetVoice(std::unique_ptr<AppVoice> voice)
@@ -57,7 +70,7 @@ std::unique_lock<std::mutex> AppFrame::LockPlayers()
 
 PlayerEntry* AppFrame::FindPlayer(const TTID& playerId)
 {
-    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? m_playerId : playerId);
+    return m_panelPlayers->FindPlayer(playerId == TTID_NONE ? GetPlayerId() : playerId);
 }
 
 void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)
@@ -68,16 +81,14 @@ void AppFrame::QueueVoiceEvent(std::unique_ptr<wxEvent> event)
 void AppFrame::OnSipRegistration(wxCommandEvent& event)
 {
     const std::string address = ttToUtf8(event.GetString());
-    NetSenderEvt* sender = m_gameLinks.memberUpdate;
-    if (!sender) {
+    NetMsg message;
+    message.addString("PLAYER_ID", IdFromSipUri(address).str());
+    message.addString("SIP_ADDRESS", address);
+    if (!m_session.Senders().SendDelayed(GameQueue::MemberUpdate, message)) {
         TT_LOG(wxLOG_Info, kVoiceLogCode, "No game to announce the voice address %s to",
                event.GetString());
         return;
     }
-    NetMsg message;
-    message.addString("PLAYER_ID", IdFromSipUri(address).str());
-    message.addString("SIP_ADDRESS", address);
-    sender->SendDelayed(message);
     // Members whose addresses came before this client's voice was up are
     // called now; a row changed later is handled as it comes.
     std::vector<MemberRow> members;
@@ -87,8 +98,8 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
             members.push_back(ReadMemberRow(row));
     }
     for (const MemberRow& row : members)
-        if (row.playerId != m_playerId)
-            UpdateMemberVoice(row);
+        if (row.playerId != GetPlayerId())
+            m_session.Members().UpdateVoice(row);
 }
 
 bool AppFrame::SetUpVoice()
@@ -98,9 +109,9 @@ bool AppFrame::SetUpVoice()
     if (config.GetNoAudio() || domain.empty())
         return false;
     // The lobby's per-player credential; the deployment's only without one.
-    const std::string password = !m_voicePassword.empty()
-                                     ? m_voicePassword
-                                     : ttToUtf8(config.ReadProtected("voice-password"));
+    const std::string& voicePassword = m_session.Identity().voicePassword;
+    const std::string password =
+        !voicePassword.empty() ? voicePassword : ttToUtf8(config.ReadProtected("voice-password"));
     voice::EngineConfig engineConfig;
     engineConfig.rtpPort = config.Options().rtpPort;
     try {
@@ -122,9 +133,9 @@ bool AppFrame::SetUpVoice()
     TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA started");
 
     voice::AccountConfig account;
-    account.uri = ("sip:" + m_playerId.str() + "@" + domain).substr(0, 255);
+    account.uri = ("sip:" + GetPlayerId().str() + "@" + domain).substr(0, 255);
     account.registrar = ("sip:" + domain).substr(0, 255);
-    account.authUser = m_playerId.str();
+    account.authUser = GetPlayerId().str();
     account.password = password;
     const voice::VoiceStatus added = engine.setAccount(account);
     if (added == voice::VoiceStatus::Ok)

@@ -43,7 +43,10 @@ struct AppFrameTestAccess
     static wxTimer& SpareTimer(AppFrame& f) { return f.m_spareTimer; }
     static wxTimer& UploadTimer(AppFrame& f) { return f.m_uploadTimer; }
     static wxTimer& DownloadTimer(AppFrame& f) { return f.m_downloadTimer; }
-    static wxTimer* DataDictTimer(AppFrame& f) { return f.m_dataDictTimer.get(); }
+    static wxTimer* DataDictTimer(AppFrame& f) { return &f.m_dataDictTimer; }
 
-    static const AppDataDictBatch& DataDictBatch(const AppFrame& f) { return f.m_dataDict; }
+    static const AppDataDictBatch& DataDictBatch(const AppFrame& f)
+    {
+        return f.m_session.DataDict().Pending();
+    }
 };

@@ -1,0 +1,307 @@
+// The members against a recording view and dialer: the menu entries, panel
+// rows and evaluators of inserted, changed and deleted rows, the own colour,
+// who is called and hung up, a failed call tried again, the settings that
+// keep calls off, and the menu's limit with the referee's rights.
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DurodIve/rules/PickListStore.h"
+#include "DurodIve/session/GameMembers.h"
+#include "TtGameLib/NetList.h"
+#include "TtGameLib/NetMsg.h"
+
+namespace {
+
+const TTID kOwn("mmmmmmmmmmmmmmmmmmm5");
+const TTID kLower("aaaaaaaaaaaaaaaaaaa1");   // we call it
+const TTID kHigher("zzzzzzzzzzzzzzzzzzz9");  // it calls us
+const TTID kNpc("aaaaaaaaaaaaaaaaaaa0");
+const TTID kPlanter("bbbbbbbbbbbbbbbbbbb2");
+const std::string kDomain = "voice.test";
+
+std::string AddressOf(const TTID& id)
+{
+    return "sip:" + id.str() + "@" + kDomain;
+}
+
+class RecordingDialer : public VoiceDialer
+{
+  public:
+    std::optional<int32_t> Call(const std::string& address, int& status) override
+    {
+        calls.push_back(address);
+        if (failNext) {
+            failNext = false;
+            status = 7;
+            return std::nullopt;
+        }
+        return nextId++;
+    }
+    void HangUp(int32_t callId, const std::string& reason) override
+    {
+        hangUps.push_back(std::to_string(callId) + " " + reason);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> hangUps;
+    int32_t nextId = 100;
+    bool failNext = false;
+};
+
+// The menu and panel as plain maps; the engine's dialer is a recorder that
+// the tests expect never to be asked while their own dialer is set.
+class RecordingView : public MembersView
+{
+  public:
+    struct Entry
+    {
+        wxString label;
+        bool enabled = true;
+    };
+    void AppendPlayersEntry(int id, const wxString& label) override { entries[id].label = label; }
+    void SetPlayersEntryLabel(int id, const wxString& label) override
+    {
+        entries.at(id).label = label;
+    }
+    void EnablePlayersEntry(int id, bool enabled) override { entries.at(id).enabled = enabled; }
+    std::optional<PlayerEntry> FindPlayerRow(const TTID& playerId) override
+    {
+        const auto it = rows.find(playerId);
+        return it == rows.end() ? std::nullopt : std::optional<PlayerEntry>(it->second);
+    }
+    void AddPlayerRow(const PlayerEntry& entry) override { rows[entry.playerId] = entry; }
+    void UpdatePlayerRow(const PlayerEntry& entry) override { rows.at(entry.playerId) = entry; }
+    void RemovePlayerRow(const TTID& playerId) override { rows.erase(playerId); }
+    void MembersChanged() override { ++recipientUpdates; }
+    bool NoAudio() override { return noAudio; }
+    wxString RulesDirectory() override { return wxString(); }
+    VoiceDialer& EngineDialer() override { return engine; }
+
+    std::map<int, Entry> entries;
+    std::map<TTID, PlayerEntry> rows;
+    int recipientUpdates = 0;
+    bool noAudio = false;
+    RecordingDialer engine;
+};
+
+struct Member
+{
+    TTID id;
+    bool active = true;
+    bool npc = false;
+    const char* character = "Unknown";
+    const char* address = nullptr;  // "SIP_ADDRESS"; null: none
+    uint32_t colour = 0;
+};
+
+NetMsg RowOf(const Member& m)
+{
+    NetMsg row;
+    row.addString("PLAYER_ID", m.id.str());
+    row.addBool("ACTIVE", m.active);
+    row.addBool("NPC_FLAG", m.npc);
+    row.addString("PLAYER_NAME", "P-" + m.id.str().substr(0, 1));
+    row.addString("CHARACTER_NAME", m.character);
+    row.addU32("COLOUR", m.colour);
+    if (m.address)
+        row.addString("SIP_ADDRESS", m.address);
+    return row;
+}
+
+class GameMembersTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { Join(kOwn, false); }
+    void Join(const TTID& own, bool referee)
+    {
+        identity_.player = own;
+        identity_.referee = referee ? own : TTID("rrrrrrrrrrrrrrrrrrr3");
+        members_.SetVoiceDomain(kDomain);
+        auto dialer = std::make_unique<RecordingDialer>();
+        dialer_ = dialer.get();
+        members_.SetDialer(std::move(dialer));
+    }
+    void Row(int kind, const Member& m)
+    {
+        const NetMsg row = RowOf(m);
+        members_.OnListRow(kind, kind == NetListEventDeleted ? nullptr : &row,
+                           kind == NetListEventAdded ? nullptr : &row);
+    }
+
+    RecordingView view_;
+    PickListStore pickLists_;
+    GameIdentity identity_;
+    GameMembers members_{view_, pickLists_, identity_};
+    RecordingDialer* dialer_ = nullptr;
+};
+
+TEST_F(GameMembersTest, RowsDriveEntriesPanelRowsEvaluatorsAndCalls)
+{
+    using Calls = std::map<TTID, int32_t>;
+    const std::string lower = AddressOf(kLower);
+    struct Step
+    {
+        const char* name;
+        int kind;
+        Member member;
+        std::vector<std::string> calls;    // every call placed so far
+        std::vector<std::string> hangUps;  // every hang-up so far
+        Calls map;
+    } steps[] = {
+        {"own row: colour and no call",
+         NetListEventAdded,
+         {kOwn, true, false, "Grim", "sip:mmmmmmmmmmmmmmmmmmm5@voice.test", 0x00302010},
+         {},
+         {},
+         {}},
+        {"lower member without an address",
+         NetListEventAdded,
+         {kLower, true, false, "Lia"},
+         {},
+         {},
+         {}},
+        {"its address arrives: we call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia", lower.c_str()},
+         {lower},
+         {},
+         {{kLower, 100}}},
+        {"a further change: no second call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia the Bold", lower.c_str()},
+         {lower},
+         {},
+         {{kLower, 100}}},
+        {"it leaves: we hang up",
+         NetListEventChanged,
+         {kLower, false, false, "Lia the Bold", lower.c_str()},
+         {lower},
+         {"100 You left!"},
+         {}},
+        {"it comes back: a new call",
+         NetListEventChanged,
+         {kLower, true, false, "Lia the Bold", lower.c_str()},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"an NPC is never called",
+         NetListEventAdded,
+         {kNpc, true, true, "Goblin", "sip:aaaaaaaaaaaaaaaaaaa0@voice.test"},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a greater id calls us",
+         NetListEventAdded,
+         {kHigher, true, false, "Zed", "sip:zzzzzzzzzzzzzzzzzzz9@voice.test"},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a row holding another's address",
+         NetListEventAdded,
+         {kPlanter, true, false, "Bo", lower.c_str()},
+         {lower, lower},
+         {"100 You left!"},
+         {{kLower, 101}}},
+        {"a deleted member is hung up",
+         NetListEventDeleted,
+         {kLower},
+         {lower, lower},
+         {"100 You left!", "101 You left!"},
+         {}},
+        {"inserted again: a further entry",
+         NetListEventAdded,
+         {kLower, true, false, "Lia", lower.c_str()},
+         {lower, lower, lower},
+         {"100 You left!", "101 You left!"},
+         {{kLower, 102}}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Row(s.kind, s.member);
+        EXPECT_EQ(s.calls, dialer_->calls);
+        EXPECT_EQ(s.hangUps, dialer_->hangUps);
+        EXPECT_EQ(s.map, members_.Calls().GetAll());
+    }
+    EXPECT_TRUE(view_.engine.calls.empty());
+
+    EXPECT_EQ(wxColour(0x10, 0x20, 0x30, 255), members_.OwnColour());
+    // Entries in insert order; the first entry of a member is the one that
+    // changes, and only the own entry is enabled for a player.
+    const std::map<int, std::pair<const char*, bool>> entries = {
+        {6565, {"Grim (P-m)", true}},    {6566, {"Lia the Bold (P-a)", false}},
+        {6567, {"Goblin (P-a)", false}}, {6568, {"Zed (P-z)", false}},
+        {6569, {"Bo (P-b)", false}},     {6570, {"Lia (P-a)", false}},
+    };
+    ASSERT_EQ(entries.size(), view_.entries.size());
+    for (const auto& [id, entry] : entries) {
+        EXPECT_EQ(entry.first, view_.entries.at(id).label) << id;
+        EXPECT_EQ(entry.second, view_.entries.at(id).enabled) << id;
+    }
+    EXPECT_EQ(kLower, members_.MemberOfEntry(6570));
+    EXPECT_FALSE(members_.MemberOfEntry(6571));
+    EXPECT_EQ(5u, view_.rows.size());
+    EXPECT_EQ(wxString("Lia"), view_.rows.at(kLower).characterName);
+    EXPECT_EQ(TTID_NONE, view_.rows.at(kLower).tokenId);
+    ASSERT_NE(nullptr, members_.GetCharParser(kLower));
+    EXPECT_EQ(wxString("Lia the Bold"),
+              members_.GetCharParser(kLower)->GetTextVariable("character_name", ""))
+        << "the evaluator of the first insert stays and follows the changes";
+    EXPECT_EQ(members_.GetCharParser(kOwn), members_.GetCharParser(TTID()));
+    EXPECT_EQ(nullptr, members_.GetCharParser(TTID("nobody00000000000000")));
+    EXPECT_EQ(10, view_.recipientUpdates)
+        << "each insert and change refills the recipients, a delete does not";
+}
+
+TEST_F(GameMembersTest, AFailedCallIsTriedAgainAndNoAudioOrNoDomainPlacesNone)
+{
+    const std::string lower = AddressOf(kLower);
+    dialer_->failNext = true;
+    Row(NetListEventAdded, {kLower, true, false, "Lia", lower.c_str()});
+    EXPECT_EQ(1u, dialer_->calls.size());
+    EXPECT_TRUE(members_.Calls().GetAll().empty());
+    Row(NetListEventChanged, {kLower, true, false, "Lia", lower.c_str()});
+    EXPECT_EQ(2u, dialer_->calls.size());
+    EXPECT_EQ(100, members_.Calls().Find(kLower));
+
+    // With "no-audio" the rows change no call, not even a leave.
+    view_.noAudio = true;
+    Row(NetListEventChanged, {kLower, false, false, "Lia", lower.c_str()});
+    EXPECT_TRUE(dialer_->hangUps.empty());
+    EXPECT_EQ(100, members_.Calls().Find(kLower));
+    view_.noAudio = false;
+
+    // Without a voice domain no address is the member's own.
+    members_.SetVoiceDomain("");
+    Row(NetListEventAdded, {TTID("aaaaaaaaaaaaaaaaaaa2"), true, false, "Ann",
+                            AddressOf(TTID("aaaaaaaaaaaaaaaaaaa2")).c_str()});
+    EXPECT_EQ(2u, dialer_->calls.size());
+
+    // Without a dialer of its own the engine's is asked.
+    members_.SetDialer(nullptr);
+    members_.SetVoiceDomain(kDomain);
+    Row(NetListEventChanged, {kLower, false, false, "Lia", lower.c_str()});
+    EXPECT_EQ(std::vector<std::string>{"100 You left!"}, view_.engine.hangUps);
+}
+
+TEST_F(GameMembersTest, TheRefereeMayOpenEverySheetAndTheMenuStopsAt101Entries)
+{
+    Join(TTID("rrrrrrrrrrrrrrrrrrr3"), true);
+    for (int n = 0; n < 102; ++n) {
+        char id[32];
+        std::snprintf(id, sizeof id, "npc%017d", n);
+        Row(NetListEventAdded, {TTID(id), true, true, "Orc"});
+    }
+    ASSERT_EQ(101u, view_.entries.size());
+    EXPECT_EQ(6565, view_.entries.begin()->first);
+    EXPECT_EQ(6665, view_.entries.rbegin()->first);
+    for (const auto& [id, entry] : view_.entries)
+        EXPECT_TRUE(entry.enabled) << id;
+    EXPECT_EQ(102u, view_.rows.size()) << "the 102nd member has a panel row all the same";
+}
+
+}  // namespace
