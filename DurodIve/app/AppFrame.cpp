@@ -194,11 +194,11 @@ void AppFrame::AttachGameMenus()
     for (const AppMenuLayout& layout : AppFrameMenuLayout()) {
         wxMenu* menu = MenuOf(layout.menu);
         const bool offered = layout.offer == AppMenuOffer::GameStart ||
-                             (layout.offer == AppMenuOffer::RefereeGameStart && m_isReferee);
+                             (layout.offer == AppMenuOffer::RefereeGameStart && IsReferee());
         if (offered && !menu->GetMenuBar())
             m_menuBar->Append(menu, wxString::FromUTF8(layout.title));
     }
-    if (m_isReferee)
+    if (IsReferee())
         AddRefereeTools();
     UpdateCommands();
     m_mgr.Update();

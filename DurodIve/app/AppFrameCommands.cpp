@@ -83,7 +83,7 @@ void AppFrame::BindCommands()
 AppCommandState AppFrame::CommandState()
 {
     AppCommandState state;
-    state.referee = m_isReferee;
+    state.referee = IsReferee();
     state.durodivePage = GetAppPanel(APP_PANEL_DURODIVE) != nullptr;
     state.charSheetPage = GetAppPanel(APP_PANEL_CHAR_SHEET) != nullptr;
     state.instantDurodIves = bool(m_instantDurodIveChooser);

@@ -229,13 +229,13 @@ DataDictListChange DataDictionary::ReadListChange(int kind, const NetMsg* newRow
     if (!row || kind == NetListEventDeleted)
         return change;
     int32_t treatAs = 0;
-    row->getI32("TREAT_AS", treatAs);
+    (void)row->getI32("TREAT_AS", treatAs);
     const char* player = nullptr;
     const char* variable = "Unknown";
     const char* value = "Unknown";
-    row->getString("PLAYER_ID", player);
-    row->getString("VARIABLE", variable);
-    row->getString("VALUE", value);
+    (void)row->getString("PLAYER_ID", player);
+    (void)row->getString("VARIABLE", variable);
+    (void)row->getString("VALUE", value);
     if (player && TTID(player) == TTID_GAME)
         change.setting =
             DataDictListChange::Setting{treatAs, ttFromUtf8(variable), ttFromUtf8(value), kind};
@@ -244,7 +244,7 @@ DataDictListChange DataDictionary::ReadListChange(int kind, const NetMsg* newRow
         ttScanInt(value) == 2) {
         const char* oldValue = "-1";
         if (oldRow)
-            oldRow->getString("VALUE", oldValue);
+            (void)oldRow->getString("VALUE", oldValue);
         if (ttScanInt(oldValue) == 1) {
             TT_LOG(wxLOG_Info, kCombatLogCode,
                    "Starting Combat by automatically advancing current player");

@@ -19,7 +19,7 @@ const TTID kThird("Player00000000000003");
 int32_t Code(const NetMsg& row)
 {
     int32_t code = -1;
-    row.getI32("CONTENT_CODE", code);
+    (void)row.getI32("CONTENT_CODE", code);
     return code;
 }
 

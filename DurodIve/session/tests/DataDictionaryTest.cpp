@@ -46,7 +46,7 @@ std::vector<NetMsg> SetsOf(const NetMsg& batch)
 int32_t Int(const NetMsg& message, const char* field)
 {
     int32_t value = -999;
-    message.getI32(field, value);
+    (void)message.getI32(field, value);
     return value;
 }
 
