@@ -1064,7 +1064,10 @@ class AppFrame : public wxFrame,
     wxImage GetDragPicture(const TTID& imageId, const wxSize& size) override;
     AppAssetPtr GetCatalogueAsset(const TTID& assetId) override;
     // The referee and the owner.
-    bool CanControl(const TTID& owner) const override { return IsReferee() || owner == GetPlayerId(); }
+    bool CanControl(const TTID& owner) const override
+    {
+        return IsReferee() || owner == GetPlayerId();
+    }
     // The members list replica's row of the player.
     bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
     // Whether that row names the token as the player's.
