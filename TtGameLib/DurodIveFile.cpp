@@ -6,6 +6,7 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttScan.h"

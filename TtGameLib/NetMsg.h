@@ -10,9 +10,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <iosfwd>
 #include <map>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>

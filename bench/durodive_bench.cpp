@@ -23,6 +23,7 @@
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "TtGameLib/TTIDGenerator.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ObjectToken.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"

@@ -12,6 +12,7 @@
 #include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIve/rules/CharParser.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/ttLogger.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/AttributeMap.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
 

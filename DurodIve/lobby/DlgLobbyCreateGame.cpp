@@ -17,6 +17,7 @@
 #include "DurodIve/lobby/LobbyHost.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/ttConstants.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttPath.h"

@@ -6,6 +6,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttConstants.h"
 #include "TtGameLib/ttScan.h"

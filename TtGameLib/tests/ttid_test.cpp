@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/ttRandom.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "DurodIve/lobby/LobbyRuleSystem.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "TtGameLib/ttText.h"
 
