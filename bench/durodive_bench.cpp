@@ -36,22 +36,10 @@ constexpr int kTokens = 50;
 // A frame's worth of services: one record, its map, token pictures and
 // condition icons made once and kept, as the frame's caches keep them; no
 // game, chat, assets or combat behind them.
-class BenchHost : public DurodIveFrameLink,
-                  public DurodIvePlayer,
-                  public DurodIveDisplay,
-                  public DurodIveImages,
-                  public DurodIveAssets,
-                  public DurodIveSends,
-                  public DurodIveSelection,
-                  public DurodIveChat,
-                  public DurodIveNotes,
-                  public DurodIveConditions
+class BenchHost : public DurodIveHostRoles
 {
   public:
-    operator DurodIveHost()
-    {
-        return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, nullptr};
-    }
+    operator DurodIveHost() { return Roles(nullptr); }
 
     DurodIveParameters* FindDurodIveParameters(const TTID& id) override
     {

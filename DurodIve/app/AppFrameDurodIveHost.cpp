@@ -16,7 +16,7 @@
 
 DurodIveHost AppFrame::DurodIveRoles()
 {
-    return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, nullptr};
+    return Roles(nullptr);
 }
 
 wxEvtHandler& AppFrame::GetBroadcastSource()

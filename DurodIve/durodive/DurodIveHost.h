@@ -289,3 +289,24 @@ struct DurodIveHost
     DurodIveConditions& conditions;
     DurodIveInitiative* initiative;
 };
+
+// A host that answers every role but initiative itself (the main frame, and
+// the test and benchmark hosts); Roles bundles them with the initiative role
+// given, or none.
+class DurodIveHostRoles : public DurodIveFrameLink,
+                          public DurodIvePlayer,
+                          public DurodIveDisplay,
+                          public DurodIveImages,
+                          public DurodIveAssets,
+                          public DurodIveSends,
+                          public DurodIveSelection,
+                          public DurodIveChat,
+                          public DurodIveNotes,
+                          public DurodIveConditions
+{
+  public:
+    DurodIveHost Roles(DurodIveInitiative* initiative)
+    {
+        return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, initiative};
+    }
+};

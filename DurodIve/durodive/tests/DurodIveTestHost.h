@@ -49,33 +49,10 @@ class EventRecorder : public wxEvtHandler
     std::vector<std::unique_ptr<wxEvent>> events;
 };
 
-class TestHost : public DurodIveFrameLink,
-                 public DurodIvePlayer,
-                 public DurodIveDisplay,
-                 public DurodIveImages,
-                 public DurodIveAssets,
-                 public DurodIveSends,
-                 public DurodIveSelection,
-                 public DurodIveChat,
-                 public DurodIveNotes,
-                 public DurodIveConditions,
-                 public DurodIveInitiative
+class TestHost : public DurodIveHostRoles, public DurodIveInitiative
 {
   public:
-    operator DurodIveHost()
-    {
-        return {*this,
-                *this,
-                *this,
-                *this,
-                *this,
-                *this,
-                *this,
-                *this,
-                *this,
-                *this,
-                withInitiative ? this : nullptr};
-    }
+    operator DurodIveHost() { return Roles(withInitiative ? this : nullptr); }
 
     DurodIveParameters* FindDurodIveParameters(const TTID& id) override
     {
