@@ -29,6 +29,7 @@
 #include "DurodIve/app/AppUpdater.h"
 #include "DurodIve/lobby/LobbyHost.h"
 #include "DurodIve/session/GameNetwork.h"
+#include "DurodIve/session/GameNetworkLink.h"
 #include "TtGameLib/NetServer.h"
 
 class AppFrame;
@@ -75,7 +76,11 @@ wxDECLARE_EVENT(EVT_APP_POST_CREATE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_SHOW_LOBBY, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
-class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServer, public LobbyHost
+class AppDurodIve : public wxApp,
+                    public cms::ExceptionListener,
+                    public NetServer,
+                    public LobbyHost,
+                    public GameNetworkLink
 {
   public:
     // Sets up the transfer library's process-wide state (released last, by
@@ -207,12 +212,15 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
     // the reason, which reason gets when given) or the game id names no
     // destination. REQUIRES: no game network is open.
     bool StartGameNetwork(const std::string& connection, std::string* reason = nullptr);
+    // SetSessionToken, then StartGameNetwork.
+    bool OpenGameNetwork(const std::string& connection, const std::string& sessionToken,
+                         std::string& reason) override;
     // Stops and deletes the six list receivers (senders, listeners and the
     // connection stay); always true, also when there are none.
-    bool StopGameNetwork();
+    bool StopGameNetwork() override;
     // Deletes every game endpoint, then removes the exception listener from
     // the game connection, stops, closes and deletes it; nothing without one.
-    void CloseGameNetwork();
+    void CloseGameNetwork() override;
     // A request sender of the game manager whose events reach handler on the
     // main frame (when given, on a queue, and while the frame exists).
     NetSenderEvt* CreateSender(const std::string& name, FrameReplyHandler handler, bool topic);
@@ -222,17 +230,17 @@ class AppDurodIve : public wxApp, public cms::ExceptionListener, public NetServe
                                    bool topic);
 
     // The game connection; null while no game network is open.
-    cms::Connection* GetGameConnection() const { return m_gameConnection.get(); }
+    cms::Connection* GetGameConnection() const override { return m_gameConnection.get(); }
     // The request sender of an endpoint; null for a plain sender or a
     // listener, and while no game network is open.
-    NetSenderEvt* GetGameSender(GameEndpoint endpoint) const;
+    NetSenderEvt* GetGameSender(GameEndpoint endpoint) const override;
     // The plain sender of an endpoint ("LOBBY.SERVICE.GAME.UPDATE",
     // "LOBBY.SERVICE.PLAYER.LOGOFF"); null otherwise.
-    NetSender* GetGamePlainSender(GameEndpoint endpoint) const;
+    NetSender* GetGamePlainSender(GameEndpoint endpoint) const override;
     // The broadcast listener of an endpoint; null otherwise.
     NetListenerEvt* GetGameListener(GameEndpoint endpoint) const;
     // A list receiver; null while the lists are not running.
-    NetListEventReceive* GetGameList(GameList list) const;
+    NetListEventReceive* GetGameList(GameList list) const override;
 
   private:
     void CreateDirectories();

@@ -136,6 +136,13 @@ NetListenerEvt* AppDurodIve::CreateListener(const std::string& name, FrameMessag
     return listener;
 }
 
+bool AppDurodIve::OpenGameNetwork(const std::string& connection, const std::string& sessionToken,
+                                  std::string& reason)
+{
+    SetSessionToken(sessionToken);
+    return StartGameNetwork(connection, &reason);
+}
+
 bool AppDurodIve::StartGameNetwork(const std::string& connection, std::string* reason)
 {
     const std::string logged = GameConnectionForLog(connection);

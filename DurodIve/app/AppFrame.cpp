@@ -52,6 +52,8 @@ wxAuiPaneInfo SidePane(const char* name, const char* caption)
 AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                    const wxSize& size, long style, const wxString& name)
     : wxFrame(parent, id, title, pos, size, style, name),
+      m_network(wxGetApp()),
+      m_config(wxGetApp().GetConfig()),
       m_mgr(nullptr, wxAUI_MGR_DEFAULT),
       m_resourceStore(wxString())
 {
@@ -299,8 +301,7 @@ void AppFrame::BindGameEvents()
 
 void AppFrame::LoadLobbyIcons()
 {
-    const wxString directory =
-        ttJoinPath(wxGetApp().GetConfig().Directories().install, "Rules", "Icons");
+    const wxString directory = ttJoinPath(m_config.Directories().install, "Rules", "Icons");
     TT_LOG(wxLOG_Info, 0xFE061015, "Attempting to load lobby images from %s", directory);
     // The ruleset icons must be catalogued before any game, for the lobby's
     // icon chooser; a missing folder leaves the store empty.

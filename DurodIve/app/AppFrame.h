@@ -40,6 +40,7 @@
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/GameNetworkLink.h"
 #include "DurodIve/session/GameSession.h"
 #include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PageMenuIds.h"
@@ -54,6 +55,7 @@
 namespace cms {
 class Connection;
 }
+class AppConfig;
 class AppPanelChat;
 class AppPanelDurodIve;
 class AppVoice;
@@ -628,7 +630,7 @@ class AppFrame : public wxFrame,
     };
     void SetDurodIveSenders(const DurodIveSenders& senders);
     // The running game's senders of these (all null without a game network).
-    static DurodIveSenders GameDurodIveSenders();
+    DurodIveSenders GameDurodIveSenders() const;
     // Sends the object's own message on the object service of the
     // operation (0 add, 1 update, 2 delete, 7000 ms); another operation is
     // reported ("oa >= 0 && oa <= 2") and nothing is sent.
@@ -704,6 +706,11 @@ class AppFrame : public wxFrame,
     void AddGaugeRange(uint64_t bytes) override;
     void AddGaugeValue(uint64_t bytes) override;
     void ShowGauge();
+
+    // The game's broker connection and the settings, both the application
+    // object's, handed to the frame's parts by reference.
+    GameNetworkLink& m_network;
+    AppConfig& m_config;
 
     bool m_closing = false;
     wxAuiManager m_mgr;

@@ -36,7 +36,7 @@ void AppFrame::ChatCommand(const wxString& text)
         case ChatCommandKind::ListDump: {
             if (!command.list)
                 return;
-            NetListEventReceive* list = wxGetApp().GetGameList(*command.list);
+            NetListEventReceive* list = m_network.GetGameList(*command.list);
             if (!list)
                 return;
             std::lock_guard<NetList> held(*list);
@@ -117,8 +117,7 @@ bool AppFrame::ChatDiceRoll(const wxString& expression, const TTID& playerId)
         return true;
     }
     const wxString line = wxString::Format("%s has rolled <b>%d</b> (%s)", *name, total, textForm);
-    const int visibility =
-        IsReferee() ? wxGetApp().GetConfig().Options().gmAttackDiceVisibility : 1;
+    const int visibility = IsReferee() ? m_config.Options().gmAttackDiceVisibility : 1;
     if (visibility != 0 && visibility != 2) {
         SendChatText(line, GetPlayerId(), dice, TTID(), TTID());
         return true;

@@ -62,7 +62,7 @@ const wxImage* AppFrame::GetLoadingImage()
 
 DurodIveDisplayOptions AppFrame::GetDisplayOptions()
 {
-    const AppOptions& options = wxGetApp().GetConfig().Options();
+    const AppOptions& options = m_config.Options();
     DurodIveDisplayOptions display;
     display.chatOverBoard = options.chatOverGameBoard;
     display.chatOverBoardLines = options.chatOverGameBoardLines;

@@ -44,6 +44,6 @@ void AppFrame::DoMenuChooseCondition(int menuId)
     if (!remove && !icon->Replaces.empty())
         message.addString("REPLACES_LIST", icon->Replaces.utf8_string());
     if (NetSenderEvt* sender =
-            wxGetApp().GetGameSender(remove ? GAME_CONDITION_DELETE : GAME_CONDITION_ADD))
+            m_network.GetGameSender(remove ? GAME_CONDITION_DELETE : GAME_CONDITION_ADD))
         sender->Send(message, kRequestTimeoutMs);
 }

@@ -48,15 +48,14 @@ ListChange ChangeOf(int kind)
 
 void AppFrame::StartDurodIveLists()
 {
-    AppDurodIve& app = wxGetApp();
     DurodIveLinks links;
-    links.add = app.GetGameSender(GAME_DURODIVE_ADD);
-    links.remove = app.GetGameSender(GAME_DURODIVE_DELETE);
-    links.startDynamic = app.GetGameSender(GAME_NETLIST_START_DYNAMIC);
-    links.listDelete = app.GetGameSender(GAME_NETLIST_DELETE);
-    links.durodives = app.GetGameList(GAME_LIST_DURODIVES);
-    links.handouts = app.GetGameList(GAME_LIST_HANDOUTS);
-    links.connection = app.GetGameConnection();
+    links.add = m_network.GetGameSender(GAME_DURODIVE_ADD);
+    links.remove = m_network.GetGameSender(GAME_DURODIVE_DELETE);
+    links.startDynamic = m_network.GetGameSender(GAME_NETLIST_START_DYNAMIC);
+    links.listDelete = m_network.GetGameSender(GAME_NETLIST_DELETE);
+    links.durodives = m_network.GetGameList(GAME_LIST_DURODIVES);
+    links.handouts = m_network.GetGameList(GAME_LIST_HANDOUTS);
+    links.connection = m_network.GetGameConnection();
     m_durodiveLinks = links;
 }
 
@@ -242,7 +241,7 @@ void AppFrame::DoUnloadDurodIve(const TTID& id)
         return;
 
     if (dialog.SaveCopy()) {
-        wxString folder = wxGetApp().GetConfig().GetCampaignDirectory(GetGameId());
+        wxString folder = m_config.GetCampaignDirectory(GetGameId());
         if (folder.empty())
             folder = GetUserDirectory();
         const wxString path = wxFileName(folder, kUnloadCopyName).GetFullPath();

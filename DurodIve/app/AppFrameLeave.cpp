@@ -20,8 +20,7 @@ constexpr int kShutdownDelayMs = 2500;
 void AppFrame::OnClose(wxCloseEvent& event)
 {
     m_closing = true;
-    AppDurodIve& app = wxGetApp();
-    if (!app.GetGameConnection()) {
+    if (!m_network.GetGameConnection()) {
         event.Skip();
         return;
     }
@@ -30,7 +29,7 @@ void AppFrame::OnClose(wxCloseEvent& event)
 
     Hide();
     m_listWatchTimer.Stop();
-    app.StopGameNetwork();
+    m_network.StopGameNetwork();
     // The receivers are gone: the replica links with them.
     m_session.SetLists(nullptr, nullptr);
     UnbindGameLists();
@@ -46,13 +45,13 @@ void AppFrame::OnClose(wxCloseEvent& event)
     m_dataDictTimer.Stop();
     m_session.DataDict().Flush();
 
-    if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
+    if (NetSenderEvt* activate = m_network.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
         message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", false);
         activate->Send(message, kRequestTimeoutMs);
     }
-    if (NetSender* logoff = app.GetGamePlainSender(GAME_PLAYER_LOGOFF)) {
+    if (NetSender* logoff = m_network.GetGamePlainSender(GAME_PLAYER_LOGOFF)) {
         NetMsg message;
         message.addString("PLAYER_ID", GetPlayerId().str());
         message.addString("GAME_ID", GetGameId().str());
@@ -83,7 +82,7 @@ void AppFrame::RunShutdown()
     m_dataDictTimer.Stop();
     SetGameLinks(AppGameLinks());
     m_session.Senders().Clear();
-    wxGetApp().CloseGameNetwork();
+    m_network.CloseGameNetwork();
     m_ruleSet.Clear();
     m_tokenImages.Clear();
     m_tokenBitmaps.Clear();

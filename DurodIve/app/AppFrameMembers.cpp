@@ -134,5 +134,5 @@ void AppFrame::MembersChanged()
 
 bool AppFrame::NoAudio()
 {
-    return wxGetApp().GetConfig().GetNoAudio();
+    return m_config.GetNoAudio();
 }

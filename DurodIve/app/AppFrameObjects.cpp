@@ -12,16 +12,15 @@
 #include "DurodIve/durodive/ttObject.h"
 #include "TtGameLib/NetEvents.h"
 
-AppFrame::DurodIveSenders AppFrame::GameDurodIveSenders()
+AppFrame::DurodIveSenders AppFrame::GameDurodIveSenders() const
 {
-    const AppDurodIve& app = wxGetApp();
     DurodIveSenders senders;
-    senders.object[0] = app.GetGameSender(GAME_OBJECT_ADD);
-    senders.object[1] = app.GetGameSender(GAME_OBJECT_UPDATE);
-    senders.object[2] = app.GetGameSender(GAME_OBJECT_DELETE);
-    senders.doodle = app.GetGameSender(GAME_DURODIVE_DOODLE);
-    senders.ping = app.GetGameSender(GAME_DURODIVE_PING);
-    senders.durodiveUpdate = app.GetGameSender(GAME_DURODIVE_UPDATE);
+    senders.object[0] = m_network.GetGameSender(GAME_OBJECT_ADD);
+    senders.object[1] = m_network.GetGameSender(GAME_OBJECT_UPDATE);
+    senders.object[2] = m_network.GetGameSender(GAME_OBJECT_DELETE);
+    senders.doodle = m_network.GetGameSender(GAME_DURODIVE_DOODLE);
+    senders.ping = m_network.GetGameSender(GAME_DURODIVE_PING);
+    senders.durodiveUpdate = m_network.GetGameSender(GAME_DURODIVE_UPDATE);
     return senders;
 }
 

@@ -125,19 +125,19 @@ void AppFrame::OnDownloadQueueTimer(wxTimerEvent&)
 void AppFrame::SendAnnouncement(const NetMsg& message, bool refresh)
 {
     if (NetSenderEvt* sender =
-            wxGetApp().GetGameSender(refresh ? GAME_RESOURCE_UPDATE : GAME_RESOURCE_ADD))
+            m_network.GetGameSender(refresh ? GAME_RESOURCE_UPDATE : GAME_RESOURCE_ADD))
         sender->SendDelayed(message);
 }
 
 void AppFrame::SendUploadPiece(const NetMsg& message)
 {
-    if (NetSenderEvt* sender = wxGetApp().GetGameSender(GAME_RESOURCE_UPLOAD_PIECE))
+    if (NetSenderEvt* sender = m_network.GetGameSender(GAME_RESOURCE_UPLOAD_PIECE))
         sender->SendDelayed(message);
 }
 
 void AppFrame::SendDownloadPiece(const NetMsg& message)
 {
-    if (NetSenderEvt* sender = wxGetApp().GetGameSender(GAME_RESOURCE_DOWNLOAD_PIECE))
+    if (NetSenderEvt* sender = m_network.GetGameSender(GAME_RESOURCE_DOWNLOAD_PIECE))
         sender->SendDelayed(message);
 }
 
@@ -153,7 +153,7 @@ void AppFrame::StartDownloadTimer(bool retry)
 
 bool AppFrame::ListHasRow(const TTID& id)
 {
-    NetListEventReceive* list = wxGetApp().GetGameList(GAME_LIST_RESOURCES);
+    NetListEventReceive* list = m_network.GetGameList(GAME_LIST_RESOURCES);
     if (!list)
         return false;
     std::lock_guard<NetList> lock(*list);

@@ -25,12 +25,12 @@ void AppFrame::OnMenuRuleSetList(wxCommandEvent& event)
 
 wxString AppFrame::GetRulesDirectory() const
 {
-    return wxGetApp().GetConfig().Directories().rules;
+    return m_config.Directories().rules;
 }
 
 wxString AppFrame::GetUserDirectory() const
 {
-    return wxGetApp().GetConfig().Directories().user;
+    return m_config.Directories().user;
 }
 
 wxString AppFrame::GetCurrentRuleSetName() const

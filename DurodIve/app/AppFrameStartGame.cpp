@@ -65,7 +65,6 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
                          const wxString& label, const std::string& connection,
                          const wxString& inviteCode, const std::string& sessionToken)
 {
-    AppDurodIve& app = wxGetApp();
     GameIdentity& identity = m_session.Identity();
     identity.gameLabel = label;
     SetGameIdentity(game, identity.player, referee);
@@ -80,27 +79,26 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     UpdateTitle();
 
     // Every request of the game carries the lobby's session token.
-    app.SetSessionToken(sessionToken);
     std::string reason;
-    if (!app.StartGameNetwork(connection, &reason)) {
+    if (!m_network.OpenGameNetwork(connection, sessionToken, reason)) {
         wxMessageBox(wxString::Format("Cannot Join Game!\n\n%s", ttFromUtf8(reason)),
                      "Cannot Join Game!", wxOK | wxICON_ERROR, this);
         return false;
     }
     AppGameLinks links;
-    links.memberUpdate = app.GetGameSender(GAME_MEMBER_UPDATE);
-    links.chat = app.GetGameSender(GAME_CHAT);
-    links.combatStatus = app.GetGameSender(GAME_COMBAT_STATUS);
-    links.dataDictionarySet = app.GetGameSender(GAME_DATA_DICTIONARY_SET);
-    links.dataDictionaryDelete = app.GetGameSender(GAME_DATA_DICTIONARY_DELETE);
-    links.dataDictionaryArrayAdd = app.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_ADD);
-    links.dataDictionaryArrayDelete = app.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_DELETE);
-    links.members = app.GetGameList(GAME_LIST_MEMBERS);
-    links.dataDictionary = app.GetGameList(GAME_LIST_DATA_DICTIONARY);
+    links.memberUpdate = m_network.GetGameSender(GAME_MEMBER_UPDATE);
+    links.chat = m_network.GetGameSender(GAME_CHAT);
+    links.combatStatus = m_network.GetGameSender(GAME_COMBAT_STATUS);
+    links.dataDictionarySet = m_network.GetGameSender(GAME_DATA_DICTIONARY_SET);
+    links.dataDictionaryDelete = m_network.GetGameSender(GAME_DATA_DICTIONARY_DELETE);
+    links.dataDictionaryArrayAdd = m_network.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_ADD);
+    links.dataDictionaryArrayDelete = m_network.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_DELETE);
+    links.members = m_network.GetGameList(GAME_LIST_MEMBERS);
+    links.dataDictionary = m_network.GetGameList(GAME_LIST_DATA_DICTIONARY);
     SetGameLinks(links);
     SetDurodIveSenders(GameDurodIveSenders());
 
-    AppDirectories& dirs = app.GetConfig().Directories();
+    AppDirectories& dirs = m_config.Directories();
     // The cache folder is made of the two ids only when both are plain.
     const wxString cache = GameCacheDirectory(dirs.user, GetPlayerId(), GetGameId());
     dirs.cache = cache;
@@ -127,7 +125,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     TT_LOG(wxLOG_Info, kGameInfoCode, "Asset Directory %s", dirs.asset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Local Asset Directory %s", dirs.localAsset);
     TT_LOG(wxLOG_Info, kGameInfoCode, "Campaign Directory %s",
-           app.GetConfig().GetCampaignDirectory(GetGameId()));
+           m_config.GetCampaignDirectory(GetGameId()));
     TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
 
     // The lists' events arrive at the application object: every list's
@@ -146,11 +144,11 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
         {GAME_LIST_HANDOUTS, &AppFrame::OnListHandoutUpdate},
     };
     for (const GameListEntry& entry : GameLists())
-        if (NetListEventReceive* list = app.GetGameList(entry.list))
+        if (NetListEventReceive* list = m_network.GetGameList(entry.list))
             m_listSubscriptions.Bind(EVT_NET_LIST_BATCH, list->GetEventId(),
                                      &AppFrame::OnListReady);
     for (const ItemHandler& item : kItemHandlers)
-        if (NetListEventReceive* list = app.GetGameList(item.list))
+        if (NetListEventReceive* list = m_network.GetGameList(item.list))
             m_listSubscriptions.Bind(EVT_NET_LIST_ITEM, list->GetEventId(), item.handler);
     StartDurodIveLists();
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
@@ -158,7 +156,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
 
     AttachGameMenus();
 
-    if (NetSenderEvt* activate = app.GetGameSender(GAME_MEMBER_ACTIVATE)) {
+    if (NetSenderEvt* activate = m_network.GetGameSender(GAME_MEMBER_ACTIVATE)) {
         NetMsg message;
         message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("ACTIVE", true);
@@ -166,7 +164,7 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     }
     m_heartBeatTimer.Start(kHeartBeatMs);
     const bool audio = SetUpVoice();
-    if (NetSenderEvt* update = app.GetGameSender(GAME_MEMBER_UPDATE)) {
+    if (NetSenderEvt* update = m_network.GetGameSender(GAME_MEMBER_UPDATE)) {
         NetMsg message;
         message.addString("PLAYER_ID", GetPlayerId().str());
         message.addBool("HAS_AUDIO", audio);
@@ -205,9 +203,8 @@ void AppFrame::OnReadyToGo(wxCommandEvent&)
 
 void AppFrame::OnListWatchTimer(wxTimerEvent&)
 {
-    AppDurodIve& app = wxGetApp();
     for (const GameListEntry& entry : GameLists()) {
-        NetListEventReceive* list = app.GetGameList(entry.list);
+        NetListEventReceive* list = m_network.GetGameList(entry.list);
         if (list && !m_session.Readiness().HasHeard(list->GetEventId()))
             TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
                    ttFromUtf8(GameListName(GetGameId(), entry.list)));
@@ -217,7 +214,7 @@ void AppFrame::OnListWatchTimer(wxTimerEvent&)
 void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
 {
     wxLogGeneric(wxLOG_Trace, "Sending ping");
-    if (NetSenderEvt* ping = wxGetApp().GetGameSender(GAME_PLAYER_PING)) {
+    if (NetSenderEvt* ping = m_network.GetGameSender(GAME_PLAYER_PING)) {
         NetMsg message;
         message.addString("PLAYER_ID", GetPlayerId().str());
         message.addString("GAME_ID", GetGameId().str());
@@ -233,8 +230,7 @@ void AppFrame::UnbindGameLists()
 
 void AppFrame::LoadGameAssets()
 {
-    AppDurodIve& app = wxGetApp();
-    const AppDirectories& dirs = app.GetConfig().Directories();
+    const AppDirectories& dirs = m_config.Directories();
     const auto load = [this](const wxString& directory) {
         m_assetStore.LoadDirectory(directory, [this](const AppAssetPtr& a) { OnNewAsset(a); });
     };
@@ -248,7 +244,7 @@ void AppFrame::LoadGameAssets()
     }
     if (!IsReferee())
         return;
-    const wxString campaign = app.GetConfig().GetCampaignAssetDirectory(GetGameId());
+    const wxString campaign = m_config.GetCampaignAssetDirectory(GetGameId());
     if (!campaign.empty() && !wxDirExists(campaign))
         wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);
     if (!campaign.empty() && wxDirExists(campaign) && campaign != dirs.asset) {

@@ -10,11 +10,11 @@ AppAssetPtr AppFrame::SaveTokenAsset(const TTID& tokenId, const wxString& pictur
                                      const wxPoint& origin, int facing)
 {
     const TokenAssetFields fields{name, category, scale, origin, facing};
-    return SaveTokenDescription(m_assetStore, wxGetApp().GetConfig().Directories().asset, tokenId,
-                                picturePath, fields);
+    return SaveTokenDescription(m_assetStore, m_config.Directories().asset, tokenId, picturePath,
+                                fields);
 }
 
 void AppFrame::OnMenuImportToken(wxCommandEvent&)
 {
-    ImportToken(this, m_assetStore, wxGetApp().GetConfig().Directories().asset);
+    ImportToken(this, m_assetStore, m_config.Directories().asset);
 }

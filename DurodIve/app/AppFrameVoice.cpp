@@ -92,7 +92,7 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
     // Members whose addresses came before this client's voice was up are
     // called now; a row changed later is handled as it comes.
     std::vector<MemberRow> members;
-    if (NetListEventReceive* list = wxGetApp().GetGameList(GAME_LIST_MEMBERS)) {
+    if (NetListEventReceive* list = m_network.GetGameList(GAME_LIST_MEMBERS)) {
         std::lock_guard<NetList> lock(*list);
         for (const auto& [key, row] : *list)
             members.push_back(ReadMemberRow(row));
@@ -104,7 +104,7 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
 
 bool AppFrame::SetUpVoice()
 {
-    AppConfig& config = wxGetApp().GetConfig();
+    AppConfig& config = m_config;
     const std::string domain = ttToUtf8(config.ReadString("voice-domain"));
     if (config.GetNoAudio() || domain.empty())
         return false;
