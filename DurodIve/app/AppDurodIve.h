@@ -231,6 +231,7 @@ class AppDurodIve : public wxApp,
 
     // The game connection; null while no game network is open.
     cms::Connection* GetGameConnection() const override { return m_gameConnection.get(); }
+    bool IsGameNetworkOpen() const override { return m_gameConnection != nullptr; }
     // The request sender of an endpoint; null for a plain sender or a
     // listener, and while no game network is open.
     NetSenderEvt* GetGameSender(GameEndpoint endpoint) const override;

@@ -114,6 +114,8 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_uploadTimer.SetOwner(this, wxID_ANY);
     m_downloadTimer.SetOwner(this, wxID_ANY);
     m_dataDictTimer.SetOwner(this, wxID_ANY);
+    m_listWatchTimer.SetOwner(this, wxID_ANY);
+    m_shutdownTimer.SetOwner(this, wxID_ANY);
     BindGameEvents();
 
     UpdateEditMenu();
@@ -124,7 +126,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 AppFrame::~AppFrame()
 {
     // The pages deleted below change the notebook's selection.
-    m_closing = true;
+    m_lifecycle.Leaving().MarkClosing();
     UnbindGameLists();
     // The durodive pages go while the records and stores they use are here.
     CloseDurodIvePages();
@@ -277,6 +279,8 @@ void AppFrame::BindGameEvents()
     Bind(wxEVT_TIMER, &AppFrame::UploadPieceTimer, this, m_uploadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDownloadQueueTimer, this, m_downloadTimer.GetId());
     Bind(wxEVT_TIMER, &AppFrame::OnDataDictTimer, this, m_dataDictTimer.GetId());
+    Bind(wxEVT_TIMER, &AppFrame::OnListWatchTimer, this, m_listWatchTimer.GetId());
+    Bind(wxEVT_TIMER, &AppFrame::OnShutdownTimer, this, m_shutdownTimer.GetId());
     Bind(wxEVT_CLOSE_WINDOW, &AppFrame::OnClose, this);
     BindCommands();
 

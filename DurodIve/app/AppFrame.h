@@ -40,8 +40,11 @@
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/GameLeaveView.h"
+#include "DurodIve/session/GameLifecycle.h"
 #include "DurodIve/session/GameNetworkLink.h"
 #include "DurodIve/session/GameSession.h"
+#include "DurodIve/session/GameStartView.h"
 #include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
@@ -175,7 +178,8 @@ enum AppFrameCommand : int
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
 // the resource transfer (ResourceTransferHost) and the durodive windows
 // (the roles of DurodIveHost but the combat's initiative, which the program
-// does not run yet).
+// does not run yet); it is the window that starting and leaving a game
+// (GameLifecycle) ask of (GameStartView, GameLeaveView).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
@@ -185,7 +189,9 @@ class AppFrame : public wxFrame,
                  public ResourceTransferHost,
                  public DurodIveHostRoles,
                  public TokenDragHost,
-                 public MembersView
+                 public MembersView,
+                 public GameStartView,
+                 public GameLeaveView
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -386,7 +392,7 @@ class AppFrame : public wxFrame,
     void SetPlayerIdentity(const PlayerIdentity& player) override;
     TTID GetRefereeId() const override { return m_session.Identity().referee; }
     bool IsReferee() const override { return m_session.Identity().IsReferee(); }
-    bool IsClosing() const { return m_closing; }
+    bool IsClosing() const { return m_lifecycle.Leaving().IsClosing(); }
     int GetExpectedGameListCount() const { return m_session.Readiness().ExpectedLists(); }
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
@@ -681,10 +687,6 @@ class AppFrame : public wxFrame,
     wxMenu*& MenuOf(AppFrameMenu menu);
     void AddPanes();
     void BindGameEvents();
-    // The shutdown steps of leaving, then the frame is destroyed.
-    void RunShutdown();
-    // Takes back the list handlers bound on the application object.
-    void UnbindGameLists();
     void LoadLobbyIcons();
     // The asset folders of a starting game into the catalogue: the asset
     // folder, the local one, and the referee's campaign assets.
@@ -712,7 +714,6 @@ class AppFrame : public wxFrame,
     GameNetworkLink& m_network;
     AppConfig& m_config;
 
-    bool m_closing = false;
     wxAuiManager m_mgr;
     wxAuiNotebook* m_notebook = nullptr;
 
@@ -751,16 +752,39 @@ class AppFrame : public wxFrame,
     wxTimer m_spareTimer;
     wxTimer m_uploadTimer;
     wxTimer m_downloadTimer;
-    std::unique_ptr<wxTimer> m_shutdownTimer;  // made when the frame first closes
+    wxTimer m_shutdownTimer;  // leaving's 2500 ms
     wxTimer m_dataDictTimer;
     // The game being played: its queues, data dictionary, members, chat log
     // and object sender.
     GameSession m_session{m_dataDictTimer, *this, m_pickLists};
 
     wxTimer m_listWatchTimer;
-    // The list event ids bound on the application object to the frame.
     // The game lists' handlers bound on the application object.
     ListSubscriptions<AppFrame> m_listSubscriptions{*wxTheApp, *this};
+    // Starting and leaving the game, with the heartbeat and the lists' watch.
+    GameLifecycle m_lifecycle{
+        m_session, m_network,
+        m_config,  {m_heartBeatTimer, m_listWatchTimer, m_shutdownTimer, m_dataDictTimer},
+        *this,     *this};
+
+    // GameStartView (AppFrameStartGame.cpp) and GameLeaveView
+    // (AppFrameLeave.cpp): the frame's windows, menus and stores.
+    void ShowJoinFailure(const std::string& reason) override;
+    void ShowGameTitle() override { UpdateTitle(); }
+    void UseGameCache(const wxString& cache) override;
+    void LoadGameRuleSet(const wxString& ruleSystem) override;
+    void LoadGameAssetFolders() override { LoadGameAssets(); }
+    void BindGameLists() override;
+    void ShowGameMenus() override { AttachGameMenus(); }
+    bool StartVoice() override { return SetUpVoice(); }
+    void HideWindow() override { Hide(); }
+    // Takes back the list handlers bound on the application object.
+    void UnbindGameLists() override;
+    void StopVoice() override;
+    void StopLogPanel() override;
+    void CloseGamePages() override;
+    void ClearGameStores() override;
+    void DestroyWindow() override { Destroy(); }
 
     // Chat: the list panel's refresh, paced by the chat log.
     wxTimer m_chatRefreshTimer;

@@ -92,7 +92,7 @@ void AppFrame::ClearDungeonLayout()
 void AppFrame::OnNotebookPageChanged(wxAuiNotebookEvent& event)
 {
     event.Skip();
-    if (m_closing || event.GetEventObject() != m_notebook)
+    if (IsClosing() || event.GetEventObject() != m_notebook)
         return;
     const int selection = event.GetSelection();
     AppPanelDurodIve* durodive = nullptr;

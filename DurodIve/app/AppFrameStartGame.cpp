@@ -1,9 +1,7 @@
-// AppFrame: starting a game and its readiness. The game's values, the game
-// network, the cache and rules folders, the list handlers, the game's menus,
-// the member's activation, the heartbeat, and the count of the lists that
-// have delivered their first batch.
-#include <ctime>
-
+// AppFrame: starting a game and its readiness, as the game's lifecycle
+// (GameLifecycle) runs them: the window's part of the start (the failure
+// box, the stores' cache, the ruleset and assets, the list handlers) and the
+// forwards of the ready event and the heartbeat's and list watch's ticks.
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -11,25 +9,14 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameTypes.h"
-#include "DurodIve/session/GameStartPaths.h"
 #include "TtGameLib/NetList.h"
-#include "TtGameLib/NetMsg.h"
-#include "TtGameLib/NetSender.h"
-#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
-#include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
 
 wxDEFINE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
 
 namespace {
 
-constexpr int kHeartBeatMs = 180000;
-constexpr int kListWatchMs = 30000;
-constexpr uint32_t kGameInfoCode = 0xFE061015;
-constexpr uint32_t kCacheErrorCode = 0xFE0C1000;
-constexpr uint32_t kListErrorCode = 0xFE0C101C;
-constexpr uint32_t kReadyCode = 0xFE06101A;
 constexpr uint32_t kAssetLoadCode = 0xFE08100F;
 
 }  // namespace
@@ -65,69 +52,32 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
                          const wxString& label, const std::string& connection,
                          const wxString& inviteCode, const std::string& sessionToken)
 {
-    GameIdentity& identity = m_session.Identity();
-    identity.gameLabel = label;
-    SetGameIdentity(game, identity.player, referee);
-    identity.ruleSystem = ruleSystem;
-    if (IsReferee())
-        identity.inviteCode = inviteCode;
-    identity.chatRecipient = TTID_EVERYONE;
+    return m_lifecycle.Start(
+        {game, referee, ruleSystem, label, connection, inviteCode, sessionToken});
+}
 
-    wxLogGeneric(wxLOG_Trace, "My Id: %s -- Referee Id: %s ", ttFromUtf8(GetPlayerId().ToText()),
-                 ttFromUtf8(GetRefereeId().ToText()));
-    wxLogGeneric(wxLOG_Trace, "Joining game %s / %s", label, ttFromUtf8(GetGameId().ToText()));
-    UpdateTitle();
+void AppFrame::ShowJoinFailure(const std::string& reason)
+{
+    wxMessageBox(wxString::Format("Cannot Join Game!\n\n%s", ttFromUtf8(reason)),
+                 "Cannot Join Game!", wxOK | wxICON_ERROR, this);
+}
 
-    // Every request of the game carries the lobby's session token.
-    std::string reason;
-    if (!m_network.OpenGameNetwork(connection, sessionToken, reason)) {
-        wxMessageBox(wxString::Format("Cannot Join Game!\n\n%s", ttFromUtf8(reason)),
-                     "Cannot Join Game!", wxOK | wxICON_ERROR, this);
-        return false;
-    }
-    AppGameLinks links;
-    links.memberUpdate = m_network.GetGameSender(GAME_MEMBER_UPDATE);
-    links.chat = m_network.GetGameSender(GAME_CHAT);
-    links.combatStatus = m_network.GetGameSender(GAME_COMBAT_STATUS);
-    links.dataDictionarySet = m_network.GetGameSender(GAME_DATA_DICTIONARY_SET);
-    links.dataDictionaryDelete = m_network.GetGameSender(GAME_DATA_DICTIONARY_DELETE);
-    links.dataDictionaryArrayAdd = m_network.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_ADD);
-    links.dataDictionaryArrayDelete = m_network.GetGameSender(GAME_DATA_DICTIONARY_ARRAY_DELETE);
-    links.members = m_network.GetGameList(GAME_LIST_MEMBERS);
-    links.dataDictionary = m_network.GetGameList(GAME_LIST_DATA_DICTIONARY);
-    SetGameLinks(links);
-    SetDurodIveSenders(GameDurodIveSenders());
-
-    AppDirectories& dirs = m_config.Directories();
-    // The cache folder is made of the two ids only when both are plain.
-    const wxString cache = GameCacheDirectory(dirs.user, GetPlayerId(), GetGameId());
-    dirs.cache = cache;
-    if (MakeGameCacheDirectory(cache)) {
-        TT_LOG(wxLOG_Info, kGameInfoCode, "Setting file cache to : %s", cache);
+void AppFrame::UseGameCache(const wxString& cache)
+{
+    if (!cache.empty()) {
         m_resourceStore.SetCacheDirectory(cache);
         m_assetStore.SetResourceStore(&m_resourceStore);
-    } else {
-        TT_LOG(wxLOG_Info, kCacheErrorCode, "Could not access cache folder %s", cache);
     }
     m_transfer.SetOwnPlayer(GetPlayerId());
+}
 
-    const wxString rulesRoot = dirs.install + wxFileName::GetPathSeparator() + "Rules";
-    dirs.rules = GameRuleSystemDirectory(rulesRoot, ruleSystem);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Attempting to load ruleset %s from %s", ruleSystem,
-           dirs.rules);
-    if (!dirs.rules.empty())
-        LoadRuleSet(this, "ruleset.xml", ruleSystem);
-    LoadGameAssets();
+void AppFrame::LoadGameRuleSet(const wxString& ruleSystem)
+{
+    LoadRuleSet(this, "ruleset.xml", ruleSystem);
+}
 
-    TT_LOG(wxLOG_Info, kGameInfoCode, "User Directory %s", dirs.user);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Install Directory %s", dirs.install);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Log Directory %s", dirs.log);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Asset Directory %s", dirs.asset);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Local Asset Directory %s", dirs.localAsset);
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Campaign Directory %s",
-           m_config.GetCampaignDirectory(GetGameId()));
-    TT_LOG(wxLOG_Info, kGameInfoCode, "Cache Directory %s", dirs.cache);
-
+void AppFrame::BindGameLists()
+{
     // The lists' events arrive at the application object: every list's
     // batches count towards readiness, and its items go to its handler.
     struct ItemHandler
@@ -153,35 +103,12 @@ bool AppFrame::StartGame(const TTID& game, const TTID& referee, const wxString& 
     StartDurodIveLists();
     Bind(EVT_READY_TO_GO, &AppFrame::OnReadyToGo, this);
     Bind(EVT_GAME_SETTING, &AppFrame::OnGameSettingChange, this);
-
-    AttachGameMenus();
-
-    if (NetSenderEvt* activate = m_network.GetGameSender(GAME_MEMBER_ACTIVATE)) {
-        NetMsg message;
-        message.addString("PLAYER_ID", GetPlayerId().str());
-        message.addBool("ACTIVE", true);
-        activate->Send(message, kRequestTimeoutMs);
-    }
-    m_heartBeatTimer.Start(kHeartBeatMs);
-    const bool audio = SetUpVoice();
-    if (NetSenderEvt* update = m_network.GetGameSender(GAME_MEMBER_UPDATE)) {
-        NetMsg message;
-        message.addString("PLAYER_ID", GetPlayerId().str());
-        message.addBool("HAS_AUDIO", audio);
-        update->Send(message, kRequestTimeoutMs);
-    }
-    m_listWatchTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, &AppFrame::OnListWatchTimer, this, m_listWatchTimer.GetId());
-    m_listWatchTimer.StartOnce(kListWatchMs);
-    return true;
 }
 
 void AppFrame::OnListReady(NetListEvent& event)
 {
     event.Skip();
-    if (m_closing)
-        return;
-    if (event.GetKind() == NetListEventBatchEnd)
+    if (!IsClosing() && event.GetKind() == NetListEventBatchEnd)
         TestReadyToGo(event.GetId());
 }
 
@@ -195,31 +122,17 @@ bool AppFrame::TestReadyToGo(int listId)
 
 void AppFrame::OnReadyToGo(wxCommandEvent&)
 {
-    TT_LOG(wxLOG_Info, kReadyCode, "Ready to go!");
-    // The time alone would give two players who become ready in the same
-    // second the same rolls; the device's draw tells them apart.
-    ttSrand(uint32_t(std::time(nullptr)) ^ ttDeviceSeed());
+    m_lifecycle.Ready();
 }
 
 void AppFrame::OnListWatchTimer(wxTimerEvent&)
 {
-    for (const GameListEntry& entry : GameLists()) {
-        NetListEventReceive* list = m_network.GetGameList(entry.list);
-        if (list && !m_session.Readiness().HasHeard(list->GetEventId()))
-            TT_LOG(wxLOG_Error, kListErrorCode, "List %s has not delivered 30 s after the start",
-                   ttFromUtf8(GameListName(GetGameId(), entry.list)));
-    }
+    m_lifecycle.ListWatch().Check();
 }
 
 void AppFrame::OnHeartBeatTimer(wxTimerEvent&)
 {
-    wxLogGeneric(wxLOG_Trace, "Sending ping");
-    if (NetSenderEvt* ping = m_network.GetGameSender(GAME_PLAYER_PING)) {
-        NetMsg message;
-        message.addString("PLAYER_ID", GetPlayerId().str());
-        message.addString("GAME_ID", GetGameId().str());
-        ping->Send(message, kRequestTimeoutMs);
-    }
+    m_lifecycle.Heartbeat().Beat();
 }
 
 void AppFrame::UnbindGameLists()

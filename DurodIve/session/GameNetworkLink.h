@@ -41,4 +41,6 @@ class GameNetworkLink
     // The game connection (the pages' object lists open on it); null
     // without a game network.
     virtual cms::Connection* GetGameConnection() const = 0;
+    // Whether a game connection is held (opened and not yet closed).
+    virtual bool IsGameNetworkOpen() const = 0;
 };

@@ -1,11 +1,65 @@
 // GameSenderTable: the running game's senders by queue.
 #include "DurodIve/session/GameSenders.h"
 
+#include "DurodIve/session/GameNetworkLink.h"
 #include "TtGameLib/NetSender.h"
+
+namespace {
+
+// The game endpoint behind each queue, in GameQueue's order.
+constexpr GameEndpoint kQueueEndpoints[kGameQueueCount] = {
+    GAME_MEMBER_UPDATE,
+    GAME_CHAT,
+    GAME_COMBAT_STATUS,
+    GAME_DATA_DICTIONARY_SET,
+    GAME_DATA_DICTIONARY_DELETE,
+    GAME_DATA_DICTIONARY_ARRAY_ADD,
+    GAME_DATA_DICTIONARY_ARRAY_DELETE,
+    GAME_OBJECT_ADD,
+    GAME_OBJECT_UPDATE,
+    GAME_OBJECT_DELETE,
+    GAME_DURODIVE_DOODLE,
+    GAME_DURODIVE_PING,
+    GAME_DURODIVE_UPDATE,
+    GAME_MEMBER_ACTIVATE,
+    GAME_PLAYER_PING,
+    GAME_PLAYER_LOGOFF,
+};
+
+}  // namespace
+
+void GameSenderTable::Set(GameQueue queue, NetSenderEvt* sender)
+{
+    m_senders[size_t(queue)] = sender;
+    m_plain[size_t(queue)] = sender;
+}
+
+void GameSenderTable::SetPlain(GameQueue queue, NetSender* sender)
+{
+    m_senders[size_t(queue)] = nullptr;
+    m_plain[size_t(queue)] = sender;
+}
+
+void GameSenderTable::Fill(const GameNetworkLink& link)
+{
+    for (size_t q = 0; q < kGameQueueCount; ++q) {
+        const GameEndpoint endpoint = kQueueEndpoints[q];
+        if (GameEndpoints()[endpoint].kind == GameEndpointKind::Plain)
+            SetPlain(GameQueue(q), link.GetGamePlainSender(endpoint));
+        else
+            Set(GameQueue(q), link.GetGameSender(endpoint));
+    }
+}
+
+void GameSenderTable::Clear()
+{
+    m_senders.fill(nullptr);
+    m_plain.fill(nullptr);
+}
 
 bool GameSenderTable::Send(GameQueue queue, const NetMsg& message)
 {
-    NetSenderEvt* sender = Get(queue);
+    NetSender* sender = m_plain[size_t(queue)];
     if (!sender)
         return false;
     sender->Send(message, kGameRequestTimeoutMs);

@@ -10,9 +10,11 @@
 
 #include "TtGameLib/NetMsg.h"
 
+class GameNetworkLink;
+class NetSender;
 class NetSenderEvt;
 
-// The queues, each prefixed with the game id.
+// The queues, each prefixed with the game id unless named as it stands.
 enum class GameQueue : int
 {
     MemberUpdate,         // ".SERVICE.MEMBER.UPDATE"
@@ -28,8 +30,11 @@ enum class GameQueue : int
     Doodle,               // ".SERVICE.DURODIVE.DOODLE"
     Ping,                 // ".SERVICE.DURODIVE.PING"
     DurodIveUpdate,       // ".SERVICE.DURODIVE.UPDATE"
+    MemberActivate,       // ".SERVICE.MEMBER.ACTIVATE"
+    PlayerPing,           // "LOBBY.SERVICE.PLAYER.PING", as it stands
+    PlayerLogoff,         // "LOBBY.SERVICE.PLAYER.LOGOFF", as it stands; a plain sender
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::DurodIveUpdate) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::PlayerLogoff) + 1;
 
 // Every request waits this long for its reply.
 constexpr int kGameRequestTimeoutMs = 7000;
@@ -44,23 +49,30 @@ class GameSenders
     // without the queue.
     virtual bool Send(GameQueue queue, const NetMsg& message) = 0;
     // Sends through the application object's queued path (3500 ms); false,
-    // with nothing queued, without the queue.
+    // with nothing queued, without the queue or on a plain sender's queue.
     virtual bool SendDelayed(GameQueue queue, const NetMsg& message) = 0;
 };
 
 class GameSenderTable : public GameSenders
 {
   public:
-    // The queue's sender; null takes it away.
-    void Set(GameQueue queue, NetSenderEvt* sender) { m_senders[size_t(queue)] = sender; }
+    // The queue's sender; null takes it away. SetPlain gives the queue a
+    // sender whose replies nobody handles (no queued sends).
+    void Set(GameQueue queue, NetSenderEvt* sender);
+    void SetPlain(GameQueue queue, NetSender* sender);
     NetSenderEvt* Get(GameQueue queue) const { return m_senders[size_t(queue)]; }
+    // Every queue takes its sender from the open game network (null for an
+    // endpoint it does not hold).
+    void Fill(const GameNetworkLink& link);
     // Every queue loses its sender (leaving the game).
-    void Clear() { m_senders.fill(nullptr); }
+    void Clear();
 
-    bool Has(GameQueue queue) const override { return Get(queue) != nullptr; }
+    bool Has(GameQueue queue) const override { return m_plain[size_t(queue)] != nullptr; }
     bool Send(GameQueue queue, const NetMsg& message) override;
     bool SendDelayed(GameQueue queue, const NetMsg& message) override;
 
   private:
     std::array<NetSenderEvt*, kGameQueueCount> m_senders{};
+    // Every queue's sender, with or without reply events.
+    std::array<NetSender*, kGameQueueCount> m_plain{};
 };

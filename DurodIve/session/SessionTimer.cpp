@@ -12,3 +12,13 @@ void WxSessionTimer::StartOnce(int delayMs)
 {
     m_timer.StartOnce(delayMs);
 }
+
+void WxSessionTimer::Start(int periodMs)
+{
+    m_timer.Start(periodMs, wxTIMER_CONTINUOUS);
+}
+
+void WxSessionTimer::Stop()
+{
+    m_timer.Stop();
+}

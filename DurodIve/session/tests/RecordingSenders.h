@@ -1,6 +1,6 @@
 // A game whose queues record what the session's parts send on them, and a
-// one-shot timer that records how it was started; queues can be taken away
-// to play a client without a game.
+// one-shot and a repeating timer that record how they were started; queues
+// can be taken away to play a client without a game, and given back.
 #pragma once
 
 #include <set>
@@ -38,8 +38,11 @@ class RecordingSenders : public GameSenders
         for (size_t q = 0; q < kGameQueueCount; ++q)
             m_missing.insert(GameQueue(q));
     }
+    // Every queue is there again (a game network opened).
+    void RestoreAll() { m_missing.clear(); }
 
     const std::vector<SentMessage>& Sent() const { return m_sent; }
+    void ClearSent() { m_sent.clear(); }
     // The messages sent on one queue, in order.
     std::vector<NetMsg> On(GameQueue queue) const
     {
@@ -72,6 +75,7 @@ class RecordingTimer : public SessionTimer
         m_running = true;
         m_starts.push_back(delayMs);
     }
+    void Stop() override { m_running = false; }
     // The tick: the timer is no longer running.
     void Fire() { m_running = false; }
     const std::vector<int>& Starts() const { return m_starts; }
@@ -79,6 +83,19 @@ class RecordingTimer : public SessionTimer
   private:
     bool m_running = false;
     std::vector<int> m_starts;
+};
+
+class RecordingRepeatingTimer : public RepeatingSessionTimer
+{
+  public:
+    bool IsRunning() const override { return m_period != 0; }
+    void Start(int periodMs) override { m_period = periodMs; }
+    void Stop() override { m_period = 0; }
+    // The period it ticks at; 0 when stopped.
+    int Period() const { return m_period; }
+
+  private:
+    int m_period = 0;
 };
 
 // A string field of a message, or "<absent>".
