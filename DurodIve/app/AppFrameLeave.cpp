@@ -83,7 +83,7 @@ void AppFrame::RunShutdown()
     SetGameLinks(AppGameLinks());
     m_session.Senders().Clear();
     m_network.CloseGameNetwork();
-    m_ruleSet.Clear();
+    m_rules.Reset();
     m_tokenImages.Clear();
     m_tokenBitmaps.Clear();
     m_transfer.Clear();

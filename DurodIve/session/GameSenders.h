@@ -15,21 +15,25 @@ class NetSenderEvt;
 // The queues, each prefixed with the game id.
 enum class GameQueue : int
 {
-    MemberUpdate,         // ".SERVICE.MEMBER.UPDATE"
-    Chat,                 // ".SERVICE.CHAT"
-    CombatStatus,         // ".SERVICE.COMBAT_STATUS"
-    DataDictSet,          // ".SERVICE.DATA_DICTIONARY.SET"
-    DataDictDelete,       // ".SERVICE.DATA_DICTIONARY.DELETE"
-    DataDictArrayAdd,     // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
-    DataDictArrayDelete,  // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
-    ObjectAdd,            // ".SERVICE.OBJECT.ADD"
-    ObjectUpdate,         // ".SERVICE.OBJECT.UPDATE"
-    ObjectDelete,         // ".SERVICE.OBJECT.DELETE"
-    Doodle,               // ".SERVICE.DURODIVE.DOODLE"
-    Ping,                 // ".SERVICE.DURODIVE.PING"
-    DurodIveUpdate,       // ".SERVICE.DURODIVE.UPDATE"
+    MemberUpdate,           // ".SERVICE.MEMBER.UPDATE"
+    Chat,                   // ".SERVICE.CHAT"
+    CombatStatus,           // ".SERVICE.COMBAT_STATUS"
+    DataDictSet,            // ".SERVICE.DATA_DICTIONARY.SET"
+    DataDictDelete,         // ".SERVICE.DATA_DICTIONARY.DELETE"
+    DataDictArrayAdd,       // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
+    DataDictArrayDelete,    // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
+    ObjectAdd,              // ".SERVICE.OBJECT.ADD"
+    ObjectUpdate,           // ".SERVICE.OBJECT.UPDATE"
+    ObjectDelete,           // ".SERVICE.OBJECT.DELETE"
+    Doodle,                 // ".SERVICE.DURODIVE.DOODLE"
+    Ping,                   // ".SERVICE.DURODIVE.PING"
+    DurodIveUpdate,         // ".SERVICE.DURODIVE.UPDATE"
+    ResourceAdd,            // ".SERVICE.RESOURCE.ADD"
+    ResourceUpdate,         // ".SERVICE.RESOURCE.UPDATE"
+    ResourceUploadPiece,    // ".SERVICE.RESOURCE.UPLOAD_PIECE"
+    ResourceDownloadPiece,  // ".SERVICE.RESOURCE.DOWNLOAD_PIECE"
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::DurodIveUpdate) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::ResourceDownloadPiece) + 1;
 
 // Every request waits this long for its reply.
 constexpr int kGameRequestTimeoutMs = 7000;
