@@ -190,8 +190,6 @@ class AppDurodIve : public wxApp,
     int GetLogSetting() const { return m_logSetting; }
     const wxString& GetTuneFile() const { return m_tuneFile; }
     void SetTuneFile(const wxString& file) { m_tuneFile = file; }
-    const wxString& GetCurrentRuleSetName() const { return m_currentRuleSetName; }
-    void SetCurrentRuleSetName(const wxString& name) { m_currentRuleSetName = name; }
 
     // An image of the archive (see ttZipResource::GetImage).
     wxImage LoadArchiveImage(const wxString& name, wxBitmapType type);
@@ -276,7 +274,6 @@ class AppDurodIve : public wxApp,
     NetSenderEvt* m_versionSender = nullptr;  // owned by m_lobbyServer
     bool m_versionChecked = false;            // the version reply has been handled
     int m_logSetting = 0;
-    wxString m_currentRuleSetName;
     wxIcon m_icon;
     AppMainWindow* m_mainFrame = nullptr;
     PlayerIdentity m_playerWithoutFrame;

@@ -54,6 +54,8 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     : wxFrame(parent, id, title, pos, size, style, name),
       m_network(wxGetApp()),
       m_config(wxGetApp().GetConfig()),
+      m_broadcast(wxGetApp()),
+      m_tuneFile(wxGetApp().GetTuneFile()),
       m_mgr(nullptr, wxAUI_MGR_DEFAULT),
       m_resourceStore(wxString())
 {
@@ -106,7 +108,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
         std::make_unique<wxImage>(app.LoadArchiveImage("target-32.png", wxBITMAP_TYPE_PNG));
     m_imageResizeGrid =
         std::make_unique<wxImage>(app.LoadArchiveImage("resize_grid.png", wxBITMAP_TYPE_PNG));
-    m_conditionIcons.SetPlaceholder(*m_imageLoading);
+    m_rules.Conditions().SetPlaceholder(*m_imageLoading);
     m_tokenImages.SetPlaceholder(*m_imageImageLoading);
 
     m_heartBeatTimer.SetOwner(this, wxID_ANY);

@@ -39,16 +39,19 @@
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
+#include "DurodIve/session/ChatCommands.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameLeaveView.h"
 #include "DurodIve/session/GameLifecycle.h"
 #include "DurodIve/session/GameNetworkLink.h"
+#include "DurodIve/session/GameRules.h"
 #include "DurodIve/session/GameSession.h"
 #include "DurodIve/session/GameStartView.h"
 #include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
+#include "DurodIve/session/ResourceSenders.h"
 #include "DurodIve/session/TokenImageCache.h"
 #include "DurodIve/session/VoiceDialer.h"
 #include "TtGameLib/NetMsg.h"
@@ -176,7 +179,8 @@ enum AppFrameCommand : int
 // interface: the application object (AppMainWindow), the ruleset loader
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
-// the resource transfer (ResourceTransferHost) and the durodive windows
+// the chat commands (ChatCommandsView), the resource transfer's timers,
+// notices and gauge (ResourceTransferHost) and the durodive windows
 // (the roles of DurodIveHost but the combat's initiative, which the program
 // does not run yet); it is the window that starting and leaving a game
 // (GameLifecycle) ask of (GameStartView, GameLeaveView).
@@ -191,7 +195,8 @@ class AppFrame : public wxFrame,
                  public TokenDragHost,
                  public MembersView,
                  public GameStartView,
-                 public GameLeaveView
+                 public GameLeaveView,
+                 public ChatCommandsView
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -426,10 +431,12 @@ class AppFrame : public wxFrame,
     void OnListResourceUpdate(NetListEvent& event);
     void OnNetResourceUploadPiece(NetServerSenderEvent& event);
     void OnNetResourceDownloadPiece(NetServerSenderEvent& event);
-    RuleSet& GetRuleSet() override { return m_ruleSet; }
-    AppConditionIcons& GetConditionIcons() override { return m_conditionIcons; }
-    PickListStore& GetPickLists() override { return m_pickLists; }
-    RuleSetPageMap& GetPageMap() override { return m_pageMap; }
+    // The ruleset state of the game, reset when it ends.
+    GameRules& GetRules() { return m_rules; }
+    RuleSet& GetRuleSet() override { return m_rules.Rules(); }
+    AppConditionIcons& GetConditionIcons() override { return m_rules.Conditions(); }
+    PickListStore& GetPickLists() override { return m_rules.PickLists(); }
+    RuleSetPageMap& GetPageMap() override { return m_rules.Pages(); }
 
     // The ruleset of a game: loads the file of that name from the rules
     // directory into the frame's ruleset database, page map, pick and lookup
@@ -475,8 +482,9 @@ class AppFrame : public wxFrame,
     // without the deployment's "voice-domain"; else the engine with a UDP
     // transport ("voice-port", 5060) and the account "sip:<own id>@<domain>"
     // at the registrar "sip:<domain>", its digest password the log-on's voice
-    // credential (the sealed "voice-password" only without one). True when
-    // voice is available.
+    // credential (the sealed "voice-password" only without one); made by
+    // AppVoiceSetUp, which plays the "tune" file too. True when voice is
+    // available.
     bool SetUpVoice();
     static constexpr int kVoicePort = 5060;
     // The voice domain the members' addresses must be in; empty: no calls.
@@ -692,15 +700,11 @@ class AppFrame : public wxFrame,
     // folder, the local one, and the referee's campaign assets.
     void LoadGameAssets();
 
-    // ResourceTransferHost: the game's resource senders, the frame's
-    // transfer timers, the notices and the status-bar gauge.
-    void SendAnnouncement(const NetMsg& message, bool refresh) override;
-    void SendUploadPiece(const NetMsg& message) override;
-    void SendDownloadPiece(const NetMsg& message) override;
+    // ResourceTransferHost: the frame's transfer timers, the notices (the
+    // broadcast source's, but the sent pieces', which pass through the
+    // frame) and the status-bar gauge.
     void StartUploadTimer(bool retry) override;
     void StartDownloadTimer(bool retry) override;
-    bool ListHasRow(const TTID& id) override;
-    uint32_t Random() override;
     void ResourceUpdated(const TTID& id) override;
     void PieceReceived(const TTID& id) override;
     void PieceSent(const TTID& id) override;
@@ -713,14 +717,18 @@ class AppFrame : public wxFrame,
     // object's, handed to the frame's parts by reference.
     GameNetworkLink& m_network;
     AppConfig& m_config;
+    // The application object as the target of the broadcasts that the panels
+    // and the durodive windows bind (resources, tool modes).
+    wxEvtHandler& m_broadcast;
+    // The "tune" option's sound file, played once voice is up.
+    const wxString& m_tuneFile;
 
     wxAuiManager m_mgr;
     wxAuiNotebook* m_notebook = nullptr;
 
-    // Game session state: the pick and lookup lists of the ruleset and
-    // sheets, and the pages of the "&Game Resources" menu.
-    PickListStore m_pickLists;
-    RuleSetPageMap m_pageMap;
+    // The ruleset of the game: its database, the pages of the "&Game
+    // Resources" menu, the pick and lookup lists, the conditions and its name.
+    GameRules m_rules;
 
     DlgLayoutArea* m_dlgLayoutArea = nullptr;
     wxAuiToolBar* m_toolBar = nullptr;
@@ -756,7 +764,10 @@ class AppFrame : public wxFrame,
     wxTimer m_dataDictTimer;
     // The game being played: its queues, data dictionary, members, chat log
     // and object sender.
-    GameSession m_session{m_dataDictTimer, *this, m_pickLists};
+    GameSession m_session{m_dataDictTimer, *this, m_rules.PickLists()};
+    // The typed lines and dice rolls of the game.
+    ChatCommands m_chatCommands{
+        m_session.Chat(), m_session.Members(), m_session.Identity(), *this, m_network, *this};
 
     wxTimer m_listWatchTimer;
     // The game lists' handlers bound on the application object.
@@ -790,6 +801,9 @@ class AppFrame : public wxFrame,
     wxTimer m_chatRefreshTimer;
     void OnChatRefreshTimer(wxTimerEvent& event);
     void RefreshChatSoon();
+    // ChatCommandsView: the local lines' refresh and the voice calls' details.
+    void LocalLineKept() override;
+    std::optional<std::vector<wxString>> CallDetails(int32_t callId) override;
     // MembersView: the "&Players" menu, the players panel, the settings and
     // the dialer over the voice engine (made on first use).
     void AppendPlayersEntry(int id, const wxString& label) override;
@@ -807,10 +821,10 @@ class AppFrame : public wxFrame,
 
     AppResourceStore m_resourceStore;
     AppAssetStore m_assetStore;
-    RuleSet m_ruleSet;
-    AppConditionIcons m_conditionIcons;
     TokenImageCache m_tokenImages{m_resourceStore, wxImage()};
-    ResourceTransfer m_transfer{m_resourceStore, m_assetStore, *this};
+    // The transfer's requests on the game's resource queues.
+    ResourceSenders m_resourceSends{m_session.Senders(), m_network};
+    ResourceTransfer m_transfer{m_resourceStore, m_assetStore, m_resourceSends, *this};
     // The transfers' totals in bytes; the gauge shows them in KiB.
     uint64_t m_gaugeRange = 0;
     uint64_t m_gaugeValue = 0;

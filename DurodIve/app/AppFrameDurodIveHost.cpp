@@ -8,7 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/utils.h>
 
-#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/DlgTextEntry.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
@@ -21,7 +21,7 @@ DurodIveHost AppFrame::DurodIveRoles()
 
 wxEvtHandler& AppFrame::GetBroadcastSource()
 {
-    return wxGetApp();
+    return m_broadcast;
 }
 
 bool AppFrame::IsShiftDown() const
@@ -90,7 +90,7 @@ bool AppFrame::EnterNoteText(const wxPoint& screenPoint, const wxFont& font, wxS
 
 const wxBitmap* AppFrame::GetConditionIcon(const TTID& conditionId, int width, int height)
 {
-    const wxImage* icon = m_conditionIcons.GetIconImage(conditionId, width, height);
+    const wxImage* icon = m_rules.Conditions().GetIconImage(conditionId, width, height);
     if (!icon)
         return nullptr;
     const wxBitmap& bitmap = m_conditionBitmaps.Get(

@@ -1,6 +1,6 @@
 // AppFrame: what the durodive pages' token popup asks of the frame: the
 // archive's pictures and the conditions of the hovered token.
-#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -14,12 +14,12 @@ constexpr int kRequestTimeoutMs = 7000;
 
 wxImage AppFrame::GetArchiveImage(const wxString& name)
 {
-    return wxGetApp().LoadArchiveImage(name, wxBITMAP_TYPE_PNG);
+    return m_config.GetImage(name, wxBITMAP_TYPE_PNG);
 }
 
 void AppFrame::DoMenuChooseCondition(int menuId)
 {
-    const ConditionIcon* icon = m_conditionIcons.FindByMenuId(menuId);
+    const ConditionIcon* icon = m_rules.Conditions().FindByMenuId(menuId);
     wxASSERT_MSG(icon, "icon != 0");
     if (!icon)
         return;

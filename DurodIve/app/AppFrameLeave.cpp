@@ -47,7 +47,7 @@ void AppFrame::CloseGamePages()
 
 void AppFrame::ClearGameStores()
 {
-    m_ruleSet.Clear();
+    m_rules.Reset();
     m_tokenImages.Clear();
     m_tokenBitmaps.Clear();
     m_transfer.Clear();

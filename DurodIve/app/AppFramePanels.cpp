@@ -204,6 +204,6 @@ void AppFrame::DisplaySpell(const std::vector<RuleSetPageItem>& page, const Rule
                                      wxTAB_TRAVERSAL, "panel");
         });
     if (auto* spell = dynamic_cast<AppPanelSpell*>(window))
-        spell->ShowSpell(page, entry, m_pickLists);
+        spell->ShowSpell(page, entry, m_rules.PickLists());
     m_mgr.Update();
 }

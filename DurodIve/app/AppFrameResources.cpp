@@ -1,19 +1,15 @@
 // AppFrame: the shared resources of a running game. The frame hosts the
-// resource transfer (senders, timers, notices and the gauge), follows the
-// resources list, and hands out token pictures from the token image cache.
+// resource transfer (timers, notices and the gauge; its requests go out
+// through the game session's resource senders), follows the resources list,
+// and hands out token pictures from the token image cache.
 #include <algorithm>
 #include <climits>
-#include <mutex>
 
 #include <wx/gauge.h>
 
-#include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "TtGameLib/NetEvents.h"
-#include "TtGameLib/NetList.h"
-#include "TtGameLib/NetSender.h"
-#include "TtGameLib/ttRandom.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -122,25 +118,6 @@ void AppFrame::OnDownloadQueueTimer(wxTimerEvent&)
     m_transfer.OnDownloadTimer();
 }
 
-void AppFrame::SendAnnouncement(const NetMsg& message, bool refresh)
-{
-    if (NetSenderEvt* sender =
-            m_network.GetGameSender(refresh ? GAME_RESOURCE_UPDATE : GAME_RESOURCE_ADD))
-        sender->SendDelayed(message);
-}
-
-void AppFrame::SendUploadPiece(const NetMsg& message)
-{
-    if (NetSenderEvt* sender = m_network.GetGameSender(GAME_RESOURCE_UPLOAD_PIECE))
-        sender->SendDelayed(message);
-}
-
-void AppFrame::SendDownloadPiece(const NetMsg& message)
-{
-    if (NetSenderEvt* sender = m_network.GetGameSender(GAME_RESOURCE_DOWNLOAD_PIECE))
-        sender->SendDelayed(message);
-}
-
 void AppFrame::StartUploadTimer(bool retry)
 {
     Pace(m_uploadTimer, retry);
@@ -151,30 +128,14 @@ void AppFrame::StartDownloadTimer(bool retry)
     Pace(m_downloadTimer, retry);
 }
 
-bool AppFrame::ListHasRow(const TTID& id)
-{
-    NetListEventReceive* list = m_network.GetGameList(GAME_LIST_RESOURCES);
-    if (!list)
-        return false;
-    std::lock_guard<NetList> lock(*list);
-    return list->count(id.str()) != 0;
-}
-
-uint32_t AppFrame::Random()
-{
-    // Two 15-bit draws, so that the picks spread over resources of more
-    // than 32768 blocks too.
-    return uint32_t(ttRand()) << 15 | uint32_t(ttRand());
-}
-
 void AppFrame::ResourceUpdated(const TTID& id)
 {
-    wxGetApp().QueueEvent(new FileShareEvent(EVT_FILESHARE_UPDATED, id));
+    m_broadcast.QueueEvent(new FileShareEvent(EVT_FILESHARE_UPDATED, id));
 }
 
 void AppFrame::PieceReceived(const TTID& id)
 {
-    wxGetApp().QueueEvent(new FileShareEvent(EVT_FILESHARE_PIECE_RECEIVED, id));
+    m_broadcast.QueueEvent(new FileShareEvent(EVT_FILESHARE_PIECE_RECEIVED, id));
 }
 
 void AppFrame::PieceSent(const TTID& id)

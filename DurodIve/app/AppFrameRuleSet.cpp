@@ -1,6 +1,6 @@
 // The main frame as the host of the ruleset loader; its menus are made by
 // AppRuleSetMenus.
-#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/rules/RuleSetLoader.h"
 #include "TtGameLib/ttLogger.h"
@@ -14,7 +14,8 @@ bool AppFrame::LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxSt
 
 void AppFrame::OnMenuRuleSetList(wxCommandEvent& event)
 {
-    const RuleSetMenuChoice choice = FindRuleSetMenuChoice(m_ruleSet, m_pageMap, event.GetId());
+    const RuleSetMenuChoice choice =
+        FindRuleSetMenuChoice(m_rules.Rules(), m_rules.Pages(), event.GetId());
     // The ruleset browser that shows the list or page comes with the game
     // session; until then the command only finds what it stands for.
     if (choice.List && choice.ListNode)
@@ -35,12 +36,12 @@ wxString AppFrame::GetUserDirectory() const
 
 wxString AppFrame::GetCurrentRuleSetName() const
 {
-    return wxGetApp().GetCurrentRuleSetName();
+    return m_rules.Name();
 }
 
 void AppFrame::SetCurrentRuleSetName(const wxString& name)
 {
-    wxGetApp().SetCurrentRuleSetName(name);
+    m_rules.SetName(name);
 }
 
 void AppFrame::SetConditionsMenu(std::unique_ptr<wxMenu> menu)

@@ -1,6 +1,6 @@
 // AppFrame: token files written into the asset directory, and the "Import
 // Token" command.
-#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/campaign/TokenAssetFile.h"
 #include "DurodIve/campaign/TokenImport.h"

@@ -1,15 +1,15 @@
 // AppFrame: the game's identity, the voice chat and its mute switches, the
 // players-panel rows seen from the voice thread, the voice chat's events, the
 // announcement of the registered voice address, the voice set-up of a game
-// and the settings dialog.
+// (made by AppVoiceSetUp) and the settings dialog.
 #include <mutex>
 #include <vector>
 
 #include <wx/log.h>
 
-#include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppVoice.h"
+#include "DurodIve/app/AppVoiceSetUp.h"
 #include "DurodIve/app/DlgSetup.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
@@ -104,52 +104,18 @@ void AppFrame::OnSipRegistration(wxCommandEvent& event)
 
 bool AppFrame::SetUpVoice()
 {
-    AppConfig& config = m_config;
-    const std::string domain = ttToUtf8(config.ReadString("voice-domain"));
-    if (config.GetNoAudio() || domain.empty())
-        return false;
-    // The lobby's per-player credential; the deployment's only without one.
-    const std::string& voicePassword = m_session.Identity().voicePassword;
-    const std::string password =
-        !voicePassword.empty() ? voicePassword : ttToUtf8(config.ReadProtected("voice-password"));
-    voice::EngineConfig engineConfig;
-    engineConfig.rtpPort = config.Options().rtpPort;
-    try {
-        SetVoice(std::make_unique<AppVoice>(*this, engineConfig));
-    } catch (const std::exception& ex) {
-        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not create pjsua instance, status=%d",
-               static_cast<int>(voice::VoiceStatus::Failed));
+    const VoiceSettings settings = VoiceSettings::Read(m_config);
+    // A voice chat of an earlier game stops before the new one takes the
+    // ports.
+    SetVoice(nullptr);
+    VoiceSetUpResult made = AppVoiceSetUp(*this).Make(
+        settings, GetPlayerId(), m_session.Identity().voicePassword, m_tuneFile);
+    if (!made.voice) {
+        TT_LOG(wxLOG_Debug, kVoiceLogCode, "No voice chat: %s", made.whyNot);
         return false;
     }
-    voice::Engine& engine = *GetVoiceEngine();
-    long port = kVoicePort;
-    config.ReadString("voice-port").ToLong(&port);
-    const voice::VoiceStatus transport = engine.addUdpTransport(static_cast<int>(port));
-    if (transport == voice::VoiceStatus::Ok)
-        TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSIP transport created at port %d", int(port));
-    else
-        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not create transport at port %d, status=%d",
-               int(port), static_cast<int>(transport));
-    TT_LOG(wxLOG_Info, kVoiceLogCode, "PJSUA started");
-
-    voice::AccountConfig account;
-    account.uri = ("sip:" + GetPlayerId().str() + "@" + domain).substr(0, 255);
-    account.registrar = ("sip:" + domain).substr(0, 255);
-    account.authUser = GetPlayerId().str();
-    account.password = password;
-    const voice::VoiceStatus added = engine.setAccount(account);
-    if (added == voice::VoiceStatus::Ok)
-        TT_LOG(wxLOG_Info, kVoiceLogCode, "Registered SIP account %s at %s",
-               ttFromUtf8(account.uri), ttFromUtf8(account.registrar));
-    else
-        TT_LOG(wxLOG_Info, kVoiceLogCode, "Could not register SIP account %s: %d",
-               ttFromUtf8(account.uri), static_cast<int>(added));
-    SetVoiceDomain(domain);
-    // The tune of the "tune" option, for hearing that sound works; a file
-    // that cannot be played is passed over in silence.
-    const wxString& tune = wxGetApp().GetTuneFile();
-    if (!tune.empty())
-        engine.startLoopedWav(ttToUtf8(tune));
+    SetVoice(std::move(made.voice));
+    SetVoiceDomain(settings.domain);
     return true;
 }
 

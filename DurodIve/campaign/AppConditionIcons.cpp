@@ -31,6 +31,14 @@ void AppConditionIcons::SetPlaceholder(const wxImage& placeholder)
     m_placeholder = placeholder.IsOk() ? placeholder.Copy() : DefaultPlaceholder();
 }
 
+void AppConditionIcons::Clear()
+{
+    m_byId.clear();
+    m_byMenuId.clear();
+    m_byName.clear();
+    m_records.clear();
+}
+
 ConditionIcon* AppConditionIcons::AddCondition(const TTID& id, int32_t menuId, const wxString& name,
                                                const wxString& iconPath, bool stackLeft,
                                                bool alwaysFirst, const wxString& replaces)

@@ -66,6 +66,9 @@ class AppConditionIcons
     // Sizes below 1 are scaled as 1 (the cache key keeps the asked size).
     const wxImage* GetIconImage(const TTID& id, int width, int height);
 
+    // Forgets every condition; the placeholder stays.
+    void Clear();
+
     // Number of records indexed by id.
     size_t GetCount() const { return m_byId.size(); }
 

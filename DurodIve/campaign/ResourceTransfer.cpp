@@ -70,8 +70,8 @@ bool ReplySucceeded(const NetMsg* reply)
 }  // namespace
 
 ResourceTransfer::ResourceTransfer(AppResourceStore& store, AppAssetStore& assets,
-                                   ResourceTransferHost& host)
-    : m_store(store), m_assets(assets), m_host(host)
+                                   ResourceTransferLink& link, ResourceTransferHost& host)
+    : m_store(store), m_assets(assets), m_link(link), m_host(host)
 {
 }
 
@@ -123,7 +123,7 @@ bool ResourceTransfer::BuildResourceMsg(NetMsg& message, const TTID& id) const
 
 bool ResourceTransfer::UploadResource(const TTID& id, bool refresh)
 {
-    if (!refresh && m_host.ListHasRow(id))
+    if (!refresh && m_link.ListHasRow(id))
         return false;
     const AppAssetPtr asset = m_assets.GetAsset(id);
     if (!asset) {
@@ -182,7 +182,7 @@ bool ResourceTransfer::UploadResource(const TTID& id, bool refresh)
     announcement.addI64("FILE_SIZE", length);
     announcement.addU32("BLOCK_SIZE", ResourceBlockSize(length));
     announcement.addI64("CRC32_CHECKSUM", crc);
-    m_host.SendAnnouncement(announcement, refresh);
+    m_link.SendAnnouncement(announcement, refresh);
 
     if (m_uploads.count(id) == 0 || refresh) {
         m_host.AddGaugeRange(length);
@@ -216,7 +216,7 @@ void ResourceTransfer::UploadPiece(const TTID& id)
     const AppResourcePtr held = m_store.GetResource(id);
     if (!held || held->size() != record->size)
         return;
-    const int block = record->PickMissing(record->serverBlocks, m_host.Random());
+    const int block = record->PickMissing(record->serverBlocks, m_link.Random());
     const uint32_t offset = uint32_t(block) * ResourceBlockSize(record->size);
     const uint32_t length = ResourceBlockLength(record->size, uint32_t(block));
     const uint8_t* piece = held->data.data() + offset;
@@ -225,7 +225,7 @@ void ResourceTransfer::UploadPiece(const TTID& id)
     message.addOpaque("DATA", piece, length);
     message.addU32("BLOCK_IDX", uint32_t(block));
     message.addI64("CRC32_CHECKSUM", ttCrc32(piece, length, 0));
-    m_host.SendUploadPiece(message);
+    m_link.SendUploadPiece(message);
 }
 
 void ResourceTransfer::OnUploadReply(const NetMsg* reply, bool timedOut, const wxString& reason)
@@ -411,7 +411,7 @@ void ResourceTransfer::OnDownloadTimer()
         Complete(*record);
         return;
     }
-    const int block = record->PickMissing(record->receivedBlocks, m_host.Random());
+    const int block = record->PickMissing(record->receivedBlocks, m_link.Random());
     if (block < 0) {
         TT_LOG(wxLOG_Error, kPieceErrorCode, "Cannot download this file, ignored (this is bad): %s",
                record->label);
@@ -423,7 +423,7 @@ void ResourceTransfer::OnDownloadTimer()
     NetMsg message;
     message.addString("RESOURCE_ID", id.str());
     message.addU32("BLOCK_IDX", uint32_t(block));
-    m_host.SendDownloadPiece(message);
+    m_link.SendDownloadPiece(message);
 }
 
 void ResourceTransfer::OnDownloadReply(const NetMsg* reply)

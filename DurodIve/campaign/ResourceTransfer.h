@@ -4,9 +4,9 @@
 // the store lacks, one request in flight: a piece counts only when its
 // length is its block's and its CRC-32 matches, and a resource is stored and
 // used only when the CRC-32 of the whole matches (otherwise it is fetched
-// again, a bounded number of times). Sending, timers, panel notices and the
-// progress gauge go through the host, so that the logic runs without a
-// window or a broker. GUI thread only; no lock.
+// again, a bounded number of times). Sending and the list go through the
+// link, timers, panel notices and the progress gauge through the host, so
+// that the logic runs without a window or a broker. GUI thread only; no lock.
 #pragma once
 
 #include <cstdint>
@@ -23,23 +23,32 @@ class AppAssetStore;
 class AppResourceStore;
 class NetMsg;
 
-// What the transfer asks of the frame.
-class ResourceTransferHost
+// What the transfer asks of the game: its resource requests, its list of
+// resources and a random draw.
+class ResourceTransferLink
 {
   public:
-    virtual ~ResourceTransferHost() = default;
+    virtual ~ResourceTransferLink() = default;
     // The announcement (".SERVICE.RESOURCE.ADD", or ".UPDATE" on refresh).
     virtual void SendAnnouncement(const NetMsg& message, bool refresh) = 0;
     virtual void SendUploadPiece(const NetMsg& message) = 0;
     virtual void SendDownloadPiece(const NetMsg& message) = 0;
-    // A 50 ms one-shot start, or, after a failed reply, every 5000 ms until
-    // the next start.
-    virtual void StartUploadTimer(bool retry) = 0;
-    virtual void StartDownloadTimer(bool retry) = 0;
     // The list row of the id is held by the local replica.
     virtual bool ListHasRow(const TTID& id) = 0;
     // Any random number (the plain generator seeded when the game is ready).
     virtual uint32_t Random() = 0;
+};
+
+// What the transfer asks of the frame: its pacing timers, the notices to the
+// panels and the progress gauge.
+class ResourceTransferHost
+{
+  public:
+    virtual ~ResourceTransferHost() = default;
+    // A 50 ms one-shot start, or, after a failed reply, every 5000 ms until
+    // the next start.
+    virtual void StartUploadTimer(bool retry) = 0;
+    virtual void StartDownloadTimer(bool retry) = 0;
     // Notices: a row's record changed; a piece came in; a piece went out;
     // the resource's bytes are in the store and may be shown.
     virtual void ResourceUpdated(const TTID& id) = 0;
@@ -66,7 +75,9 @@ class ResourceTransfer
     // Downloads of a resource whose whole CRC-32 fails before it is given up.
     static constexpr int kMaxWholeChecksumFailures = 3;
 
-    ResourceTransfer(AppResourceStore& store, AppAssetStore& assets, ResourceTransferHost& host);
+    // None owned; all outlive this.
+    ResourceTransfer(AppResourceStore& store, AppAssetStore& assets, ResourceTransferLink& link,
+                     ResourceTransferHost& host);
 
     void SetOwnPlayer(const TTID& player) { m_ownPlayer = player; }
     // The largest FILE_SIZE a row may give; larger rows are dropped.
@@ -108,6 +119,7 @@ class ResourceTransfer
 
     AppResourceStore& m_store;
     AppAssetStore& m_assets;
+    ResourceTransferLink& m_link;
     ResourceTransferHost& m_host;
     TTID m_ownPlayer;
     uint32_t m_maxFileSize = kDefaultMaxFileSize;

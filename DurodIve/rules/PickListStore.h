@@ -42,6 +42,12 @@ class PickListStore : public PickListHandler
     wxString GetLookupValue(const wxString& listName, const wxString& key) const;
 
     const PickLists& GetPickLists() const { return m_pickLists; }
+    // Forgets every pick and lookup list.
+    void Clear()
+    {
+        m_pickLists.clear();
+        m_lookupLists.clear();
+    }
     const LookupLists& GetLookupLists() const { return m_lookupLists; }
 
   private:

@@ -135,6 +135,8 @@ class RuleSet
     // The node recorded for the id, or null.
     const wxString* FindListMenuId(int32_t menuId) const;
     const std::map<int32_t, wxString>& GetListMenuIds() const { return m_listMenuIds; }
+    // Forgets every list menu id (the game resources menu goes with its game).
+    void ClearListMenuIds() { m_listMenuIds.clear(); }
 
     const Lists& GetLists() const { return m_lists; }
     size_t GetEntryCount() const { return m_entries.size(); }

@@ -17,7 +17,7 @@
 
 #include <wx/string.h>
 
-#include "DurodIve/app/AppDataDictBatch.h"
+#include "DurodIve/session/AppDataDictBatch.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 

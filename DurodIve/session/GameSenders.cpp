@@ -4,29 +4,32 @@
 #include "DurodIve/session/GameNetworkLink.h"
 #include "TtGameLib/NetSender.h"
 
-namespace {
-
-// The game endpoint behind each queue, in GameQueue's order.
-constexpr GameEndpoint kQueueEndpoints[kGameQueueCount] = {
-    GAME_MEMBER_UPDATE,
-    GAME_CHAT,
-    GAME_COMBAT_STATUS,
-    GAME_DATA_DICTIONARY_SET,
-    GAME_DATA_DICTIONARY_DELETE,
-    GAME_DATA_DICTIONARY_ARRAY_ADD,
-    GAME_DATA_DICTIONARY_ARRAY_DELETE,
-    GAME_OBJECT_ADD,
-    GAME_OBJECT_UPDATE,
-    GAME_OBJECT_DELETE,
-    GAME_DURODIVE_DOODLE,
-    GAME_DURODIVE_PING,
-    GAME_DURODIVE_UPDATE,
-    GAME_MEMBER_ACTIVATE,
-    GAME_PLAYER_PING,
-    GAME_PLAYER_LOGOFF,
-};
-
-}  // namespace
+GameEndpoint GameEndpointOf(GameQueue queue)
+{
+    static constexpr GameEndpoint kEndpoints[kGameQueueCount] = {
+        GAME_MEMBER_UPDATE,
+        GAME_CHAT,
+        GAME_COMBAT_STATUS,
+        GAME_DATA_DICTIONARY_SET,
+        GAME_DATA_DICTIONARY_DELETE,
+        GAME_DATA_DICTIONARY_ARRAY_ADD,
+        GAME_DATA_DICTIONARY_ARRAY_DELETE,
+        GAME_OBJECT_ADD,
+        GAME_OBJECT_UPDATE,
+        GAME_OBJECT_DELETE,
+        GAME_DURODIVE_DOODLE,
+        GAME_DURODIVE_PING,
+        GAME_DURODIVE_UPDATE,
+        GAME_MEMBER_ACTIVATE,
+        GAME_PLAYER_PING,
+        GAME_PLAYER_LOGOFF,
+        GAME_RESOURCE_ADD,
+        GAME_RESOURCE_UPDATE,
+        GAME_RESOURCE_UPLOAD_PIECE,
+        GAME_RESOURCE_DOWNLOAD_PIECE,
+    };
+    return kEndpoints[size_t(queue)];
+}
 
 void GameSenderTable::Set(GameQueue queue, NetSenderEvt* sender)
 {
@@ -43,7 +46,7 @@ void GameSenderTable::SetPlain(GameQueue queue, NetSender* sender)
 void GameSenderTable::Fill(const GameNetworkLink& link)
 {
     for (size_t q = 0; q < kGameQueueCount; ++q) {
-        const GameEndpoint endpoint = kQueueEndpoints[q];
+        const GameEndpoint endpoint = GameEndpointOf(GameQueue(q));
         if (GameEndpoints()[endpoint].kind == GameEndpointKind::Plain)
             SetPlain(GameQueue(q), link.GetGamePlainSender(endpoint));
         else

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 
+#include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/NetMsg.h"
 
 class GameNetworkLink;
@@ -17,24 +18,31 @@ class NetSenderEvt;
 // The queues, each prefixed with the game id unless named as it stands.
 enum class GameQueue : int
 {
-    MemberUpdate,         // ".SERVICE.MEMBER.UPDATE"
-    Chat,                 // ".SERVICE.CHAT"
-    CombatStatus,         // ".SERVICE.COMBAT_STATUS"
-    DataDictSet,          // ".SERVICE.DATA_DICTIONARY.SET"
-    DataDictDelete,       // ".SERVICE.DATA_DICTIONARY.DELETE"
-    DataDictArrayAdd,     // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
-    DataDictArrayDelete,  // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
-    ObjectAdd,            // ".SERVICE.OBJECT.ADD"
-    ObjectUpdate,         // ".SERVICE.OBJECT.UPDATE"
-    ObjectDelete,         // ".SERVICE.OBJECT.DELETE"
-    Doodle,               // ".SERVICE.DURODIVE.DOODLE"
-    Ping,                 // ".SERVICE.DURODIVE.PING"
-    DurodIveUpdate,       // ".SERVICE.DURODIVE.UPDATE"
-    MemberActivate,       // ".SERVICE.MEMBER.ACTIVATE"
-    PlayerPing,           // "LOBBY.SERVICE.PLAYER.PING", as it stands
-    PlayerLogoff,         // "LOBBY.SERVICE.PLAYER.LOGOFF", as it stands; a plain sender
+    MemberUpdate,           // ".SERVICE.MEMBER.UPDATE"
+    Chat,                   // ".SERVICE.CHAT"
+    CombatStatus,           // ".SERVICE.COMBAT_STATUS"
+    DataDictSet,            // ".SERVICE.DATA_DICTIONARY.SET"
+    DataDictDelete,         // ".SERVICE.DATA_DICTIONARY.DELETE"
+    DataDictArrayAdd,       // ".SERVICE.DATA_DICTIONARY.ARRAY_ADD"
+    DataDictArrayDelete,    // ".SERVICE.DATA_DICTIONARY.ARRAY_DELETE"
+    ObjectAdd,              // ".SERVICE.OBJECT.ADD"
+    ObjectUpdate,           // ".SERVICE.OBJECT.UPDATE"
+    ObjectDelete,           // ".SERVICE.OBJECT.DELETE"
+    Doodle,                 // ".SERVICE.DURODIVE.DOODLE"
+    Ping,                   // ".SERVICE.DURODIVE.PING"
+    DurodIveUpdate,         // ".SERVICE.DURODIVE.UPDATE"
+    MemberActivate,         // ".SERVICE.MEMBER.ACTIVATE"
+    PlayerPing,             // "LOBBY.SERVICE.PLAYER.PING", as it stands
+    PlayerLogoff,           // "LOBBY.SERVICE.PLAYER.LOGOFF", as it stands; a plain sender
+    ResourceAdd,            // ".SERVICE.RESOURCE.ADD"
+    ResourceUpdate,         // ".SERVICE.RESOURCE.UPDATE"
+    ResourceUploadPiece,    // ".SERVICE.RESOURCE.UPLOAD_PIECE"
+    ResourceDownloadPiece,  // ".SERVICE.RESOURCE.DOWNLOAD_PIECE"
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::PlayerLogoff) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::ResourceDownloadPiece) + 1;
+
+// The game endpoint that serves the queue.
+GameEndpoint GameEndpointOf(GameQueue queue);
 
 // Every request waits this long for its reply.
 constexpr int kGameRequestTimeoutMs = 7000;

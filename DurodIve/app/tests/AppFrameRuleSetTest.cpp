@@ -45,7 +45,7 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
     // The fixture holds unreadable icons and inventories on purpose.
     guitest::ScopedExpectLogErrors errors;
     ASSERT_TRUE(AppFrame::LoadRuleSet(m_frame, "ruleset.xml", "fixture"));
-    EXPECT_EQ("fixture", wxGetApp().GetCurrentRuleSetName());
+    EXPECT_EQ("fixture", m_frame->GetCurrentRuleSetName());
     EXPECT_FALSE(m_frame->GetRuleSet().GetLists().empty());
     EXPECT_GT(m_frame->GetGameResourcesMenu()->GetMenuItemCount(), 0u);
     EXPECT_GT(m_frame->GetConditionIcons().GetCount(), 0u);

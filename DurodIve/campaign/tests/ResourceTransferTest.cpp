@@ -199,7 +199,7 @@ struct FakeService
 
 // One participant: its stores, its transfer and a host whose timers are
 // flags the test fires.
-struct Participant : ResourceTransferHost
+struct Participant : ResourceTransferLink, ResourceTransferHost
 {
     TempFolder folder;
     AppResourceStore store;
@@ -216,7 +216,7 @@ struct Participant : ResourceTransferHost
     std::deque<std::function<void()>> replies;
 
     Participant(FakeService& s, const TTID& player)
-        : store(wxString(folder.wx()) + "/cache"), transfer(store, assets, *this), service(s)
+        : store(wxString(folder.wx()) + "/cache"), transfer(store, assets, *this, *this), service(s)
     {
         transfer.SetOwnPlayer(player);
     }

@@ -26,7 +26,10 @@ void Pace(wxTimer& timer, bool retry)
 
 ResourcePeer::ResourcePeer(NetServer& manager, cms::Connection* connection, const std::string& game,
                            const std::string& playerId, const wxString& cache)
-    : store(cache), transfer(store, assets, *this), m_uploadTimer(this), m_downloadTimer(this)
+    : store(cache),
+      transfer(store, assets, *this, *this),
+      m_uploadTimer(this),
+      m_downloadTimer(this)
 {
     transfer.SetOwnPlayer(TTID(playerId));
     const std::string base = game + ".SERVICE.RESOURCE.";

@@ -22,7 +22,7 @@ class NetServer;
 class NetSenderEvt;
 class NetServerSenderEvent;
 
-class ResourcePeer : public wxEvtHandler, public ResourceTransferHost
+class ResourcePeer : public wxEvtHandler, public ResourceTransferLink, public ResourceTransferHost
 {
   public:
     // manager: the participant's logged-on endpoint manager (not owned);

@@ -9,7 +9,7 @@
 
 #include <wx/string.h>
 
-#include "DurodIve/app/AppDataDictBatch.h"
+#include "DurodIve/session/AppDataDictBatch.h"
 #include "TtGameLib/NetMsg.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // AppDataDictBatch: the batch of data-dictionary sets.
-#include "DurodIve/app/AppDataDictBatch.h"
+#include "DurodIve/session/AppDataDictBatch.h"
 
 #include <cstdio>
 #include <utility>

@@ -1,0 +1,71 @@
+// A dialer that records the calls placed and hung up, and the members' view
+// (the "&Players" menu and the players panel) as plain maps whose engine
+// dialer is such a recorder.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DurodIve/session/GameMembers.h"
+
+class RecordingDialer : public VoiceDialer
+{
+  public:
+    std::optional<int32_t> Call(const std::string& address, int& status) override
+    {
+        calls.push_back(address);
+        if (failNext) {
+            failNext = false;
+            status = 7;
+            return std::nullopt;
+        }
+        return nextId++;
+    }
+    void HangUp(int32_t callId, const std::string& reason) override
+    {
+        hangUps.push_back(std::to_string(callId) + " " + reason);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> hangUps;
+    int32_t nextId = 100;
+    bool failNext = false;
+};
+
+// The menu and panel as plain maps; the engine's dialer is a recorder that
+// the tests expect never to be asked while their own dialer is set.
+class RecordingView : public MembersView
+{
+  public:
+    struct Entry
+    {
+        wxString label;
+        bool enabled = true;
+    };
+    void AppendPlayersEntry(int id, const wxString& label) override { entries[id].label = label; }
+    void SetPlayersEntryLabel(int id, const wxString& label) override
+    {
+        entries.at(id).label = label;
+    }
+    void EnablePlayersEntry(int id, bool enabled) override { entries.at(id).enabled = enabled; }
+    std::optional<PlayerEntry> FindPlayerRow(const TTID& playerId) override
+    {
+        const auto it = rows.find(playerId);
+        return it == rows.end() ? std::nullopt : std::optional<PlayerEntry>(it->second);
+    }
+    void AddPlayerRow(const PlayerEntry& entry) override { rows[entry.playerId] = entry; }
+    void UpdatePlayerRow(const PlayerEntry& entry) override { rows.at(entry.playerId) = entry; }
+    void RemovePlayerRow(const TTID& playerId) override { rows.erase(playerId); }
+    void MembersChanged() override { ++recipientUpdates; }
+    bool NoAudio() override { return noAudio; }
+    wxString RulesDirectory() override { return wxString(); }
+    VoiceDialer& EngineDialer() override { return engine; }
+
+    std::map<int, Entry> entries;
+    std::map<TTID, PlayerEntry> rows;
+    int recipientUpdates = 0;
+    bool noAudio = false;
+    RecordingDialer engine;
+};
