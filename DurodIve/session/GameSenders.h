@@ -28,8 +28,12 @@ enum class GameQueue : int
     Doodle,               // ".SERVICE.DURODIVE.DOODLE"
     Ping,                 // ".SERVICE.DURODIVE.PING"
     DurodIveUpdate,       // ".SERVICE.DURODIVE.UPDATE"
+    DurodIveAdd,          // ".SERVICE.DURODIVE.ADD"
+    DurodIveDelete,       // ".SERVICE.DURODIVE.DELETE"
+    NetListStartDynamic,  // ".SERVICE.NETLIST.START_DYNAMIC"
+    NetListDelete,        // ".SERVICE.NETLIST.DELETE"
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::DurodIveUpdate) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::NetListDelete) + 1;
 
 // Every request waits this long for its reply.
 constexpr int kGameRequestTimeoutMs = 7000;
