@@ -41,6 +41,7 @@
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatCommands.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/DurodIvePages.h"
 #include "DurodIve/session/GameLeaveView.h"
 #include "DurodIve/session/GameLifecycle.h"
 #include "DurodIve/session/GameNetworkLink.h"
@@ -48,7 +49,6 @@
 #include "DurodIve/session/GameSession.h"
 #include "DurodIve/session/GameStartView.h"
 #include "DurodIve/session/ListSubscriptions.h"
-#include "DurodIve/session/PageMenuIds.h"
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
 #include "DurodIve/session/ResourceSenders.h"
@@ -196,7 +196,8 @@ class AppFrame : public wxFrame,
                  public MembersView,
                  public GameStartView,
                  public GameLeaveView,
-                 public ChatCommandsView
+                 public ChatCommandsView,
+                 public DurodIvePages
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -213,7 +214,7 @@ class AppFrame : public wxFrame,
 
     // UpdateCommands, which brings Undo (6043) and Redo (6044) up to date
     // with the current page's undo queue, then applies the pane layout.
-    void UpdateEditMenu();
+    void UpdateEditMenu() override;
     // Enables every entry of the frame's menus, every tool and the status
     // bar's button by its row of the command table (AppFrameCommandTable.h):
     // enabled when the row has a handler and its condition holds over the
@@ -762,9 +763,9 @@ class AppFrame : public wxFrame,
     wxTimer m_downloadTimer;
     wxTimer m_shutdownTimer;  // leaving's 2500 ms
     wxTimer m_dataDictTimer;
-    // The game being played: its queues, data dictionary, members, chat log
-    // and object sender.
-    GameSession m_session{m_dataDictTimer, *this, m_rules.PickLists()};
+    // The game being played: its queues, data dictionary, members, chat log,
+    // object sender and durodive lists.
+    GameSession m_session{m_dataDictTimer, *this, m_rules.PickLists(), *this};
     // The typed lines and dice rolls of the game.
     ChatCommands m_chatCommands{
         m_session.Chat(), m_session.Members(), m_session.Identity(), *this, m_network, *this};
@@ -906,20 +907,13 @@ class AppFrame : public wxFrame,
         return m_transfer.GetRecord(resourceId);
     }
 
-    // Durodive list and pages (AppFrameDurodIves.cpp). Item events of the
-    // durodive list: the referee gets a "&DurodIves" entry and a page for
-    // every row, a player for the active rows only (see DurodIveRowStepOf);
-    // an active row retitles the shown page and its entry and applies its
-    // fog mask to the open page; a deleted row removes the page and the
-    // entry (and the referee drops the durodive's object list on the
-    // server). The event is passed on.
+    // Durodive list and pages (AppFrameDurodIves.cpp): the game session's
+    // durodive and handout lists (DurodIveLists) decide, and ask the
+    // frame's windows through DurodIvePages. Item events of the durodive
+    // list go there, then are passed on.
     void OnListDurodIveUpdate(NetListEvent& event);
-    // A new page for the row (a handout page with handout): the durodive's
-    // record made or updated from the row (absent fields take their
-    // defaults; a handout takes them all), an open page of the id destroyed
-    // first, the page added as the selected one, the mask applied, the map
-    // image taken from the store or its cache file, and for a durodive its
-    // object list started. True.
+    // DurodIveLists::Open: a new page for the row (a handout page with
+    // handout). True.
     bool OpenDurodIve(const TTID& id, const NetMsg& row, bool handout);
     // Selects the durodive's shown page, or opens one from its list row
     // (nothing without a row); then UpdateEditMenu.
@@ -930,10 +924,10 @@ class AppFrame : public wxFrame,
     void RemoveDurodIve(const TTID& id, bool hidden);
     // Unloads the durodive that the current page shows: asks, saves a copy
     // into the campaign folder when asked ("temp_tt.xml"), and sends the
-    // delete request (with the map image's id when the server's data is to
-    // go). Nothing when the current page shows another durodive.
+    // delete request (DurodIveLists::Unload).
     void DoUnloadDurodIve(const TTID& id);
-    // Sends the add request of a catalogued durodive asset (queued); false
+    // Sends the add request of a catalogued durodive asset (queued), with
+    // its map image's description when the image is catalogued; false
     // without the asset or without a game.
     bool Send_DurodIveAdd(const TTID& assetId);
     // Catalogues the durodive file (its image and durodive assets), shares
@@ -956,17 +950,16 @@ class AppFrame : public wxFrame,
     void OnMenuDurodIve(wxCommandEvent& event);
     void OnMenuHandout(wxCommandEvent& event);
 
-    // Handout list and pages (AppFrameHandouts.cpp). Item events of the
-    // handout list: an active handout gets a "&Handouts" entry and its page
-    // (selected), for the referee as for the players; a handout that
-    // becomes inactive or is deleted loses both; an active one retitles
-    // when its label changes. The event is passed on.
+    // Handout list and pages (AppFrameDurodIves.cpp). Item events of the
+    // handout list go to DurodIveLists, then are passed on.
     void OnListHandoutUpdate(NetListEvent& event);
     // Selects the handout's shown page or opens one from its list row.
     void DisplayHandout(const TTID& id);
 
     // The game's endpoints of the durodive and handout lists and pages, none
-    // owned; each null without a game. Set when a game starts.
+    // owned; each null without a game. Set when a game starts: the senders
+    // become the session's queues, the replicas and the connection its
+    // lists'.
     struct DurodIveLinks
     {
         NetSenderEvt* add = nullptr;            // ".SERVICE.DURODIVE.ADD"
@@ -977,7 +970,7 @@ class AppFrame : public wxFrame,
         NetList* handouts = nullptr;            // replica of ".LIST.HANDOUTS"
         cms::Connection* connection = nullptr;  // for the pages' object lists
     };
-    void SetDurodIveLinks(const DurodIveLinks& links) { m_durodiveLinks = links; }
+    void SetDurodIveLinks(const DurodIveLinks& links);
 
   private:
     // The game's links and the two lists' item events (game start), and
@@ -986,20 +979,29 @@ class AppFrame : public wxFrame,
     void StopDurodIveLists();
     // Every durodive and handout page goes (leaving the game).
     void CloseDurodIvePages();
-    // A menu entry for the page when it has none (logged when the menu is
-    // full); the entry's text follows the label.
-    void AddPageEntry(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label);
-    void RetitlePage(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label);
-    // The entry and the open page of the id go; false when it had neither.
-    bool DropPage(PageMenuIds& ids, wxMenu* menu, const TTID& id);
+    // The open page of the id goes, shown or hidden.
     void DestroyOpenPage(const TTID& id);
-    void ApplyMask(const TTID& id, const std::vector<uint8_t>& mask);
-    // A copy of the replica's row of the id, taken under the list's lock.
-    std::optional<NetMsg> ReplicaRow(NetList* list, const TTID& id) const;
+    // The menu of a page's entries.
+    wxMenu* PageEntries(PageMenu menu) const;
 
-    DurodIveLinks m_durodiveLinks;
-    PageMenuIds m_durodiveMenu{PageMenuIds::kDurodIveFirst, PageMenuIds::kDurodIveLast};
-    PageMenuIds m_handoutMenu{PageMenuIds::kHandoutFirst, PageMenuIds::kHandoutLast};
+    // The windows of the durodive and handout lists (DurodIvePages), in
+    // AppFrameDurodIves.cpp: the notebook's pages by id, the two menus'
+    // entries, the status line, and the unload's question and copy.
+    bool IsPageShown(const TTID& id) const override { return IsPageOpen(id) != nullptr; }
+    void SelectPage(const TTID& id) override;
+    void OpenPage(const DurodIveParameters& parameters, cms::Connection* objects) override;
+    void RetitlePage(const TTID& id, const wxString& label) override;
+    void ApplyPageMask(const TTID& id, const std::vector<uint8_t>& mask) override;
+    void HidePage(const TTID& id) override;
+    bool ClosePage(const TTID& id) override;
+    void AddPageEntry(PageMenu menu, int menuId, const wxString& label) override;
+    void RetitlePageEntry(PageMenu menu, int menuId, const wxString& label) override;
+    void DropPageEntry(PageMenu menu, int menuId) override;
+    void ShowPageStatus(const wxString& text) override { SetStatusText(text, 0); }
+    std::optional<ShownDurodIve> CurrentDurodIvePage() const override;
+    std::optional<UnloadChoice> AskUnload(const TTID& id) override;
+    void SaveUnloadCopy(DurodIveParameters& parameters) override;
+
     // The open pages by durodive or handout id; a page the notebook
     // destroys drops out by itself.
     std::map<TTID, wxWeakRef<AppPanel>> m_openPages;
@@ -1010,7 +1012,6 @@ class AppFrame : public wxFrame,
         wxBitmap bitmap;
         wxPoint offset;
     };
-    std::map<TTID, DurodIveParameters> m_durodiveParameters;
     TTID m_currentAssetId;
     TTID m_hoverObjectId;
     TTID m_currentTokenId;

@@ -36,8 +36,7 @@ void AppFrame::Bell()
 
 DurodIveParameters* AppFrame::FindDurodIveParameters(const TTID& durodiveId)
 {
-    auto it = m_durodiveParameters.find(durodiveId);
-    return it == m_durodiveParameters.end() ? nullptr : &it->second;
+    return m_session.DurodIves().Parameters(durodiveId);
 }
 
 bool AppFrame::HasResource(const TTID& resourceId)

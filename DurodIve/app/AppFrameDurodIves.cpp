@@ -1,28 +1,23 @@
-// AppFrame: the game's durodives. The frame follows the durodive list with
-// one "&DurodIves" entry and one notebook page per durodive the participant
-// may see, keeps every opened durodive's record, sends the requests that add
-// a durodive from a durodive file, unload it, and start or drop its object
-// list on the server, and finds the durodive pages for the other parts.
-#include <sstream>
+// AppFrame: the game's durodives and handouts. The game session's lists
+// (DurodIveLists) follow the durodive and handout lists and decide what
+// happens; the frame forwards its entry points there and does the windows'
+// work they ask of it (DurodIvePages): the notebook's pages, the
+// "&DurodIves" and "&Handouts" entries, the unload's question and copy.
+#include <utility>
 
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 
-#include "DurodIve/app/AppDurodIve.h"
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/durodive/ModalPageGuard.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
-#include "DurodIve/session/DurodIveAddRequest.h"
-#include "DurodIve/session/DurodIveRow.h"
 #include "DurodIve/session/GameStatusReport.h"
 #include "TtGameLib/NetEvents.h"
-#include "TtGameLib/NetList.h"
-#include "TtGameLib/NetSender.h"
-#include "TtGameLib/NetTimeouts.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
 
@@ -32,16 +27,45 @@ constexpr uint32_t kDurodIveCode = 0xFE0C1060;
 // The copy an unload saves, in the campaign folder.
 const char* const kUnloadCopyName = "temp_tt.xml";
 
-const char* TrueFalse(bool value)
+using ListItemHandler = void (DurodIveLists::*)(ListChange, const NetMsg&, const NetMsg*);
+
+// An item event of a list as the session's lists take it: the row (the old
+// one of a deleted item) and the row before a change. False for another
+// kind of event or without a row.
+bool ListItemOf(const NetListEvent& event, ListChange& change, const NetMsg*& row,
+                const NetMsg*& old)
 {
-    return value ? "true" : "false";
+    switch (event.GetKind()) {
+        case NetListEventAdded:
+            change = ListChange::Added;
+            row = event.GetNewItem();
+            old = nullptr;
+            break;
+        case NetListEventChanged:
+            change = ListChange::Changed;
+            row = event.GetNewItem();
+            old = event.GetOldItem();
+            break;
+        case NetListEventDeleted:
+            change = ListChange::Deleted;
+            row = event.GetOldItem();
+            old = nullptr;
+            break;
+        default:
+            return false;
+    }
+    return row != nullptr;
 }
 
-ListChange ChangeOf(int kind)
+// Passes the event on and hands its item to the lists' handler.
+void ForwardListItem(NetListEvent& event, DurodIveLists& lists, ListItemHandler handler)
 {
-    return kind == NetListEventDeleted   ? ListChange::Deleted
-           : kind == NetListEventChanged ? ListChange::Changed
-                                         : ListChange::Added;
+    event.Skip();
+    ListChange change = ListChange::Added;
+    const NetMsg* row = nullptr;
+    const NetMsg* old = nullptr;
+    if (ListItemOf(event, change, row, old))
+        (lists.*handler)(change, *row, old);
 }
 
 }  // namespace
@@ -56,210 +80,69 @@ void AppFrame::StartDurodIveLists()
     links.durodives = m_network.GetGameList(GAME_LIST_DURODIVES);
     links.handouts = m_network.GetGameList(GAME_LIST_HANDOUTS);
     links.connection = m_network.GetGameConnection();
-    m_durodiveLinks = links;
+    SetDurodIveLinks(links);
+}
+
+void AppFrame::SetDurodIveLinks(const DurodIveLinks& links)
+{
+    const std::pair<GameQueue, NetSenderEvt*> queues[] = {
+        {GameQueue::DurodIveAdd, links.add},
+        {GameQueue::DurodIveDelete, links.remove},
+        {GameQueue::NetListStartDynamic, links.startDynamic},
+        {GameQueue::NetListDelete, links.listDelete},
+    };
+    for (const auto& [queue, sender] : queues)
+        m_session.Senders().Set(queue, sender);
+    m_session.DurodIves().SetLists(links.durodives, links.handouts);
+    m_session.DurodIves().SetConnection(links.connection);
 }
 
 void AppFrame::StopDurodIveLists()
 {
     // The receivers go with the game network.
-    m_durodiveLinks.durodives = nullptr;
-    m_durodiveLinks.handouts = nullptr;
+    m_session.DurodIves().SetLists(nullptr, nullptr);
 }
 
 void AppFrame::CloseDurodIvePages()
 {
     while (!m_openPages.empty())
         DestroyOpenPage(m_openPages.begin()->first);
-    m_durodiveLinks = DurodIveLinks();
+    SetDurodIveLinks(DurodIveLinks());
 }
 
 void AppFrame::OnListDurodIveUpdate(NetListEvent& event)
 {
-    event.Skip();
-    const int kind = event.GetKind();
-    if (kind != NetListEventAdded && kind != NetListEventChanged && kind != NetListEventDeleted)
-        return;
-    const NetMsg* item = kind == NetListEventDeleted ? event.GetOldItem() : event.GetNewItem();
-    if (!item)
-        return;
-    if (wxLog::IsLevelEnabled(wxLOG_Trace, wxASCII_STR(wxLOG_COMPONENT))) {
-        std::ostringstream dump;
-        item->dump(dump);
-        wxLogGeneric(wxLOG_Trace, "OnListDurodIveUpdate:\n%s", ttFromUtf8(dump.str()));
-    }
-    const std::optional<DurodIveRow> row = ReadDurodIveRow(*item);
-    if (!row)
-        return;
-    const wxString id = ttFromUtf8(row->id.str());
-    const wxString label = row->ListLabel();
-    bool oldActive = false;
-    if (kind == NetListEventChanged && event.GetOldItem())
-        (void)event.GetOldItem()->getBool("ACTIVE", oldActive);
-    wxLogGeneric(wxLOG_Trace, "$$$ Table Top: %s/%s   Old Active:%s / New Active:%s ", id, label,
-                 TrueFalse(oldActive), TrueFalse(row->active));
+    ForwardListItem(event, m_session.DurodIves(), &DurodIveLists::OnDurodIveChange);
+}
 
-    switch (DurodIveRowStepOf(ChangeOf(kind), IsReferee(), oldActive, row->active)) {
-        case DurodIveRowStep::Ignore:
-            wxLogGeneric(wxLOG_Trace, "New/Update Table Top: %s/%s", id, label);
-            return;
-        case DurodIveRowStep::Delete:
-            if (IsReferee() && m_durodiveLinks.listDelete) {
-                NetMsg message;
-                message.addString("LIST_NAME", "tto_" + row->id.str());
-                m_durodiveLinks.listDelete->SendDelayed(message);
-            }
-            RemoveDurodIve(row->id, false);
-            return;
-        case DurodIveRowStep::Remove:
-            wxLogGeneric(wxLOG_Trace, "New/Update Table Top: %s/%s", id, label);
-            wxLogGeneric(wxLOG_Trace, "Remove Table Top: %s/%s", id, label);
-            RemoveDurodIve(row->id, false);
-            return;
-        case DurodIveRowStep::Show:
-            wxLogGeneric(wxLOG_Trace, "New/Update Table Top: %s/%s", id, label);
-            AddPageEntry(m_durodiveMenu, m_menuDurodIves, row->id, label);
-            if (!IsPageOpen(row->id))
-                DisplayDurodIve(row->id);
-            // The referee's pages of inactive durodives are neither retitled
-            // nor masked here.
-            if (!row->active)
-                return;
-            break;
-        case DurodIveRowStep::Update:
-            wxLogGeneric(wxLOG_Trace, "New/Update Table Top: %s/%s", id, label);
-            break;
-    }
-    if (IsPageOpen(row->id)) {
-        wxLogGeneric(wxLOG_Trace, "New Title: %s/%s", id, label);
-        RetitlePage(m_durodiveMenu, m_menuDurodIves, row->id, label);
-    }
-    if (row->mask)
-        ApplyMask(row->id, *row->mask);
+void AppFrame::OnListHandoutUpdate(NetListEvent& event)
+{
+    ForwardListItem(event, m_session.DurodIves(), &DurodIveLists::OnHandoutChange);
 }
 
 bool AppFrame::OpenDurodIve(const TTID& id, const NetMsg& row, bool handout)
 {
-    DurodIveRow fields = ReadDurodIveFields(row);
-    if (handout) {
-        // A handout shows its picture only: no grid, mask or objects.
-        const DurodIveRow defaults;
-        fields.gridOffset = defaults.gridOffset;
-        fields.gridSize = defaults.gridSize;
-        fields.mapSize = defaults.mapSize;
-        fields.hasMask = false;
-        fields.mask.reset();
-    }
-    const wxString label = fields.label.value_or(wxString());
-
-    auto [entry, inserted] = m_durodiveParameters.try_emplace(id);
-    DurodIveParameters& p = entry->second;
-    if (inserted) {
-        p.GridSize = ttSize(50, 50);
-        p.MapSize = ttSize(50, 50);
-    }
-    p.DurodIveId = id;
-    p.Name = label;
-    p.ImageId = fields.imageId;
-    p.GridOffset = fields.gridOffset;
-    p.GridSize = fields.gridSize;
-    p.MapSize = fields.mapSize;
-    p.HasMask = fields.hasMask;
-    p.IsHandout = handout;
-
-    // A page of the id that is still open (hidden) goes first, with its
-    // object list.
-    DestroyOpenPage(id);
-    auto* page = new AppPanelDurodIve(m_notebook, DurodIveRoles(), label, id,
-                                      handout ? APP_PANEL_HANDOUT : APP_PANEL_DURODIVE);
-    m_notebook->AddPage(page, label, true);
-    m_openPages[id] = page;
-
-    if (fields.hasMask && fields.mask)
-        ApplyMask(id, *fields.mask);
-    if (!fields.imageId.IsEmpty() && (m_resourceStore.HasResource(fields.imageId) ||
-                                      m_resourceStore.LoadFromCache(fields.imageId)))
-        NotifyResourceLoaded(fields.imageId);
-    // A durodive follows the objects of its list; a handout has none.
-    if (!handout && m_durodiveLinks.connection)
-        page->CreateObjectListener(m_durodiveLinks.connection, GetGameId());
-    return true;
+    return m_session.DurodIves().Open(id, row, handout);
 }
 
 void AppFrame::DisplayDurodIve(const TTID& id)
 {
-    const int index = GetPageIndex(id);
-    if (index != wxNOT_FOUND)
-        m_notebook->SetSelection(size_t(index));
-    else if (const std::optional<NetMsg> row = ReplicaRow(m_durodiveLinks.durodives, id))
-        OpenDurodIve(id, *row, false);
-    UpdateEditMenu();
+    m_session.DurodIves().DisplayDurodIve(id);
+}
+
+void AppFrame::DisplayHandout(const TTID& id)
+{
+    m_session.DurodIves().DisplayHandout(id);
 }
 
 void AppFrame::RemoveDurodIve(const TTID& id, bool hidden)
 {
-    const wxString text = ttFromUtf8(id.str());
-    if (hidden) {
-        const int index = GetPageIndex(id);
-        if (index == wxNOT_FOUND)
-            return;
-        wxLogGeneric(wxLOG_Trace, "Table Top %s: %s", text, "Hidden");
-        wxWindow* page = m_notebook->GetPage(size_t(index));
-        m_notebook->RemovePage(size_t(index));
-        page->Hide();
-        return;
-    }
-    wxLogGeneric(wxLOG_Trace, "Table Top %s: %s", text, "Deleted");
-    DropPage(m_durodiveMenu, m_menuDurodIves, id);
+    m_session.DurodIves().RemoveDurodIve(id, hidden);
 }
 
 void AppFrame::DoUnloadDurodIve(const TTID& id)
 {
-    AppPanelDurodIve* page = nullptr;
-    if (m_notebook && m_notebook->GetSelection() != wxNOT_FOUND)
-        page = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(m_notebook->GetSelection()));
-    if (!page || page->GetKind() != APP_PANEL_DURODIVE)
-        return;
-    DurodIveParameters* parameters = FindDurodIveParameters(id);
-    if (!parameters || page->GetDurodIveId() != id) {
-        // Unloading with another durodive's page would save its objects and
-        // delete its image on the server.
-        TT_LOG(wxLOG_Warning, kDurodIveCode, "Unload of %s refused: the current page shows %s",
-               ttFromUtf8(id.str()), ttFromUtf8(page->GetDurodIveId().str()));
-        return;
-    }
-    DlgUnloadDurodIve dialog(this);
-    {
-        // The durodive may be withdrawn while the question is open: then
-        // the question ends, and neither its page nor its parameters are
-        // there any more.
-        const ModalPageGuard guard(dialog, *page);
-        if (dialog.ShowModal() != wxID_OK || guard.PageGone())
-            return;
-    }
-    parameters = FindDurodIveParameters(id);
-    if (!parameters)
-        return;
-
-    if (dialog.SaveCopy()) {
-        wxString folder = m_config.GetCampaignDirectory(GetGameId());
-        if (folder.empty())
-            folder = GetUserDirectory();
-        const wxString path = wxFileName(folder, kUnloadCopyName).GetFullPath();
-        if (!parameters->Save(path, page->GetWindow(), nullptr)) {
-            TT_LOG(wxLOG_Error, kDurodIveCode, "Cannot save a copy of %s to %s", page->GetTitle(),
-                   path);
-            SetStatusText(wxString::Format("Cannot save a copy to %s", path), 0);
-        }
-    }
-    NetMsg message;
-    message.addString("DURODIVE_ID", id.str());
-    message.addString("GAME_ID", GetGameId().str());
-    const int index = m_notebook->GetPageIndex(page);
-    message.addString("LABEL", ttToUtf8(m_notebook->GetPageText(size_t(index))));
-    if (dialog.DeleteOnServer() && page->GetWindow())
-        message.addString("RESOURCE_ID", page->GetWindow()->GetImageId().str());
-    if (m_durodiveLinks.remove)
-        m_durodiveLinks.remove->Send(message, kRequestTimeoutMs);
+    m_session.DurodIves().Unload(id);
 }
 
 bool AppFrame::Send_DurodIveAdd(const TTID& assetId)
@@ -273,16 +156,8 @@ bool AppFrame::Send_DurodIveAdd(const TTID& assetId)
     const TTID imageId = asset->attributes.GetTTID("image_id");
     NetMsg resource;
     const bool described = m_assetStore.HasAsset(imageId) && BuildResourceMsg(resource, imageId);
-    const NetMsg message =
-        BuildDurodIveAdd(GetGameId(), assetId, asset->attributes, described ? &resource : nullptr);
-    if (!message.hasField("MASK_DATA"))
-        TT_LOG(wxLOG_Warning, kDurodIveCode,
-               "The map of %s is too large for a fog mask; it is added without one",
-               asset->attributes.GetString("name"));
-    if (!m_durodiveLinks.add)
-        return false;
-    m_durodiveLinks.add->SendDelayed(message);
-    return true;
+    return m_session.DurodIves().SendAdd(assetId, asset->attributes,
+                                         described ? &resource : nullptr);
 }
 
 bool AppFrame::AddDurodIveFile(const wxString& path)
@@ -303,28 +178,17 @@ bool AppFrame::AddDurodIveFile(const wxString& path)
 
 void AppFrame::OnNetDurodIveAdd(NetServerSenderEvent& event)
 {
-    const GameStatusReport report = MakeGameStatusReport(event);
-    const NetMsg* reply = event.GetReply();
-    if (!report.succeeded || !reply) {
-        // The referee sees that the durodive did not arrive.
-        const wxString text = ttFromUtf8(report.text);
-        wxLogGeneric(wxLOG_Trace, "%s", text);
-        SetStatusText(text, 0);
-        return;
-    }
-    const char* table = nullptr;
-    const char* game = nullptr;
-    if (reply->getString("TABLE_NAME", table) != NETMSG_OK || !table ||
-        reply->getString("GAME_ID", game) != NETMSG_OK || !game)
-        return;
-    NetMsg start;
-    start.addString("TABLE_NAME", table);
-    start.addString("GAME_ID", game);
-    if (m_durodiveLinks.startDynamic)
-        m_durodiveLinks.startDynamic->SendDelayed(start);
-    wxLogGeneric(wxLOG_Trace, "Started dynamic NetList on server: %s for %s, Game: %s",
-                 ttFromUtf8(reply->getValueText("LIST_SUBJECT", "Unknown")), ttFromUtf8(table),
-                 ttFromUtf8(game));
+    m_session.DurodIves().OnAddReply(MakeGameStatusReport(event), event.GetReply());
+}
+
+void AppFrame::OnMenuDurodIve(wxCommandEvent& event)
+{
+    m_session.DurodIves().ShowEntry(event.GetId());
+}
+
+void AppFrame::OnMenuHandout(wxCommandEvent& event)
+{
+    m_session.DurodIves().ShowEntry(event.GetId());
 }
 
 AppPanel* AppFrame::IsPageOpen(const TTID& id) const
@@ -362,42 +226,66 @@ void AppFrame::SelectPlayer(const TTID& playerId)
         m_panelChat->SelectRecipient(playerId);
 }
 
-void AppFrame::OnMenuDurodIve(wxCommandEvent& event)
+void AppFrame::SelectPage(const TTID& id)
 {
-    if (const std::optional<TTID> id = m_durodiveMenu.PageOf(event.GetId()))
-        DisplayDurodIve(*id);
+    const int index = GetPageIndex(id);
+    if (index != wxNOT_FOUND)
+        m_notebook->SetSelection(size_t(index));
 }
 
-void AppFrame::AddPageEntry(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label)
+void AppFrame::OpenPage(const DurodIveParameters& parameters, cms::Connection* objects)
 {
-    if (ids.EntryOf(id))
-        return;
-    const std::optional<int> menuId = ids.Add(id);
-    if (!menuId) {
-        TT_LOG(wxLOG_Warning, kDurodIveCode, "The menu is full: %s (%s) has no entry", label,
-               ttFromUtf8(id.str()));
-        return;
-    }
-    menu->Append(*menuId, label);
+    const TTID& id = parameters.DurodIveId;
+    // A page of the id that is still open (hidden) goes first, with its
+    // object list.
+    DestroyOpenPage(id);
+    auto* page =
+        new AppPanelDurodIve(m_notebook, DurodIveRoles(), parameters.Name, id,
+                             parameters.IsHandout ? APP_PANEL_HANDOUT : APP_PANEL_DURODIVE);
+    m_notebook->AddPage(page, parameters.Name, true);
+    m_openPages[id] = page;
+
+    const TTID& image = parameters.ImageId;
+    if (!image.IsEmpty() &&
+        (m_resourceStore.HasResource(image) || m_resourceStore.LoadFromCache(image)))
+        NotifyResourceLoaded(image);
+    if (objects)
+        page->CreateObjectListener(objects, GetGameId());
 }
 
-void AppFrame::RetitlePage(PageMenuIds& ids, wxMenu* menu, const TTID& id, const wxString& label)
+void AppFrame::RetitlePage(const TTID& id, const wxString& label)
 {
     const int index = GetPageIndex(id);
     if (index != wxNOT_FOUND)
         m_notebook->SetPageText(size_t(index), label);
-    if (const std::optional<int> menuId = ids.EntryOf(id))
-        menu->SetLabel(*menuId, label);
 }
 
-bool AppFrame::DropPage(PageMenuIds& ids, wxMenu* menu, const TTID& id)
+void AppFrame::ApplyPageMask(const TTID& id, const std::vector<uint8_t>& mask)
 {
-    const std::optional<int> menuId = ids.Remove(id);
-    if (menuId)
-        menu->Destroy(*menuId);
-    const bool hadPage = m_openPages.count(id) != 0;
+    AppPanelDurodIve* page = FindDurodIvePage(id);
+    WndDurodIve* window = page ? page->GetWindow() : nullptr;
+    if (!window)
+        return;
+    // A mask of another length than the grid's leaves the grid as it was.
+    if (window->Fog().Grid().Unpack(mask.data(), mask.size()))
+        window->Refresh(false);
+}
+
+void AppFrame::HidePage(const TTID& id)
+{
+    const int index = GetPageIndex(id);
+    if (index == wxNOT_FOUND)
+        return;
+    wxWindow* page = m_notebook->GetPage(size_t(index));
+    m_notebook->RemovePage(size_t(index));
+    page->Hide();
+}
+
+bool AppFrame::ClosePage(const TTID& id)
+{
+    const bool open = m_openPages.count(id) != 0;
     DestroyOpenPage(id);
-    return menuId || hadPage;
+    return open;
 }
 
 void AppFrame::DestroyOpenPage(const TTID& id)
@@ -416,24 +304,72 @@ void AppFrame::DestroyOpenPage(const TTID& id)
         page->Destroy();
 }
 
-void AppFrame::ApplyMask(const TTID& id, const std::vector<uint8_t>& mask)
+wxMenu* AppFrame::PageEntries(PageMenu menu) const
 {
-    AppPanelDurodIve* page = FindDurodIvePage(id);
-    WndDurodIve* window = page ? page->GetWindow() : nullptr;
-    if (!window)
-        return;
-    // A mask of another length than the grid's leaves the grid as it was.
-    if (window->Fog().Grid().Unpack(mask.data(), mask.size()))
-        window->Refresh(false);
+    return menu == PageMenu::DurodIves ? m_menuDurodIves : m_menuHandouts;
 }
 
-std::optional<NetMsg> AppFrame::ReplicaRow(NetList* list, const TTID& id) const
+void AppFrame::AddPageEntry(PageMenu menu, int menuId, const wxString& label)
 {
-    if (!list)
+    if (wxMenu* entries = PageEntries(menu))
+        entries->Append(menuId, label);
+}
+
+void AppFrame::RetitlePageEntry(PageMenu menu, int menuId, const wxString& label)
+{
+    if (wxMenu* entries = PageEntries(menu))
+        entries->SetLabel(menuId, label);
+}
+
+void AppFrame::DropPageEntry(PageMenu menu, int menuId)
+{
+    if (wxMenu* entries = PageEntries(menu))
+        entries->Destroy(menuId);
+}
+
+std::optional<ShownDurodIve> AppFrame::CurrentDurodIvePage() const
+{
+    if (!m_notebook || m_notebook->GetSelection() == wxNOT_FOUND)
         return std::nullopt;
-    std::lock_guard<NetList> lock(*list);
-    auto it = list->find(id.str());
-    if (it == list->end())
+    const int index = m_notebook->GetSelection();
+    const auto* page = dynamic_cast<const AppPanelDurodIve*>(m_notebook->GetPage(size_t(index)));
+    if (!page || page->GetKind() != APP_PANEL_DURODIVE)
         return std::nullopt;
-    return it->second;
+    ShownDurodIve shown{page->GetDurodIveId(), m_notebook->GetPageText(size_t(index)),
+                        std::nullopt};
+    if (const WndDurodIve* window = page->GetWindow())
+        shown.mapImage = window->GetImageId();
+    return shown;
+}
+
+std::optional<UnloadChoice> AppFrame::AskUnload(const TTID& id)
+{
+    AppPanelDurodIve* page = FindDurodIvePage(id);
+    if (!page)
+        return std::nullopt;
+    DlgUnloadDurodIve dialog(this);
+    {
+        // The page may go while the question is open: then the question
+        // ends.
+        const ModalPageGuard guard(dialog, *page);
+        if (dialog.ShowModal() != wxID_OK || guard.PageGone())
+            return std::nullopt;
+    }
+    return UnloadChoice{dialog.DeleteOnServer(), dialog.SaveCopy()};
+}
+
+void AppFrame::SaveUnloadCopy(DurodIveParameters& parameters)
+{
+    AppPanelDurodIve* page = FindDurodIvePage(parameters.DurodIveId);
+    if (!page)
+        return;
+    wxString folder = m_config.GetCampaignDirectory(GetGameId());
+    if (folder.empty())
+        folder = GetUserDirectory();
+    const wxString path = wxFileName(folder, kUnloadCopyName).GetFullPath();
+    if (!parameters.Save(path, page->GetWindow(), nullptr)) {
+        TT_LOG(wxLOG_Error, kDurodIveCode, "Cannot save a copy of %s to %s", page->GetTitle(),
+               path);
+        SetStatusText(wxString::Format("Cannot save a copy to %s", path), 0);
+    }
 }

@@ -7,6 +7,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/session/ReplicaRow.h"
 #include "TtGameLib/ttText.h"
 
 wxImage AppFrame::GetDragPicture(const TTID& imageId, const wxSize& size)

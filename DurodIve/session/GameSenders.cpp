@@ -27,6 +27,10 @@ GameEndpoint GameEndpointOf(GameQueue queue)
         GAME_RESOURCE_UPDATE,
         GAME_RESOURCE_UPLOAD_PIECE,
         GAME_RESOURCE_DOWNLOAD_PIECE,
+        GAME_DURODIVE_ADD,
+        GAME_DURODIVE_DELETE,
+        GAME_NETLIST_START_DYNAMIC,
+        GAME_NETLIST_DELETE,
     };
     return kEndpoints[size_t(queue)];
 }

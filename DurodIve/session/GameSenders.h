@@ -38,8 +38,12 @@ enum class GameQueue : int
     ResourceUpdate,         // ".SERVICE.RESOURCE.UPDATE"
     ResourceUploadPiece,    // ".SERVICE.RESOURCE.UPLOAD_PIECE"
     ResourceDownloadPiece,  // ".SERVICE.RESOURCE.DOWNLOAD_PIECE"
+    DurodIveAdd,            // ".SERVICE.DURODIVE.ADD"
+    DurodIveDelete,         // ".SERVICE.DURODIVE.DELETE"
+    NetListStartDynamic,    // ".SERVICE.NETLIST.START_DYNAMIC"
+    NetListDelete,          // ".SERVICE.NETLIST.DELETE"
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::ResourceDownloadPiece) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::NetListDelete) + 1;
 
 // The game endpoint that serves the queue.
 GameEndpoint GameEndpointOf(GameQueue queue);

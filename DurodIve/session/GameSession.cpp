@@ -1,8 +1,11 @@
 // GameSession: the parts of the game being played.
 #include "DurodIve/session/GameSession.h"
 
-GameSession::GameSession(wxTimer& flushTimer, MembersView& members, PickListStore& pickLists)
-    : m_flushTimer(flushTimer), m_members(members, pickLists, m_identity)
+GameSession::GameSession(wxTimer& flushTimer, MembersView& members, PickListStore& pickLists,
+                         DurodIvePages& pages)
+    : m_flushTimer(flushTimer),
+      m_members(members, pickLists, m_identity),
+      m_durodives(m_senders, m_identity, pages)
 {
 }
 

@@ -1,12 +1,13 @@
 // GameSession: the game being played, as the main frame owns it: who is who,
 // the game's service queues, the lists' readiness, the data dictionary with its pending
-// batch, the members, the chat log and the object sender. Each part does one job and talks to the
-// game only through the queues (GameSenders) and the list replicas it is given, so the frame keeps
-// its windows and forwards its game operations here. GUI thread.
+// batch, the members, the chat log, the object sender and the durodive and handout lists. Each part
+// does one job and talks to the game only through the queues (GameSenders) and the list replicas it
+// is given, so the frame keeps its windows and forwards its game operations here. GUI thread.
 #pragma once
 
 #include "DurodIve/session/ChatLog.h"
 #include "DurodIve/session/DataDictionary.h"
+#include "DurodIve/session/DurodIveLists.h"
 #include "DurodIve/session/GameIdentity.h"
 #include "DurodIve/session/GameMembers.h"
 #include "DurodIve/session/GameReadiness.h"
@@ -24,8 +25,10 @@ class GameSession
   public:
     // flushTimer: the data dictionary's flush timer (the frame binds its
     // tick to DataDictionary::Flush); members, pickLists: the members' view
-    // and the evaluators' pick lists. None owned; all outlive this.
-    GameSession(wxTimer& flushTimer, MembersView& members, PickListStore& pickLists);
+    // and the evaluators' pick lists; pages: the windows of the durodive
+    // and handout lists. None owned; all outlive this.
+    GameSession(wxTimer& flushTimer, MembersView& members, PickListStore& pickLists,
+                DurodIvePages& pages);
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
@@ -48,6 +51,8 @@ class GameSession
     const ChatLog& Chat() const { return m_chat; }
     ObjectSender& Objects() { return m_objects; }
     const ObjectSender& Objects() const { return m_objects; }
+    DurodIveLists& DurodIves() { return m_durodives; }
+    const DurodIveLists& DurodIves() const { return m_durodives; }
 
   private:
     GameIdentity m_identity;
@@ -59,4 +64,5 @@ class GameSession
     GameMembers m_members;
     ChatLog m_chat{m_senders, m_identity};
     ObjectSender m_objects{m_senders, m_identity, m_members.OwnColour()};
+    DurodIveLists m_durodives;
 };

@@ -32,6 +32,10 @@ TEST(GameSendersTest, EachQueueIsItsServicesEndpoint)
         ".SERVICE.RESOURCE.UPDATE",
         ".SERVICE.RESOURCE.UPLOAD_PIECE",
         ".SERVICE.RESOURCE.DOWNLOAD_PIECE",
+        ".SERVICE.DURODIVE.ADD",
+        ".SERVICE.DURODIVE.DELETE",
+        ".SERVICE.NETLIST.START_DYNAMIC",
+        ".SERVICE.NETLIST.DELETE",
     };
     ASSERT_EQ(kGameQueueCount, std::size(suffixes));
     for (size_t q = 0; q < kGameQueueCount; ++q)
