@@ -9,6 +9,7 @@
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
@@ -26,7 +27,7 @@ struct FrameShape
 
 // One main frame, made at construction. Destroy (or the destructor) hands it
 // to the toolkit for deletion and runs the pending deletions, so that the
-// next case starts without it.
+// next case starts without it; a frame that closed itself is left alone.
 class TestFrame
 {
   public:
@@ -39,9 +40,9 @@ class TestFrame
     TestFrame(const TestFrame&) = delete;
     TestFrame& operator=(const TestFrame&) = delete;
 
-    AppFrame* get() const { return m_frame; }
+    AppFrame* get() const { return m_frame.get(); }
     AppFrame& operator*() const { return *m_frame; }
-    AppFrame* operator->() const { return m_frame; }
+    AppFrame* operator->() const { return m_frame.get(); }
 
     // Nothing when it is gone already.
     void Destroy()
@@ -49,12 +50,12 @@ class TestFrame
         if (!m_frame)
             return;
         m_frame->Destroy();
-        m_frame = nullptr;
+        m_frame.Release();
         PumpFor(20);
     }
 
   private:
-    AppFrame* m_frame;  // the toolkit's to delete once destroyed
+    wxWeakRef<AppFrame> m_frame;  // null once the frame is gone
 };
 
 // A fixture (over ::testing::Test or a parameterised one) whose case makes
