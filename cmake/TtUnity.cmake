@@ -6,8 +6,10 @@
 #   tt_unity_targets(directory)
 #
 # batches every library defined in the directory and below (called once, at
-# the end of the top-level CMakeLists.txt); the test programs and benchmarks
-# are compiled a source at a time. CMake's own UNITY_BUILD names its
+# the end of the top-level CMakeLists.txt), and every program that sets
+# TT_UNITY_PROGRAM (the test programs of tt_add_test and the benchmarks of
+# tt_add_bench); other programs are compiled a source at a time. CMake's own
+# UNITY_BUILD names its
 # sources by absolute paths, which would make the objects of two clones in
 # different folders differ and defeat the compiler cache; the batches here
 # name their sources relative to themselves, as the forwarding headers do.
@@ -37,7 +39,9 @@ endfunction()
 
 function(_tt_unity_target target)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+    get_target_property(program ${target} TT_UNITY_PROGRAM)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       AND NOT (type STREQUAL "EXECUTABLE" AND program))
         return()
     endif()
     get_target_property(imported ${target} IMPORTED)

@@ -19,6 +19,7 @@
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameCommandTable.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/WorkQueue.h"
@@ -84,13 +85,13 @@ void CollectItems(wxMenu& menu, std::vector<wxMenuItem*>& items)
 // a current durodive page that has an edit to undo, and entries of the
 // kinds the running game adds: a durodive, two members and the ruleset's
 // lists (one in a group).
-class CommandTableTest : public ::testing::TestWithParam<bool>
+class CommandTableTest : public guitest::FrameFixture<::testing::TestWithParam<bool>>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+        m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxDefaultPosition, wxSize(1024, 768),
+                             wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER});
         m_frame->SetGameIdentity(kGame, Referee() ? kReferee : kPlayer, kReferee);
         m_frame->AttachGameMenus();
         NetMsg row;
@@ -108,11 +109,6 @@ class CommandTableTest : public ::testing::TestWithParam<bool>
         auto* group = new wxMenu;
         group->Append(6051, "Monsters");
         resources->AppendSubMenu(group, "Bestiary");
-    }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        guitest::PumpFor(20);
     }
 
     static bool Referee() { return GetParam(); }

@@ -23,6 +23,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanel.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -38,20 +39,19 @@ const TTID kGame = TTID("GAME0000000000000001");
 const TTID kReferee = TTID("REFEREE0000000000001");
 const TTID kPlayer = TTID("PLAYER00000000000001");
 
-class AppFrameCommandsTest : public ::testing::Test
+class AppFrameCommandsTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+        m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxDefaultPosition, wxSize(1024, 768),
+                             wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER});
         wxTheApp->Bind(EVT_TOOL_MODE, &AppFrameCommandsTest::OnToolMode, this);
     }
     void TearDown() override
     {
         wxTheApp->Unbind(EVT_TOOL_MODE, &AppFrameCommandsTest::OnToolMode, this);
-        m_frame->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
 
     void OnToolMode(wxCommandEvent& event)

@@ -13,6 +13,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -33,18 +34,12 @@ std::vector<uint8_t> Png(int w, int h)
     return bytes;
 }
 
-class FrameHostTest : public ::testing::Test
+class FrameHostTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
-    }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        guitest::PumpFor(20);
+        m_frame = MakeFrame({"Tavrinel", wxDefaultPosition, wxSize(800, 600)});
     }
     void HoldPicture(int w, int h)
     {

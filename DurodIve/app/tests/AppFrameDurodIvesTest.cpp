@@ -30,6 +30,7 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
@@ -104,13 +105,13 @@ NetMsg HandoutRowOf(const TTID& id, bool active, const char* label)
     return row;
 }
 
-class DurodIvePagesTest : public ::testing::Test
+class DurodIvePagesTest : public guitest::FrameFixture<>
 {
   protected:
     void MakeFrame(const TTID& own)
     {
-        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                              wxSize(900, 700), wxDEFAULT_FRAME_STYLE);
+        frame_ = FrameFixture::MakeFrame(
+            {"Tavrinel Virtual Table Top", wxDefaultPosition, wxSize(900, 700)});
         frame_->SetGameIdentity(kGame, own, kReferee);
         frame_->Show();
         links_.durodives = &durodives_;
@@ -125,9 +126,7 @@ class DurodIvePagesTest : public ::testing::Test
             game_.DeleteAll();
             connection_->close();
         }
-        if (frame_)
-            frame_->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
     // Senders on the test broker whose queued sends the test holds back.
     void ConnectSenders()

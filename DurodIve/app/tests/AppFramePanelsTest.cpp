@@ -23,6 +23,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
@@ -107,13 +108,12 @@ NetMsg PageRow(const char* key, const TTID& id, const char* label)
     return row;
 }
 
-class AppFramePanelsTest : public ::testing::Test
+class AppFramePanelsTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame();
         m_frame->SetGameIdentity(kGame, kPlayer, kReferee);
         m_frame->Show();
         m_folder = MakeTempDir("panels");
@@ -122,8 +122,7 @@ class AppFramePanelsTest : public ::testing::Test
     void TearDown() override
     {
         m_frame->SetDurodIveLinks(AppFrame::DurodIveLinks());
-        m_frame->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
         RemoveTree(m_folder);
     }
 

@@ -7,13 +7,14 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "GuiTestSupport.h"
 
 namespace {
 
-class AppFrameRuleSetTest : public ::testing::Test
+class AppFrameRuleSetTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
@@ -25,12 +26,11 @@ class AppFrameRuleSetTest : public ::testing::Test
         AppDirectories& dirs = wxGetApp().GetConfig().Directories();
         dirs.rules = TT_RULES_FIXTURE_DIR;
         dirs.user = m_user;
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(1024, 768),
-                               wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame({"Tavrinel"});
     }
     void TearDown() override
     {
-        m_frame->Destroy();
+        FrameFixture::TearDown();
         wxGetApp().GetConfig().Directories() = m_saved;
         wxFileName::Rmdir(m_user, wxPATH_RMDIR_RECURSIVE);
     }

@@ -9,6 +9,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
 #include "GuiTestSupport.h"
 
@@ -20,8 +21,7 @@ TEST(AppFrameRulesetIconsTest, TheLobbysIconChooserOffersTheShippedIcons)
     AppDirectories& dirs = wxGetApp().GetConfig().Directories();
     const AppDirectories saved = dirs;
     dirs.install = guitest::RuntimeDir();
-    auto* frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+    guitest::TestFrame frame;
     int icons = 0;
     for (const auto& [id, asset] : frame->GetAssetStore().GetAssets())
         if (asset->attributes.GetString("category") == "RULESETICON")
@@ -51,7 +51,7 @@ TEST(AppFrameRulesetIconsTest, TheLobbysIconChooserOffersTheShippedIcons)
         return wxID_NONE;
     });
     TTID chosen;
-    EXPECT_TRUE(wxGetApp().ChooseRulesetIcon(frame, chosen));
+    EXPECT_TRUE(wxGetApp().ChooseRulesetIcon(frame.get(), chosen));
     EXPECT_EQ(5, listed);
     EXPECT_EQ("Shield", second);
     EXPECT_EQ(TTID("RulesetIconShield001"), chosen);
@@ -66,7 +66,7 @@ TEST(AppFrameRulesetIconsTest, TheLobbysIconChooserOffersTheShippedIcons)
         EXPECT_EQ(drawn.GetRed(p.x, p.y), picture.GetRed(p.x, p.y));
         EXPECT_EQ(drawn.GetBlue(p.x, p.y), picture.GetBlue(p.x, p.y));
     }
-    frame->Destroy();
+    frame.Destroy();
     dirs = saved;
 }
 

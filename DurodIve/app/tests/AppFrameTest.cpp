@@ -22,6 +22,7 @@
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/panels/AppPanelChat.h"
@@ -45,12 +46,6 @@ struct Item
     wxItemKind kind;
     bool enabled;
 };
-
-AppFrame* MakeFrame()
-{
-    return new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                        wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
-}
 
 void ExpectMenu(wxMenu* menu, const std::vector<Item>& items)
 {
@@ -93,15 +88,13 @@ class FakeDurodIvePage : public AppPanel, public AppUndoSource
     bool m_undo, m_redo;
 };
 
-class AppFrameTest : public ::testing::Test
+class AppFrameTest : public guitest::FrameFixture<>
 {
   protected:
-    void SetUp() override { m_frame = MakeFrame(); }
-    void TearDown() override
+    void SetUp() override
     {
-        if (m_frame)
-            m_frame->Destroy();
-        guitest::PumpFor(20);
+        m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxDefaultPosition, wxSize(1024, 768),
+                             wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER});
     }
 
     void ShowAndSettle()
@@ -438,9 +431,8 @@ TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
     guitest::PumpFor(30);
     Access::SpareTimer(*m_frame).Stop();
 
-    m_frame->Destroy();
+    DestroyFrame();
     m_frame = nullptr;
-    guitest::PumpFor(20);
     EXPECT_EQ(nullptr, wxGetApp().GetMainFrame()) << "a destroyed frame leaves the slot";
 }
 

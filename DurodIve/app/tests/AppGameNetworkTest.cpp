@@ -15,6 +15,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
@@ -72,13 +73,12 @@ class AnsweringService : public NetListener
     const char* m_reason;
 };
 
-class AppGameNetworkTest : public ::testing::Test
+class AppGameNetworkTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame({"Tavrinel", wxDefaultPosition, wxSize(800, 600)});
         m_frame->SetGameIdentity(kGame, kPlayer, kPlayer);
         m_previousLevel = wxLog::GetLogLevel();
         wxLog::SetLogLevel(wxLOG_Max);
@@ -89,8 +89,8 @@ class AppGameNetworkTest : public ::testing::Test
         wxGetApp().CloseGameNetwork();
         wxLog::SetActiveTarget(m_previous);
         wxLog::SetLogLevel(m_previousLevel);
-        m_frame->Destroy();
-        guitest::PumpFor(50);
+        FrameFixture::TearDown();
+        guitest::PumpFor(30);
     }
 
     std::string StatusText() const

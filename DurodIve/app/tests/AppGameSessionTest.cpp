@@ -20,6 +20,7 @@
 
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetListSend.h"
@@ -139,13 +140,12 @@ class RecordingLog : public wxLog
     }
 };
 
-class AppGameSessionTest : public ::testing::Test
+class AppGameSessionTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame({"Tavrinel", wxDefaultPosition, wxSize(800, 600)});
         m_frame->SetOwnPlayer(kPlayer, "Alice");
         m_previous = wxLog::SetActiveTarget(&m_log);
         m_services = ConnectToTestBrokerAsServices();
@@ -164,9 +164,8 @@ class AppGameSessionTest : public ::testing::Test
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Destroy();
-        guitest::PumpFor(50);
+        FrameFixture::TearDown();
+        guitest::PumpFor(30);
         wxGetApp().CloseGameNetwork();
         wxLog::SetActiveTarget(m_previous);
         for (auto& list : m_lists)

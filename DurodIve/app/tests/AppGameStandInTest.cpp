@@ -34,6 +34,7 @@
 #include "DurodIve/app/DlgTextEntry.h"
 #include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveState.h"
@@ -104,7 +105,7 @@ class Replica
     NetListEventReceive m_list;
 };
 
-class AppGameStandInTest : public ::testing::Test
+class AppGameStandInTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
@@ -127,14 +128,12 @@ class AppGameStandInTest : public ::testing::Test
         // The game's cache folder goes under the test's own folder.
         m_userDirectory = wxGetApp().GetConfig().Directories().user;
         wxGetApp().GetConfig().Directories().user = ttFromUtf8(m_dir);
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(900, 650),
-                               wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame({"Tavrinel", wxDefaultPosition, wxSize(900, 650)});
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Destroy();
-        guitest::PumpFor(50);
+        FrameFixture::TearDown();
+        guitest::PumpFor(30);
         wxGetApp().CloseGameNetwork();
         wxGetApp().GetConfig().Directories().user = m_userDirectory;
         m_referee.DeleteAll();

@@ -13,6 +13,7 @@
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -34,8 +35,7 @@ void AttachGameBars(AppFrame& frame, bool referee)
 
 void Shoot(bool referee, const std::string& file)
 {
-    auto* frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
-                               wxSize(760, 300), wxDEFAULT_FRAME_STYLE);
+    guitest::TestFrame frame({"Tavrinel Virtual Table Top", wxPoint(0, 0), wxSize(760, 300)});
     const TTID refereeId("rrrrrrrrrrrrrrrrrrr3");
     frame->SetGameIdentity(TTID("GGGGGGGGGGGGGGGGGGG9"),
                            referee ? refereeId : TTID("aaaaaaaaaaaaaaaaaaa1"), refereeId);
@@ -71,8 +71,6 @@ void Shoot(bool referee, const std::string& file)
     timer.Stop();
     ASSERT_TRUE(shot.IsOk());
     EXPECT_TRUE(shot.SaveFile(TT_RULES_TEST_OUTPUT "/" + file, wxBITMAP_TYPE_PNG));
-    frame->Destroy();
-    guitest::PumpFor(20);
 }
 
 }  // namespace

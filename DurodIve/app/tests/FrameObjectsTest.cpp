@@ -16,6 +16,7 @@
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -57,13 +58,12 @@ struct Inbox
     std::vector<NetMsg> messages;
 };
 
-class FrameObjects : public ::testing::Test
+class FrameObjects : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel", wxDefaultPosition, wxSize(800, 600),
-                              wxDEFAULT_FRAME_STYLE);
+        frame_ = MakeFrame({"Tavrinel", wxDefaultPosition, wxSize(800, 600)});
         frame_->SetGameIdentity(kGame, kOwn, kReferee);
     }
     void TearDown() override
@@ -74,8 +74,7 @@ class FrameObjects : public ::testing::Test
             game_.DeleteAll();
             connection_->close();
         }
-        frame_->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
 
     // Senders of the frame on queues of the test broker, each read by a

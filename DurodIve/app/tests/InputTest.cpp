@@ -15,6 +15,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "GuiTestSupport.h"
@@ -32,13 +33,13 @@ const struct
 } kFunctionKeys[] = {{WXK_F9, 6018}, {WXK_F8, 6017}, {WXK_F5, 6014},
                      {WXK_F6, 6016}, {WXK_F7, 6015}, {WXK_F11, 6020}};
 
-class InputTest : public ::testing::Test
+class InputTest : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+        m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxPoint(0, 0), wxSize(1024, 768),
+                             wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER});
         m_frame->Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
             ++m_menu[e.GetId()];
             e.Skip();  // the frame's own handler runs too
@@ -56,11 +57,6 @@ class InputTest : public ::testing::Test
             },
             2000);
         guitest::PumpFor(150);
-    }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        guitest::PumpFor(20);
     }
 
     // Presses each key of the frame's accelerator table once; each reaches

@@ -20,10 +20,12 @@
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/tests/MemberCallSteps.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
@@ -36,74 +38,14 @@ namespace {
 
 const TTID kGame("GGGGGGGGGGGGGGGGGGG9");
 const TTID kReferee("rrrrrrrrrrrrrrrrrrr3");
-const TTID kOwn("mmmmmmmmmmmmmmmmmmm5");
-const TTID kLower("aaaaaaaaaaaaaaaaaaa1");   // we call it
-const TTID kHigher("zzzzzzzzzzzzzzzzzzz9");  // it calls us
-const TTID kNpc("aaaaaaaaaaaaaaaaaaa0");
-const TTID kPlanter("bbbbbbbbbbbbbbbbbbb2");
-const std::string kDomain = "voice.test";
+using namespace membertest;
 
-std::string AddressOf(const TTID& id)
-{
-    return "sip:" + id.str() + "@" + kDomain;
-}
-
-// Calls as the member handler asks for them.
-class RecordingDialer : public VoiceDialer
-{
-  public:
-    std::optional<int32_t> Call(const std::string& address, int& status) override
-    {
-        calls.push_back(address);
-        if (failNext) {
-            failNext = false;
-            status = 7;
-            return std::nullopt;
-        }
-        return nextId++;
-    }
-    void HangUp(int32_t callId, const std::string& reason) override
-    {
-        hangUps.push_back(std::to_string(callId) + " " + reason);
-    }
-
-    std::vector<std::string> calls;
-    std::vector<std::string> hangUps;
-    int32_t nextId = 100;
-    bool failNext = false;
-};
-
-struct Member
-{
-    TTID id;
-    bool active = true;
-    bool npc = false;
-    const char* character = "Unknown";
-    const char* address = nullptr;  // "SIP_ADDRESS"; null: none
-    uint32_t colour = 0;
-};
-
-NetMsg RowOf(const Member& m)
-{
-    NetMsg row;
-    row.addString("PLAYER_ID", m.id.str());
-    row.addBool("ACTIVE", m.active);
-    row.addBool("NPC_FLAG", m.npc);
-    row.addString("PLAYER_NAME", "P-" + m.id.str().substr(0, 1));
-    row.addString("CHARACTER_NAME", m.character);
-    row.addU32("COLOUR", m.colour);
-    if (m.address)
-        row.addString("SIP_ADDRESS", m.address);
-    return row;
-}
-
-class FrameTest : public ::testing::Test
+class FrameTest : public guitest::FrameFixture<>
 {
   protected:
     void MakeFrame(const TTID& own)
     {
-        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+        frame_ = FrameFixture::MakeFrame();
         frame_->SetGameIdentity(kGame, own, kReferee);
         frame_->SetVoiceDomain(kDomain);
         auto dialer = std::make_unique<RecordingDialer>();
@@ -112,11 +54,9 @@ class FrameTest : public ::testing::Test
     }
     void TearDown() override
     {
-        if (frame_) {
+        if (frame_)
             frame_->SetGameLinks(AppGameLinks());
-            frame_->Destroy();
-        }
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
 
     void Members(int kind, const Member& m)
@@ -148,94 +88,8 @@ using MembersTest = FrameTest;
 TEST_F(MembersTest, MemberEventsDriveMenuPanelAndCalls)
 {
     MakeFrame(kOwn);
-    auto calls = [&] { return frame_->GetVoiceCalls().GetAll(); };
-    using Calls = std::map<TTID, int32_t>;
-    const std::string lower = AddressOf(kLower);
-    const std::string planted = AddressOf(kLower);
-
-    struct Step
-    {
-        const char* name;
-        int kind;
-        Member member;
-        std::vector<std::string> calls;    // every call placed so far
-        std::vector<std::string> hangUps;  // every hang-up so far
-        Calls map;
-    } steps[] = {
-        {"own row: colour and no call",
-         NetListEventAdded,
-         {kOwn, true, false, "Grim", "sip:mmmmmmmmmmmmmmmmmmm5@voice.test", 0x00302010},
-         {},
-         {},
-         {}},
-        {"lower member without an address",
-         NetListEventAdded,
-         {kLower, true, false, "Lia"},
-         {},
-         {},
-         {}},
-        {"its address arrives: we call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia", lower.c_str()},
-         {lower},
-         {},
-         {{kLower, 100}}},
-        {"a further change: no second call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia the Bold", lower.c_str()},
-         {lower},
-         {},
-         {{kLower, 100}}},
-        {"it leaves: we hang up",
-         NetListEventChanged,
-         {kLower, false, false, "Lia the Bold", lower.c_str()},
-         {lower},
-         {"100 You left!"},
-         {}},
-        {"it comes back: a new call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia the Bold", lower.c_str()},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"an NPC is never called",
-         NetListEventAdded,
-         {kNpc, true, true, "Goblin", "sip:aaaaaaaaaaaaaaaaaaa0@voice.test"},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a greater id calls us",
-         NetListEventAdded,
-         {kHigher, true, false, "Zed", "sip:zzzzzzzzzzzzzzzzzzz9@voice.test"},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a row holding another's address",
-         NetListEventAdded,
-         {kPlanter, true, false, "Bo", planted.c_str()},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a deleted member is hung up",
-         NetListEventDeleted,
-         {kLower},
-         {lower, lower},
-         {"100 You left!", "101 You left!"},
-         {}},
-        {"inserted again: a further entry",
-         NetListEventAdded,
-         {kLower, true, false, "Lia", lower.c_str()},
-         {lower, lower, lower},
-         {"100 You left!", "101 You left!"},
-         {{kLower, 102}}},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
-        Members(s.kind, s.member);
-        EXPECT_EQ(s.calls, dialer_->calls);
-        EXPECT_EQ(s.hangUps, dialer_->hangUps);
-        EXPECT_EQ(s.map, calls());
-    }
+    membertest::WalkMemberCallSteps([this](int kind, const Member& m) { Members(kind, m); },
+                                    *dialer_, [this] { return frame_->GetVoiceCalls().GetAll(); });
 
     EXPECT_EQ(wxColour(0x10, 0x20, 0x30, 255), frame_->GetOwnColour());
     // Menu ids in insert order; the first entry of a member is the one that

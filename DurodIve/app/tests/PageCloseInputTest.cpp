@@ -14,6 +14,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 
 namespace {
@@ -61,8 +62,7 @@ bool CloseButtonOf(wxAuiNotebook& notebook, wxWindow* page, wxPoint& point)
 
 TEST(PageCloseInput, TheCloseButtonDestroysTheCampaignPageAndHidesTheLog)
 {
-    auto* frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
-                               wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+    guitest::TestFrame frame({"Tavrinel Virtual Table Top", wxPoint(0, 0)});
     frame->Show();
     frame->Raise();
     wxAuiNotebook& notebook = *Access::Notebook(*frame);
@@ -91,7 +91,4 @@ TEST(PageCloseInput, TheCloseButtonDestroysTheCampaignPageAndHidesTheLog)
     EXPECT_TRUE(guitest::WaitUntil([&] { return notebook.GetPageCount() == 0; }, 2000));
     ASSERT_NE(nullptr, logPage.get());
     EXPECT_FALSE(logPage->IsShown());
-
-    frame->Destroy();
-    guitest::PumpFor(20);
 }

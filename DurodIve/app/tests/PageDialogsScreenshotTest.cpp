@@ -14,6 +14,7 @@
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
@@ -68,13 +69,12 @@ wxImage GhoulPicture()
     return ghoul;
 }
 
-class PageDialogsScreenshot : public ::testing::Test
+class PageDialogsScreenshot : public guitest::FrameFixture<>
 {
   protected:
     void SetUp() override
     {
-        m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
-                               kScreen.GetSize(), wxDEFAULT_FRAME_STYLE);
+        m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxPoint(0, 0), kScreen.GetSize()});
         m_frame->SetGameIdentity(kGame, kReferee, kReferee);
         StorePicture(*m_frame, kFloor, FloorPicture(10, 7), "cellar.png");
         StorePicture(*m_frame, kGhoulPicture, GhoulPicture(), "ghoul.png");
@@ -101,11 +101,6 @@ class PageDialogsScreenshot : public ::testing::Test
         m_frame->Raise();
         guitest::WaitUntil([&] { return m_frame->IsShownOnScreen(); }, 2000);
         guitest::PumpFor(400);
-    }
-    void TearDown() override
-    {
-        m_frame->Destroy();
-        guitest::PumpFor(20);
     }
 
     // Shows the next modal dialog for real, captures the screen once it has

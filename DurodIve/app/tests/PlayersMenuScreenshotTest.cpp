@@ -10,6 +10,7 @@
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetList.h"
 
@@ -28,8 +29,7 @@ void Member(AppFrame& frame, const char* id, const char* character, const char* 
 
 TEST(PlayersMenuScreenshot, ThreeMembers)
 {
-    auto* frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxPoint(0, 0),
-                               wxSize(480, 360), wxDEFAULT_FRAME_STYLE);
+    guitest::TestFrame frame({"Tavrinel Virtual Table Top", wxPoint(0, 0), wxSize(480, 360)});
     const TTID referee("rrrrrrrrrrrrrrrrrrr3");
     frame->SetGameIdentity(TTID("GGGGGGGGGGGGGGGGGGG9"), referee, referee);
     Member(*frame, "rrrrrrrrrrrrrrrrrrr3", "Dungeon Master", "Rita Referee");
@@ -39,16 +39,16 @@ TEST(PlayersMenuScreenshot, ThreeMembers)
     frame->Show();
     frame->Raise();
     guitest::PumpFor(200);
-    const wxImage shot =
-        guitest::CaptureMenuCopy(frame, *AppFrameTestAccess::PlayersMenu(*frame), wxPoint(20, 20));
+    const wxImage shot = guitest::CaptureMenuCopy(
+        frame.get(), *AppFrameTestAccess::PlayersMenu(*frame), wxPoint(20, 20));
     ASSERT_TRUE(shot.IsOk());
     EXPECT_TRUE(shot.SaveFile(TT_RULES_TEST_OUTPUT "/players-menu.png", wxBITMAP_TYPE_PNG));
     const wxMenu& menu = *AppFrameTestAccess::PlayersMenu(*frame);
     EXPECT_EQ(6565, menu.FindItem("Dungeon Master (Rita Referee)"));
     EXPECT_EQ(6566, menu.FindItem("Grim (Ann)"));
     EXPECT_EQ(6567, menu.FindItem("Lia (Ben)"));
-    frame->Destroy();
-    guitest::PumpFor(100);
+    frame.Destroy();
+    guitest::PumpFor(80);
 }
 
 }  // namespace

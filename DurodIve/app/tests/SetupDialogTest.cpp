@@ -21,6 +21,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/DlgSetup.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
@@ -122,7 +123,7 @@ std::vector<wxString> Entries(const wxChoice* choice)
     return entries;
 }
 
-class SetupDialogTest : public ::testing::Test
+class SetupDialogTest : public guitest::FrameFixture<>
 {
   protected:
     static void SetUpTestSuite() { setenv("PULSE_SERVER", "unix:/nonexistent", 1); }
@@ -131,8 +132,7 @@ class SetupDialogTest : public ::testing::Test
     {
         Config().Options() = AppOptions();
         ASSERT_TRUE(Config().Save());
-        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+        frame_ = MakeFrame();
     }
     void TearDown() override
     {
@@ -140,8 +140,7 @@ class SetupDialogTest : public ::testing::Test
             dialog_->Destroy();
         frame_->SetVoice(nullptr);
         frame_->SetGameLinks(AppGameLinks());
-        frame_->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
 
     static AppConfig& Config() { return wxGetApp().GetConfig(); }

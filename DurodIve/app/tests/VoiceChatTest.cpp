@@ -22,6 +22,7 @@
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppVoice.h"
+#include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
 #include "GuiTestSupport.h"
@@ -113,7 +114,7 @@ bool Wait(const std::function<bool()>& done, int timeoutMs = kWaitMs)
     return guitest::WaitUntil(done, timeoutMs);
 }
 
-class VoiceChatTest : public ::testing::Test
+class VoiceChatTest : public guitest::FrameFixture<>
 {
   protected:
     static void SetUpTestSuite()
@@ -130,8 +131,7 @@ class VoiceChatTest : public ::testing::Test
 
     void SetUp() override
     {
-        frame_ = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
-                              wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
+        frame_ = MakeFrame();
         frame_->SetGameIdentity(kGame, TTID(kAlice.id), TTID(kBob.id));
         for (const TestUser* member : {&kAlice, &kBob, &kMallory}) {
             PlayerEntry row;
@@ -143,8 +143,7 @@ class VoiceChatTest : public ::testing::Test
     void TearDown() override
     {
         frame_->SetVoice(nullptr);
-        frame_->Destroy();
-        guitest::PumpFor(20);
+        FrameFixture::TearDown();
     }
 
     // The program's voice chat as Alice: its microphone a tone of 1000 Hz, its

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string U8(const wxString& text)
-{
-    return ttToUtf8(text);
-}
-
 AppAssetPtr Token(const char* id, const char* category, const char* name, const char* imageId)
 {
     auto asset = std::make_shared<AppAsset>();
@@ -79,7 +74,7 @@ class SelectAssetTest : public ::testing::Test
     {
         std::vector<std::string> labels;
         for (int i = 0; i < chooser.GetList()->GetItemCount(); ++i)
-            labels.push_back(U8(chooser.GetList()->GetItemText(i)));
+            labels.push_back(ttToUtf8(chooser.GetList()->GetItemText(i)));
         return labels;
     }
 
@@ -112,7 +107,7 @@ class SelectAssetTest : public ::testing::Test
 TEST_F(SelectAssetTest, ThumbnailsComeThreeATickAndAreKeptPerSize)
 {
     DlgSelectAsset chooser(nullptr, "Choose New Image", "", 0, Sources());
-    EXPECT_EQ("dialog", U8(chooser.GetName()));
+    EXPECT_EQ("dialog", ttToUtf8(chooser.GetName()));
     EXPECT_EQ(4, chooser.GetSlider()->GetValue());
     EXPECT_EQ(nullptr, chooser.GetChoice());
     EXPECT_EQ(nullptr, chooser.FindWindow(DlgSelectAsset::kImported));
@@ -160,23 +155,23 @@ TEST_F(SelectAssetTest, CategoryFilterIgnoresCaseAndTheChoiceRefills)
     EXPECT_EQ((std::vector<std::string>{"Alda", "Unknown"}), Labels(chooser));
     ASSERT_NE(nullptr, chooser.GetChoice());
     EXPECT_EQ(1u, chooser.GetChoice()->GetCount());
-    EXPECT_EQ("Import", U8(chooser.FindWindow(DlgSelectAsset::kImported)->GetLabel()));
+    EXPECT_EQ("Import", ttToUtf8(chooser.FindWindow(DlgSelectAsset::kImported)->GetLabel()));
 
     chooser.SetCategories(
         wxArrayString{3, std::vector<wxString>{"Characters", "Humanoids", "Referee"}.data()}, true);
     EXPECT_EQ(4u, chooser.GetChoice()->GetCount());
-    EXPECT_EQ("<All Images>", U8(chooser.GetChoice()->GetString(0)));
+    EXPECT_EQ("<All Images>", ttToUtf8(chooser.GetChoice()->GetString(0)));
     EXPECT_EQ(1, chooser.GetChoice()->GetSelection());
     Tick(chooser);
     ASSERT_NE(nullptr, chooser.GetImageList(4));
     EXPECT_EQ(2, chooser.GetImageList(4)->GetImageCount());
 
     ChooseCategory(chooser, 3);
-    EXPECT_EQ("Referee", U8(chooser.GetCategory()));
+    EXPECT_EQ("Referee", ttToUtf8(chooser.GetCategory()));
     EXPECT_EQ((std::vector<std::string>{"Marker"}), Labels(chooser));
     EXPECT_EQ(0, chooser.GetImageList(4)->GetImageCount()) << "thumbnails are made anew";
     ChooseCategory(chooser, 0);
-    EXPECT_EQ("", U8(chooser.GetCategory()));
+    EXPECT_EQ("", ttToUtf8(chooser.GetCategory()));
     EXPECT_EQ(5, chooser.GetList()->GetItemCount());
 
     // An unknown category is dropped; the list keeps its filter until the
@@ -184,7 +179,7 @@ TEST_F(SelectAssetTest, CategoryFilterIgnoresCaseAndTheChoiceRefills)
     DlgSelectAsset other(nullptr, "Select your Token!", "Monsters", DlgSelectAsset::kWithCategories,
                          Sources());
     other.SetCategories(wxArrayString{1, std::vector<wxString>{"Characters"}.data()}, true);
-    EXPECT_EQ("", U8(other.GetCategory()));
+    EXPECT_EQ("", ttToUtf8(other.GetCategory()));
     EXPECT_EQ(0, other.GetChoice()->GetSelection());
     EXPECT_EQ((std::vector<std::string>{"Orc"}), Labels(other));
 }
@@ -251,9 +246,9 @@ class SelectAssetImportTest : public SelectAssetTest
     {
         return [&messageCaption](wxDialog* dialog) {
             auto* box = dynamic_cast<wxMessageDialog*>(dialog);
-            EXPECT_NE(nullptr, box) << "unexpected dialog " << U8(dialog->GetTitle());
+            EXPECT_NE(nullptr, box) << "unexpected dialog " << ttToUtf8(dialog->GetTitle());
             if (box)
-                messageCaption = U8(box->GetCaption());
+                messageCaption = ttToUtf8(box->GetCaption());
             return int(wxID_OK);
         };
     }
@@ -280,7 +275,7 @@ TEST_F(SelectAssetImportTest, ImportWritesPictureAndDescriptionAndEndsWithTheNew
     EXPECT_EQ("", caption);
     const AppAssetPtr image = chooser.GetSelectedAsset();
     ASSERT_NE(nullptr, image);
-    EXPECT_EQ("image", U8(image->kind));
+    EXPECT_EQ("image", ttToUtf8(image->kind));
     EXPECT_EQ(image, m_store.GetAsset(image->id));
     EXPECT_FALSE(image->attributes.Has("category"));
     EXPECT_FALSE(image->attributes.Has("image_id"));
@@ -290,8 +285,9 @@ TEST_F(SelectAssetImportTest, ImportWritesPictureAndDescriptionAndEndsWithTheNew
     std::sort(files.begin(), files.end());
     EXPECT_EQ((std::vector<std::string>{"goblin-" + id + ".png", "goblin_png-" + id + ".xml"}),
               files);
-    EXPECT_EQ("goblin", U8(image->attributes.GetString("name")));
-    EXPECT_EQ(m_local.path() + "/goblin-" + id + ".png", U8(image->attributes.GetString("file")));
+    EXPECT_EQ("goblin", ttToUtf8(image->attributes.GetString("name")));
+    EXPECT_EQ(m_local.path() + "/goblin-" + id + ".png",
+              ttToUtf8(image->attributes.GetString("file")));
 
     // The resource store reads the picture the absolute "file" names.
     AppResourceStore resources;

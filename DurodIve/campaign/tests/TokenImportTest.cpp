@@ -26,11 +26,6 @@
 
 namespace {
 
-std::string U8(const wxString& text)
-{
-    return ttToUtf8(text);
-}
-
 // A picture file of that size in folder; its path.
 wxString WritePicture(const TempFolder& folder, const std::string& name, int width, int height)
 {
@@ -47,7 +42,7 @@ std::vector<std::string> Children(const wxXmlNode* element)
     std::vector<std::string> out;
     for (const wxXmlNode* n = element->GetChildren(); n; n = n->GetNext())
         if (n->GetType() == wxXML_ELEMENT_NODE)
-            out.push_back(U8(n->GetName() + "=" + n->GetNodeContent()));
+            out.push_back(ttToUtf8(n->GetName() + "=" + n->GetNodeContent()));
     return out;
 }
 
@@ -59,7 +54,7 @@ class DialogScript
     explicit DialogScript(std::vector<std::function<int(wxDialog*)>> steps)
         : m_steps(std::move(steps)), m_answer([this](wxDialog* dialog) {
               if (m_next >= m_steps.size()) {
-                  ADD_FAILURE() << "unexpected dialog " << U8(dialog->GetTitle());
+                  ADD_FAILURE() << "unexpected dialog " << ttToUtf8(dialog->GetTitle());
                   return int(wxID_CANCEL);
               }
               return m_steps[m_next++](dialog);
@@ -87,8 +82,8 @@ std::function<int(wxDialog*)> NoteMessage(std::string& caption, std::string& tex
         auto* box = dynamic_cast<wxMessageDialog*>(dialog);
         EXPECT_NE(nullptr, box);
         if (box) {
-            caption = U8(box->GetCaption());
-            text = U8(box->GetMessage());
+            caption = ttToUtf8(box->GetCaption());
+            text = ttToUtf8(box->GetMessage());
         }
         return int(wxID_OK);
     };
@@ -145,21 +140,21 @@ TEST(TokenAssetFileTest, CopyNameKeepsOnlyAPlainFileName)
         SCOPED_TRACE(c.text);
         const auto name = PlainAssetFileName(c.text);
         if (!c.name) {
-            EXPECT_FALSE(name.has_value()) << U8(*name);
+            EXPECT_FALSE(name.has_value()) << ttToUtf8(*name);
             continue;
         }
         ASSERT_TRUE(name.has_value());
-        EXPECT_EQ(c.name, U8(*name));
+        EXPECT_EQ(c.name, ttToUtf8(*name));
     }
 }
 
 TEST(TokenAssetFileTest, ScaleHasThreeDecimalsAndAWidthOfFive)
 {
-    EXPECT_EQ("1.000", U8(FormatTokenScale(1.0f)));
-    EXPECT_EQ("12.500", U8(FormatTokenScale(12.5f)));
-    EXPECT_EQ("0.250", U8(FormatTokenScale(0.25f)));
-    EXPECT_EQ("-1.500", U8(FormatTokenScale(-1.5f)));
-    EXPECT_EQ("1.100", U8(FormatTokenScale(1.1f))) << "narrowed to single precision first";
+    EXPECT_EQ("1.000", ttToUtf8(FormatTokenScale(1.0f)));
+    EXPECT_EQ("12.500", ttToUtf8(FormatTokenScale(12.5f)));
+    EXPECT_EQ("0.250", ttToUtf8(FormatTokenScale(0.25f)));
+    EXPECT_EQ("-1.500", ttToUtf8(FormatTokenScale(-1.5f)));
+    EXPECT_EQ("1.100", ttToUtf8(FormatTokenScale(1.1f))) << "narrowed to single precision first";
 }
 
 TEST(TokenAssetFileTest, NumbersKeepTheirPointInACommaLocale)
@@ -172,7 +167,7 @@ TEST(TokenAssetFileTest, NumbersKeepTheirPointInACommaLocale)
     dialog.Field(DlgNewAsset::kScale) = "2.5";
     const float read = ReadTokenImportValues(dialog).fields.scale;
     std::setlocale(LC_NUMERIC, before.c_str());
-    EXPECT_EQ("2.500", U8(written));
+    EXPECT_EQ("2.500", ttToUtf8(written));
     EXPECT_EQ(2.5f, read);
 }
 
@@ -181,7 +176,8 @@ TEST(TokenAssetFileTest, DescriptionIsWrittenAndReadBackImageFirst)
     TempFolder assets("tokens");
     AppAssetStore store;
     std::vector<std::string> told;
-    store.LoadDirectory(assets.wx(), [&](const AppAssetPtr& a) { told.push_back(U8(a->kind)); });
+    store.LoadDirectory(assets.wx(),
+                        [&](const AppAssetPtr& a) { told.push_back(ttToUtf8(a->kind)); });
     const TTID tokenId("TOKEN000000000000001");
     const TokenAssetFields fields{"Goblin", "Monsters", 12.5f, wxPoint(50, 25), 3};
     const AppAssetPtr image =
@@ -200,13 +196,13 @@ TEST(TokenAssetFileTest, DescriptionIsWrittenAndReadBackImageFirst)
     const wxXmlNode* tokenNode = imageNode->GetNext();
     ASSERT_NE(nullptr, tokenNode);
     EXPECT_EQ("image", imageNode->GetName());
-    EXPECT_EQ(U8(image->id.ToText()), U8(imageNode->GetAttribute("id")));
+    EXPECT_EQ(ttToUtf8(image->id.ToText()), ttToUtf8(imageNode->GetAttribute("id")));
     EXPECT_EQ((std::vector<std::string>{"name=goblin", "file=goblin.png"}), Children(imageNode));
     EXPECT_EQ("token", tokenNode->GetName());
-    EXPECT_EQ("TOKEN000000000000001", U8(tokenNode->GetAttribute("id")));
+    EXPECT_EQ("TOKEN000000000000001", ttToUtf8(tokenNode->GetAttribute("id")));
     EXPECT_EQ((std::vector<std::string>{"name=Goblin", "category=Monsters", "scale=12.500",
                                         "origin=50,25", "facing=3",
-                                        "image_id=" + U8(image->id.ToText())}),
+                                        "image_id=" + ttToUtf8(image->id.ToText())}),
               Children(tokenNode));
 
     // A fresh catalogue reads the same two assets from the folder.
@@ -216,12 +212,12 @@ TEST(TokenAssetFileTest, DescriptionIsWrittenAndReadBackImageFirst)
     const AppAssetPtr token = again.GetAsset(tokenId);
     ASSERT_NE(nullptr, token);
     EXPECT_EQ(image->id, token->attributes.GetTTID("image_id"));
-    EXPECT_EQ("12.500", U8(token->attributes.GetString("scale")));
-    EXPECT_EQ("3", U8(token->attributes.GetString("facing")));
+    EXPECT_EQ("12.500", ttToUtf8(token->attributes.GetString("scale")));
+    EXPECT_EQ("3", ttToUtf8(token->attributes.GetString("facing")));
     const AppAssetPtr reread = again.GetAsset(image->id);
     ASSERT_NE(nullptr, reread);
-    EXPECT_EQ("goblin.png", U8(reread->attributes.GetString("file")));
-    EXPECT_EQ(assets.path(), U8(reread->attributes.GetString("directory")));
+    EXPECT_EQ("goblin.png", ttToUtf8(reread->attributes.GetString("file")));
+    EXPECT_EQ(assets.path(), ttToUtf8(reread->attributes.GetString("directory")));
 
     // The same picture again: another token and another image.
     const AppAssetPtr second =
@@ -286,7 +282,7 @@ TEST(TokenAssetFileTest, APictureIsSavedBeforeItsDescriptionAndGoesWhenThatFails
 TEST(TokenImportTest, DetailsDialogReturnsItsFieldsOnlyOnOk)
 {
     DlgNewAsset dialog(nullptr, 1u << DlgNewAsset::kTokenId);
-    EXPECT_EQ("Asset Details", U8(dialog.GetTitle()));
+    EXPECT_EQ("Asset Details", ttToUtf8(dialog.GetTitle()));
     EXPECT_TRUE(dialog.CopyImage());
     for (int row = 0; row < DlgNewAsset::kRowCount; ++row)
         EXPECT_EQ(1000 + row, dialog.FieldControl(DlgNewAsset::Row(row))->GetId());
@@ -297,13 +293,13 @@ TEST(TokenImportTest, DetailsDialogReturnsItsFieldsOnlyOnOk)
 
     {
         DialogScript script({OnDetails([](DlgNewAsset& d) {
-            EXPECT_EQ("Orc", U8(d.FieldControl(DlgNewAsset::kTokenName)->GetValue()));
+            EXPECT_EQ("Orc", ttToUtf8(d.FieldControl(DlgNewAsset::kTokenName)->GetValue()));
             Type(d, DlgNewAsset::kTokenName, "Troll");
             Press(d, wxID_CANCEL);
         })});
         EXPECT_EQ(wxID_CANCEL, dialog.ShowModal());
     }
-    EXPECT_EQ("Orc", U8(dialog.Field(DlgNewAsset::kTokenName)));
+    EXPECT_EQ("Orc", ttToUtf8(dialog.Field(DlgNewAsset::kTokenName)));
 
     {
         DialogScript script({OnDetails([](DlgNewAsset& d) {
@@ -315,9 +311,10 @@ TEST(TokenImportTest, DetailsDialogReturnsItsFieldsOnlyOnOk)
         })});
         EXPECT_EQ(wxID_OK, dialog.ShowModal());
     }
-    EXPECT_EQ("Troll", U8(dialog.Field(DlgNewAsset::kTokenName)));
-    EXPECT_EQ("", U8(dialog.Field(DlgNewAsset::kScale))) << "an emptied field comes back empty";
-    EXPECT_EQ("", U8(dialog.Field(DlgNewAsset::kCategory)));
+    EXPECT_EQ("Troll", ttToUtf8(dialog.Field(DlgNewAsset::kTokenName)));
+    EXPECT_EQ("", ttToUtf8(dialog.Field(DlgNewAsset::kScale)))
+        << "an emptied field comes back empty";
+    EXPECT_EQ("", ttToUtf8(dialog.Field(DlgNewAsset::kCategory)));
 }
 
 TEST(TokenImportTest, NumbersThatDoNotParseBecomeZero)
@@ -346,7 +343,7 @@ TEST(TokenImportTest, NumbersThatDoNotParseBecomeZero)
         EXPECT_EQ(c.wantScale, v.fields.scale);
         EXPECT_EQ(c.wantFacing, v.fields.facing);
         EXPECT_EQ(wxPoint(c.x, c.y), v.fields.origin);
-        EXPECT_EQ("goblin.png", U8(v.imageFile));
+        EXPECT_EQ("goblin.png", ttToUtf8(v.imageFile));
     }
 }
 
@@ -379,13 +376,13 @@ TEST_F(TokenImportCommandTest, ImportWritesTheTokenAndCopiesThePictureUnderTheGi
 {
     wxString shownTokenId;
     DialogScript script({OnDetails([&](DlgNewAsset& d) {
-        EXPECT_EQ("goblin", U8(d.Field(DlgNewAsset::kImageName)));
-        EXPECT_EQ("goblin.png", U8(d.Field(DlgNewAsset::kImageFile)));
-        EXPECT_EQ("", U8(d.Field(DlgNewAsset::kTokenName)));
-        EXPECT_EQ("Monsters", U8(d.Field(DlgNewAsset::kCategory)));
-        EXPECT_EQ("1.0", U8(d.Field(DlgNewAsset::kScale)));
-        EXPECT_EQ("0", U8(d.Field(DlgNewAsset::kFacing)));
-        EXPECT_EQ("50,25", U8(d.Field(DlgNewAsset::kCenter)));
+        EXPECT_EQ("goblin", ttToUtf8(d.Field(DlgNewAsset::kImageName)));
+        EXPECT_EQ("goblin.png", ttToUtf8(d.Field(DlgNewAsset::kImageFile)));
+        EXPECT_EQ("", ttToUtf8(d.Field(DlgNewAsset::kTokenName)));
+        EXPECT_EQ("Monsters", ttToUtf8(d.Field(DlgNewAsset::kCategory)));
+        EXPECT_EQ("1.0", ttToUtf8(d.Field(DlgNewAsset::kScale)));
+        EXPECT_EQ("0", ttToUtf8(d.Field(DlgNewAsset::kFacing)));
+        EXPECT_EQ("50,25", ttToUtf8(d.Field(DlgNewAsset::kCenter)));
         EXPECT_FALSE(d.FieldControl(DlgNewAsset::kImageId)->IsEditable());
         EXPECT_FALSE(d.FieldControl(DlgNewAsset::kTokenId)->IsEditable());
         shownTokenId = d.Field(DlgNewAsset::kTokenId);
@@ -399,7 +396,7 @@ TEST_F(TokenImportCommandTest, ImportWritesTheTokenAndCopiesThePictureUnderTheGi
     ASSERT_EQ(1u, script.Shown());
     ASSERT_NE(nullptr, image);
 
-    const std::string tokenFile = U8(shownTokenId) + ".xml";
+    const std::string tokenFile = ttToUtf8(shownTokenId) + ".xml";
     std::vector<std::string> files = AssetFiles();
     std::sort(files.begin(), files.end());
     std::vector<std::string> want{tokenFile, "chief.png"};
@@ -411,10 +408,10 @@ TEST_F(TokenImportCommandTest, ImportWritesTheTokenAndCopiesThePictureUnderTheGi
     EXPECT_EQ(std::vector<bool>{true}, m_pictureThere) << "the picture is saved before it is told";
     const AppAssetPtr token = m_told[1];
     EXPECT_EQ(TTID(shownTokenId), token->id) << "the id first shown, not the edited one";
-    EXPECT_EQ("Goblin Chief", U8(token->attributes.GetString("name")));
-    EXPECT_EQ("50,25", U8(token->attributes.GetString("origin")));
-    EXPECT_EQ("1.000", U8(token->attributes.GetString("scale")));
-    EXPECT_EQ("chief.png", U8(image->attributes.GetString("file")));
+    EXPECT_EQ("Goblin Chief", ttToUtf8(token->attributes.GetString("name")));
+    EXPECT_EQ("50,25", ttToUtf8(token->attributes.GetString("origin")));
+    EXPECT_EQ("1.000", ttToUtf8(token->attributes.GetString("scale")));
+    EXPECT_EQ("chief.png", ttToUtf8(image->attributes.GetString("file")));
 
     // The description leads to the copied picture.
     AppResourceStore resources;
@@ -526,8 +523,8 @@ TEST(TokenImportFrameTest, ImportTokenCommandAsksForAnyFile)
         frame->GetEventHandler()->ProcessEvent(command);
         EXPECT_EQ(1u, script.Shown());
     }
-    EXPECT_EQ("Select Token Image", U8(message));
-    EXPECT_EQ(U8(wxFileSelectorDefaultWildcardStr), U8(wildcard));
+    EXPECT_EQ("Select Token Image", ttToUtf8(message));
+    EXPECT_EQ(ttToUtf8(wxFileSelectorDefaultWildcardStr), ttToUtf8(wildcard));
     EXPECT_TRUE(style & wxFD_OPEN);
     EXPECT_EQ(0u, frame->GetAssetStore().GetCount());
     frame->Destroy();

@@ -11,20 +11,12 @@
 
 #include "DurodIve/session/AppDataDictBatch.h"
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/tests/support/TestSupport.h"
 
 namespace {
 
 const TTID kPlayer("ppppppppppppppppppp1");
 const TTID kSheet("sssssssssssssssssss4");
-
-std::vector<uint8_t> Bytes(const NetMsg& message)
-{
-    std::vector<uint8_t> bytes(message.length());
-    uint32_t written = 0;
-    EXPECT_EQ(NETMSG_OK, message.writeMsg(bytes.data(), uint32_t(bytes.size()), &written));
-    bytes.resize(written);
-    return bytes;
-}
 
 // One set as the service expects it, field by field in this order.
 NetMsg Set(const char* player, const char* variable, const char* index, const char* value,
@@ -61,7 +53,7 @@ TEST(DataDictBatch, EachSetIsANumberedSubMessageOfTheBatch)
     // Texts go as UTF-8; a member row whose token is empty still names it.
     expected.addMsg("UPDATE00002", Set("ppppppppppppppppppp1", "n\xc3\xa4me", "", "\xe2\x82\xac 5",
                                        2, nullptr, ""));
-    EXPECT_EQ(Bytes(expected), Bytes(batch.Pending()));
+    EXPECT_EQ(MessageBytes(expected), MessageBytes(batch.Pending()));
 
     const NetMsg* second = nullptr;
     ASSERT_EQ(NETMSG_OK, batch.Pending().getMsg("UPDATE00001", second));

@@ -12,47 +12,14 @@
 
 #include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/session/GameMembers.h"
+#include "DurodIve/session/tests/MemberCallSteps.h"
 #include "DurodIve/session/tests/RecordingMembersView.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/NetMsg.h"
 
 namespace {
 
-const TTID kOwn("mmmmmmmmmmmmmmmmmmm5");
-const TTID kLower("aaaaaaaaaaaaaaaaaaa1");   // we call it
-const TTID kHigher("zzzzzzzzzzzzzzzzzzz9");  // it calls us
-const TTID kNpc("aaaaaaaaaaaaaaaaaaa0");
-const TTID kPlanter("bbbbbbbbbbbbbbbbbbb2");
-const std::string kDomain = "voice.test";
-
-std::string AddressOf(const TTID& id)
-{
-    return "sip:" + id.str() + "@" + kDomain;
-}
-
-struct Member
-{
-    TTID id;
-    bool active = true;
-    bool npc = false;
-    const char* character = "Unknown";
-    const char* address = nullptr;  // "SIP_ADDRESS"; null: none
-    uint32_t colour = 0;
-};
-
-NetMsg RowOf(const Member& m)
-{
-    NetMsg row;
-    row.addString("PLAYER_ID", m.id.str());
-    row.addBool("ACTIVE", m.active);
-    row.addBool("NPC_FLAG", m.npc);
-    row.addString("PLAYER_NAME", "P-" + m.id.str().substr(0, 1));
-    row.addString("CHARACTER_NAME", m.character);
-    row.addU32("COLOUR", m.colour);
-    if (m.address)
-        row.addString("SIP_ADDRESS", m.address);
-    return row;
-}
+using namespace membertest;
 
 class GameMembersTest : public ::testing::Test
 {
@@ -83,91 +50,8 @@ class GameMembersTest : public ::testing::Test
 
 TEST_F(GameMembersTest, RowsDriveEntriesPanelRowsEvaluatorsAndCalls)
 {
-    using Calls = std::map<TTID, int32_t>;
-    const std::string lower = AddressOf(kLower);
-    struct Step
-    {
-        const char* name;
-        int kind;
-        Member member;
-        std::vector<std::string> calls;    // every call placed so far
-        std::vector<std::string> hangUps;  // every hang-up so far
-        Calls map;
-    } steps[] = {
-        {"own row: colour and no call",
-         NetListEventAdded,
-         {kOwn, true, false, "Grim", "sip:mmmmmmmmmmmmmmmmmmm5@voice.test", 0x00302010},
-         {},
-         {},
-         {}},
-        {"lower member without an address",
-         NetListEventAdded,
-         {kLower, true, false, "Lia"},
-         {},
-         {},
-         {}},
-        {"its address arrives: we call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia", lower.c_str()},
-         {lower},
-         {},
-         {{kLower, 100}}},
-        {"a further change: no second call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia the Bold", lower.c_str()},
-         {lower},
-         {},
-         {{kLower, 100}}},
-        {"it leaves: we hang up",
-         NetListEventChanged,
-         {kLower, false, false, "Lia the Bold", lower.c_str()},
-         {lower},
-         {"100 You left!"},
-         {}},
-        {"it comes back: a new call",
-         NetListEventChanged,
-         {kLower, true, false, "Lia the Bold", lower.c_str()},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"an NPC is never called",
-         NetListEventAdded,
-         {kNpc, true, true, "Goblin", "sip:aaaaaaaaaaaaaaaaaaa0@voice.test"},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a greater id calls us",
-         NetListEventAdded,
-         {kHigher, true, false, "Zed", "sip:zzzzzzzzzzzzzzzzzzz9@voice.test"},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a row holding another's address",
-         NetListEventAdded,
-         {kPlanter, true, false, "Bo", lower.c_str()},
-         {lower, lower},
-         {"100 You left!"},
-         {{kLower, 101}}},
-        {"a deleted member is hung up",
-         NetListEventDeleted,
-         {kLower},
-         {lower, lower},
-         {"100 You left!", "101 You left!"},
-         {}},
-        {"inserted again: a further entry",
-         NetListEventAdded,
-         {kLower, true, false, "Lia", lower.c_str()},
-         {lower, lower, lower},
-         {"100 You left!", "101 You left!"},
-         {{kLower, 102}}},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
-        Row(s.kind, s.member);
-        EXPECT_EQ(s.calls, dialer_->calls);
-        EXPECT_EQ(s.hangUps, dialer_->hangUps);
-        EXPECT_EQ(s.map, members_.Calls().GetAll());
-    }
+    membertest::WalkMemberCallSteps([this](int kind, const Member& m) { Row(kind, m); }, *dialer_,
+                                    [this] { return members_.Calls().GetAll(); });
     EXPECT_TRUE(view_.engine.calls.empty());
 
     EXPECT_EQ(wxColour(0x10, 0x20, 0x30, 255), members_.OwnColour());

@@ -19,15 +19,6 @@ const TTID kOwn("Player00000000000001");
 const TTID kOther("Player00000000000002");
 const TTID kCave("Cave0000000000000001");
 
-std::vector<uint8_t> Bytes(const NetMsg& message)
-{
-    std::vector<uint8_t> bytes(message.length());
-    uint32_t written = 0;
-    EXPECT_EQ(NETMSG_OK, message.writeMsg(bytes.data(), uint32_t(bytes.size()), &written));
-    bytes.resize(written);
-    return bytes;
-}
-
 class ObjectSenderTest : public ::testing::Test
 {
   protected:
@@ -63,7 +54,7 @@ TEST_F(ObjectSenderTest, EachOperationGoesToItsOwnServiceAndAnUnknownOneNowhere)
     for (int op = 0; op < 3; ++op) {
         EXPECT_EQ(queues[op], senders_.Sent()[op].queue) << op;
         EXPECT_FALSE(senders_.Sent()[op].delayed) << op;
-        EXPECT_EQ(Bytes(expected), Bytes(senders_.Sent()[op].message)) << op;
+        EXPECT_EQ(MessageBytes(expected), MessageBytes(senders_.Sent()[op].message)) << op;
     }
 }
 

@@ -1,6 +1,5 @@
-// A dialer that records the calls placed and hung up, and the members' view
-// (the "&Players" menu and the players panel) as plain maps whose engine
-// dialer is such a recorder.
+// The members' view (the "&Players" menu and the players panel) as plain
+// maps whose engine dialer is a recorder.
 #pragma once
 
 #include <map>
@@ -9,30 +8,7 @@
 #include <vector>
 
 #include "DurodIve/session/GameMembers.h"
-
-class RecordingDialer : public VoiceDialer
-{
-  public:
-    std::optional<int32_t> Call(const std::string& address, int& status) override
-    {
-        calls.push_back(address);
-        if (failNext) {
-            failNext = false;
-            status = 7;
-            return std::nullopt;
-        }
-        return nextId++;
-    }
-    void HangUp(int32_t callId, const std::string& reason) override
-    {
-        hangUps.push_back(std::to_string(callId) + " " + reason);
-    }
-
-    std::vector<std::string> calls;
-    std::vector<std::string> hangUps;
-    int32_t nextId = 100;
-    bool failNext = false;
-};
+#include "DurodIve/session/tests/MemberCallSteps.h"
 
 // The menu and panel as plain maps; the engine's dialer is a recorder that
 // the tests expect never to be asked while their own dialer is set.
@@ -67,5 +43,5 @@ class RecordingView : public MembersView
     std::map<TTID, PlayerEntry> rows;
     int recipientUpdates = 0;
     bool noAudio = false;
-    RecordingDialer engine;
+    membertest::RecordingDialer engine;
 };

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include <gtest/gtest.h>
+
 #include <wx/string.h>
+
+#include "TtGameLib/NetMsg.h"
 
 namespace {
 std::mutex g_mutex;
@@ -65,4 +69,13 @@ std::string ToHex(const uint8_t* data, size_t size)
         s += buf;
     }
     return s;
+}
+
+std::vector<uint8_t> MessageBytes(const NetMsg& message)
+{
+    std::vector<uint8_t> bytes(message.length());
+    uint32_t written = 0;
+    EXPECT_EQ(NETMSG_OK, message.writeMsg(bytes.data(), uint32_t(bytes.size()), &written));
+    bytes.resize(written);
+    return bytes;
 }

@@ -1,5 +1,6 @@
 // Helpers of the tests of the messaging library and the records: the
-// toolkit's assertion reports caught, and bytes from and to hexadecimal text.
+// toolkit's assertion reports caught, bytes from and to hexadecimal text, and
+// a message's bytes.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include <wx/debug.h>
+
+class NetMsg;
 
 // Collects the toolkit's assertion reports while it lives, instead of
 // letting them reach the default handler.
@@ -27,3 +30,6 @@ class AssertCatcher
 // Bytes from a text of hexadecimal pairs, blanks ignored: "01 00 c4".
 std::vector<uint8_t> HexBytes(const std::string& hex);
 std::string ToHex(const uint8_t* data, size_t size);
+
+// The bytes message writes of itself; a failed write fails the test.
+std::vector<uint8_t> MessageBytes(const NetMsg& message);
