@@ -32,6 +32,22 @@ DlgTextEntry::DlgTextEntry(wxWindow* parent, const wxString& text, const wxFont&
     const wxSize field = m_text->GetSize();
     SetSize(SizeForField(field, wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_X, this),
                          wxSystemSettings::GetMetric(wxSYS_FRAMESIZE_Y, this)));
+    // The toolkit gives an entry field its full height only once it has
+    // styled it: the dialog grows to that when it is shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter([this] {
+                // The field fills the client area, which is half again as
+                // high as the field needs.
+                const wxSize field = m_text->GetSize();
+                const wxSize best = m_text->GetBestSize();
+                if (best.x <= field.x && best.y <= field.y)
+                    return;
+                SetClientSize(std::max(field.x, best.x),
+                              static_cast<int>(1.5 * std::max(field.y, best.y)));
+            });
+    });
     m_text->Bind(wxEVT_TEXT_ENTER, &DlgTextEntry::OnEnter, this);
     Bind(wxEVT_CHAR_HOOK, &DlgTextEntry::OnKeyDown, this);
 }

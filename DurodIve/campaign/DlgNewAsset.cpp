@@ -24,13 +24,16 @@ DlgNewAsset::DlgNewAsset(wxWindow* parent, unsigned readOnlyMask)
     auto* rows = new wxBoxSizer(wxVERTICAL);
     for (int n = 0; n < kRowCount; ++n) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxStaticText(this, wxID_ANY, kLabels[n], wxDefaultPosition, wxSize(100, 22),
-                                  wxALIGN_RIGHT, "staticText"));
+        // The fields are as high as their font needs; the labels stand
+        // level with them.
+        row->Add(new wxStaticText(this, wxID_ANY, kLabels[n], wxDefaultPosition, wxSize(100, -1),
+                                  wxALIGN_RIGHT, "staticText"),
+                 0, wxALIGN_CENTRE_VERTICAL);
         long style = wxBORDER_SUNKEN;
         if (readOnlyMask & (1u << n))
             style |= wxTE_READONLY;
         row->Add(new wxTextCtrl(this, kFirstFieldId + n, wxString(), wxDefaultPosition,
-                                wxSize(300, 22), style,
+                                wxSize(300, -1), style,
                                 wxTextValidator(wxFILTER_NONE, &m_fields[n]), "text"));
         rows->Add(row, 0, wxEXPAND | wxALL, 10);
         if (n == kImageFile)

@@ -2,8 +2,10 @@
 // close path.
 #include "DurodIve/lobby/DlgLobby.h"
 
+#include <algorithm>
 #include <initializer_list>
 
+#include <wx/display.h>
 #include <wx/icon.h>
 
 #include "DurodIve/app/AppConfig.h"
@@ -59,15 +61,16 @@ DlgLobby::DlgLobby(LobbyHost& host, wxWindow* parent, wxWindowID id, const wxPoi
                              wxSize(pictureSize.x, 100), wxTAB_TRAVERSAL, "panel");
     ShowWaiting();
 
-    const int cw = GetClientSize().x;
+    m_headerUnit = w;
     m_welcomeButton = new ButtonBkgd(m_header, ID_LOBBY_WELCOME, "Welcome", &m_picture, this,
                                      wxPoint(2, 2), wxSize(4 * w, buttonHeight));
     // Created for its place in the strip; it does nothing.
-    new ButtonBkgd(m_header, ID_LOBBY_SETTINGS, "Settings", &m_picture, this,
-                   wxPoint(cw / 2 - w, 2), wxSize(2 * w, buttonHeight));
-    m_friendsButton = new ButtonBkgd(
-        m_header, ID_LOBBY_FRIENDS, wxString::FromUTF8("Friends \xC2\xBB"), &m_picture, this,
-        wxPoint(static_cast<int>(cw - 2 * w), 2), wxSize(2 * w, buttonHeight));
+    m_settingsButton = new ButtonBkgd(m_header, ID_LOBBY_SETTINGS, "Settings", &m_picture, this,
+                                      wxPoint(0, 2), wxSize(2 * w, buttonHeight));
+    m_friendsButton =
+        new ButtonBkgd(m_header, ID_LOBBY_FRIENDS, wxString::FromUTF8("Friends \xC2\xBB"),
+                       &m_picture, this, wxPoint(0, 2), wxSize(2 * w, buttonHeight));
+    LayOutHeader();
     m_header->Hide();
 
     Bind(wxEVT_SIZE, &DlgLobby::OnSize, this);
@@ -80,6 +83,16 @@ DlgLobby::DlgLobby(LobbyHost& host, wxWindow* parent, wxWindowID id, const wxPoi
     m_logoffSender =
         MakeLobbySender(host.GetLobbyServer(), this, kLogoffQueue, &DlgLobby::OnNetPlayerLogoff);
     ShowPage(LobbyPageId::Login);
+    SetClientWidth(kWidth);
+    // The picture fills a dialog that the pages made taller.
+    if (GetClientSize().y > pictureSize.y) {
+        m_picture = host.GetConfig().GetImage("lobby.jpg", wxBITMAP_TYPE_JPEG);
+        if (m_picture.IsOk())
+            m_picture.Rescale(pictureSize.x, GetClientSize().y, wxIMAGE_QUALITY_HIGH);
+    }
+    if (pos == wxDefaultPosition)
+        Centre();
+    KeepOnScreen();
 }
 
 DlgLobby::~DlgLobby()
@@ -154,18 +167,68 @@ void DlgLobby::ShowWaiting()
 
 void DlgLobby::ShowFriends(bool on)
 {
-    const int height = GetClientSize().y;
-    if (on) {
-        SetMaxSize(wxSize(kWidthWithFriends, kMaxHeight));
-        SetMinSize(wxSize(kWidthWithFriends, kMinHeight));
-        SetClientSize(kWidthWithFriends, height);
-        m_pageMain->GetFriendsPage()->Show();
-    } else {
-        SetMinSize(wxSize(kWidth, kMinHeight));
-        SetMaxSize(wxSize(kWidth, kMaxHeight));
-        SetClientSize(kWidth, height);
-        m_pageMain->GetFriendsPage()->Hide();
-    }
+    SetClientWidth(on ? WidthWithFriends() : kWidth);
+    m_pageMain->GetFriendsPage()->Show(on);
+    KeepOnScreen();
+}
+
+int DlgLobby::NeededClientHeight() const
+{
+    int tallest = 0;
+    const LobbyPageMain& main = *m_pageMain;
+    for (const LobbyPage* page : std::initializer_list<const LobbyPage*>{
+             main.GetLoginPage(), main.GetNewPlayerPage(), main.GetCreateGamePage(),
+             main.GetJoinGamePage(), main.GetProgressPage(), main.GetConfirmPage()})
+        tallest = std::max(tallest, page->GetContentHeight());
+    // The pages start 100 pixels down and end 50 above the bottom.
+    return main.GetLoginPage()->GetPosition().y + tallest + 50;
+}
+
+void DlgLobby::FitPages()
+{
+    SetClientWidth(m_clientWidth);
+    KeepOnScreen();
+}
+
+void DlgLobby::SetClientWidth(int width)
+{
+    const wxSize frame = GetSize() - GetClientSize();
+    m_frameExtent = frame;
+    m_clientWidth = width;
+    const int minHeight = std::max(kMinHeight, NeededClientHeight() + frame.y);
+    SetSizeHints(wxSize(width + frame.x, minHeight), wxSize(width + frame.x, kMaxHeight));
+    SetClientSize(width, std::max(GetClientSize().y, minHeight - frame.y));
+}
+
+int DlgLobby::WidthWithFriends() const
+{
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    const int frame = GetSize().x - GetClientSize().x;
+    return std::max(kWidth, std::min(kWidthWithFriends, area.width - frame));
+}
+
+void DlgLobby::KeepOnScreen()
+{
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    const wxRect now = GetScreenRect();
+    wxPoint at = now.GetPosition();
+    at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - now.width));
+    at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - now.height));
+    if (at != now.GetPosition())
+        Move(at);
+}
+
+void DlgLobby::LayOutHeader()
+{
+    const int cw = std::min(kWidth, m_pageMain->GetClientSize().x);
+    m_header->SetSize(cw, m_header->GetSize().y);
+    for (ButtonBkgd* button : {m_welcomeButton, m_settingsButton, m_friendsButton})
+        LobbyPage::GrowToBestSize(button);
+    const int w = m_headerUnit;
+    m_settingsButton->Move(cw / 2 - w, 2);
+    m_friendsButton->Move(std::min(cw - 2 * w, cw - m_friendsButton->GetSize().x), 2);
 }
 
 void DlgLobby::SetFriendsList(bool on)
@@ -232,9 +295,7 @@ void DlgLobby::SetOwnPlayerId(const TTID& id)
 void DlgLobby::EndLogOff()
 {
     SetOwnPlayerId(TTID_NONE);
-    SetMinSize(wxSize(kWidth, kMinHeight));
-    SetMaxSize(wxSize(kWidth, kMaxHeight));
-    SetClientSize(kWidth, GetClientSize().y);
+    SetClientWidth(kWidth);
     m_pageMain->GetFriendsPage()->Hide();
     ShowPage(LobbyPageId::Login);
 }
@@ -252,8 +313,16 @@ wxBitmap DlgLobby::GetTokenImage(const TTID& imageId, const wxSize& size)
 
 void DlgLobby::OnSize(wxSizeEvent& event)
 {
-    if (m_pageMain)
-        m_pageMain->SetSize(-1, event.GetSize().y);
+    if (m_pageMain && m_friendsButton) {
+        // The container fills the client area, whatever frame the window
+        // manager draws around it.
+        m_pageMain->SetSize(GetClientSize());
+        LayOutHeader();
+        // The frame is known only once the window manager has drawn it: the
+        // limits then make room for it.
+        if (GetSize() - GetClientSize() != m_frameExtent)
+            CallAfter(&DlgLobby::FitPages);
+    }
     event.Skip();
 }
 

@@ -68,6 +68,9 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     // friends list and waits.
     void LogOff();
     void SetWelcomeLabel(const wxString& text);
+    // Makes the dialog as large as its pages need, within the screen; the
+    // pages call it when their controls have grown.
+    void FitPages();
 
     LobbyHost& GetHost() { return m_host; }
     const wxImage& GetPicture() const { return m_picture; }
@@ -105,6 +108,20 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     // Nobody logged on, the friends panel closed, the login page shown.
     void EndLogOff();
     void SetOwnPlayerId(const TTID& id);
+    // The client height that shows the tallest task page whole.
+    int NeededClientHeight() const;
+    // Limits the dialog to a client area that wide (with the window's frame
+    // around it) and at least as high as the pages need, and gives the
+    // client area that width.
+    void SetClientWidth(int width);
+    // The width of the client area with the friends panel open: 1120, or
+    // less where the screen is narrower.
+    int WidthWithFriends() const;
+    // Moves the dialog by the least that brings it wholly onto its screen.
+    void KeepOnScreen();
+    // The header as wide as the pages' area and its buttons placed in it,
+    // each at least as large as its label.
+    void LayOutHeader();
 
     LobbyHost& m_host;
     wxTimer m_closeTimer;
@@ -112,7 +129,11 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     LobbyPage* m_header = nullptr;
     wxImage m_picture;
     ButtonBkgd* m_welcomeButton = nullptr;
+    ButtonBkgd* m_settingsButton = nullptr;
     ButtonBkgd* m_friendsButton = nullptr;
+    int m_headerUnit = 0;   // the width of "^LOG OFFy" in the dialog's font
+    int m_clientWidth = 0;  // the client width the limits were set for
+    wxSize m_frameExtent;   // the window's size less its client size then
     std::unique_ptr<NetListEventReceive> m_friendsList;
     LobbySender m_logoffSender;
     uint64_t m_awaitedLogoff = 0;

@@ -1,6 +1,8 @@
 // LobbyPageCreateGame: the page of a new or edited game.
 #include "DurodIve/lobby/DlgLobbyCreateGame.h"
 
+#include <algorithm>
+
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -128,6 +130,13 @@ LobbyPageCreateGame::LobbyPageCreateGame(wxWindow* parent, const wxImage* pictur
                               wxDefaultPosition, wxSize(K / 2, H * 3 / 4));
     m_delete->SetFont(GetTextFont());
     m_delete->Hide();
+    for (wxWindow* control : GetChildren())
+        GrowToBestSize(control);
+    // The smallest picture with its buttons, then the bottom row.
+    SetContentHeight(
+        m_picture->GetPosition().y + 64 + 7 +
+        std::max(m_upload->GetSize().y, m_choose->GetSize().y) + 4 +
+        std::max({m_createOrSave->GetSize().y, m_cancel->GetSize().y, m_delete->GetSize().y}));
 
     Bind(wxEVT_BUTTON, &LobbyPageCreateGame::OnMenuCreateOrSave, this, ID_LOBBY_CREATE_OR_SAVE);
     Bind(wxEVT_BUTTON, &LobbyPageCreateGame::OnMenuCancel, this, ID_LOBBY_CANCEL_CREATE);
@@ -176,7 +185,13 @@ void LobbyPageCreateGame::OnSize(wxSizeEvent& event)
     m_cancel->Move(W / 2 - m_cancel->GetSize().x / 2, H - m_cancel->GetSize().y);
     m_delete->Move(W - m_delete->GetSize().x, H - m_delete->GetSize().y);
     const int top = m_picture->GetPosition().y;
-    const int room = m_descriptionField->GetRect().GetBottom() - top - 1;
+    // The picture and the two buttons under it end above the bottom row.
+    const int bottomRow = std::min(
+        {m_createOrSave->GetPosition().y, m_cancel->GetPosition().y, m_delete->GetPosition().y});
+    const int buttonsHeight = std::max(m_upload->GetSize().y, m_choose->GetSize().y);
+    const int room =
+        std::min(m_descriptionField->GetRect().GetBottom() + 1, bottomRow - 4 - buttonsHeight - 7) -
+        top - 1;
     const int side = room > 256 ? 256 : room > 192 ? 192 : room > 128 ? 128 : 64;
     m_picture->SetSize(3 * W / 4 - side / 2, top, side, side);
     const int buttonsAt = m_picture->GetRect().GetBottom() + 1 + 7;

@@ -150,6 +150,8 @@ LobbyPageJoinGame::LobbyPageJoinGame(wxWindow* parent, const wxImage* picture, D
     m_leave->Hide();
     m_create = bigButton(ID_LOBBY_CREATE_GAME, "CREATE");
     m_invite = bigButton(ID_LOBBY_REDEEM_INVITE, "Use Invite Code");
+    for (wxWindow* control : GetChildren())
+        GrowToBestSize(control);
 
     Bind(wxEVT_LIST_ITEM_SELECTED, &LobbyPageJoinGame::OnGameSelected, this, ID_LOBBY_GAMES_LIST);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &LobbyPageJoinGame::OnGameDoubleClick, this,

@@ -105,6 +105,13 @@ LobbyPageLogin::LobbyPageLogin(wxWindow* parent, const wxImage* picture, DlgLobb
     auto* create = new ButtonBkgd(this, ID_LOBBY_CREATE_ACCOUNT, "Create Account", picture, dialog,
                                   wxPoint((9 * W) / 2 + (9 * W) / 25, y), login->GetSize());
     create->SetFont(GetTitleFont());
+    m_notice = new StaticTextBkgd(this, wxID_ANY, wxString(), picture, dialog,
+                                  wxPoint(0, login->GetRect().GetBottom() + 1 + H / 2),
+                                  wxSize(GetStandardSize().x, H));
+    m_notice->SetFont(GetTextFont());
+    SettleControls();
+    // It keeps its right edge in line with the fields.
+    forgotten->Move(GetStandardSize().x - forgotten->GetSize().x, forgotten->GetPosition().y);
 
     Bind(wxEVT_BUTTON, &LobbyPageLogin::OnMenuLogin, this, ID_LOBBY_LOGIN);
     Bind(wxEVT_BUTTON, &LobbyPageLogin::OnMenuForgottenPassword, this, ID_LOBBY_FORGOTTEN_PASSWORD);
@@ -129,9 +136,20 @@ void LobbyPageLogin::OnSize(wxSizeEvent& event)
 
 void LobbyPageLogin::OnShow(wxShowEvent& event)
 {
-    if (!event.IsShown())
+    if (!event.IsShown()) {
         StoreRemembered();
+        SetNotice(wxString());
+    }
     event.Skip();
+}
+
+void LobbyPageLogin::SetNotice(const wxString& text)
+{
+    if (!m_notice)
+        return;
+    m_notice->SetLabel(text);
+    GrowToBestSize(m_notice);
+    m_notice->Refresh();
 }
 
 void LobbyPageLogin::StoreRemembered()

@@ -12,6 +12,7 @@
 #include "DurodIve/lobby/LobbyRequest.h"
 
 class CheckBoxBkgd;
+class StaticTextBkgd;
 class wxTextCtrl;
 
 // Window ids of the page.
@@ -59,6 +60,11 @@ class LobbyPageLogin : public LobbyPage
 
     const wxString& GetAccountName() const { return m_accountName; }
 
+    // A line under the buttons that tells the user what has just happened
+    // (an account confirmed); it is emptied when the page is hidden.
+    void SetNotice(const wxString& text);
+    StaticTextBkgd* GetNotice() const { return m_notice; }
+
     // The settings of the page.
     static const char* const kRememberUsernameKey;  // "Remember-Username"
     static const char* const kUsernameKey;          // "Username"
@@ -82,4 +88,5 @@ class LobbyPageLogin : public LobbyPage
     wxTextCtrl* m_passwordField = nullptr;
     CheckBoxBkgd* m_rememberAccount = nullptr;
     CheckBoxBkgd* m_rememberPassword = nullptr;
+    StaticTextBkgd* m_notice = nullptr;
 };

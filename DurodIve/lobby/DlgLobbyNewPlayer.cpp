@@ -6,6 +6,7 @@
 #include <wx/valtext.h>
 
 #include "DurodIve/lobby/DlgLobby.h"
+#include "DurodIve/lobby/DlgLobbyLogin.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyHost.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
@@ -158,6 +159,7 @@ LobbyPageNewPlayer::LobbyPageNewPlayer(wxWindow* parent, const wxImage* picture,
     m_cancel->SetFont(GetTitleFont());
     for (ButtonBkgd* button : {m_create, m_cancel})
         button->Bind(wxEVT_SET_FOCUS, &LobbyPageNewPlayer::OnFieldFocus, this);
+    SettleControls({m_create, m_cancel});
 
     Bind(wxEVT_BUTTON, &LobbyPageNewPlayer::OnMenuCreateAcct, this, ID_LOBBY_NEW_CREATE);
     Bind(wxEVT_BUTTON, &LobbyPageNewPlayer::OnMenuVerifyUserName, this, ID_LOBBY_NEW_CHECK);
@@ -351,6 +353,10 @@ LobbyPageNewPlayerConfirm::LobbyPageNewPlayerConfirm(wxWindow* parent, const wxI
     m_codeField = new wxTextCtrl(this, ID_LOBBY_CONFIRM_CODE, wxString(),
                                  wxPoint(cw / 2 - S.x / 2, codeTop), S, wxTE_PROCESS_ENTER);
     m_codeField->SetFont(GetEntryFont());
+    // Beside the field, as the user-name field has its Check button.
+    m_confirm = new ButtonBkgd(this, ID_LOBBY_CONFIRM_SEND, "Confirm", picture, dialog,
+                               wxPoint(cw / 2 + S.x / 2 + 6, codeTop), wxSize(60, H));
+    m_confirm->SetFont(GetTextFont());
     const int noteTop = static_cast<int>(codeTop + 1.25 * H);
     auto* note =
         new StaticTextBkgd(this, wxID_ANY, "Remember to check your spam folder.", picture, dialog,
@@ -364,8 +370,10 @@ LobbyPageNewPlayerConfirm::LobbyPageNewPlayerConfirm(wxWindow* parent, const wxI
                                   wxPoint(0, cancelTop + 2 * H), wxSize(w, H),
                                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL);
     m_status->SetFont(GetTextFont());
+    SettleControls();
 
     Bind(wxEVT_TEXT_ENTER, &LobbyPageNewPlayerConfirm::OnTextEnter, this, ID_LOBBY_CONFIRM_CODE);
+    Bind(wxEVT_BUTTON, &LobbyPageNewPlayerConfirm::OnMenuConfirm, this, ID_LOBBY_CONFIRM_SEND);
     m_codeField->Bind(wxEVT_TEXT_PASTE, &LobbyPageNewPlayerConfirm::OnPaste, this);
     Bind(wxEVT_TIMER, &LobbyPageNewPlayerConfirm::OnReenableTimer, this, m_reenableTimer.GetId());
     Bind(wxEVT_BUTTON, &LobbyPageNewPlayerConfirm::OnMenuCancel, this, ID_LOBBY_NEW_CANCEL);
@@ -412,6 +420,13 @@ void LobbyPageNewPlayerConfirm::OnTextEnter(wxCommandEvent&)
     SendConfirm();
 }
 
+void LobbyPageNewPlayerConfirm::OnMenuConfirm(wxCommandEvent&)
+{
+    // A second press while the code is being verified sends nothing.
+    if (m_codeField->IsEnabled())
+        SendConfirm();
+}
+
 void LobbyPageNewPlayerConfirm::OnPaste(wxClipboardTextEvent& event)
 {
     event.Skip();
@@ -438,6 +453,8 @@ void LobbyPageNewPlayerConfirm::OnNetPlayerConfirm(NetServerSenderEvent& event)
         m_status->SetLabel("CONFIRMED!");
         m_pendingPlayer = TTID_NONE;
         GetDialog()->ShowPage(LobbyPageId::Login);
+        GetDialog()->GetPageMain()->GetLoginPage()->SetNotice(
+            "Your account is confirmed. Log in with its user name and password.");
     }
     m_status->Refresh();
 }

@@ -31,6 +31,7 @@ enum LobbyNewPlayerId : int
     ID_LOBBY_NEW_LOCATION = 6382,
     ID_LOBBY_NEW_EMAIL = 6383,
     ID_LOBBY_CONFIRM_CODE = 6393,
+    ID_LOBBY_CONFIRM_SEND = 6378,
 };
 
 // The live hint for a user name: empty when the account rules accept it,
@@ -133,6 +134,8 @@ class LobbyPageNewPlayerConfirm : public LobbyPage
     // field is disabled for 5000 ms.
     void SendConfirm();
     void OnTextEnter(wxCommandEvent& event);
+    // The Confirm button beside the field: as Enter in the field.
+    void OnMenuConfirm(wxCommandEvent& event);
     // The paste goes on, and an Enter follows it, so a pasted code is sent.
     void OnPaste(wxClipboardTextEvent& event);
     void OnReenableTimer(wxTimerEvent& event);
@@ -144,11 +147,13 @@ class LobbyPageNewPlayerConfirm : public LobbyPage
     void SetPendingPlayer(const TTID& id) { m_pendingPlayer = id; }
     const TTID& GetPendingPlayer() const { return m_pendingPlayer; }
     wxTextCtrl* GetCodeField() const { return m_codeField; }
+    ButtonBkgd* GetConfirmButton() const { return m_confirm; }
     StaticTextBkgd* GetStatus() const { return m_status; }
 
   private:
     LobbySender m_confirmSender;
     wxTextCtrl* m_codeField = nullptr;
+    ButtonBkgd* m_confirm = nullptr;
     StaticTextBkgd* m_status = nullptr;
     wxTimer m_reenableTimer;
     TTID m_pendingPlayer;

@@ -61,6 +61,8 @@ LobbyPageProgress::LobbyPageProgress(wxWindow* parent, const wxImage* picture, D
     m_button = new ButtonBkgd(this, ID_LOBBY_PROGRESS_DONE, "CANCEL", picture, dialog,
                               wxPoint(0, 0), GetLargeButtonSize());
     m_button->SetFont(GetTitleFont());
+    for (wxWindow* control : GetChildren())
+        GrowToBestSize(control);
     Bind(wxEVT_BUTTON, &LobbyPageProgress::OnMenuDone, this, ID_LOBBY_PROGRESS_DONE);
 }
 

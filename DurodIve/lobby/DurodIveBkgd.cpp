@@ -78,6 +78,28 @@ wxRect DurodIveBkgd::ContentRect() const
     return wxRect(GetClientAreaOrigin(), GetClientSize());
 }
 
+void DurodIveBkgd::SetLabel(const wxString& label)
+{
+    wxControl::SetLabel(label);
+    InvalidateBestSize();
+}
+
+wxSize DurodIveBkgd::LabelExtent() const
+{
+    wxString label = GetLabel();
+    if (label.empty())
+        return wxSize(0, 0);
+    label.Replace("\r\n", "\n");
+    wxClientDC dc(const_cast<DurodIveBkgd*>(this));
+    dc.SetFont(GetFont());
+    return dc.GetMultiLineTextExtent(label);
+}
+
+wxSize DurodIveBkgd::DoGetBestSize() const
+{
+    return LabelExtent();
+}
+
 void DurodIveBkgd::DrawNow()
 {
     // Drawn on the window as it is; the refresh makes it last, also where
@@ -253,6 +275,12 @@ void ButtonBkgd::DrawContent(wxDC& dc, const wxRect& rect)
         wxRendererNative::Get().DrawFocusRect(this, dc, label);
 }
 
+wxSize ButtonBkgd::DoGetBestSize() const
+{
+    const wxSize label = LabelExtent();
+    return wxSize(label.x + 6, label.y + 4);
+}
+
 CheckBoxBkgd::CheckBoxBkgd(wxWindow* parent, wxWindowID id, const wxString& label,
                            const wxImage* picture, wxWindow* lobby, const wxPoint& pos,
                            const wxSize& size, long style, const wxValidator& validator,
@@ -294,6 +322,12 @@ void CheckBoxBkgd::DrawContent(wxDC& dc, const wxRect& rect)
                       wxALIGN_LEFT | wxALIGN_TOP);
     if (IsFocused())
         wxRendererNative::Get().DrawFocusRect(this, dc, label);
+}
+
+wxSize CheckBoxBkgd::DoGetBestSize() const
+{
+    const wxSize label = LabelExtent();
+    return wxSize(label.x + label.y + 12, label.y);
 }
 
 StaticTextBkgd::StaticTextBkgd(wxWindow* parent, wxWindowID id, const wxString& label,

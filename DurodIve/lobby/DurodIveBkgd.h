@@ -37,6 +37,8 @@ class DurodIveBkgd : public wxControl
     // Draws the content in rect of the client area.
     virtual void DrawContent(wxDC& dc, const wxRect& rect) = 0;
 
+    // A new label is measured anew for the best size.
+    void SetLabel(const wxString& label) override;
     // The toolkit's Enable, then the control is drawn at once.
     bool Enable(bool enable = true) override;
     bool AcceptsFocus() const override { return true; }
@@ -69,6 +71,10 @@ class DurodIveBkgd : public wxControl
   protected:
     // The client area as a rectangle: client origin and client size.
     wxRect ContentRect() const;
+    // The label's lines measured in the control's font.
+    wxSize LabelExtent() const;
+    // The label's extent: the smallest size that shows all of it.
+    wxSize DoGetBestSize() const override;
 
   private:
     void OnEraseBackground(wxEraseEvent& event);
@@ -106,6 +112,10 @@ class ButtonBkgd : public DurodIveBkgd
     // highlight colour 2 pixels wide while pressed, yellow on hover, else
     // white), the centred label and, with the focus, the focus rectangle.
     void DrawContent(wxDC& dc, const wxRect& rect) override;
+
+  protected:
+    // The label with room for the outline on each side.
+    wxSize DoGetBestSize() const override;
 };
 
 class CheckBoxBkgd : public DurodIveBkgd
@@ -128,6 +138,10 @@ class CheckBoxBkgd : public DurodIveBkgd
     // The picture as for a button, the platform's check box in the square at
     // the left, the label beside it and, with the focus, the focus rectangle.
     void DrawContent(wxDC& dc, const wxRect& rect) override;
+
+  protected:
+    // The square of the box and the label beside it.
+    wxSize DoGetBestSize() const override;
 
   private:
     bool m_checked = false;

@@ -2,9 +2,16 @@
 #include "DurodIve/lobby/LobbyPage.h"
 
 #include <algorithm>
+#include <vector>
+
+#include <wx/choice.h>
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
+
+#include "DurodIve/lobby/DlgLobby.h"
+#include "DurodIve/lobby/DurodIveBkgd.h"
 
 // The shipped fonts: IMMORTAL.ttf is the face "Isabella", STONEHEN.ttf the
 // face "Klaudia" (see the README's Fonts section).
@@ -46,6 +53,32 @@ LobbyPage::LobbyPage(wxWindow* parent, const wxImage* picture, DlgLobby* dialog,
     Bind(wxEVT_ERASE_BACKGROUND, &LobbyPage::OnEraseBackground, this);
     Bind(wxEVT_SIZE, &LobbyPage::OnSize, this);
     Bind(wxEVT_SHOW, &LobbyPage::OnShow, this);
+    // Entry fields know their full height only once the toolkit has styled
+    // them: the controls grow again whenever the page is shown.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter(&LobbyPage::RefitControls);
+    });
+    // And when one of them has been realised, which can come later.
+    Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() != this)
+            CallAfter(&LobbyPage::RefitControls);
+    });
+}
+
+void LobbyPage::RefitControls()
+{
+    const int before = m_contentHeight;
+    if (m_settled) {
+        Settle();
+    } else {
+        for (wxWindow* control : GetChildren())
+            GrowToBestSize(control);
+    }
+    if (m_contentHeight > before && m_dialog)
+        m_dialog->FitPages();
 }
 
 LobbyPage::~LobbyPage() = default;
@@ -61,6 +94,67 @@ void LobbyPage::OnSize(wxSizeEvent& event)
 }
 
 void LobbyPage::OnShow(wxShowEvent&) {}
+
+void LobbyPage::GrowToBestSize(wxWindow* control)
+{
+    const wxSize best = control->GetBestSize();
+    wxSize size = control->GetSize();
+    auto* text = dynamic_cast<wxTextCtrl*>(control);
+    if ((text && !text->IsMultiLine()) || dynamic_cast<wxChoice*>(control))
+        size.y = std::max(size.y, best.y);
+    else if (dynamic_cast<DurodIveBkgd*>(control) && !dynamic_cast<StaticTokenImageBkgd*>(control))
+        size.IncTo(best);
+    if (size != control->GetSize())
+        control->SetSize(size);
+}
+
+void LobbyPage::SettleControls(std::initializer_list<wxWindow*> anchored)
+{
+    m_anchored.assign(anchored.begin(), anchored.end());
+    m_settled = true;
+    Settle();
+}
+
+void LobbyPage::Settle()
+{
+    const auto isAnchored = [&](wxWindow* w) {
+        return std::find(m_anchored.begin(), m_anchored.end(), w) != m_anchored.end();
+    };
+    std::vector<wxWindow*> controls;
+    for (wxWindow* child : GetChildren()) {
+        GrowToBestSize(child);
+        if (!isAnchored(child))
+            controls.push_back(child);
+    }
+    // Top to bottom: a move only ever pushes controls further down, so each
+    // control is settled against those above it once.
+    std::stable_sort(controls.begin(), controls.end(), [](wxWindow* a, wxWindow* b) {
+        return a->GetPosition().y < b->GetPosition().y;
+    });
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const wxRect lower = controls[i]->GetRect();
+        int overlap = 0;
+        for (size_t j = 0; j < i; ++j) {
+            const wxRect upper = controls[j]->GetRect();
+            if (upper.y < lower.y && upper.Intersects(lower))
+                overlap = std::max(overlap, upper.GetBottom() + 1 - lower.y);
+        }
+        if (overlap == 0)
+            continue;
+        for (size_t k = i; k < controls.size(); ++k) {
+            const wxPoint at = controls[k]->GetPosition();
+            if (at.y >= lower.y)
+                controls[k]->Move(at.x, at.y + overlap);
+        }
+    }
+    int bottom = 0;
+    for (wxWindow* control : controls)
+        bottom = std::max(bottom, control->GetRect().GetBottom() + 1);
+    int tallest = 0;
+    for (wxWindow* control : m_anchored)
+        tallest = std::max(tallest, control->GetSize().y);
+    m_contentHeight = bottom + (tallest > 0 ? tallest + 8 : 0);
+}
 
 void LobbyPage::OnEraseBackground(wxEraseEvent& event)
 {

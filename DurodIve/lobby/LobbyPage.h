@@ -5,7 +5,10 @@
 // numbers the pages that DlgLobby::ShowPage switches between. GUI thread.
 #pragma once
 
+#include <initializer_list>
+
 #include <string>
+#include <vector>
 
 #include <wx/font.h>
 #include <wx/image.h>
@@ -62,15 +65,40 @@ class LobbyPage : public wxPanel
     // The pages' main buttons: 4 title widths by 1.2 title heights.
     const wxSize& GetLargeButtonSize() const { return m_largeButtonSize; }
 
+    // The height the page needs to show all of its controls without
+    // overlap (0 until SettleControls has run).
+    int GetContentHeight() const { return m_contentHeight; }
+
+    // Grows the control to its best size where that is larger: an entry
+    // field or choice only in height (its width is the layout's), a label
+    // or button in both.
+    static void GrowToBestSize(wxWindow* control);
+
     // Faces of the two fonts the program ships (the title and banner fonts).
     static const char* const kTitleFace;
     static const char* const kBannerFace;
 
   protected:
+    // Fits the page's controls to their texts at the fonts they have: each
+    // grows to its best size, then wherever a control overlaps one that
+    // starts higher, it and every control that starts at or below it move
+    // down by the overlap (controls in one row keep their row). The
+    // anchored controls, which OnSize puts at the page's bottom, take no
+    // part; the content height is what the others need with the tallest
+    // anchored control below them.
+    void SettleControls(std::initializer_list<wxWindow*> anchored = {});
+    // For a page that lays itself out on every size event.
+    void SetContentHeight(int height) { m_contentHeight = height; }
     void SetStandardSize(const wxSize& size) { m_standardSize = size; }
     void SetLargeButtonSize(const wxSize& size) { m_largeButtonSize = size; }
 
   private:
+    // The settling of SettleControls with the anchored controls it was
+    // given last.
+    void Settle();
+    // Grows the controls again (settles them again when they were settled).
+    void RefitControls();
+
     const wxImage* m_picture;
     DlgLobby* m_dialog;
     wxFont m_titleFont;
@@ -83,4 +111,8 @@ class LobbyPage : public wxPanel
     wxSize m_smallExtent;
     wxSize m_standardSize;
     wxSize m_largeButtonSize;
+    int m_contentHeight = 0;
+    // SettleControls' anchored controls, and whether it has run.
+    std::vector<wxWindow*> m_anchored;
+    bool m_settled = false;
 };

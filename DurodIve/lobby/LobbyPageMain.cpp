@@ -70,7 +70,8 @@ void LobbyPageMain::OnSize(wxSizeEvent& event)
     for (wxWindow* page : std::initializer_list<wxWindow*>{m_login, m_newPlayer, m_createGame,
                                                            m_joinGame, m_progress, m_confirm})
         page->SetSize(700, client.y - y0 - 50);
-    m_friends->SetClientSize(320, client.y);
+    // Beside the task pages; narrower than 320 only where the screen is.
+    m_friends->SetSize(800, 0, client.x > 800 ? client.x - 800 : 320, client.y);
     const wxSize label = m_versionLabel->GetSize();
     m_versionLabel->Move(780 - label.x, client.y - label.y - 20);
     m_versionLabel->Refresh();

@@ -367,8 +367,10 @@ TEST_P(VersionCheckTest, LeadsToTheLobby)
         EXPECT_TRUE(m_shown[0].style & wxYES_NO);
         EXPECT_TRUE(m_shown[0].style & wxCANCEL);
     }
-    // The lobby dialog as the lobby will have it.
-    EXPECT_EQ(wxSize(800, 600), m_lobbySize);
+    // The lobby dialog as the lobby will have it: 800 wide, and at least 600
+    // high, as high as its pages need.
+    EXPECT_EQ(800, m_lobbySize.x);
+    EXPECT_GE(m_lobbySize.y, 600);
     EXPECT_EQ(nullptr, m_lobbyParent);
     EXPECT_TRUE(m_lobbyIcon) << "the application's icon";
     const long style = m_shown.back().style;

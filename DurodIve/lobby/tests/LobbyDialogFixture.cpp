@@ -16,6 +16,18 @@
 
 const TTID kTestPlayer("Pl4yer0000Zoe0000001");
 
+AppAssetPtr ImageAsset(const char* id, const char* category, const char* name)
+{
+    auto asset = std::make_shared<AppAsset>();
+    asset->id = TTID(id);
+    asset->kind = "image";
+    asset->attributes.SetString("id", id);
+    asset->attributes.SetString("category", category);
+    if (name)
+        asset->attributes.SetString("name", name);
+    return asset;
+}
+
 wxString StaticTexts(wxWindow* window)
 {
     wxString texts;

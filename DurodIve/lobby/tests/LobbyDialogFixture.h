@@ -13,6 +13,7 @@
 
 #include <wx/string.h>
 
+#include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "GuiTestSupport.h"
 #include "LobbyTestHost.h"
@@ -28,6 +29,10 @@ struct Box
     wxString title;
     wxString message;
 };
+
+// An image asset of the catalogue with that id, category and name (none
+// when name is null).
+AppAssetPtr ImageAsset(const char* id, const char* category, const char* name);
 
 // The labels of the window's static texts, one line each.
 wxString StaticTexts(wxWindow* window);

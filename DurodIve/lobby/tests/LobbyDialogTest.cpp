@@ -55,7 +55,11 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
 {
     DlgLobby& d = Make();
     EXPECT_EQ("Game Lobby", d.GetTitle());
-    EXPECT_EQ(wxSize(800, 600), d.GetMinSize());
+    // At least 800 by 600, and as tall as the tallest page needs at the
+    // fonts it has.
+    EXPECT_EQ(800, d.GetMinSize().x);
+    EXPECT_GE(d.GetMinSize().y, 600);
+    EXPECT_EQ(d.GetMinSize().y, d.GetClientSize().y) << "no frame on the test display";
     EXPECT_EQ(wxSize(800, 2048), d.GetMaxSize());
     EXPECT_EQ("login", Visible());
     EXPECT_EQ("Welcome", d.GetWelcomeButton()->GetLabel());
@@ -65,7 +69,7 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
     EXPECT_EQ("Settings", settings->GetLabel());
     EXPECT_EQ("Copyright (C) Quillfen Software  v1.2.0 *BETA*",
               Pages().GetVersionLabel()->GetLabel());
-    EXPECT_EQ(wxSize(800, 600), d.GetPicture().GetSize()) << "scaled to the dialog";
+    EXPECT_EQ(d.GetClientSize(), d.GetPicture().GetSize()) << "scaled to the dialog";
     EXPECT_EQ(nullptr, d.GetFriendsListReceiver());
     EXPECT_EQ(21u, m_host->GetLobbyServer().GetSenderEvtCount())
         << "log-off, log-on, password; add, check, confirm; directory, activate, join, redeem, "
@@ -137,6 +141,7 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     LoggedOn();
     ShowAndWait();
     guitest::SaveScreenshot(&d, "lobby-page-6-frame");
+    const int minHeight = d.GetMinSize().y;
     d.SetClientSize(800, 700);
     guitest::PumpFor(100);
     ASSERT_EQ(wxSize(800, 700), d.GetClientSize());
@@ -144,7 +149,7 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     d.GetFriendsButton()->OnClicked();
     ASSERT_TRUE(guitest::WaitUntil([&] { return Pages().GetFriendsPage()->IsShown(); }, 2000));
     EXPECT_EQ(wxSize(1120, 700), d.GetClientSize());
-    EXPECT_EQ(wxSize(1120, 600), d.GetMinSize());
+    EXPECT_EQ(wxSize(1120, minHeight), d.GetMinSize());
     EXPECT_EQ(wxSize(1120, 2048), d.GetMaxSize());
     guitest::PumpFor(300);
     guitest::SaveScreenshot(&d, "lobby-friends-open");
@@ -160,7 +165,7 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     d.GetFriendsButton()->OnClicked();
     ASSERT_TRUE(guitest::WaitUntil([&] { return !Pages().GetFriendsPage()->IsShown(); }, 2000));
     EXPECT_EQ(wxSize(800, 700), d.GetClientSize());
-    EXPECT_EQ(wxSize(800, 600), d.GetMinSize());
+    EXPECT_EQ(wxSize(800, minHeight), d.GetMinSize());
     EXPECT_EQ(wxSize(800, 2048), d.GetMaxSize());
 }
 
@@ -168,6 +173,7 @@ TEST_F(LobbyDialogTest, LogOffSendsThePlayerAndReturnsToTheLoginPageWhateverTheR
 {
     QueueRecorder logoff(m_host->GetServiceServer(), kLogoffQueue);
     DlgLobby& d = Make();
+    const wxSize limits = d.GetMinSize();
     for (const int code : {0, 7}) {
         SCOPED_TRACE(code);
         logoff.Answer(code, code ? "Not logged on" : "");
@@ -194,7 +200,7 @@ TEST_F(LobbyDialogTest, LogOffSendsThePlayerAndReturnsToTheLoginPageWhateverTheR
         EXPECT_FALSE(active);
         EXPECT_EQ(TTID_NONE, m_host->player.playerId);
         EXPECT_EQ(800, d.GetClientSize().x);
-        EXPECT_EQ(wxSize(800, 600), d.GetMinSize());
+        EXPECT_EQ(limits, d.GetMinSize());
         EXPECT_EQ(wxString::FromUTF8("Logout Zo\xC3\xAB"), d.GetWelcomeButton()->GetLabel())
             << "kept, hidden with the header";
     }

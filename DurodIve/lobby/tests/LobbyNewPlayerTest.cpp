@@ -210,6 +210,56 @@ TEST_F(LobbyNewPlayerTest, AccountMadeOnThePageIsConfirmedWithTheMailedCodeAndLo
                                  << m_boxes.front().message.utf8_string();
 }
 
+// The code sent by the page's Confirm button: a wrong one is answered in
+// words on the page, whole and inside it, and a second press while it is
+// being verified sends nothing; the right one returns to the login page,
+// which says that the account is confirmed until it is left.
+TEST_F(LobbyNewPlayerTest, ConfirmButtonSendsTheCodeAndTheLoginPageTellsOfTheConfirmation)
+{
+    DlgLobby& d = Make();
+    LobbyPageNewPlayer& page = *Pages().GetNewPlayerPage();
+    LobbyPageNewPlayerConfirm& confirm = *Pages().GetConfirmPage();
+    LobbyPageLogin& login = *Pages().GetLoginPage();
+    const int code = RunModal([&] {
+        Click(&login, ID_LOBBY_CREATE_ACCOUNT);
+        FillAccount(page, "button_player");
+        Click(&page, ID_LOBBY_NEW_CREATE);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "confirm"; }, 8000)) << Shown();
+        const std::string mailed = ConfirmationCode(confirm.GetPendingPlayer().str());
+        ASSERT_FALSE(mailed.empty());
+        ASSERT_TRUE(confirm.GetConfirmButton()->IsShown());
+
+        wxTextCtrl* field = confirm.GetCodeField();
+        field->ChangeValue("WRONG 9999");
+        Click(&confirm, ID_LOBBY_CONFIRM_SEND);
+        EXPECT_FALSE(field->IsEnabled());
+        EXPECT_EQ("Verifying code...", confirm.GetStatus()->GetLabel());
+        Click(&confirm, ID_LOBBY_CONFIRM_SEND);  // ignored: the first is on its way
+        EXPECT_FALSE(field->IsEnabled());
+        StaticTextBkgd* status = confirm.GetStatus();
+        ASSERT_TRUE(guitest::WaitUntil([&] { return status->GetLabel() == kInvalidCode; }, 5000));
+        EXPECT_TRUE(wxRect(confirm.GetClientSize()).Contains(status->GetRect()))
+            << "the answer lies on the page";
+        EXPECT_GE(status->GetSize().x, status->GetBestSize().x) << "and shows whole";
+        ASSERT_TRUE(guitest::WaitUntil([&] { return field->IsEnabled(); }, 6000));
+
+        field->ChangeValue(mailed);
+        Click(&confirm, ID_LOBBY_CONFIRM_SEND);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return Visible() == "login"; }, 8000)) << Shown();
+        EXPECT_EQ("Your account is confirmed. Log in with its user name and password.",
+                  login.GetNotice()->GetLabel());
+        EXPECT_GE(login.GetNotice()->GetSize().x, login.GetNotice()->GetBestSize().x);
+        guitest::PumpFor(300);
+        guitest::SaveScreenshot(&d, "lobby-login-confirmed");
+
+        Click(&login, ID_LOBBY_CREATE_ACCOUNT);
+        EXPECT_EQ("", login.GetNotice()->GetLabel()) << "the notice goes with the page";
+        d.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(wxID_CANCEL, code);
+    EXPECT_TRUE(m_boxes.empty()) << Shown();
+}
+
 TEST_F(LobbyDialogTest, BrokenRulesSendNothingAndBodilessOrSilentRepliesAreNotMisread)
 {
     QueueRecorder add(m_host->GetServiceServer(), "LOBBY.SERVICE.PLAYER.ADD");

@@ -11,31 +11,20 @@
 #include "DurodIve/campaign/DlgSelectImage.h"
 #include "DurodIve/session/TokenImageCache.h"
 #include "GuiTestSupport.h"
+#include "LobbyDialogFixture.h"
 
 namespace {
-
-AppAssetPtr Asset(const char* id, const char* category, const char* name)
-{
-    auto asset = std::make_shared<AppAsset>();
-    asset->id = TTID(id);
-    asset->kind = "image";
-    asset->attributes.SetString("id", id);
-    asset->attributes.SetString("category", category);
-    if (name)
-        asset->attributes.SetString("name", name);
-    return asset;
-}
 
 class SelectImageTest : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        m_store.AddAsset(Asset("ICON0000000000000001", "RULESETICON", "Sample Rules"));
-        m_store.AddAsset(Asset("ICON0000000000000002", "rulesetIcon", nullptr));
-        m_store.AddAsset(Asset("ICON0000000000000003", "other", "Not an icon"));
+        m_store.AddAsset(ImageAsset("ICON0000000000000001", "RULESETICON", "Sample Rules"));
+        m_store.AddAsset(ImageAsset("ICON0000000000000002", "rulesetIcon", nullptr));
+        m_store.AddAsset(ImageAsset("ICON0000000000000003", "other", "Not an icon"));
         // A ruleset icon without a picture is left out.
-        m_store.AddAsset(Asset("ICON0000000000000004", "RulesetIcon", "No picture"));
+        m_store.AddAsset(ImageAsset("ICON0000000000000004", "RulesetIcon", "No picture"));
     }
 
     DlgSelectImage::PictureSource Pictures()
