@@ -12,6 +12,7 @@
 #include <wx/time.h>
 
 #include "TtGameLib/NetMsg.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
@@ -309,6 +310,12 @@ void ttLogger::OpenLogFile(time_t stamp)
         if (dirPrefix.back() != sep)
             dirPrefix += sep;
     }
+
+    // A log folder that is not there yet is made first. When it cannot be, the record is
+    // lost like any other that finds no file, and the next one tries again.
+    wxString why;
+    if (!m_logDirectory.empty() && !ttMakeFolder(ttFromUtf8(m_logDirectory), why))
+        return;
 
     // The older files of this logger name, listed before the new one exists.
     std::vector<std::string> old;

@@ -105,6 +105,14 @@ void Engine::Impl::createCore()
             throw std::runtime_error("voice: cannot start the SIP stack");
         }
     }
+    // A call whose stack sends no audio is ended by the far side after half a minute of
+    // silence on the wire; without devices the stack would send none.
+    if (config.playFile.empty() && !hasSoundDevices()) {
+        silence = std::make_unique<SilentMicrophone>();
+        linphone_core_set_use_files(core, TRUE);
+        linphone_core_set_play_file(core, silence->playFile().c_str());
+        linphone_core_set_record_file(core, SilentMicrophone::recordFile());
+    }
     if (const LinphoneAudioDevice* d = linphone_core_get_default_input_audio_device(core)) {
         defaultInput = linphone_audio_device_ref(const_cast<LinphoneAudioDevice*>(d));
     }
@@ -146,6 +154,7 @@ void Engine::Impl::destroyCore()
         linphone_core_cbs_unref(coreCbs);
         coreCbs = nullptr;
     }
+    silence.reset();
 }
 
 VoiceStatus Engine::Impl::addUdpTransportOnThread(int port)

@@ -96,7 +96,9 @@ struct EngineConfig
     // When both are set, the microphone is this WAV file (played in a loop) and the speaker is
     // recorded into that WAV file, for machines without sound devices. With a single call only:
     // a conference always uses the sound devices. The file microphone is not silenced by
-    // muting or disconnecting slot 0 from the call; the file speaker is.
+    // muting or disconnecting slot 0 from the call; the file speaker is. When they are not
+    // set and the machine has no device to capture or none to play on, the microphone is
+    // silence and the speaker keeps nothing, so that calls still carry audio both ways.
     std::string playFile;
     std::string recordFile;
     // User-Agent header of the requests the engine sends.
@@ -178,6 +180,9 @@ struct CallInfo
     bool callerAuthenticated = false;
     std::string callerIdentity;  // the asserted identity ("sip:user@host") when authenticated
     std::string callerCheck;     // why the caller is not taken as authenticated, else empty
+    // Audio packets sent to and received from the far party since the call's media started.
+    long long packetsSent = 0;
+    long long packetsReceived = 0;
 };
 
 struct SoundDevice

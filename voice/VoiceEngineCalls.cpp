@@ -315,6 +315,13 @@ std::optional<CallInfo> Engine::Impl::callInfoOnThread(int callId) const
         info.callerIdentity = e.check.identity;
         info.callerCheck = e.check.reason;
     }
+    if (LinphoneCallStats* stats = linphone_call_get_audio_stats(e.call)) {
+        if (const rtp_stats_t* rtp = linphone_call_stats_get_rtp_stats(stats)) {
+            info.packetsSent = static_cast<long long>(rtp->packet_sent);
+            info.packetsReceived = static_cast<long long>(rtp->packet_recv);
+        }
+        linphone_call_stats_unref(stats);
+    }
     return info;
 }
 

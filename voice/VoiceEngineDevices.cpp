@@ -56,6 +56,16 @@ std::vector<SoundDevice> Engine::Impl::soundDevicesOnThread()
     return out;
 }
 
+bool Engine::Impl::hasSoundDevices()
+{
+    const std::vector<SoundDevice> devices = soundDevicesOnThread();
+    auto any = [&](int SoundDevice::*channels) {
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const SoundDevice& d) { return d.*channels > 0; });
+    };
+    return any(&SoundDevice::inputChannels) && any(&SoundDevice::outputChannels);
+}
+
 SoundDeviceSelection Engine::Impl::currentOnThread()
 {
     SoundDeviceSelection sel;

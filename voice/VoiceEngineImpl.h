@@ -3,6 +3,7 @@
 // file of its own; everything but the work queue belongs to the voice thread.
 #pragma once
 
+#include "voice/SilentMicrophone.h"
 #include "voice/SipHeaders.h"
 #include "voice/VoiceEngine.h"
 
@@ -100,6 +101,8 @@ struct Engine::Impl
     LinphoneCore* core = nullptr;
     LinphoneCoreCbs* coreCbs = nullptr;
     int udpPort = 0;
+    // The microphone and speaker in use when the machine has no sound devices; else none.
+    std::unique_ptr<SilentMicrophone> silence;
 
     bool onVoiceThread() const { return std::this_thread::get_id() == threadId; }
 
@@ -132,6 +135,7 @@ struct Engine::Impl
     void loop();
     void createCore();
     void destroyCore();
+    bool hasSoundDevices();
     VoiceStatus addUdpTransportOnThread(int port);
 
     static Impl* FromCore(LinphoneCore* lc)

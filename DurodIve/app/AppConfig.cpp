@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
@@ -154,11 +155,9 @@ bool AppConfig::Save()
 
 bool AppConfig::FlushToDisk()
 {
-    const wxFileName file(m_localFile);
-    if (!file.DirExists())
-        wxFileName::Mkdir(file.GetPath(), 0700, wxPATH_MKDIR_FULL);
-    wxLogNull quiet;  // the result tells
-    return Flush();
+    m_saveError.clear();
+    return ttSaveWithFolder(
+        m_localFile, [this] { return Flush(); }, m_saveError);
 }
 
 wxString AppConfig::ReadString(const wxString& key, const wxString& def) const

@@ -87,6 +87,8 @@ class AppConfig : public wxFileConfig, public ttZipResource
 
     // Write the settings file now; its folder is created (mode 0700) when missing.
     bool FlushToDisk();
+    // Why the last write of the settings file failed; empty after one that succeeded.
+    const wxString& GetSaveError() const { return m_saveError; }
 
     AppOptions& Options() { return m_options; }
     const AppOptions& Options() const { return m_options; }
@@ -130,6 +132,7 @@ class AppConfig : public wxFileConfig, public ttZipResource
     wxString ReadGameValue(const TTID& game, const wxString& key) const;
 
     wxString m_localFile;
+    wxString m_saveError;
     wxString m_machineFile;
     std::unique_ptr<wxFileConfig> m_machine;  // read only, never written
     AppSecretStore m_secrets;

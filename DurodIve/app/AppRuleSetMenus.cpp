@@ -12,10 +12,14 @@
 #include <wx/settings.h>
 
 #include "DurodIve/campaign/AppConditionIcons.h"
+#include "TtGameLib/ttFolders.h"
+#include "TtGameLib/ttLogger.h"
 
 namespace {
 
 constexpr int kFallbackMenuBarHeight = 20;
+// The code of the error records of files that could not be saved.
+constexpr uint32_t kCacheSaveFailedLogCode = 0xFE0C1000;
 
 // One picture and text of the conditions menu.
 struct ConditionItem
@@ -140,8 +144,15 @@ size_t AppRuleSetMenus::AddConditions(const RuleSetConditions& conditions)
         items.push_back(ConditionItem{c.MenuId, c.MenuText(), picture});
     }
 
-    if (redraw)
-        strip.SaveFile(conditions.CachePath, wxBITMAP_TYPE_PNG);
+    if (redraw) {
+        // Only a cache: the menu is whole without it, so a failure is noted and play goes on.
+        wxString why;
+        if (!ttSaveWithFolder(
+                conditions.CachePath,
+                [&] { return strip.SaveFile(conditions.CachePath, wxBITMAP_TYPE_PNG); }, why))
+            TT_LOG(wxLOG_Warning, kCacheSaveFailedLogCode,
+                   "Could not save the condition icon cache %s: %s", conditions.CachePath, why);
+    }
     SetConditionsMenu(MakeConditionsMenu(items));
     return icons.GetCount();
 }

@@ -36,7 +36,8 @@ void SaveConfig()
 {
     AppConfig& config = Config();
     if (!config.Save())
-        wxLogError("Cannot save the settings to %s.", config.GetLocalFile());
+        wxLogError("Cannot save the settings to %s: %s", config.GetLocalFile(),
+                   config.GetSaveError());
 }
 
 wxCheckBox* NewCheck(wxWindow* parent, int id, const wxString& label, bool value)

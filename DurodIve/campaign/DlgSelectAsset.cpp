@@ -12,6 +12,7 @@
 #include <wx/xml/xml.h>
 
 #include "DurodIve/campaign/TokenAssetFile.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
@@ -201,10 +202,13 @@ void DlgSelectAsset::OnImport(wxCommandEvent&)
     wxXmlNode* image = AddImageDescription(root, id, name, imagePath);
     // A description is only written for a picture that is there to be
     // loaded.
+    wxString why;
     const AssetFilesSaved saved = SavePictureThenDescription(
-        picture, imagePath, [&] { return SaveAssetDescription(document, descriptionPath); });
+        picture, imagePath, [&] { return SaveAssetDescription(document, descriptionPath); }, &why);
+    // The chosen file, then the copy that could not be written and why.
     if (saved == AssetFilesSaved::kNoPicture)
-        wxMessageBox(path, "Could not save image file in local asset directory!", wxOK | wxCENTRE);
+        wxMessageBox(ttFailedSaveText(path, ttFailedSaveText(imagePath, why)),
+                     "Could not save image file in local asset directory!", wxOK | wxCENTRE);
     if (saved != AssetFilesSaved::kBoth)
         return;
     if (m_sources.assets)

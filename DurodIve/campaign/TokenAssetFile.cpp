@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
@@ -39,16 +40,28 @@ wxXmlNode* AddImageDescription(wxXmlNode* root, const TTID& id, const wxString& 
     return image;
 }
 
-bool SaveAssetDescription(wxXmlDocument& document, const wxString& path)
+namespace {
+
+bool SaveWithFolder(const wxString& path, wxString* why, const std::function<bool()>& save)
 {
-    wxLogNull quiet;
+    wxString reason;
+    const bool saved = ttSaveWithFolder(path, save, reason);
+    if (!saved && why)
+        *why = reason;
+    return saved;
+}
+
+}  // namespace
+
+bool SaveAssetDescription(wxXmlDocument& document, const wxString& path, wxString* why)
+{
     document.SetFileEncoding("UTF-8");
-    return document.Save(path, 2);
+    return SaveWithFolder(path, why, [&] { return document.Save(path, 2); });
 }
 
 AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory,
                                  const TTID& tokenId, const wxString& picturePath,
-                                 const TokenAssetFields& fields)
+                                 const TokenAssetFields& fields, wxString* why)
 {
     const TTID imageId = TTID::Generate();
     const wxFileName picture(picturePath);
@@ -67,7 +80,7 @@ AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory
     AddXmlTextChild(token, "image_id", ttFromUtf8(imageId.ToText()));
 
     const wxString path = ttJoinPath(directory, ttFromUtf8(tokenId.ToText()) + ".xml");
-    if (!SaveAssetDescription(document, path))
+    if (!SaveAssetDescription(document, path, why))
         return nullptr;
     AppAssetPtr asset = store.ReadAsset(imageId, "image", path, *image);
     store.ReadAsset(tokenId, "token", path, *token);
@@ -75,14 +88,12 @@ AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory
 }
 
 AssetFilesSaved SavePictureThenDescription(const wxImage& picture, const wxString& picturePath,
-                                           const std::function<bool()>& writeDescription)
+                                           const std::function<bool()>& writeDescription,
+                                           wxString* why)
 {
     const bool existed = wxFileExists(picturePath);
-    {
-        wxLogNull quiet;
-        if (!picture.SaveFile(picturePath))
-            return AssetFilesSaved::kNoPicture;
-    }
+    if (!SaveWithFolder(picturePath, why, [&] { return picture.SaveFile(picturePath); }))
+        return AssetFilesSaved::kNoPicture;
     if (writeDescription())
         return AssetFilesSaved::kBoth;
     if (!existed)

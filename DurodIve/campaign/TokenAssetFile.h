@@ -40,18 +40,20 @@ wxString FormatTokenScale(float scale);
 wxXmlNode* AddImageDescription(wxXmlNode* root, const TTID& id, const wxString& name,
                                const wxString& file);
 
-// Saves the document as UTF-8 with an indentation of 2; false when the file
-// cannot be written (nothing is logged).
-bool SaveAssetDescription(wxXmlDocument& document, const wxString& path);
+// Saves the document as UTF-8 with an indentation of 2, making its folder
+// first when it is missing; false when the file cannot be written (nothing is
+// logged; why, when given, says what went wrong).
+bool SaveAssetDescription(wxXmlDocument& document, const wxString& path, wxString* why = nullptr);
 
 // Writes directory/<token id>.xml describing a new image (drawn id, "name"
 // the base name and "file" the file name with extension of picturePath) and
 // the token, then reads the image and then the token into store. Returns
-// the catalogued image asset; null when the file cannot be saved, and then
-// nothing is catalogued. The picture itself is not copied.
+// the catalogued image asset; null when the file cannot be saved (why, when
+// given, says what went wrong), and then nothing is catalogued. A missing
+// directory is made first. The picture itself is not copied.
 AppAssetPtr SaveTokenDescription(AppAssetStore& store, const wxString& directory,
                                  const TTID& tokenId, const wxString& picturePath,
-                                 const TokenAssetFields& fields);
+                                 const TokenAssetFields& fields, wxString* why = nullptr);
 
 // What saving a new asset's picture and then its description came to.
 enum class AssetFilesSaved
@@ -62,12 +64,14 @@ enum class AssetFilesSaved
 };
 
 // Saves picture at picturePath (in the format of its extension, encoded
-// again), and only then runs writeDescription, which writes (and may
-// catalogue) the description and answers whether it did. When the
-// description fails, the picture goes again unless a file of that name was
-// there before. Nothing is logged or shown.
+// again; its folder is made first when it is missing), and only then runs
+// writeDescription, which writes (and may catalogue) the description and
+// answers whether it did. When the description fails, the picture goes again
+// unless a file of that name was there before. Nothing is logged or shown;
+// why, when given, says why the picture could not be saved.
 AssetFilesSaved SavePictureThenDescription(const wxImage& picture, const wxString& picturePath,
-                                           const std::function<bool()>& writeDescription);
+                                           const std::function<bool()>& writeDescription,
+                                           wxString* why = nullptr);
 
 // Asks the user for a picture file; the empty text when they cancel.
 using PictureFileChooser = std::function<wxString(wxWindow* parent)>;

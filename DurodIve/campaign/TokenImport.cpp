@@ -5,6 +5,7 @@
 #include <wx/msgdlg.h>
 
 #include "DurodIve/campaign/TokenAssetFile.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttScan.h"
 #include "TtGameLib/ttText.h"
@@ -72,21 +73,27 @@ AppAssetPtr ImportToken(wxWindow* parent, AppAssetStore& store, const wxString& 
     }
     const wxString copy = ttJoinPath(assetDirectory, values.imageFile);
     AppAssetPtr image;
+    wxString pictureWhy;
+    wxString descriptionWhy;
     auto describe = [&] {
-        image = SaveTokenDescription(store, assetDirectory, tokenId, copy, values.fields);
+        image = SaveTokenDescription(store, assetDirectory, tokenId, copy, values.fields,
+                                     &descriptionWhy);
         return image != nullptr;
     };
     // The picture goes first, so that the catalogue's new image asset can be
     // loaded at once; without the picture no description is written.
     const AssetFilesSaved saved =
         dialog.CopyImage()
-            ? SavePictureThenDescription(picture, copy, describe)
+            ? SavePictureThenDescription(picture, copy, describe, &pictureWhy)
             : (describe() ? AssetFilesSaved::kBoth : AssetFilesSaved::kNoDescription);
+    // Each message names the file that could not be written and why.
     if (saved == AssetFilesSaved::kNoPicture)
-        wxMessageBox(values.imageFile, "Could not save image file in asset directory!", wxOK,
-                     parent);
+        wxMessageBox(ttFailedSaveText(copy, pictureWhy),
+                     "Could not save image file in asset directory!", wxOK, parent);
     else if (saved == AssetFilesSaved::kNoDescription)
-        wxMessageBox(ttJoinPath(assetDirectory, ttFromUtf8(tokenId.ToText()) + ".xml"),
-                     "Could not save token file in asset directory!", wxOK, parent);
+        wxMessageBox(
+            ttFailedSaveText(ttJoinPath(assetDirectory, ttFromUtf8(tokenId.ToText()) + ".xml"),
+                             descriptionWhy),
+            "Could not save token file in asset directory!", wxOK, parent);
     return image;
 }

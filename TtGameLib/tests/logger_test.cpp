@@ -353,17 +353,28 @@ TEST_F(LoggerTest, EmptyDirectoryMeansWorkingDirectory)
     EXPECT_EQ(std::vector<std::string>{NewFileName()}, Files());
 }
 
+TEST_F(LoggerTest, MissingLogFolderIsMadeOnFirstRecord)
+{
+    m_logger->SetLogDirectory((m_dir / "logs" / "tavrinel").string());
+    Record(wxLOG_Error, "first");
+    const auto lines = Lines("logs/tavrinel/" + NewFileName());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("FE-X-0000 first"));
+}
+
 TEST_F(LoggerTest, UnopenableFileSkipsLineAndRetries)
 {
     RecordingSink sink;
     m_logger->SetStatusWindow(&sink);
-    const fs::path missing = m_dir / "missing";
-    m_logger->SetLogDirectory(missing.string());
+    // A file stands where the log folder should be made.
+    const fs::path blocked = m_dir / "blocked";
+    std::ofstream(blocked.string()) << "not a folder";
+    m_logger->SetLogDirectory(blocked.string());
     Record(wxLOG_Error, "lost");
     EXPECT_EQ(1u, sink.lines.size()) << "the echo happens without a file";
-    fs::create_directory(missing);
+    fs::remove(blocked);
     Record(wxLOG_Error, "kept");
-    const auto lines = Lines("missing/" + NewFileName());
+    const auto lines = Lines("blocked/" + NewFileName());
     ASSERT_EQ(1u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].find("FE-X-0000 kept"));
 }

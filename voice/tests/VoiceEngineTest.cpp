@@ -344,5 +344,52 @@ TEST_F(VoiceEngineTest, SecondCallJoinsTheMix)
     EXPECT_GT(RmsAmplitude(bobFile), 0.1);
 }
 
+// Without sound devices (no sound server, no files) a call's audio still flows both ways, so
+// neither side takes the call for lost: it stays up for as long as the members talk.
+TEST_F(VoiceEngineTest, CallWithoutSoundDevicesStaysUpAndCarriesMedia)
+{
+    auto registered = [&](const TestUser& user) {
+        auto phone = std::make_unique<TestPhone>(TestPhone::Options{});
+        EXPECT_EQ(phone->registerAt(*registrar_, user.id, user.id, user.password), VoiceStatus::Ok);
+        EXPECT_TRUE(phone->waitForRegistration(RegistrationState::Registered));
+        return phone;
+    };
+    auto alice = registered(kAlice);
+    auto bob = registered(kBob);
+    int call = -1;
+    ASSERT_EQ(alice->engine().makeCall(registrar_->addressOf(kBob.id), call), VoiceStatus::Ok);
+    ASSERT_TRUE(bob->waitForIncoming(1));
+    int incoming = bob->incomingCalls().front();
+    ASSERT_TRUE(alice->waitForMedia(call, MediaStatus::Active));
+    ASSERT_TRUE(bob->waitForMedia(incoming, MediaStatus::Active));
+    std::optional<CallInfo> outBefore = alice->engine().callInfo(call);
+    std::optional<CallInfo> inBefore = bob->engine().callInfo(incoming);
+    ASSERT_TRUE(outBefore && inBefore);
+
+    // The hold is longer than the time after which a call without incoming audio is dropped.
+    auto ended = [](TestPhone& phone, int id) {
+        std::optional<CallInfo> info = phone.engine().callInfo(id);
+        return !info || info->state != CallState::Connected || info->media != MediaStatus::Active;
+    };
+    EXPECT_FALSE(WaitUntil([&] { return ended(*alice, call) || ended(*bob, incoming); },
+                           std::chrono::seconds(60)))
+        << "ended with " << alice->endStatus(call).value_or(0) << " / "
+        << bob->endStatus(incoming).value_or(0);
+
+    std::optional<CallInfo> out = alice->engine().callInfo(call);
+    std::optional<CallInfo> in = bob->engine().callInfo(incoming);
+    ASSERT_TRUE(out && in);
+    EXPECT_EQ(out->state, CallState::Connected);
+    EXPECT_EQ(in->state, CallState::Connected);
+    // Audio goes out in packets of 20 ms: about 3000 a minute each way.
+    constexpr long long kMostOfAMinute = 2000;
+    EXPECT_GT(out->packetsSent - outBefore->packetsSent, kMostOfAMinute);
+    EXPECT_GT(out->packetsReceived - outBefore->packetsReceived, kMostOfAMinute);
+    EXPECT_GT(in->packetsSent - inBefore->packetsSent, kMostOfAMinute);
+    EXPECT_GT(in->packetsReceived - inBefore->packetsReceived, kMostOfAMinute);
+    ASSERT_EQ(alice->engine().hangup(call), VoiceStatus::Ok);
+    ASSERT_TRUE(bob->waitForState(incoming, CallState::Ended));
+}
+
 }  // namespace
 }  // namespace voice::test

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filefn.h>
 #include <wx/filename.h>
 
 #include "DurodIve/app/AppConfig.h"
@@ -125,6 +126,22 @@ TEST_F(AppConfigTest, SaveWritesExactlyTheTenOptionKeys)
     auto again = Open();
     EXPECT_FALSE(again->Options().makeDiceSounds);
     EXPECT_EQ(25, again->Options().chatOverGameBoardLines);
+}
+
+TEST_F(AppConfigTest, FailedSaveSaysWhichFolderAndWhy)
+{
+    // A file stands where the settings file's folder should be made.
+    WriteFile(m_dir + "/user", "not a folder");
+    auto config = Open();
+    EXPECT_FALSE(config->Save());
+    const std::string why = config->GetSaveError().utf8_string();
+    EXPECT_NE(std::string::npos, why.find("Cannot create the folder " + m_dir + "/user")) << why;
+    EXPECT_FALSE(wxFileName::FileExists(m_local));
+
+    wxRemoveFile(m_dir + "/user");
+    EXPECT_TRUE(config->Save());
+    EXPECT_EQ("", config->GetSaveError());
+    EXPECT_TRUE(wxFileName::FileExists(m_local));
 }
 
 TEST_F(AppConfigTest, MachineWideValuesAreTheFallbackAndSaveCopiesThem)

@@ -2,6 +2,7 @@
 #include "FtpTestServer.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -11,13 +12,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "TtGameLib/tests/support/FileTestSupport.h"
 
@@ -60,6 +64,79 @@ std::string Greeting(int port)
     }
     close(fd);
     return text;
+}
+
+struct ProcessEntry
+{
+    pid_t pid;
+    pid_t parent;
+    char state;  // 'Z' for one that has ended and waits to be reaped
+    std::string name;
+};
+
+// Every process, as /proc shows it.
+std::vector<ProcessEntry> Processes()
+{
+    std::vector<ProcessEntry> all;
+    if (DIR* proc = opendir("/proc")) {
+        while (const dirent* entry = readdir(proc)) {
+            const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (pid <= 0)
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+            const std::string stat = ReadTextFile("/proc/" + std::string(entry->d_name) + "/stat");
+            const size_t open = stat.find('(');
+            const size_t end = stat.rfind(')');
+            char state = 0;
+            int parent = 0;
+            if (open != std::string::npos && end != std::string::npos && open < end &&
+                std::sscanf(stat.c_str() + end + 1, " %c %d", &state, &parent) == 2)
+                all.push_back({pid, static_cast<pid_t>(parent), state,
+                               stat.substr(open + 1, end - open - 1)});
+        }
+        closedir(proc);
+    }
+    return all;
+}
+
+// The processes descended from root.
+std::vector<pid_t> Descendants(pid_t root)
+{
+    const std::vector<ProcessEntry> all = Processes();
+    std::vector<pid_t> found;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        const pid_t parent = todo.back();
+        todo.pop_back();
+        for (const ProcessEntry& p : all) {
+            if (p.parent == parent) {
+                found.push_back(p.pid);
+                todo.push_back(p.pid);
+            }
+        }
+    }
+    return found;
+}
+
+// This process is a subreaper: a session process whose parent ends before it (vsftpd's
+// sessions are two processes, and the server reaps only when a client comes) is left to it.
+// Reaps those, the sessions named included once they come, for at most a few seconds.
+void ReapOrphanedSessions(const std::vector<pid_t>& sessions)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        bool waiting = false;
+        for (const ProcessEntry& p : Processes()) {
+            const bool named = std::find(sessions.begin(), sessions.end(), p.pid) != sessions.end();
+            if (p.parent == getpid() && p.name == "vsftpd" && p.state == 'Z')
+                waitpid(p.pid, nullptr, WNOHANG);
+            else if (named)
+                waiting = true;  // still ending, or not yet handed to this process
+        }
+        if (!waiting || std::chrono::steady_clock::now() > deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace
@@ -171,6 +248,8 @@ bool FtpTestServer::Start()
     }
 
     const std::string out = m_work + "/vsftpd.out";
+    // What the server leaves behind comes to this process, which reaps it (Stop).
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     m_pid = fork();
     if (m_pid == 0) {
         setpgid(0, 0);
@@ -210,10 +289,16 @@ void FtpTestServer::Stop()
 {
     if (m_pid <= 0)
         return;
-    // The server and the session processes it forked for its clients.
+    // The session processes it forked for its clients may lead sessions and process groups of
+    // their own, so a signal to the server's group misses them, and once the server has gone
+    // nothing leads to them: they are found as its descendants and ended first.
+    const std::vector<pid_t> sessions = Descendants(m_pid);
+    for (const pid_t session : sessions)
+        kill(session, SIGKILL);
     kill(-m_pid, SIGTERM);
     int status = 0;
     waitpid(m_pid, &status, 0);
+    ReapOrphanedSessions(sessions);
     m_pid = -1;
 }
 

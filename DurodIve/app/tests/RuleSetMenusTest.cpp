@@ -1,9 +1,11 @@
 // The game resources menu of a loaded ruleset, for the referee and for a
 // player, with its ids, submenus and default texts; the log lines of a load
-// with the icon store's own in their place; and a ruleset that cannot be read
-// leaving the menus alone.
+// with the icon store's own in their place; a ruleset that cannot be read
+// leaving the menus alone; and the ruleset shipped with the program loading
+// without complaint.
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
+#include <wx/filefn.h>
 #include <wx/menu.h>
 
 #include "DurodIve/rules/RuleSetLoader.h"
@@ -167,6 +169,26 @@ TEST_F(RuleSetMenusTest, EmptyNamesGetDefaultMenuTexts)
     EXPECT_EQ(menu[1].id, -1);
     EXPECT_EQ(menu[2].label, "Unnamed Page");
     EXPECT_EQ(menu[2].id, 6051);
+}
+
+// The ruleset the build puts beside the program loads whole, without one error or warning.
+TEST(ShippedRuleSetTest, LoadsWithoutComplaint)
+{
+    TempDir user;
+    TestHost host;
+    host.userDirectory = user.path();
+    host.rulesDirectory = TT_TEST_RUNTIME_DIR "/Rules/Sample";
+    LogCapture log;
+    ASSERT_TRUE(RuleSetLoader(host).LoadRuleSet("ruleset.xml", "Sample"));
+    EXPECT_EQ(log.Texts(wxLOG_Warning), std::vector<std::string>{});
+    const std::vector<MenuLine> menu = MenuTree(host.gameMenu.get());
+    std::vector<std::string> labels;
+    for (const MenuLine& line : menu)
+        labels.push_back(line.label);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Weapons", "Spells", "Rules", "Combat", "Conditions"}));
+    EXPECT_EQ(host.icons.GetCount(), 4u);
+    EXPECT_TRUE(wxFileExists(user.path() + "/sample-icons.png"));
 }
 
 }  // namespace

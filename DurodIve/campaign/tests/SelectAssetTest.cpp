@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/choice.h>
+#include <wx/ffile.h>
 #include <wx/msgdlg.h>
 #include <wx/mstream.h>
 #include <wx/slider.h>
@@ -302,7 +303,9 @@ TEST_F(SelectAssetImportTest, ImportWritesPictureAndDescriptionAndEndsWithTheNew
 TEST_F(SelectAssetImportTest, FailedPictureSaveKeepsTheChooserOpenAndWritesNoDescription)
 {
     DlgSelectAsset::Sources sources = ImportSources();
-    sources.localAssetDirectory = m_local.wx() + "/missing";
+    // A file stands where the local asset folder should be made.
+    ASSERT_TRUE(wxFFile(m_local.wx() + "/blocked", "w").IsOpened());
+    sources.localAssetDirectory = m_local.wx() + "/blocked";
     DlgSelectAsset chooser(nullptr, "Choose New Image", "", DlgSelectAsset::kWithImport, sources);
     const size_t assets = m_store.GetCount();
     std::string caption;
@@ -312,7 +315,7 @@ TEST_F(SelectAssetImportTest, FailedPictureSaveKeepsTheChooserOpenAndWritesNoDes
     EXPECT_EQ("Could not save image file in local asset directory!", caption);
     EXPECT_EQ(nullptr, chooser.GetSelectedAsset());
     EXPECT_EQ(assets, m_store.GetCount());
-    EXPECT_TRUE(ListFiles(m_local.path()).empty());
+    EXPECT_EQ(std::vector<std::string>{"blocked"}, ListFiles(m_local.path()));
 }
 
 // A small asset folder of pictures and token descriptions, read by the

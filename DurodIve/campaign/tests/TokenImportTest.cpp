@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/ffile.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
@@ -230,14 +231,20 @@ TEST(TokenAssetFileTest, DescriptionIsWrittenAndReadBackImageFirst)
 TEST(TokenAssetFileTest, UnwritableFolderWritesAndCataloguesNothing)
 {
     TempFolder assets("tokens");
+    // A file stands where the folder should be made.
+    ASSERT_TRUE(wxFFile(assets.wx() + "/blocked", "w").IsOpened());
     AppAssetStore store;
     int told = 0;
     store.LoadDirectory(assets.wx(), [&](const AppAssetPtr&) { ++told; });
-    const AppAssetPtr image = SaveTokenDescription(
-        store, assets.wx() + "/missing", TTID::Generate(), "goblin.png", TokenAssetFields{});
+    wxString why;
+    const AppAssetPtr image =
+        SaveTokenDescription(store, assets.wx() + "/blocked/tokens", TTID::Generate(), "goblin.png",
+                             TokenAssetFields{}, &why);
     EXPECT_EQ(nullptr, image);
     EXPECT_EQ(0u, store.GetCount());
     EXPECT_EQ(0, told);
+    EXPECT_NE(wxString::npos, why.find("Cannot create the folder " + assets.wx() + "/blocked"))
+        << why;
 }
 
 TEST(TokenAssetFileTest, APictureIsSavedBeforeItsDescriptionAndGoesWhenThatFails)
@@ -257,8 +264,11 @@ TEST(TokenAssetFileTest, APictureIsSavedBeforeItsDescriptionAndGoesWhenThatFails
         {"lost.png", false, false, AssetFilesSaved::kNoDescription, true, false},
         {"kept.png", true, false, AssetFilesSaved::kNoDescription, true, true},
         {"bad.unknownformat", false, true, AssetFilesSaved::kNoPicture, false, false},
-        {"missing/x.png", false, true, AssetFilesSaved::kNoPicture, false, false},
+        // A missing folder is made; one that cannot be made stops the picture.
+        {"missing/x.png", false, true, AssetFilesSaved::kBoth, true, true},
+        {"blocked/x.png", false, true, AssetFilesSaved::kNoPicture, false, false},
     };
+    ASSERT_TRUE(wxFFile(assets.wx() + "/blocked", "w").IsOpened());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const wxString path = assets.wx() + "/" + c.name;
@@ -421,6 +431,22 @@ TEST_F(TokenImportCommandTest, ImportWritesTheTokenAndCopiesThePictureUnderTheGi
     EXPECT_GT(loaded->size(), 0u);
 }
 
+// A fresh install has no asset folder yet: the import makes it, and the
+// folders above it, before it writes.
+TEST_F(TokenImportCommandTest, ImportIntoAFolderNotYetMadeMakesIt)
+{
+    const std::string folder = m_assets.path() + "/fresh/assets";
+    DialogScript script({OnDetails([](DlgNewAsset& d) { Press(d, wxID_OK); })});
+    const AppAssetPtr image =
+        ImportToken(nullptr, m_store, wxString::FromUTF8(folder), ChooseFile(m_picture));
+    EXPECT_EQ(1u, script.Shown()) << "no message box";
+    ASSERT_NE(nullptr, image);
+    const std::vector<std::string> files = ListFiles(folder);
+    EXPECT_EQ(2u, files.size());
+    EXPECT_NE(files.end(), std::find(files.begin(), files.end(), "goblin.png"));
+    EXPECT_EQ(2u, m_told.size());
+}
+
 TEST_F(TokenImportCommandTest, StoppedOrRefusedImportsWriteNothing)
 {
     {
@@ -468,18 +494,27 @@ TEST_F(TokenImportCommandTest, FailedSavesAreToldAndLeaveNoHalfToken)
         EXPECT_EQ(nullptr, ImportToken(nullptr, m_store, m_assets.wx(), ChooseFile(m_picture)));
         EXPECT_EQ(2u, script.Shown());
         EXPECT_EQ("Could not save image file in asset directory!", caption);
-        EXPECT_EQ("goblin.unknownformat", text);
+        // Which file, and on the next line why.
+        const std::string path = m_assets.path() + "/goblin.unknownformat";
+        EXPECT_EQ(0u, text.rfind(path + "\n", 0)) << text;
+        EXPECT_GT(text.size(), path.size() + 1) << text;
         EXPECT_TRUE(AssetFiles().empty()) << "no description without its picture";
     }
     {
-        SCOPED_TRACE("asset folder missing");
+        SCOPED_TRACE("asset folder cannot be made");
+        // A file stands where a folder of the asset folder's path should be.
+        const std::string blocked = m_assets.path() + "/blocked";
+        ASSERT_TRUE(wxFFile(wxString::FromUTF8(blocked), "w").IsOpened());
         std::string caption, text;
         DialogScript script(
             {OnDetails([](DlgNewAsset& d) { Press(d, wxID_OK); }), NoteMessage(caption, text)});
-        EXPECT_EQ(nullptr,
-                  ImportToken(nullptr, m_store, m_assets.wx() + "/missing", ChooseFile(m_picture)));
+        EXPECT_EQ(nullptr, ImportToken(nullptr, m_store, wxString::FromUTF8(blocked + "/tokens"),
+                                       ChooseFile(m_picture)));
         EXPECT_EQ(2u, script.Shown());
         EXPECT_EQ("Could not save image file in asset directory!", caption);
+        EXPECT_EQ(0u, text.rfind(blocked + "/tokens/goblin.png\n", 0)) << text;
+        EXPECT_NE(std::string::npos, text.find("Cannot create the folder " + blocked)) << text;
+        wxRemoveFile(wxString::FromUTF8(blocked));
     }
     {
         SCOPED_TRACE("description cannot be written");
@@ -494,6 +529,7 @@ TEST_F(TokenImportCommandTest, FailedSavesAreToldAndLeaveNoHalfToken)
         EXPECT_EQ(nullptr, ImportToken(nullptr, m_store, m_assets.wx(), ChooseFile(m_picture)));
         EXPECT_EQ(2u, script.Shown());
         EXPECT_EQ("Could not save token file in asset directory!", caption);
+        EXPECT_NE(std::string::npos, text.find(".xml\n")) << "the file, then why: " << text;
         const std::vector<std::string> files = AssetFiles();
         EXPECT_EQ(1u, files.size()) << "only the folder in the way; the saved picture went again";
         EXPECT_EQ(files.end(), std::find(files.begin(), files.end(), "goblin.png"));

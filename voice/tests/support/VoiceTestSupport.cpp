@@ -181,6 +181,8 @@ bool TestRegistrar::start()
         return false;
     }
     if (pid == 0) {
+        // A group of its own: the workers it forks are stopped with it.
+        setpgid(0, 0);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) {
             _exit(127);
@@ -215,6 +217,7 @@ bool TestRegistrar::start()
         execvp("kamailio", const_cast<char* const*>(argv));
         _exit(127);
     }
+    setpgid(pid, pid);
     pid_ = pid;
     // Ready once it answers a request: an OPTIONS without credentials gets its challenge.
     RawSip probe;
@@ -245,6 +248,8 @@ void TestRegistrar::stop()
     if (pid_ <= 0) {
         return;
     }
+    // The main process ends its workers when it ends; those of a main process that had to be
+    // killed, or that outlived it, are killed with the group.
     kill(pid_, SIGTERM);
     Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
     int status = 0;
@@ -256,6 +261,7 @@ void TestRegistrar::stop()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    kill(-pid_, SIGKILL);
     pid_ = -1;
 }
 
