@@ -269,7 +269,9 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
         window->Show();
         window->Raise();
         guitest::WaitUntil([window] { return window->IsShownOnScreen(); }, 2000);
-        guitest::PumpFor(300);
+        // Entry fields learn their full height only once GTK has drawn them,
+        // and the pages fit again then: wait for the layout to settle.
+        guitest::WaitUntil([window] { return LayoutFaults(window).empty(); }, 3000);
         SaveScreen(entry.name);
         const std::vector<std::string> faults = LayoutFaults(window);
         std::cout << "window " << entry.name << ": " << Describe(window) << " at "
