@@ -72,15 +72,12 @@ void ForwardListItem(NetListEvent& event, DurodIveLists& lists, ListItemHandler 
 
 void AppFrame::StartDurodIveLists()
 {
-    DurodIveLinks links;
-    links.add = m_network.GetGameSender(GAME_DURODIVE_ADD);
-    links.remove = m_network.GetGameSender(GAME_DURODIVE_DELETE);
-    links.startDynamic = m_network.GetGameSender(GAME_NETLIST_START_DYNAMIC);
-    links.listDelete = m_network.GetGameSender(GAME_NETLIST_DELETE);
-    links.durodives = m_network.GetGameList(GAME_LIST_DURODIVES);
-    links.handouts = m_network.GetGameList(GAME_LIST_HANDOUTS);
-    links.connection = m_network.GetGameConnection();
-    SetDurodIveLinks(links);
+    // The durodive and object-list queues came with the start's hook-up of
+    // the session's queues; the lists and their pages need the replicas and
+    // the connection the pages' object lists open on.
+    m_session.DurodIves().SetLists(m_network.GetGameList(GAME_LIST_DURODIVES),
+                                   m_network.GetGameList(GAME_LIST_HANDOUTS));
+    m_session.DurodIves().SetConnection(m_network.GetGameConnection());
 }
 
 void AppFrame::SetDurodIveLinks(const DurodIveLinks& links)
