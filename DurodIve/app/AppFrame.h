@@ -507,8 +507,9 @@ class AppFrame : public wxFrame,
     // others fill in the line: SendPrivateChat a typed line (code 2),
     // SendSystemChat an announcement without sender (4), SendChatText a
     // player's text with dice (1; an empty sender is the own player),
-    // SendChatNotice a notice to the own player (3). AddLocalChat (10) and
-    // AddLocalNotice (3) keep a line to the own player without sending it.
+    // SendChatNotice a notice from the own player to everyone (3).
+    // AddLocalChat (10) and AddLocalNotice (3) keep a line to the own player
+    // without sending it.
     void Send_Chat(const ChatSend& line);
     void SendPrivateChat(const wxString& message, const TTID& sender, const TTID& addressee);
     void SendSystemChat(const wxString& message);

@@ -283,7 +283,7 @@ TEST_F(TablePanelsSessionTest, HalfDamageFromTheChatChangesTheTokenEverywhere)
     EXPECT_TRUE(Until("referee", "chat-rows", [&](const Lines& rows) { return Has(rows, link); }));
     EXPECT_TRUE(Until("A", "chat-rows", [](const Lines& rows) { return Has(rows, "deals <b>9"); }));
     EXPECT_FALSE(Has(Ask("A", "chat-rows"), link));
-    EXPECT_EQ(Lines{"no menu"}, Ask("A", "chat-click deals damage: Half"));
+    EXPECT_EQ(Lines{"no link"}, Ask("A", "chat-click deals damage: Half"));
 
     EXPECT_EQ(Lines{"Damage on Orc"}, Ask("referee", "chat-click " + link + " damage: Half"));
     for (const char* role : kRoles) {

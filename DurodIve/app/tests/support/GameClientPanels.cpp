@@ -220,7 +220,8 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         } else {
             // Shown as text: the anchor's href inside the escaped markup.
             const size_t text = html.find(w[1]);
-            Need(text != std::string::npos, "no link " + w[1]);
+            if (text == std::string::npos)
+                return Lines{"no link"};
             href = html.substr(text, html.find_first_of("\"&<", text) - text);
         }
         std::string title = "no menu";

@@ -28,7 +28,8 @@
 //                                 row whose HTML holds TEXT; a menu that
 //                                 opens is answered with its item whose label
 //                                 holds CHOICE ("-": none). Answers the
-//                                 menu's title, or "no menu"
+//                                 menu's title, "no menu", or "no link"
+//                                 when the row holds no such link
 //   fileshare-rows                a line per row of the file-share panel:
 //                                 "RESOURCE RECEIVED SERVER BLOCKS LABEL"
 //   fileshare-seen RESOURCE       the received block counts the panel was
