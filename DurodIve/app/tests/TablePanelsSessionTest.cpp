@@ -360,6 +360,8 @@ TEST_F(TablePanelsSessionTest, VoiceLevelsShowWhoIsTalking)
     const std::string domain = s_->registrar->domain();
     Ask("A", "voice " + registrar + " " + domain + " 1000");
     Ask("B", "voice " + registrar + " " + domain + " 600");
+    for (const char* role : {"A", "B"})
+        Ask(role, "has-audio");
     const std::string greater = Id("A") > Id("B") ? "A" : "B";
     EXPECT_TRUE(Until(greater, "calls", [](const Lines& calls) {
         return calls.size() == 1 && calls[0].find("connected active") != std::string::npos;

@@ -7,13 +7,17 @@
 #include <stdexcept>
 #include <vector>
 
+#include <time.h>
+
 #include <wx/app.h>
 #include <wx/aui/aui.h>
 #include <wx/bmpbuttn.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameTypes.h"
@@ -28,6 +32,7 @@
 #include "DurodIve/panels/ChatListBox.h"
 #include "DurodIve/panels/PlayerList.h"
 #include "DurodIve/session/ChatRow.h"
+#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -69,6 +74,24 @@ struct FileShareSeen
 {
     std::map<TTID, std::vector<int>> counts;
     std::map<TTID, int> updates;  // EVT_FILESHARE_UPDATED
+};
+
+int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The chat benchmark's watch of the chat list: when it first held and when
+// a paint of it ended with the watched text in its last row.
+struct ChatDrawWatch
+{
+    std::string text;
+    int64_t held = 0;
+    int64_t drawn = 0;
+    wxEventLoopBase* waiting = nullptr;
+    bool attached = false;
 };
 
 void PressEnter(wxWindow& control, const wxString& text)
@@ -127,6 +150,15 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         for (const PlayerEntry& row : frame().GetPlayersPanel()->GetPlayers())
             lines.push_back(row.playerId.str() + " " + std::to_string(row.voiceLevel));
         return lines;
+    };
+
+    commands["has-audio"] = [frame](const std::string&) {
+        AppFrame& f = frame();
+        NetMsg update;
+        update.addString("PLAYER_ID", f.GetPlayerId().str());
+        update.addBool("HAS_AUDIO", true);
+        f.SendMemberUpdate(update);
+        return Lines{};
     };
 
     commands["chat-type"] = [frame](const std::string& rest) {
@@ -241,6 +273,61 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         return Lines{title};
     };
 
+    auto chatWatch = std::make_shared<ChatDrawWatch>();
+    commands["bench-chat-watch"] = [frame, chatWatch](const std::string& rest) {
+        ChatListBox& list = *frame().GetChatPanel()->GetList();
+        if (!chatWatch->attached) {
+            chatWatch->attached = true;
+            std::weak_ptr<ChatDrawWatch> weakWatch = chatWatch;
+            list.Bind(wxEVT_PAINT, [&list, weakWatch](wxPaintEvent& event) {
+                event.Skip();
+                // After the list's own paint has run.
+                list.CallAfter([&list, weakWatch] {
+                    const std::shared_ptr<ChatDrawWatch> w = weakWatch.lock();
+                    if (!w || w->drawn != 0 || w->text.empty() || list.GetItemCount() == 0)
+                        return;
+                    const size_t last = list.GetItemCount() - 1;
+                    if (list.RowHtml(last).utf8_string().find(w->text) == std::string::npos)
+                        return;
+                    w->held = w->held ? w->held : MonotonicNs();
+                    w->drawn = MonotonicNs();
+                    if (w->waiting)
+                        w->waiting->ScheduleExit();
+                });
+            });
+        }
+        chatWatch->text = rest;
+        chatWatch->held = 0;
+        chatWatch->drawn = 0;
+        return Lines{};
+    };
+
+    commands["bench-chat-drawn"] = [chatWatch](const std::string&) {
+        const int64_t entered = MonotonicNs();
+        if (chatWatch->drawn == 0) {
+            wxGUIEventLoop loop;
+            wxTimer timeout;
+            timeout.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.ScheduleExit(); });
+            timeout.StartOnce(20000);
+            chatWatch->waiting = &loop;
+            loop.Run();
+            chatWatch->waiting = nullptr;
+        }
+        Need(chatWatch->drawn != 0, "the line was not drawn");
+        return Lines{std::to_string(entered) + " " + std::to_string(chatWatch->drawn)};
+    };
+
+    commands["bench-chat-type"] = [frame](const std::string& rest) {
+        const Lines w = Words(rest, 2);
+        const int64_t notBefore = std::stoll(w[0]);
+        guitest::WaitUntil([&] { return MonotonicNs() >= notBefore; }, 20000);
+        wxTextCtrl& entry = *frame().GetChatPanel()->GetChatEntry();
+        const int64_t start = MonotonicNs();
+        entry.SetValue(ttFromUtf8(From(w, 1)));
+        PressEnter(entry, entry.GetValue());
+        return Lines{std::to_string(start) + " " + std::to_string(From(w, 1).size())};
+    };
+
     auto seen = std::make_shared<FileShareSeen>();
     std::weak_ptr<FileShareSeen> weak = seen;
     wxTheApp->Bind(EVT_FILESHARE_PIECE_RECEIVED, [weak, frameOf](FileShareEvent& event) {
@@ -307,10 +394,11 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         wxAuiManager& panes = AppFrameTestAccess::PaneManager(f);
         wxAuiPaneInfo& pane = panes.GetPane(ttFromUtf8(w[0]));
         Need(pane.IsOk() && pane.window, "no pane " + w[0]);
-        if (!pane.IsShown()) {
-            pane.Show();
-            panes.Update();
-        }
+        // Docked at the frame's right, large enough to show several rows
+        // whole: the frame grows to make room.
+        f.SetSize(wxRect(40, 40, 1200, 820));
+        pane.Right().Layer(2).MinSize(wxSize(460, 320)).BestSize(wxSize(460, 320)).Show();
+        panes.Update();
         f.Raise();
         pane.window->Refresh();
         guitest::PumpFor(400);

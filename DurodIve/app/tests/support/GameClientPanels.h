@@ -10,6 +10,8 @@
 //   voice-levels                  the highest voice level of each row since
 //                                 the last ask: "PLAYER LEVEL" (the panel's
 //                                 tick reads them)
+//   has-audio                     the own member row says the member has
+//                                 audio, as a game started with voice says
 //   chat-type TEXT...             TEXT typed into the chat panel's entry box
 //                                 and Enter pressed
 //   chat-to PLAYER                the member picked in the chat panel's
@@ -38,8 +40,17 @@
 //                                 announced changed
 //   fileshare-reload RESOURCE     the row selected and "Reload This Item"
 //   panel-shot NAME FILE          the pane NAME ("Players", "Chat",
-//                                 "DiceRoll", "FileShare") captured into
-//                                 FILE (PNG)
+//                                 "DiceRolls", "FileShare") docked at 460
+//                                 by 320 or more in the frame, moved to (40,
+//                                 40) and grown to 1200 by 820, raised and
+//                                 captured into FILE (PNG)
+//   bench-chat-watch TEXT         from now on, notes when a paint of the
+//                                 chat list ends with TEXT in its last row
+//   bench-chat-drawn              runs the event loop until that paint:
+//                                 "ENTERED DRAWN" (CLOCK_MONOTONIC ns)
+//   bench-chat-type AT TEXT...    at AT (CLOCK_MONOTONIC ns) TEXT typed into
+//                                 the chat entry and Enter pressed: "START
+//                                 BYTES"
 // GUI thread.
 #pragma once
 
