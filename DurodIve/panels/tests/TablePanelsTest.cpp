@@ -15,6 +15,7 @@
 #include <wx/filesys.h>
 #include <wx/frame.h>
 
+#include "DurodIve/campaign/FileShareEvent.h"
 #include "DurodIve/campaign/FileShareItem.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
@@ -675,6 +676,67 @@ TEST(FileShareBars, PercentAndCellsByOwnerAndBlocks)
         "Uploader: \tLia\n",
         Utf8(FileShareInformation(half, kOwn, wxString("Lia"))));
     EXPECT_NE(std::string::npos, Utf8(FileShareInformation(own, kOwn, std::nullopt)).find("Me!"));
+}
+
+// The main frame's part for the file-share list: one record, and what a
+// reload asks.
+class FileShareHostFrame : public wxFrame, public FileShareHost
+{
+  public:
+    FileShareHostFrame() : wxFrame(nullptr, wxID_ANY, "Files") {}
+    const FileShareItem* GetShareRecord(const TTID& id) override
+    {
+        auto it = records.find(id);
+        return it == records.end() ? nullptr : &it->second;
+    }
+    const TTID& GetPlayerId() const override { return kOwn; }
+    std::optional<wxString> MemberName(const TTID&) override { return std::nullopt; }
+    bool HasResource(const TTID&) override { return stored; }
+    void RefreshUpload(const TTID& id) override { refreshed.push_back(id); }
+    void RequeueDownload(const TTID& id) override { queued.push_back(id); }
+
+    std::map<TTID, FileShareItem> records;
+    bool stored = true;
+    std::vector<TTID> refreshed;
+    std::vector<TTID> queued;
+};
+
+TEST(FileShareList, RowsComeOnceAndReloadAsksByOwnerAndStore)
+{
+    auto* frame = new FileShareHostFrame;
+    wxEvtHandler notifications;
+    auto* panel = new AppPanelFileShare(frame, *frame, notifications);
+    FileShareList& list = *panel->GetList();
+    const TTID own("OwnOwnOwnOwnOwnOwn01"), foreign("ForeignForeignForei1");
+    frame->records[own] = Record(kOwn, 1000);
+    frame->records[foreign] = Record(kOther, 1000);
+    FileShareEvent first(EVT_FILESHARE_UPDATED, own);
+    notifications.ProcessEvent(first);
+    FileShareEvent again(EVT_FILESHARE_PIECE_SENT, own);
+    notifications.ProcessEvent(again);
+    FileShareEvent other(EVT_FILESHARE_PIECE_RECEIVED, foreign);
+    notifications.ProcessEvent(other);
+    EXPECT_EQ((std::vector<TTID>{own, foreign}), list.GetIds());
+    EXPECT_EQ(2u, list.GetItemCount());
+
+    list.ReloadItem();  // no selection
+    EXPECT_TRUE(frame->refreshed.empty() && frame->queued.empty());
+    list.SetSelection(0);
+    list.ReloadItem();
+    EXPECT_EQ(std::vector<TTID>{own}, frame->refreshed) << "an own resource in the store";
+    frame->stored = false;
+    list.ReloadItem();
+    list.SetSelection(1);
+    list.ReloadItem();
+    EXPECT_EQ((std::vector<TTID>{own, foreign}), frame->queued);
+
+    std::string shown;
+    list.SetInformationBox([&](wxWindow&, const wxString& text) { shown = Utf8(text); });
+    list.ShowInformation();
+    EXPECT_NE(std::string::npos, shown.find("Uploader: \tOtherOtherOtherOthr2\n"));
+    // The panel goes before the notifications' source it is bound to.
+    panel->Destroy();
+    frame->Destroy();
 }
 
 }  // namespace
