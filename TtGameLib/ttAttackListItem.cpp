@@ -1,5 +1,7 @@
 #include "TtGameLib/ttAttackListItem.h"
 
+#include <algorithm>
+
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/RecordTextInternal.h"
@@ -155,4 +157,15 @@ std::unique_ptr<wxXmlNode> ttAttackListItem::WriteXml() const
     AddXmlTextChild(root, "uses-advantage", number(UsesAdvantage));
     AddXmlTextChild(root, "no-roll-to-hit", number(NoRollToHit));
     return e;
+}
+
+bool ttAttackListItem::IsCriticalHit(const std::vector<int32_t>& dieValues, int mode) const
+{
+    if (CriticalRange <= 0 || dieValues.empty())
+        return false;
+    int32_t kept = dieValues[0];
+    if (mode != 0 && dieValues.size() >= 2)
+        kept =
+            mode > 0 ? std::max(dieValues[0], dieValues[1]) : std::min(dieValues[0], dieValues[1]);
+    return kept > 20 - CriticalRange;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -62,6 +63,13 @@ class ttAttackListItem
     // The text form. A "|" inside a text field is written as "/", so that the
     // fields after it stay in place.
     wxString ToText() const;
+
+    // Whether the kept die of an attack roll is a critical hit: the first of
+    // the dice rolled (mode 0), the higher (mode 1, advantage) or the lower
+    // (mode -1, disadvantage) of the first two, or the first when fewer were
+    // rolled; critical when above 20 - CriticalRange. False for a range of
+    // 0 or less and without dice.
+    bool IsCriticalHit(const std::vector<int32_t>& dieValues, int mode) const;
 
     // A record from the children of an "attack" element (pass its first
     // child). Children are known by name in any order, a later one of the same

@@ -77,16 +77,19 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
                                  wxTAB_TRAVERSAL, "panel");
     m_notebook->AddPage(m_panelLog, "Log", false);
 
-    m_panelPlayers = new AppPanelPlayers(this, *this, ID_PANEL_PLAYERS, wxDefaultPosition,
-                                         wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_panelFileShare = new AppPanelFileShare(this, ID_PANEL_FILE_SHARE, wxDefaultPosition,
-                                             wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_panelPlayers =
+        new AppPanelPlayers(this, *this, &m_config, ID_PANEL_PLAYERS, wxDefaultPosition,
+                            wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_panelFileShare =
+        new AppPanelFileShare(this, *this, m_broadcast, ID_PANEL_FILE_SHARE, wxDefaultPosition,
+                              wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_panelObjects = new AppPanelObjects(this, *this, ID_PANEL_OBJECTS, wxDefaultPosition,
                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_panelChat = new AppPanelChat(this, ID_PANEL_CHAT, wxDefaultPosition, wxDefaultSize,
-                                   wxTAB_TRAVERSAL, "panel");
-    m_panelDiceRoll = new AppPanelDiceRoll(this, ID_PANEL_DICE_ROLL, wxDefaultPosition,
-                                           wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_panelChat = new AppPanelChat(this, *this, &m_config, ID_PANEL_CHAT, wxDefaultPosition,
+                                   wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_panelDiceRoll =
+        new AppPanelDiceRoll(this, *this, &m_config, ID_PANEL_DICE_ROLL, wxDefaultPosition,
+                             wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_panelDungeonLayout = new AppPanelDungeonLayout(this, wxID_ANY, wxDefaultPosition,
                                                      wxDefaultSize, wxTAB_TRAVERSAL, "panel");
 

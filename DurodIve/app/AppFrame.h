@@ -35,6 +35,10 @@
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/panels/AppPanelDiceRoll.h"
+#include "DurodIve/panels/AppPanelFileShare.h"
+#include "DurodIve/panels/ChatHost.h"
+#include "DurodIve/panels/PlayerListHost.h"
 #include "DurodIve/panels/TokenDragHost.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
@@ -192,7 +196,10 @@ class AppFrame : public wxFrame,
                  public AppSetupHost,
                  public ResourceTransferHost,
                  public DurodIveHostRoles,
-                 public TokenDragHost,
+                 public PlayerListHost,
+                 public ChatHost,
+                 public DiceRollHost,
+                 public FileShareHost,
                  public MembersView,
                  public GameStartView,
                  public GameLeaveView,
@@ -327,7 +334,8 @@ class AppFrame : public wxFrame,
     bool DataDictHas(const TTID& owner, const wxString& name);
     int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override;
     double DataDictGetFloat(const TTID& owner, const wxString& name, double def);
-    wxString DataDictGetString(const TTID& owner, const wxString& name, const wxString& def);
+    wxString DataDictGetString(const TTID& owner, const wxString& name,
+                               const wxString& def) override;
     // The elements of an indexed variable of this owner (index text, or
     // "%08d" of its number with renumber, to value); the values in index
     // order.
@@ -499,15 +507,16 @@ class AppFrame : public wxFrame,
     // others fill in the line: SendPrivateChat a typed line (code 2),
     // SendSystemChat an announcement without sender (4), SendChatText a
     // player's text with dice (1; an empty sender is the own player),
-    // SendChatNotice a notice to the own player (3). AddLocalChat (10) and
-    // AddLocalNotice (3) keep a line to the own player without sending it.
+    // SendChatNotice a notice from the own player to everyone (3).
+    // AddLocalChat (10) and AddLocalNotice (3) keep a line to the own player
+    // without sending it.
     void Send_Chat(const ChatSend& line);
     void SendPrivateChat(const wxString& message, const TTID& sender, const TTID& addressee);
     void SendSystemChat(const wxString& message);
     void SendChatText(const wxString& message, const TTID& sender,
                       const std::vector<DieRoll>& rolls, const TTID& sourceToken,
                       const TTID& destToken);
-    void SendChatNotice(const wxString& message);
+    void SendChatNotice(const wxString& message) override;
     void AddLocalChat(const wxString& message);
     void AddLocalNotice(const wxString& message);
     // Item events of the chat list: added rows become entries; changes and
@@ -520,7 +529,10 @@ class AppFrame : public wxFrame,
     // over the players panel's character names).
     wxString FormatChatMessage(size_t index, bool stripLinks) override;
     size_t GetChatEntryCount() const override { return m_session.Chat().Count(); }
-    const ChatEntry& GetChatEntry(size_t index) const { return m_session.Chat().Entry(index); }
+    const ChatEntry& GetChatEntry(size_t index) const override
+    {
+        return m_session.Chat().Entry(index);
+    }
 
     // Chat commands (see ChatCommand.h). A typed chat line is escaped and
     // sent to the current recipient (or the referee); rolls go through
@@ -532,11 +544,11 @@ class AppFrame : public wxFrame,
     // without an evaluator or when the expression failed (its error becomes
     // a local line). Without an own players-panel row the roll is shown
     // only locally.
-    bool ChatDiceRoll(const wxString& expression, const TTID& playerId);
+    bool ChatDiceRoll(const wxString& expression, const TTID& playerId) override;
     // Empties the own evaluator's list of dice rolled.
-    void ClearCharParser();
+    void ClearCharParser() override;
     // One die of sides sides; 0, with a local line, for fewer than one side.
-    int Roll1d(int sides);
+    int Roll1d(int sides) override;
 
     // Token files (AppFrameTokens.cpp). SaveTokenAsset writes the token
     // description "<token id>.xml" into the asset directory (see
@@ -684,6 +696,41 @@ class AppFrame : public wxFrame,
     // Lets the window tests look at the frame's windows, menus and timers.
     friend struct AppFrameTestAccess;
 
+    // The table's panels (AppFrameTablePanels.cpp): what the players, chat,
+    // dice and file-share panels ask of the frame.
+  public:
+    // The token object of that id on an open durodive page (shown or
+    // hidden), with the page; null when none shows it.
+    ttObject* FindObject(const TTID& objectId, AppPanelDurodIve** page = nullptr);
+    // Brings the page of the durodive to the front.
+    void SelectDurodIve(const TTID& durodiveId);
+    // Sorts the players by initiative and marks whose turn it is, as the
+    // game's "initiative_phase", "initiative_autosort" and
+    // "initiative_marker" ask: in phase 2 (sorted when auto-sorting) the
+    // rows whose key is the marker are current, in phase 0 none; any other
+    // phase keeps the marks. The reason goes to the log.
+    void CheckInitiative(const char* reason) override;
+    bool FindTokenImageId(const TTID& tokenId, TTID& imageId) override;
+    bool CentreOnToken(const TTID& tokenId) override;
+    bool AddResourceDescription(NetMsg& message, const TTID& resourceId) override;
+    // DlgSelectAsset "Select your Token!" over the token categories: the
+    // image of the chosen token asset, or the imported picture.
+    std::optional<TTID> ChooseTokenPicture(wxWindow* parent) override;
+    std::optional<int> VoiceSignalLevel(int slot, bool transmit) override;
+    bool FindChatToken(const TTID& tokenId, ChatTokenInfo& token) override;
+    bool DisplaySpellEntry(const TTID& entryId) override;
+    std::optional<wxString> OwnPlayerName() override;
+    void SendPlainChat(const wxString& message) override;
+    std::optional<wxString> MemberName(const TTID& playerId) override;
+    void RefreshUpload(const TTID& resourceId) override { UploadResource(resourceId, true); }
+    void RequeueDownload(const TTID& resourceId) override { QueueDownload(resourceId); }
+
+    AppPanelPlayers* GetPlayersPanel() const { return m_panelPlayers; }
+    AppPanelChat* GetChatPanel() const { return m_panelChat; }
+    AppPanelDiceRoll* GetDiceRollPanel() const { return m_panelDiceRoll; }
+    AppPanelFileShare* GetFileSharePanel() const { return m_panelFileShare; }
+
+  private:
     void BuildStatusBar();
     // The menus, the tool bar and the accelerators as the command table and
     // its layouts give them; the tool bar without the referee's tools.

@@ -2,6 +2,7 @@
 // data dictionary; the frame queues what a change of the list asks of it.
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/panels/AppPanelPlayers.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -138,9 +139,13 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
     event.Skip();
     const DataDictListChange change = DataDictionary::ReadListChange(
         event.GetKind(), event.GetNewItem(), event.GetOldItem(), IsReferee());
-    if (const auto& setting = change.setting)
+    if (const auto& setting = change.setting) {
         QueueEvent(new GameSettingEvent(setting->treatAs, setting->name, setting->value,
                                         setting->changeKind));
+        CheckInitiative("Players Initiative Phase Changed");
+    }
+    if (const auto& member = change.member)
+        m_panelPlayers->OnDataDictionaryValue(member->playerId, member->name, member->value);
     if (change.nextPlayer)
         QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEXT_PLAYER));
 }
@@ -149,4 +154,6 @@ void AppFrame::OnGameSettingChange(GameSettingEvent& event)
 {
     TT_LOG(wxLOG_Info, kDataDictLogCode, "Variable Updated: %s->%s %d", event.GetName(),
            event.GetValue(), event.GetChangeKind());
+    if (event.GetName() == "initiative_marker")
+        CheckInitiative("Initiative_Marker Updated");
 }

@@ -1,8 +1,8 @@
-// AppPanelChat: the docked panel of the game's chat. It shows the frame's
-// chat entries and offers the members as recipients in its recipient choice
-// (id 6039, "choice"), whose items the main frame fills, beside the chat
-// entry (id 6038, "text"); what it draws comes with the panel's own work.
-// GUI thread.
+// AppPanelChat: the docked panel of the game's chat: the list of the frame's
+// chat entries (ChatListBox, id 6040) over the recipient choice (id 6039,
+// "choice"), whose items the main frame fills, and the entry box (id 6038,
+// "text"), whose lines go to the frame's chat commands. The damage menu's
+// commands (6870 to 6873) come here from the list. GUI thread.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,9 @@
 
 #include "DurodIve/app/AppPanel.h"
 
+class ChatHost;
+class ChatListBox;
+class ttZipResource;
 class wxChoice;
 class wxTextCtrl;
 
@@ -25,11 +28,15 @@ class AppPanelChat : public AppPanel
 
     static constexpr int kChatEntryId = 6038;
     static constexpr int kRecipientsId = 6039;
+    static constexpr int kListId = 6040;
 
-    // The toolkit panel's arguments; the main frame passes itself.
-    AppPanelChat(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
-                 const wxString& name = wxPanelNameStr);
+    // The toolkit panel's arguments, the main frame (host) and the image
+    // archive of the dice and icons (null: the toolkit's missing-image
+    // pictures), both outliving the panel.
+    AppPanelChat(wxWindow* parent, ChatHost& host, ttZipResource* archive, wxWindowID id = wxID_ANY,
+                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+    ~AppPanelChat() override;
 
     // The frame's chat entries changed: the list shows count entries, the
     // last one in view.
@@ -42,16 +49,28 @@ class AppPanelChat : public AppPanel
     void SelectRecipient(const TTID& playerId);
     void SetRecipientHandlers(RecipientFiller fill, RecipientChosen chosen);
 
+    ChatListBox* GetList() const { return m_list; }
     wxChoice* GetRecipients() const { return m_recipients; }
     wxTextCtrl* GetChatEntry() const { return m_chatEntry; }
     size_t GetShownCount() const { return m_shown; }
     int GetRefreshCount() const { return m_refreshes; }
     int GetRecipientUpdates() const { return m_recipientUpdates; }
 
+    // The focus goes to the entry box.
+    void SetFocus() override;
+    bool HasFocus() const override;
+    bool AcceptsFocus() const override { return true; }
+
   private:
     void OnRecipientChoice(wxCommandEvent& event);
+    // Enter in the entry box: its text to the frame's chat commands, then
+    // the box is emptied.
+    void OnTextEnter(wxCommandEvent& event);
+    void OnDamageMenu(wxCommandEvent& event);
 
-    wxChoice* m_recipients;  // child windows, destroyed with the panel
+    ChatHost& m_host;
+    ChatListBox* m_list;  // child windows, destroyed with the panel
+    wxChoice* m_recipients;
     wxTextCtrl* m_chatEntry;
     RecipientFiller m_fill;
     RecipientChosen m_chosen;

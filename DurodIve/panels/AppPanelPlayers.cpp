@@ -3,44 +3,200 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WndDurodIve.h"
-#include "DurodIve/panels/TokenDragHost.h"
+#include "DurodIve/panels/PlayerListHost.h"
 
-AppPanelPlayers::AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindowID id,
-                                 const wxPoint& pos, const wxSize& size, long style,
+AppPanelPlayers::AppPanelPlayers(wxWindow* parent, PlayerListHost& host, ttZipResource* archive,
+                                 wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                  const wxString& name)
-    : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name), m_dragHost(host)
+    : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name),
+      m_dragHost(host),
+      m_list(new PlayerList(this, kListId, host, *this, archive))
 {
+    SetInitialSize(wxSize(240, -1));
+    m_list->Bind(wxEVT_LEFT_DOWN, &AppPanelPlayers::OnListMouseDown, this);
+    m_list->Bind(wxEVT_LEFT_UP, &AppPanelPlayers::OnListMouseUp, this);
+    m_list->Bind(wxEVT_MOTION, &AppPanelPlayers::OnListMouseMove, this);
+}
+
+void AppPanelPlayers::Repaint()
+{
+    m_list->SetItemCount(GetPlayerCount());
+    m_list->RefreshAll();
 }
 
 void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
 {
-    cms::MutexLock lock(m_rowsLock);
-    m_rows.push_back(entry);
+    PlayerEntry row = entry;
+    row.initiativeKey = float(m_dragHost.DataDictGetInt(entry.playerId, "initiative", 0));
+    {
+        cms::MutexLock lock(m_rowsLock);
+        m_rows.push_back(row);
+    }
+    Repaint();
 }
 
 void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
 {
-    cms::MutexLock lock(m_rowsLock);
-    PlayerEntry* row = FindPlayer(entry.playerId);
-    if (!row)
-        return;
-    const float initiativeKey = row->initiativeKey;
-    const int32_t conferenceSlot = row->conferenceSlot;
-    *row = entry;
-    row->initiativeKey = initiativeKey;
-    row->conferenceSlot = conferenceSlot;
+    {
+        cms::MutexLock lock(m_rowsLock);
+        PlayerEntry* row = FindPlayer(entry.playerId);
+        if (!row)
+            return;
+        if (row != &entry) {
+            const PlayerEntry kept = *row;
+            *row = entry;
+            row->initiativeKey = kept.initiativeKey;
+            row->conferenceSlot = kept.conferenceSlot;
+            row->currentTurn = kept.currentTurn;
+            row->voiceLevel = kept.voiceLevel;
+            row->lastVoice = kept.lastVoice;
+        }
+    }
+    m_list->RefreshAll();
 }
 
 void AppPanelPlayers::RemovePlayer(const TTID& playerId)
 {
-    cms::MutexLock lock(m_rowsLock);
-    auto row = std::find_if(m_rows.begin(), m_rows.end(),
-                            [&](const PlayerEntry& e) { return e.playerId == playerId; });
-    if (row != m_rows.end())
+    {
+        cms::MutexLock lock(m_rowsLock);
+        auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                [&](const PlayerEntry& e) { return e.playerId == playerId; });
+        if (row == m_rows.end())
+            return;
         m_rows.erase(row);
+    }
+    Repaint();
+}
+
+void AppPanelPlayers::OnDataDictionaryValue(const TTID& playerId, const wxString& name,
+                                            const wxString& value)
+{
+    if (name != "initiative")
+        return;
+    {
+        cms::MutexLock lock(m_rowsLock);
+        if (!FindPlayer(playerId))
+            return;
+    }
+    const wxString secondaryName =
+        m_dragHost.DataDictGetString(TTID_GAME, "initiative_secondary", wxString());
+    std::optional<int32_t> secondary;
+    if (!secondaryName.empty())
+        secondary = m_dragHost.DataDictGetInt(playerId, secondaryName, 0);
+    const float key = PlayerInitiativeKey(value, secondary);
+    {
+        cms::MutexLock lock(m_rowsLock);
+        PlayerEntry* row = FindPlayer(playerId);
+        if (!row)
+            return;
+        row->initiativeKey = key;
+    }
+    m_dragHost.CheckInitiative("Players Initiative Changed");
+    m_list->RefreshAll();
+}
+
+void AppPanelPlayers::SortByInitiative(bool ascending)
+{
+    {
+        cms::MutexLock lock(m_rowsLock);
+        std::sort(m_rows.begin(), m_rows.end(),
+                  [ascending](const PlayerEntry& a, const PlayerEntry& b) {
+                      return ascending ? a.initiativeKey < b.initiativeKey
+                                       : a.initiativeKey > b.initiativeKey;
+                  });
+    }
+    m_list->RefreshAll();
+}
+
+void AppPanelPlayers::MarkTurn(float marker, bool clear)
+{
+    {
+        cms::MutexLock lock(m_rowsLock);
+        for (PlayerEntry& row : m_rows)
+            row.currentTurn = !clear && row.initiativeKey == marker;
+    }
+    m_list->RefreshAll();
+}
+
+void AppPanelPlayers::SetVoiceLevels(const std::vector<std::pair<TTID, int32_t>>& levels)
+{
+    cms::MutexLock lock(m_rowsLock);
+    for (const auto& [playerId, level] : levels)
+        if (PlayerEntry* row = FindPlayer(playerId))
+            row->voiceLevel = level;
+}
+
+void AppPanelPlayers::OnOwnVoiceLevel(int32_t level)
+{
+    {
+        cms::MutexLock lock(m_rowsLock);
+        PlayerEntry* row = FindPlayer(m_dragHost.GetPlayerId());
+        if (!row)
+            return;
+        row->voiceLevel = level;
+    }
+    m_list->RefreshAll();
+}
+
+void AppPanelPlayers::OnPlayerVoiceLevel(const TTID& playerId, int32_t level)
+{
+    {
+        cms::MutexLock lock(m_rowsLock);
+        PlayerEntry* row = FindPlayer(playerId);
+        if (!row)
+            return;
+        row->voiceLevel = level;
+        row->lastVoice = NetMsgDt();
+    }
+    m_list->RefreshAll();
+}
+
+void AppPanelPlayers::OnSize(wxSizeEvent& event)
+{
+    m_list->SetSize(GetClientSize());
+    event.Skip();
+}
+
+void AppPanelPlayers::SetFocus()
+{
+    m_list->SetFocus();
+}
+
+bool AppPanelPlayers::HasFocus() const
+{
+    return m_list->HasFocus();
+}
+
+void AppPanelPlayers::OnListMouseDown(wxMouseEvent& event)
+{
+    event.Skip();
+    m_pressed = true;
+}
+
+void AppPanelPlayers::OnListMouseUp(wxMouseEvent& event)
+{
+    event.Skip();
+    m_pressed = false;
+}
+
+void AppPanelPlayers::OnListMouseMove(wxMouseEvent& event)
+{
+    event.Skip();
+    const bool start = m_pressed && event.ButtonIsDown(wxMOUSE_BTN_ANY);
+    m_pressed = false;
+    if (!start || !m_dragHost.GetCurrentDurodIve(false))
+        return;
+    const int n = m_list->VirtualHitTest(event.GetY());
+    if (n != wxNOT_FOUND)
+        m_list->SetSelection(n);
+    const int selected = m_list->GetSelection();
+    const std::vector<PlayerEntry> rows = GetPlayers();
+    if (selected != wxNOT_FOUND && size_t(selected) < rows.size())
+        StartTokenDrag(rows[size_t(selected)].playerId);
 }
 
 PlayerEntry* AppPanelPlayers::FindPlayer(const TTID& playerId)

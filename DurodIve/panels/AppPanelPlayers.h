@@ -9,24 +9,33 @@
 #pragma once
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "DurodIve/app/AppPanel.h"
 #include "DurodIve/panels/PlayerEntry.h"
+#include "DurodIve/panels/PlayerList.h"
 #include "cms/ThreadAnnotations.h"
 
-class TokenDragHost;
+class PlayerListHost;
+class ttZipResource;
 
-class AppPanelPlayers : public AppPanel
+class AppPanelPlayers : public AppPanel, public PlayerRows
 {
   public:
-    // The toolkit panel's arguments and the host of the token drags it
-    // starts (the main frame), which outlives the panel.
-    AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindowID id = wxID_ANY,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+    static constexpr int kListId = 1000;
 
-    // Appends a copy of the entry. GUI thread; takes the rows lock.
+    // The toolkit panel's arguments, the main frame (the host of the list
+    // and of the token drags it starts) and the image archive of the voice
+    // icons (null: the toolkit's missing-image pictures), both outliving the
+    // panel.
+    AppPanelPlayers(wxWindow* parent, PlayerListHost& host, ttZipResource* archive,
+                    wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                    const wxString& name = wxPanelNameStr);
+
+    // Appends a copy of the entry with the member's integer "initiative" of
+    // the data dictionary as its key. GUI thread; takes the rows lock.
     void AddPlayer(const PlayerEntry& entry);
     // Replaces the data of the player's row with the entry's, keeping the
     // row's initiative key and conference slot; an unknown id changes
@@ -41,6 +50,34 @@ class AppPanelPlayers : public AppPanel
     size_t GetPlayerCount();  // takes the rows lock
     // A copy of the rows in display order. GUI thread; takes the rows lock.
     std::vector<PlayerEntry> GetPlayers();
+
+    // A member's data-dictionary value: "initiative" sets the row's key
+    // (see PlayerInitiativeKey, the tie-breaker the variable that the game's
+    // "initiative_secondary" names) and has the initiative checked; other
+    // names and unknown players change nothing.
+    void OnDataDictionaryValue(const TTID& playerId, const wxString& name, const wxString& value);
+    // Sorts the rows by initiative key, smaller first when ascending, else
+    // larger first (rows with equal keys in no particular order); repaints.
+    void SortByInitiative(bool ascending);
+    // Marks the rows whose key equals the marker as the current turn (none
+    // with clear); repaints.
+    void MarkTurn(float marker, bool clear);
+    // The own row's voice level, and that of a member (with the time of its
+    // activity); an unknown id changes nothing.
+    void OnOwnVoiceLevel(int32_t level);
+    void OnPlayerVoiceLevel(const TTID& playerId, int32_t level);
+
+    PlayerList* GetList() const { return m_list; }
+
+    // PlayerRows: what the list draws and the tick's levels.
+    std::vector<PlayerEntry> CopyRows() override { return GetPlayers(); }
+    void SetVoiceLevels(const std::vector<std::pair<TTID, int32_t>>& levels) override;
+
+    // The list takes the panel's size and the focus.
+    void OnSize(wxSizeEvent& event) override;
+    void SetFocus() override;
+    bool AcceptsFocus() const override { return true; }
+    bool HasFocus() const override;
 
     // The rows lock for callers outside the panel (the frame, the voice
     // thread), who then call FindPlayer; the panel itself takes it as a
@@ -61,7 +98,14 @@ class AppPanelPlayers : public AppPanel
     bool StartTokenDrag(const TTID& playerId);
 
   private:
-    TokenDragHost& m_dragHost;
+    void Repaint();
+    void OnListMouseDown(wxMouseEvent& event);
+    void OnListMouseUp(wxMouseEvent& event);
+    void OnListMouseMove(wxMouseEvent& event);
+
+    PlayerListHost& m_dragHost;
+    PlayerList* m_list;  // a child window, destroyed with the panel
+    bool m_pressed = false;
     cms::Mutex m_rowsLock;
     std::vector<PlayerEntry> m_rows GUARDED_BY(m_rowsLock);
 };

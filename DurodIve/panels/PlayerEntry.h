@@ -26,6 +26,9 @@ struct PlayerEntry
     bool mutedAudio = false;      // "IS_MUTED_AUDIO"
     bool hasVideo = false;        // "HAS_VIDEO"
     bool mutedVideo = false;      // "IS_MUTED_VIDEO"
-    float initiativeKey = 0;      // kept by the panel across updates
+    float initiativeKey = 0;      // kept by the panel across updates; 0: no initiative
+    bool currentTurn = false;     // it is this member's turn (the initiative check's mark)
+    int32_t voiceLevel = 0;       // 0 (silence) to 6, set by the panel's tick
+    NetMsgDt lastVoice{0, 0};     // the last voice activity reported for the member
     int32_t conferenceSlot = -1;  // voice conference slot of the call with this member; -1: none
 };

@@ -67,7 +67,7 @@ void ChatLog::SendText(const wxString& message, const TTID& sender,
 void ChatLog::SendNotice(const wxString& message)
 {
     ChatSend line;
-    line.addressee = m_identity.player;
+    line.sender = m_identity.player;
     line.message = message;
     line.content = CHAT_CONTENT_NOTICE;
     Send(line);

@@ -31,7 +31,7 @@ class ChatLog
     void Send(const ChatSend& line);
     // The lines the callers fill in: a typed line (code 2), an announcement
     // without sender (4), a player's text with dice (1; an empty sender is
-    // the own player) and a notice to the own player (3).
+    // the own player) and a notice from the own player to everyone (3).
     void SendPrivate(const wxString& message, const TTID& sender, const TTID& addressee);
     void SendSystem(const wxString& message);
     void SendText(const wxString& message, const TTID& sender, const std::vector<DieRoll>& rolls,

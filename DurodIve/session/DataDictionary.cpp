@@ -239,6 +239,9 @@ DataDictListChange DataDictionary::ReadListChange(int kind, const NetMsg* newRow
     if (player && TTID(player) == TTID_GAME)
         change.setting =
             DataDictListChange::Setting{treatAs, ttFromUtf8(variable), ttFromUtf8(value), kind};
+    else if (player)
+        change.member =
+            DataDictListChange::MemberValue{TTID(player), ttFromUtf8(variable), ttFromUtf8(value)};
 
     if (isReferee && kind == NetListEventChanged && std::string(variable) == "initiative_phase" &&
         ttScanInt(value) == 2) {

@@ -38,6 +38,15 @@ struct DataDictListChange
         int changeKind = 0;
     };
     std::optional<Setting> setting;
+    // A member's row added or changed: the member, the name and the value
+    // (the players panel takes "initiative").
+    struct MemberValue
+    {
+        TTID playerId;
+        wxString name;
+        wxString value;
+    };
+    std::optional<MemberValue> member;
     // The referee's "initiative_phase" went from 1 to 2: "Next Player".
     bool nextPlayer = false;
 };

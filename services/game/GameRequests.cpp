@@ -1,6 +1,7 @@
 // The requests of a hosted game: members, the data dictionary and combat.
 #include <cstdio>
 #include <set>
+#include <string>
 
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/TTID.h"
@@ -9,6 +10,23 @@
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
+
+// Whether an update of a member row changes nothing but the member's colour:
+// the referee may set any member's colour (the players panel's swatch), but
+// no other field of a player's row (its voice address least of all).
+bool OnlyColour(const NetMsg& update)
+{
+    bool colour = false;
+    for (uint32_t i = 0; i < update.getFieldCount(); ++i) {
+        const NetMsgField& field = update.fieldAt(i);
+        const std::string name = field.hasName() ? field.getName() : "";
+        if (name == "COLOUR")
+            colour = true;
+        else if (name != "PLAYER_ID" && name != "GAME_ID" && name != NET_SESSION_TOKEN_FIELD)
+            return false;
+    }
+    return colour;
+}
 
 // Bounds of the fields of data-dictionary rows.
 constexpr size_t kVariableBytes = 256;
@@ -106,7 +124,8 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     }
     bool npc = false;
     (void)old.getBool("NPC_FLAG", npc);
-    if (target != caller.playerId && !(caller.referee && npc)) {
+    if (target != caller.playerId && !(caller.referee && npc) &&
+        !(caller.referee && OnlyColour(r.Message()))) {
         r.Refuse(kLobbyNotAllowed, "You may change only your own row of the members.");
         return;
     }

@@ -62,6 +62,17 @@ TEST_F(GameTest, AStartedGameHasItsListsAndMemberRows)
     // service does nothing yet still answers.
     NetMsg forged = Fields({{"PLAYER_ID", referee->playerId}, {"CHARACTER_NAME", "Usurper"}});
     EXPECT_EQ(3, Game(*player, "MEMBER.UPDATE", forged).code);
+    // The referee may give a player's row another colour, and nothing else.
+    NetMsg recoloured = Fields({{"PLAYER_ID", player->playerId}});
+    recoloured.addU32("COLOUR", 0x2828C8);
+    EXPECT_EQ(0, Game(*referee, "MEMBER.UPDATE", recoloured).code);
+    ASSERT_TRUE(lists.WaitField(kMembers, player->playerId, "COLOUR", "2631880"));
+    NetMsg renamed = Fields({{"PLAYER_ID", player->playerId}, {"SIP_ADDRESS", "sip:x@y"}});
+    renamed.addU32("COLOUR", 0x2828C8);
+    EXPECT_EQ(3, Game(*referee, "MEMBER.UPDATE", renamed).code);
+    NetMsg usurped = Fields({{"PLAYER_ID", referee->playerId}});
+    usurped.addU32("COLOUR", 1);
+    EXPECT_EQ(3, Game(*player, "MEMBER.UPDATE", usurped).code) << "only the referee";
     EXPECT_EQ(3, Game(*player, "MEMBER.ACTIVATE", forged).code);
     LobbyTestClient& outsider = LoggedOn("outsider");
     const LobbyOutcome outside = Activate(outsider, true);

@@ -230,6 +230,90 @@ ArtCanvas Target()
     return c;
 }
 
+// The attack icon with a green (advantage) or red (disadvantage) arrow in
+// its lower right corner.
+ArtCanvas TargetWithArrow(bool up)
+{
+    ArtCanvas c = Target();
+    const ArtColour colour = up ? kGreen : kRed;
+    c.FillCircle(24, 24, 7.5, kWhite);
+    if (up)
+        c.FillPolygon(
+            {{24, 17}, {30, 25}, {26.5, 25}, {26.5, 30}, {21.5, 30}, {21.5, 25}, {18, 25}}, colour);
+    else
+        c.FillPolygon(
+            {{24, 31}, {30, 23}, {26.5, 23}, {26.5, 18}, {21.5, 18}, {21.5, 23}, {18, 23}}, colour);
+    return c;
+}
+
+ArtCanvas TargetAdvantage()
+{
+    return TargetWithArrow(true);
+}
+
+ArtCanvas TargetDisadvantage()
+{
+    return TargetWithArrow(false);
+}
+
+// One drop of blood, the damage icon.
+ArtCanvas BloodDrop()
+{
+    ArtCanvas c(32, 32, kClear);
+    const ArtColour blood{170, 16, 24};
+    c.FillCircle(16, 20, 9, blood);
+    c.FillPolygon({{16, 2}, {24.2, 16.5}, {7.8, 16.5}}, blood);
+    c.FillCircle(12.5, 20, 2.4, ArtMix(blood, kWhite, 0.45));
+    return c;
+}
+
+// A splash of blood, the icon of critical damage.
+ArtCanvas BloodSplat()
+{
+    ArtCanvas c(32, 32, kClear);
+    const ArtColour blood{170, 16, 24};
+    c.FillPolygon(ArtStar(16, 16, 14.5, 7.5, 9, 90), blood);
+    c.FillCircle(16, 16, 8.5, blood);
+    c.FillCircle(4, 27, 2, blood);
+    c.FillCircle(28, 5, 1.6, blood);
+    c.FillCircle(13, 13, 2.6, ArtMix(blood, kWhite, 0.45));
+    return c;
+}
+
+// The voice icons of the players list: a microphone (the own row) or a
+// speaker (every other row), then either the level 0 to 6 as bars of
+// rising height, a red stroke (muted) or a grey cross (unavailable).
+// level: 0 to 6, -1 muted, -2 unavailable.
+ArtCanvas VoiceIcon(bool microphone, int level)
+{
+    ArtCanvas c(32, 32, kClear);
+    const ArtColour body = level == -2 ? kGrey : kBlack;
+    if (microphone) {
+        c.FillRoundedRect(5, 3, 13, 18, 4, body);
+        c.StrokePolyline({{3, 13}, {3.5, 18}, {9, 22}, {14.5, 18}, {15, 13}}, 1.6, body);
+        c.FillRect(8.2, 22, 9.8, 27, body);
+        c.FillRect(4, 27, 14, 29, body);
+    } else {
+        c.FillRect(2, 11, 7, 21, body);
+        c.FillPolygon({{7, 11}, {15, 4}, {15, 28}, {7, 21}}, body);
+    }
+    if (level == -1) {
+        c.StrokePolyline({{2, 30}, {30, 2}}, 3, kRed);
+    } else if (level == -2) {
+        c.StrokePolyline({{19, 9}, {29, 23}}, 2.6, kGrey);
+        c.StrokePolyline({{29, 9}, {19, 23}}, 2.6, kGrey);
+    } else {
+        for (int bar = 0; bar < 6; ++bar) {
+            const double left = 18 + bar * 2.2;
+            const double height = 3 + bar * 4.2;
+            const ArtColour colour =
+                bar < level ? ArtColour{40, 170, 60} : ArtColour{210, 210, 214};
+            c.FillRect(left, 29 - height, left + 1.6, 29, colour);
+        }
+    }
+    return c;
+}
+
 ArtCanvas ResizeGrid()
 {
     ArtCanvas c(32, 32, kClear);
@@ -468,6 +552,10 @@ int main(int argc, char** argv)
         {"loading.png", wxBITMAP_TYPE_PNG, Loading},
         {"image_loading.png", wxBITMAP_TYPE_PNG, ImageLoading},
         {"target-32.png", wxBITMAP_TYPE_PNG, Target},
+        {"target-advantage-32.png", wxBITMAP_TYPE_PNG, TargetAdvantage},
+        {"target-disadvantage-32.png", wxBITMAP_TYPE_PNG, TargetDisadvantage},
+        {"blooddrop-32.png", wxBITMAP_TYPE_PNG, BloodDrop},
+        {"bloodsplat-32.png", wxBITMAP_TYPE_PNG, BloodSplat},
         {"resize_grid.png", wxBITMAP_TYPE_PNG, ResizeGrid},
         {"mapicon16.png", wxBITMAP_TYPE_PNG, MapIcon},
         {"handout16.png", wxBITMAP_TYPE_PNG, HandoutIcon},
@@ -492,15 +580,27 @@ int main(int argc, char** argv)
             ok = ok && AddEntry(zip, e.name, e.draw().Image(), e.type);
         const int sides[] = {2, 4, 6, 8, 10, 12, 20, 100};
         // The faces come first: "die-100-32.bmp" names both a face of the
-        // percentile die and its picture in the dice roller, and the later
-        // entry, the roller's, is the one the archive gives.
+        // percentile die and the blank die, and the later entry, the blank
+        // one, is the one the archive gives.
         for (int s : sides)
             for (int face = 1; face <= s; ++face)
                 ok = ok && AddEntry(zip, wxString::Format("die-%d-%d.bmp", s, face),
                                     Die(s, 24, std::to_string(face)).Image(), wxBITMAP_TYPE_BMP);
+        // The blank dice: the chat draws the value rolled on them, the dice
+        // roller its button's label.
         for (int s : sides)
-            ok = ok && AddEntry(zip, wxString::Format("die-%d-32.bmp", s),
-                                Die(s, 32, std::to_string(s)).Image(), wxBITMAP_TYPE_BMP);
+            ok = ok && AddEntry(zip, wxString::Format("die-%d-32.bmp", s), Die(s, 32, "").Image(),
+                                wxBITMAP_TYPE_BMP);
+        for (const char* kind : {"microphone", "speaker"}) {
+            const bool microphone = kind[0] == 'm';
+            ok = ok && AddEntry(zip, wxString::Format("%s - muted.png", kind),
+                                VoiceIcon(microphone, -1).Image(), wxBITMAP_TYPE_PNG);
+            ok = ok && AddEntry(zip, wxString::Format("%s - unavailable.png", kind),
+                                VoiceIcon(microphone, -2).Image(), wxBITMAP_TYPE_PNG);
+            for (int level = 0; level <= 6; ++level)
+                ok = ok && AddEntry(zip, wxString::Format("%s - %d.png", kind, level),
+                                    VoiceIcon(microphone, level).Image(), wxBITMAP_TYPE_PNG);
+        }
         ok = zip.Close() && ok;
     }
     if (!ok || !wxRenameFile(tmpPath, zipPath, true)) {

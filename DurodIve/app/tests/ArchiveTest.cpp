@@ -123,18 +123,37 @@ TEST(ArchiveTest, TheBuiltArchiveHoldsEveryPictureTheProgramAsksFor)
         wxBitmapType type;
     };
     std::vector<Entry> entries = {
-        {"splash.png", wxBITMAP_TYPE_PNG},     {"lobby.jpg", wxBITMAP_TYPE_JPEG},
-        {"cursor.png", wxBITMAP_TYPE_PNG},     {"scribble.png", wxBITMAP_TYPE_PNG},
-        {"text_local.png", wxBITMAP_TYPE_PNG}, {"text_global.png", wxBITMAP_TYPE_PNG},
-        {"reveal.png", wxBITMAP_TYPE_PNG},     {"star.png", wxBITMAP_TYPE_PNG},
-        {"loading.png", wxBITMAP_TYPE_PNG},    {"image_loading.png", wxBITMAP_TYPE_PNG},
-        {"target-32.png", wxBITMAP_TYPE_PNG},  {"resize_grid.png", wxBITMAP_TYPE_PNG},
-        {"mapicon16.png", wxBITMAP_TYPE_PNG},  {"handout16.png", wxBITMAP_TYPE_PNG},
-        {"globe16.png", wxBITMAP_TYPE_PNG},    {"npc16.png", wxBITMAP_TYPE_PNG},
-        {"monster16.png", wxBITMAP_TYPE_PNG},  {"check.png", wxBITMAP_TYPE_PNG},
-        {"ecks.png", wxBITMAP_TYPE_PNG},       {"gear.png", wxBITMAP_TYPE_PNG},
+        {"splash.png", wxBITMAP_TYPE_PNG},
+        {"lobby.jpg", wxBITMAP_TYPE_JPEG},
+        {"cursor.png", wxBITMAP_TYPE_PNG},
+        {"scribble.png", wxBITMAP_TYPE_PNG},
+        {"text_local.png", wxBITMAP_TYPE_PNG},
+        {"text_global.png", wxBITMAP_TYPE_PNG},
+        {"reveal.png", wxBITMAP_TYPE_PNG},
+        {"star.png", wxBITMAP_TYPE_PNG},
+        {"loading.png", wxBITMAP_TYPE_PNG},
+        {"image_loading.png", wxBITMAP_TYPE_PNG},
+        {"target-32.png", wxBITMAP_TYPE_PNG},
+        {"resize_grid.png", wxBITMAP_TYPE_PNG},
+        {"mapicon16.png", wxBITMAP_TYPE_PNG},
+        {"handout16.png", wxBITMAP_TYPE_PNG},
+        {"globe16.png", wxBITMAP_TYPE_PNG},
+        {"npc16.png", wxBITMAP_TYPE_PNG},
+        {"monster16.png", wxBITMAP_TYPE_PNG},
+        {"check.png", wxBITMAP_TYPE_PNG},
+        {"ecks.png", wxBITMAP_TYPE_PNG},
+        {"gear.png", wxBITMAP_TYPE_PNG},
         {"conditions.png", wxBITMAP_TYPE_PNG},
+        {"target-advantage-32.png", wxBITMAP_TYPE_PNG},
+        {"target-disadvantage-32.png", wxBITMAP_TYPE_PNG},
+        {"blooddrop-32.png", wxBITMAP_TYPE_PNG},
+        {"bloodsplat-32.png", wxBITMAP_TYPE_PNG},
     };
+    // The voice icons of the players list.
+    for (const char* kind : {"microphone", "speaker"}) {
+        for (const char* state : {"muted", "unavailable", "0", "1", "2", "3", "4", "5", "6"})
+            entries.push_back({std::string(kind) + " - " + state + ".png", wxBITMAP_TYPE_PNG});
+    }
     for (int sides : {2, 4, 6, 8, 10, 12, 20, 100}) {
         entries.push_back({"die-" + std::to_string(sides) + "-32.bmp", wxBITMAP_TYPE_BMP});
         for (int face = 1; face <= sides; ++face)

@@ -66,7 +66,7 @@ class TokenDragSource : public ::testing::Test
         frame = new DragHostFrame;
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
         tree = new AppPanelObjects(frame, *frame);
-        players = new AppPanelPlayers(frame, *frame);
+        players = new AppPanelPlayers(frame, *frame, nullptr);
         window = new WndDurodIve(frame, host, durodive);
         window->SetAnimated(false);
         sizer->Add(tree, 0, wxEXPAND);

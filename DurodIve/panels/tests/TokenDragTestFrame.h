@@ -3,19 +3,25 @@
 // catalogue and a local player from members. GUI thread.
 #pragma once
 
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/image.h>
 
-#include "DurodIve/panels/TokenDragHost.h"
+#include "DurodIve/panels/PlayerListHost.h"
+#include "TtGameLib/NetMsg.h"
 
 namespace tokendragtest {
 
 // The main frame's part in a drag: the durodive in front, pictures, the
-// catalogue and the local player.
-class DragHostFrame : public wxFrame, public TokenDragHost
+// catalogue and the local player; and the players list's other needs,
+// recorded: data-dictionary values as the test sets them, initiative
+// checks, hovers, member updates, mutes, voice levels by slot.
+class DragHostFrame : public wxFrame, public PlayerListHost
 {
   public:
     DragHostFrame() : wxFrame(nullptr, wxID_ANY, "Tokens") {}
@@ -33,7 +39,52 @@ class DragHostFrame : public wxFrame, public TokenDragHost
     const TTID& GetPlayerId() const override { return player; }
     bool CanControl(const TTID& owner) const override { return referee || owner == player; }
 
+    int32_t DataDictGetInt(const TTID& owner, const wxString& name, int32_t def) override
+    {
+        auto it = values.find(owner.str() + "/" + name.utf8_string());
+        return it == values.end() ? def : int32_t(std::atoi(it->second.c_str()));
+    }
+    wxString DataDictGetString(const TTID& owner, const wxString& name,
+                               const wxString& def) override
+    {
+        auto it = values.find(owner.str() + "/" + name.utf8_string());
+        return it == values.end() ? def : wxString::FromUTF8(it->second);
+    }
+    void CheckInitiative(const char* reason) override { initiativeChecks.push_back(reason); }
+    bool FindTokenImageId(const TTID&, TTID&) override { return false; }
+    const wxBitmap* GetTokenImage(const TTID&, uint8_t, const wxSize&, wxPoint&) override
+    {
+        return nullptr;
+    }
+    void SetHover(const TTID& objectId, const wxColour&) override { hovered = objectId; }
+    bool CentreOnToken(const TTID& tokenId) override
+    {
+        centred.push_back(tokenId);
+        return true;
+    }
+    void SendMemberUpdate(const NetMsg& message) override { memberUpdates.push_back(message); }
+    bool AddResourceDescription(NetMsg&, const TTID&) override { return false; }
+    std::optional<TTID> ChooseTokenPicture(wxWindow*) override { return chosenPicture; }
+    void MuteAudio(bool muted) override { mutes.push_back(muted); }
+    bool NoAudio() override { return noAudio; }
+    std::optional<int> VoiceSignalLevel(int slot, bool) override
+    {
+        auto it = signals.find(slot);
+        if (it == signals.end())
+            return std::nullopt;
+        return it->second;
+    }
+
     WndDurodIve* front = nullptr;
+    std::map<std::string, std::string> values;  // "<owner>/<name>"
+    std::vector<std::string> initiativeChecks;
+    TTID hovered;
+    std::vector<TTID> centred;
+    std::vector<NetMsg> memberUpdates;
+    std::optional<TTID> chosenPicture;
+    std::vector<bool> mutes;
+    bool noAudio = false;
+    std::map<int, int> signals;  // by slot
     std::vector<wxSize> pictureSizes;
     std::map<TTID, AppAssetPtr> catalogue;
     TTID player{"PlayerPlayerPlayer01"};

@@ -62,7 +62,7 @@ TEST_F(ChatLogTest, EachLineIsQueuedWithItsCodeAndSenderAndShowsOnlyWhenItComesB
         {CHAT_CONTENT_SYSTEM, "<absent>", "<absent>"},
         {CHAT_CONTENT_CHAT, kOwn.str(), "<absent>"},  // an empty sender is the own player
         {CHAT_CONTENT_CHAT, kOther.str(), "<absent>"},
-        {CHAT_CONTENT_NOTICE, "<absent>", kOwn.str()},
+        {CHAT_CONTENT_NOTICE, kOwn.str(), "<absent>"},  // to everyone
     };
     ASSERT_EQ(std::size(expected), senders_.Sent().size());
     for (size_t i = 0; i < std::size(expected); ++i) {

@@ -28,7 +28,8 @@
 //                                    leaving does, voice left running
 //   bench-...                        a token moved on a durodive page and
 //                                    watched until drawn (GameClientBench.cpp)
-// and the durodive commands of GameClientDurodIve.h.
+// and the durodive commands of GameClientDurodIve.h and the panels' of
+// GameClientPanels.h.
 // GUI thread.
 #pragma once
 

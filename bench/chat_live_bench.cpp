@@ -1,0 +1,254 @@
+// A chat line typed into client A's chat panel until client B's chat list
+// has drawn it, beside the broker's raw one-way hop between two plain
+// connections carrying a message of the line's size. Both run in turn within
+// every iteration, so their ratio ("drawn/hop") holds however the machine's
+// load changes during the run.
+//
+// A (the referee) and B (a player) are real client programs: children of this
+// program, each a main frame that logged on and joined the game, driven by
+// line commands (DurodIve/app/tests/support). A's child types the line into
+// its chat entry and presses Enter, and tells when it began; B's child tells
+// when the first paint of its chat list with the line in its last row ended.
+// The times are CLOCK_MONOTONIC, which the processes of one machine share,
+// so each is taken where it happens. The line goes through the chat service
+// and the game's chat list, and shows after the chat panel's paced refresh.
+//
+// Needs an X display (DISPLAY; scripts/xvfb starts one). The broker comes
+// from TT_BENCH_BROKER_URL, or is started for the run with scripts/broker;
+// the stand-in serves a deployment's names there, as the clients use them.
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <cms/cms.h>
+
+#include "BenchEnvironment.h"
+#include "BenchGame.h"
+#include "DurodIve/app/tests/GuiTestSupport.h"
+#include "DurodIve/app/tests/support/ClientProcess.h"
+#include "DurodIve/app/tests/support/GameClient.h"
+#include "TtGameLib/TTID.h"
+
+namespace {
+
+const char* const kChildCase = "ChatLiveBench.DISABLED_Client";
+constexpr int kWaitMs = 20000;
+constexpr int kWarmUp = 5;
+constexpr int64_t kLeadNs = 5000000;  // how long after B was told to wait A types
+
+// A child's side: serves the benchmark's commands until told to quit.
+TEST(ChatLiveBench, DISABLED_Client)
+{
+    if (!ServeGameClient())
+        GTEST_SKIP() << "runs only as a child of the benchmark";
+}
+
+int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+BenchEnvironment& Env()
+{
+    static BenchEnvironment env("/tmp/tt-bench-chat-live-");
+    return env;
+}
+
+// The game and the two client programs in it.
+struct ChatSession
+{
+    BenchGame game;
+    std::unique_ptr<ClientProcess> a;
+    std::unique_ptr<ClientProcess> b;
+    std::string error;  // empty when ready
+
+    void Close()
+    {
+        if (a)
+            a->Quit();
+        if (b)
+            b->Quit();
+        a.reset();
+        b.reset();
+        game.Close();
+    }
+};
+
+bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,
+         std::string& error)
+{
+    const ClientReply reply = client.Ask(command, kWaitMs);
+    lines = reply.lines;
+    if (!reply.ok)
+        error = command + ": " + reply.error;
+    return reply.ok;
+}
+
+bool Ask(ClientProcess& client, const std::string& command, std::string& error)
+{
+    std::vector<std::string> ignored;
+    return Ask(client, command, ignored, error);
+}
+
+void MakeSession(ChatSession& s)
+{
+    if (!std::getenv("DISPLAY")) {
+        s.error = "no display: run under an X server (scripts/xvfb)";
+        return;
+    }
+    MakeBenchGame(Env(), "", TT_RULES_DIR, "chat", s.game);
+    if (!s.game.error.empty()) {
+        s.error = s.game.error;
+        return;
+    }
+    struct Seat
+    {
+        std::unique_ptr<ClientProcess>& client;
+        const char* role;
+        const char* user;
+        int x;
+    };
+    for (const Seat& seat :
+         {Seat{s.a, "A", "chat_referee", 0}, Seat{s.b, "B", "chat_player", 640}}) {
+        seat.client = std::make_unique<ClientProcess>(seat.role, kChildCase);
+        if (!Ask(*seat.client, "logon " + Env().Url() + " " + seat.user + " Secret99", s.error) ||
+            !Ask(*seat.client,
+                 "join " + s.game.id + " " + s.game.a.id + " " + std::to_string(seat.x) + " 0 " +
+                     seat.user,
+                 s.error))
+            return;
+    }
+}
+
+ChatSession& TheSession()
+{
+    static ChatSession session;
+    static bool made = false;
+    if (!made) {
+        made = true;
+        MakeSession(session);
+    }
+    return session;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
+{
+    ChatSession& s = TheSession();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    BenchMessageCounter hop;
+    cms::Connection* other = s.game.b.connection.get();
+    std::unique_ptr<cms::Session> hopIn = other->createSession();
+    std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
+    std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic("BENCH.CHAT.HOP." + s.game.id);
+    std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
+    hopConsumer->setMessageListener(&hop);
+    std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
+    hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+
+    std::vector<double> drawnUs;
+    std::vector<double> hopUs;
+    long lines = 0;
+    long hops = 0;
+    long late = 0;  // B entered its wait only after A began typing
+    std::string error;
+    auto once = [&](bool timed) {
+        const std::string text = "bench line " + std::to_string(++lines);
+        std::vector<std::string> typed;
+        if (!Ask(*s.b, "bench-chat-watch " + text, error) || !s.b->Send("bench-chat-drawn") ||
+            !Ask(*s.a, "bench-chat-type " + std::to_string(MonotonicNs() + kLeadNs) + " " + text,
+                 typed, error) ||
+            typed.empty())
+            return false;
+        const ClientReply drawn = s.b->Answer("bench-chat-drawn", kWaitMs);
+        long long start = 0, bytes = 0, entered = 0, painted = 0;
+        if (!drawn.ok || std::sscanf(typed[0].c_str(), "%lld %lld", &start, &bytes) != 2 ||
+            std::sscanf(drawn.First().c_str(), "%lld %lld", &entered, &painted) != 2) {
+            error = "bench-chat-drawn: " + drawn.error;
+            return false;
+        }
+        std::vector<unsigned char> payload(size_t(bytes), 'x');
+        std::unique_ptr<cms::BytesMessage> message =
+            hopOut->createBytesMessage(payload.data(), int(payload.size()));
+        const int64_t sent = MonotonicNs();
+        hopProducer->send(message.get());
+        if (!hop.WaitFor(++hops, kWaitMs)) {
+            error = "a raw hop did not arrive";
+            return false;
+        }
+        const int64_t arrived = MonotonicNs();
+        if (timed) {
+            drawnUs.push_back(double(painted - start) / 1000);
+            hopUs.push_back(double(arrived - sent) / 1000);
+            late += entered > start ? 1 : 0;
+            state.SetIterationTime(double(painted - start) / 1e9);
+        }
+        return true;
+    };
+    for (int i = 0; i < kWarmUp; ++i)
+        if (!once(false)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    for (auto _ : state)
+        if (!once(true)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    hopConsumer->close();
+    hopIn->close();
+    hopOut->close();
+    if (drawnUs.empty())
+        return;
+    double drawnSum = 0, hopSum = 0;
+    for (size_t i = 0; i < drawnUs.size(); ++i) {
+        drawnSum += drawnUs[i];
+        hopSum += hopUs[i];
+    }
+    const double n = double(drawnUs.size());
+    state.counters["drawn_us"] = drawnSum / n;
+    state.counters["hop_us"] = hopSum / n;
+    state.counters["drawn/hop"] = hopSum > 0 ? drawnSum / hopSum : 0;
+    state.counters["late"] = double(late);
+    std::printf(
+        "%zu lines: drawn in B's chat after %.0f us (median %.0f, max %.0f); raw one-way hop "
+        "%.0f us (median %.0f); drawn/hop %.1f; %ld lines came before B waited\n",
+        drawnUs.size(), drawnSum / n, Median(drawnUs),
+        *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
+        hopSum > 0 ? drawnSum / hopSum : 0, late);
+}
+BENCHMARK(BM_ChatLineUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The children are this program too: each runs the client case.
+    if (ClientChannel::FromEnvironment())
+        return guitest::RunGuiTests(argc, argv);
+    return RunToolkitBenchmarks(argc, argv, [] {
+        TheSession().Close();
+        Env().Stop();
+    });
+}
