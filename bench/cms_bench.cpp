@@ -100,7 +100,7 @@ void BM_Throughput(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput)
     ->ArgNames({"size", "ack"})
-    ->ArgsProduct({{100, 1024, 16384},
+    ->ArgsProduct({{100, 1024, 16384, 65536},
                    {cms::Session::AUTO_ACKNOWLEDGE, cms::Session::DUPS_OK_ACKNOWLEDGE}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
