@@ -388,8 +388,9 @@ uint32_t NameHash(std::string_view name)
     return h;
 }
 
-// Messages of up to this many fields are searched field by field.
-constexpr size_t kUnindexedFields = 4;
+// Messages of up to this many fields are searched field by field; in a
+// larger one the first lookup builds the index.
+constexpr size_t kUnindexedFields = 8;
 
 }  // namespace
 
@@ -405,6 +406,8 @@ struct NetMsg::Index
     // The positions of the named fields that an earlier field shares its
     // name with, ascending (mostly none).
     std::vector<uint32_t> shadowed;
+    // Where the next name lookup looks first: after the field the last found.
+    uint32_t nextGuess = 0;
 
     bool IsShadowed(uint32_t position) const
     {
@@ -490,8 +493,6 @@ void NetMsg::assign(const NetMsg& o)
 void NetMsg::clear()
 {
     m_index.reset();
-    m_plainLookups = 0;
-    m_nextGuess = 0;
     m_fields.clear();
     m_bytes.clear();
 }
@@ -690,16 +691,19 @@ const NetMsgField* NetMsg::findByName(const char* name) const
     // Fields are mostly read in the order they were written: once the index
     // exists, the one after the last found is tried first, unless an earlier
     // field has its name.
-    const uint32_t guess = m_nextGuess < m_fields.size() ? m_nextGuess : 0;
-    if (m_index && guess < m_fields.size()) {
-        const NetMsgField& f = m_fields[guess];
-        if (f.hasName() && SameText(name, f.m_name) && !m_index->IsShadowed(guess)) {
-            m_nextGuess = guess + 1;
-            return &f;
+    if (m_index) {
+        Index& index = *m_index;
+        const uint32_t guess = index.nextGuess < m_fields.size() ? index.nextGuess : 0;
+        if (guess < m_fields.size()) {
+            const NetMsgField& f = m_fields[guess];
+            if (f.hasName() && SameText(name, f.m_name) && !index.IsShadowed(guess)) {
+                index.nextGuess = guess + 1;
+                return &f;
+            }
         }
     }
     const std::string_view key(name);
-    if (!m_index && (m_fields.size() <= kUnindexedFields || m_plainLookups++ == 0)) {
+    if (m_fields.size() <= kUnindexedFields) {
         for (const NetMsgField& f : m_fields)
             if (f.hasName() && f.nameView() == key)
                 return &f;
@@ -709,7 +713,7 @@ const NetMsgField* NetMsg::findByName(const char* name) const
     const uint32_t slot = index.nameSlots[index.SlotOf(m_fields, key)];
     if (!slot)
         return nullptr;
-    m_nextGuess = slot;
+    m_index->nextGuess = slot;
     return &m_fields[slot - 1];
 }
 

@@ -210,9 +210,8 @@ class NetMsg
 
     // A non-zero tag looks the field up by tag and ignores the name; tag 0
     // looks it up by name. Null when there is no such field. The pointer
-    // lives until the message changes. The first name lookup searches field
-    // by field; the second builds an index of the names (hashed) and of the
-    // tags, kept up to date as fields are added.
+    // lives until the message changes. Small messages are searched field by
+    // field; in a large one the first lookup builds an index.
     const NetMsgField* findField(const char* name, uint16_t tag = 0) const;
     NetMsgResult getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
     bool hasField(const char* name) const;
@@ -301,10 +300,6 @@ class NetMsg
     // The bytes that readMsg took fields from: their names and values, those
     // of the nested messages among them included, point in here.
     std::vector<uint8_t> m_bytes;
-    // The field positions by name and tag, once lookups needed them.
+    // The field positions by name and tag, once a lookup needed them.
     mutable std::unique_ptr<Index> m_index;
-    // Name lookups made without the index (it is built at the second).
-    mutable uint32_t m_plainLookups = 0;
-    // Where the next indexed name lookup looks first: after the last found.
-    mutable uint32_t m_nextGuess = 0;
 };
