@@ -250,10 +250,11 @@ TEST_F(Drawing, ObjectsReachingIntoTheWindowAreDrawn)
 {
     RevealAll();
     const int left = ScreenOf(0, 0).x;  // the window's left edge is map x -left
-    AddToken("TokenEdgeTokenEdgeTo", kOther, {-left - 35, 0}, {70, 70});
-    ObjectToken& scout = AddToken("TokenScoutTokenScout", kOther, {-left - 12, 140}, {10, 70});
+    // The player's own tokens: shown off the map too.
+    AddToken("TokenEdgeTokenEdgeTo", host.player, {-left - 35, 0}, {70, 70});
+    ObjectToken& scout = AddToken("TokenScoutTokenScout", host.player, {-left - 12, 140}, {10, 70});
     scout.SetLabel("A very long name for a scout");
-    AddToken("TokenAwayTokenAwayTo", kOther, {-left - 400, 70}, {70, 70});
+    AddToken("TokenAwayTokenAwayTo", host.player, {-left - 400, 70}, {70, 70});
     for (int drawing = 0; drawing < 2; ++drawing) {  // once with the name unmeasured
         const wxImage shot = Drawn("durodive-edges");
         EXPECT_TRUE(Near(Pixel(shot, 10, ScreenOf(0, 40).y), host.tokenColour)) << drawing;
