@@ -57,9 +57,9 @@ class CountingListener : public cms::MessageListener
 void BM_Throughput(benchmark::State& state)
 {
     auto size = static_cast<std::size_t>(state.range(0));
-    // A batch of messages above 16 KiB is 8 MiB: a batch that the broker's limit per queue (16
-    // MB, with producer flow control) cannot hold stalls both this client and the Java one.
-    const int kBatch = size > 16384 ? static_cast<int>((8u << 20) / size) : 1000;
+    // A batch of messages of 16 KiB and more is 8 MiB: a batch that reaches the broker's limit
+    // per queue (16 MB, with producer flow control) can stall this client and the Java one.
+    const int kBatch = size >= 16384 ? static_cast<int>((8u << 20) / size) : 1000;
     const int kWarmUpBatches = 5;
     auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(1));
     try {

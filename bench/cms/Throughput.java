@@ -1,7 +1,7 @@
 // Queue throughput with the broker's own Java client, the counterpart of BM_Throughput in
 // bench_cms: producer and consumer in this JVM on connections of their own, non-persistent
-// bytes messages of SIZE bytes, sent in batches of 1000 (of 8 MiB for messages above 16 KiB,
-// which the broker's 16 MB limit per queue holds), each batch waited for until consumed.
+// bytes messages of SIZE bytes, sent in batches of 1000 (of 8 MiB for messages of 16 KiB and
+// more, which the broker's 16 MB limit per queue holds), each batch waited for until consumed.
 // The JVM first warms up (JIT) for WARMUP seconds on the first workload; then each workload,
 // on a queue of its own, warms up for one more second and is measured for SECONDS.
 //   java -cp <activemq jars>:<classes> Throughput URL WARMUP SECONDS SIZE:AUTO|DUPS_OK...
@@ -12,7 +12,7 @@ import org.apache.activemq.ActiveMQConnectionFactory;
 public class Throughput {
     // As BM_Throughput's batch.
     static int batchOf(int size) {
-        return size > 16384 ? (8 << 20) / size : 1000;
+        return size >= 16384 ? (8 << 20) / size : 1000;
     }
 
     static final class Counter implements MessageListener {
