@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <iterator>
@@ -82,6 +83,33 @@ bool ChecksumMatches(std::vector<cms::MapEntry>::const_iterator& crc,
     }
 }
 
+// Whether the new item says what held does: the same number of fields, and
+// every field of held found in item (by its name and tag) with the same
+// value. A row sent again mostly has its fields in the same places: a named,
+// untagged field is taken from its own position in item when the name is
+// there and no field before it has the name; any other is looked up.
+bool Unchanged(const NetMsg& held, const NetMsg& item)
+{
+    constexpr uint32_t kPlacedFields = 32;  // beyond, the name check costs more than a lookup
+    const uint32_t count = held.getFieldCount();
+    if (count != item.getFieldCount())
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const NetMsgField& old = held.fieldAt(i);
+        const NetMsgField* now = &item.fieldAt(i);
+        bool placed = count <= kPlacedFields && old.getTag() == 0 && old.hasName() &&
+                      now->hasName() && std::strcmp(now->getName(), old.getName()) == 0;
+        for (uint32_t j = 0; placed && j < i; ++j)
+            placed = !item.fieldAt(j).hasName() ||
+                     std::strcmp(item.fieldAt(j).getName(), old.getName()) != 0;
+        if (!placed)
+            now = item.findField(old.getName(), old.getTag());
+        if (!now || now->differs(old))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -109,7 +137,14 @@ void NetList::SetKeyField(const char* keyField)
 
 bool NetList::KeyText(const NetMsg& item, const std::string& keyField, std::string& key)
 {
-    const NetMsgField* field = item.findField(keyField.c_str(), 0);
+    // The first field of that name, looked for in place: an item is mostly
+    // looked up once here, which would not repay building its index.
+    const NetMsgField* field = nullptr;
+    for (uint32_t i = 0; !field && i < item.getFieldCount(); ++i) {
+        const NetMsgField& f = item.fieldAt(i);
+        if (f.hasName() && keyField == f.getName())
+            field = &f;
+    }
     if (!field)
         return false;
     if (NetMsgScalar(field->getType()).integer) {
@@ -237,15 +272,9 @@ void NetListReceive::onMessage(const cms::Message* message)
                     continue;
                 }
                 next = std::next(it);
-                const NetMsg& held = it->second;
-                bool unchanged = held.getFieldCount() == item.getFieldCount();
-                for (uint32_t i = 0; unchanged && i < held.getFieldCount(); ++i) {
-                    const NetMsgField& old = held.fieldAt(i);
-                    const NetMsgField* now = item.findField(old.getName(), old.getTag());
-                    unchanged = now && !now->differs(old);
-                }
-                if (unchanged)
+                if (Unchanged(it->second, item))
                     continue;
+                const NetMsg& held = it->second;
                 ++m_changed;
                 OnItemChanged(item, held);
                 it->second = std::move(item);

@@ -377,16 +377,76 @@ bool NetMsgField::differs(const NetMsgField& o) const
 // The field positions of a message of many fields in lookup order: those of
 // the named fields by name, those of the tagged fields by tag, equals in list
 // order so that the first of them is found.
+namespace {
+
+// FNV-1a of a name.
+uint32_t NameHash(std::string_view name)
+{
+    uint32_t h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+    return h;
+}
+
+// Messages of up to this many fields are searched field by field; in a
+// larger one the first lookup builds the index.
+constexpr size_t kUnindexedFields = 8;
+
+}  // namespace
+
+// The first field of every name in an open-addressed table (a power of two
+// slots, at most half of them used, each a position plus one or 0 when
+// free), and the tagged fields' positions sorted by tag (first one first
+// among equals).
 struct NetMsg::Index
 {
-    std::vector<uint32_t> byName;
+    std::vector<uint32_t> nameSlots;
+    uint32_t names = 0;
     std::vector<uint32_t> byTag;
+    // The positions of the named fields that an earlier field shares its
+    // name with, ascending (mostly none).
+    std::vector<uint32_t> shadowed;
+    // Where the next name lookup looks first: after the field the last found.
+    uint32_t nextGuess = 0;
+
+    bool IsShadowed(uint32_t position) const
+    {
+        return !shadowed.empty() && std::binary_search(shadowed.begin(), shadowed.end(), position);
+    }
+
+    // The place of the slot that holds name, or of the free one where it
+    // would go.
+    size_t SlotOf(const std::vector<NetMsgField>& fields, std::string_view name) const
+    {
+        const size_t mask = nameSlots.size() - 1;
+        for (size_t i = NameHash(name) & mask;; i = (i + 1) & mask) {
+            const uint32_t slot = nameSlots[i];
+            if (slot == 0 || fields[slot - 1].nameView() == name)
+                return i;
+        }
+    }
+    // Adds the field at position unless an earlier one has its name.
+    void AddName(const std::vector<NetMsgField>& fields, uint32_t position)
+    {
+        if (2 * (names + 1) > nameSlots.size()) {
+            std::vector<uint32_t> old(std::max<size_t>(16, 2 * nameSlots.size()), 0);
+            old.swap(nameSlots);
+            names = 0;
+            for (const uint32_t slot : old)
+                if (slot != 0)
+                    AddName(fields, slot - 1);
+        }
+        uint32_t& slot = nameSlots[SlotOf(fields, fields[position].nameView())];
+        if (slot == 0) {
+            slot = position + 1;
+            ++names;
+        } else if (slot != position + 1 && (shadowed.empty() || shadowed.back() < position)) {
+            shadowed.push_back(position);
+        }
+    }
 };
 
 namespace {
-
-// Messages of up to this many fields are searched field by field.
-constexpr size_t kUnindexedFields = 32;
 
 // p's place in the bytes at from, at to.
 template <class T>
@@ -533,14 +593,8 @@ void NetMsg::appendField(NetMsgField&& field)
     if (m_index) {
         // Among equals the new field comes last.
         const NetMsgField& f = m_fields.back();
-        if (f.hasName()) {
-            auto& byName = m_index->byName;
-            byName.insert(std::upper_bound(byName.begin(), byName.end(), f.nameView(),
-                                           [this](std::string_view name, uint32_t other) {
-                                               return name < m_fields[other].nameView();
-                                           }),
-                          position);
-        }
+        if (f.hasName())
+            m_index->AddName(m_fields, position);
         if (f.m_tag != 0) {
             auto& byTag = m_index->byTag;
             byTag.insert(std::upper_bound(byTag.begin(), byTag.end(), f.m_tag,
@@ -597,16 +651,19 @@ const NetMsg::Index& NetMsg::indexed() const
 {
     if (!m_index) {
         auto index = std::make_unique<Index>();
+        uint32_t named = 0;
         for (uint32_t i = 0; i < m_fields.size(); ++i) {
-            if (m_fields[i].hasName())
-                index->byName.push_back(i);
+            named += m_fields[i].hasName();
             if (m_fields[i].m_tag != 0)
                 index->byTag.push_back(i);
         }
-        std::stable_sort(index->byName.begin(), index->byName.end(),
-                         [this](uint32_t a, uint32_t b) {
-                             return m_fields[a].nameView() < m_fields[b].nameView();
-                         });
+        size_t slots = 16;
+        while (slots < 2 * static_cast<size_t>(named))
+            slots *= 2;
+        index->nameSlots.assign(slots, 0);
+        for (uint32_t i = 0; i < m_fields.size(); ++i)
+            if (m_fields[i].hasName())
+                index->AddName(m_fields, i);
         std::stable_sort(index->byTag.begin(), index->byTag.end(), [this](uint32_t a, uint32_t b) {
             return m_fields[a].m_tag < m_fields[b].m_tag;
         });
@@ -615,8 +672,36 @@ const NetMsg::Index& NetMsg::indexed() const
     return *m_index;
 }
 
+namespace {
+
+// Whether the NUL-ended texts a and b are the same.
+bool SameText(const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+}  // namespace
+
 const NetMsgField* NetMsg::findByName(const char* name) const
 {
+    // Fields are mostly read in the order they were written: once the index
+    // exists, the one after the last found is tried first, unless an earlier
+    // field has its name.
+    if (m_index) {
+        Index& index = *m_index;
+        const uint32_t guess = index.nextGuess < m_fields.size() ? index.nextGuess : 0;
+        if (guess < m_fields.size()) {
+            const NetMsgField& f = m_fields[guess];
+            if (f.hasName() && SameText(name, f.m_name) && !index.IsShadowed(guess)) {
+                index.nextGuess = guess + 1;
+                return &f;
+            }
+        }
+    }
     const std::string_view key(name);
     if (m_fields.size() <= kUnindexedFields) {
         for (const NetMsgField& f : m_fields)
@@ -624,13 +709,12 @@ const NetMsgField* NetMsg::findByName(const char* name) const
                 return &f;
         return nullptr;
     }
-    const std::vector<uint32_t>& byName = indexed().byName;
-    auto it = std::lower_bound(
-        byName.begin(), byName.end(), key,
-        [this](uint32_t other, std::string_view k) { return m_fields[other].nameView() < k; });
-    if (it == byName.end() || m_fields[*it].nameView() != key)
+    const Index& index = indexed();
+    const uint32_t slot = index.nameSlots[index.SlotOf(m_fields, key)];
+    if (!slot)
         return nullptr;
-    return &m_fields[*it];
+    m_index->nextGuess = slot;
+    return &m_fields[slot - 1];
 }
 
 const NetMsgField* NetMsg::findByTag(uint16_t tag) const

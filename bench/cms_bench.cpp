@@ -56,9 +56,11 @@ class CountingListener : public cms::MessageListener
 // same with the Java client.
 void BM_Throughput(benchmark::State& state)
 {
-    const int kBatch = 1000;
-    const int kWarmUpBatches = 5;
     auto size = static_cast<std::size_t>(state.range(0));
+    // A batch of messages of 16 KiB and more is 8 MiB: a batch that reaches the broker's limit
+    // per queue (16 MB, with producer flow control) can stall this client and the Java one.
+    const int kBatch = size >= 16384 ? static_cast<int>((8u << 20) / size) : 1000;
+    const int kWarmUpBatches = 5;
     auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(1));
     try {
         auto consumerConnection = cms::ConnectionFactory(brokerUrl()).createConnection();
@@ -100,7 +102,7 @@ void BM_Throughput(benchmark::State& state)
 }
 BENCHMARK(BM_Throughput)
     ->ArgNames({"size", "ack"})
-    ->ArgsProduct({{100, 1024, 16384},
+    ->ArgsProduct({{100, 1024, 16384, 65536},
                    {cms::Session::AUTO_ACKNOWLEDGE, cms::Session::DUPS_OK_ACKNOWLEDGE}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,11 +1,18 @@
-// A full redraw of a durodive window's map view (a 4096 x 4096 map shown
-// whole, the players' fog over half of it and 50 tokens with conditions and
-// hit-point bars) beside a plain stretch copy of the same map bitmap into a
-// buffer of the same size, in one run, and the redraw without the tokens to
-// tell their share; the report ends with the ratios.
+// Redraws of a durodive window's map view beside a plain stretch copy of
+// the same map bitmap into a buffer of the window's size, both in every
+// iteration and timed by the thread's CPU clock, each benchmark printing the
+// ratio of the two ("x_copy"):
+//   BM_Redraw/map:M/tokens:T   an M x M map shown whole with the players' fog
+//                              over half of it and T tokens spread over it,
+//                              each with three conditions, hit points and a
+//                              name
+//   BM_RedrawZoomedIn/tokens:T the 4096 x 4096 map with T tokens at zoom 1,
+//                              where the window shows a part of the map
 // Needs a display (scripts/xvfb).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,7 +25,6 @@
 #include <wx/init.h>
 #include <wx/mstream.h>
 
-#include "BenchRatios.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -27,11 +33,9 @@
 
 namespace {
 
-constexpr int kMap = 4096;
 constexpr int kGrid = 64;
 constexpr int kClientW = 1280;
 constexpr int kClientH = 1024;
-constexpr int kTokens = 50;
 
 // A frame's worth of services: one record, its map, token pictures and
 // condition icons made once and kept, as the frame's caches keep them; no
@@ -94,7 +98,7 @@ class BenchHost : public DurodIveHostRoles
         if (id != record.ImageId)
             return false;
         out = bytes;
-        type = wxBITMAP_TYPE_PNG;
+        type = wxBITMAP_TYPE_BMP;
         return true;
     }
     const wxImage* GetLoadingImage() override { return nullptr; }
@@ -129,59 +133,57 @@ class BenchHost : public DurodIveHostRoles
     std::map<int, wxBitmap> pictures;
 };
 
-// A map of coloured cells as PNG bytes.
-std::string MapPng()
+// A map of coloured cells as BMP bytes (quick to write and read at 8192^2).
+std::string MapBytes(int map)
 {
-    wxImage image(kMap, kMap);
+    wxImage image(map, map);
     unsigned char* rgb = image.GetData();
-    for (int y = 0; y < kMap; ++y)
-        for (int x = 0; x < kMap; ++x, rgb += 3) {
+    for (int y = 0; y < map; ++y)
+        for (int x = 0; x < map; ++x, rgb += 3) {
             rgb[0] = static_cast<unsigned char>((x / kGrid) * 4);
             rgb[1] = static_cast<unsigned char>((y / kGrid) * 4);
             rgb[2] = 160;
         }
     wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    image.SaveFile(out, wxBITMAP_TYPE_BMP);
     std::string bytes(out.GetLength(), '\0');
     out.CopyTo(&bytes[0], bytes.size());
     return bytes;
 }
 
+// One map with one window on it; the window's frame and the window go with it.
 struct Scene
 {
+    int map;
+    int tokens;
     BenchHost host;
     wxFrame* frame = nullptr;
     WndDurodIve* window = nullptr;
-    WndDurodIve* bare = nullptr;  // the same map and fog without tokens
-    wxBitmap map;
+    wxBitmap mapBitmap;
 
-    WndDurodIve* open()
+    Scene(int mapSize, int tokenCount, const std::string& bytes, const wxBitmap& bitmap)
+        : map(mapSize), tokens(tokenCount), mapBitmap(bitmap)
     {
-        auto* w = new WndDurodIve(frame, host, host.record.DurodIveId);
-        w->SetAnimated(false);
-        w->SetClientSize(kClientW, kClientH);
-        w->DoImageUpdate();
-        w->SetAnimated(false);
-        w->View().Zoom = float(kClientH) / float(kMap);
-        w->RevealRect(0, 0, kMap / 2, kMap, true);
-        return w;
-    }
-
-    Scene()
-    {
-        wxInitAllImageHandlers();
-        host.bytes = MapPng();
+        host.bytes = bytes;
         host.record.GridSize = ttSize(kGrid, kGrid);
-        host.record.MapSize = ttSize(kMap / kGrid, kMap / kGrid);
+        host.record.MapSize = ttSize(map / kGrid, map / kGrid);
         host.record.HasMask = true;
         frame = new wxFrame(nullptr, wxID_ANY, "Durodive");
-        window = open();
-        bare = open();
-        for (int i = 0; i < kTokens; ++i) {
+        window = new WndDurodIve(frame, host, host.record.DurodIveId);
+        window->SetAnimated(false);
+        window->SetClientSize(kClientW, kClientH);
+        window->DoImageUpdate();
+        window->SetAnimated(false);
+        window->View().Zoom = float(kClientH) / float(map);
+        window->RevealRect(0, 0, map / 2, map, true);
+        // The tokens on a square lattice over the whole map.
+        const int side = std::max(1, int(std::ceil(std::sqrt(double(tokens)))));
+        const int step = map / side;
+        for (int i = 0; i < tokens; ++i) {
             TTID id;
             GenerateTTID(id);
             ObjectToken token(id, window, TTID("ImageImageImageImage"),
-                              ttPoint((i % 10) * 6 * kGrid + kGrid, (i / 10) * 12 * kGrid + kGrid),
+                              ttPoint((i % side) * step + step / 4, (i / side) * step + step / 4),
                               ttSize(2 * kGrid, 2 * kGrid), TTID(), uint8_t(i % 8));
             token.Owner = TTID("OtherPlayerOtherPlay");
             token.SetHitPoints(i % 20, 20);
@@ -194,46 +196,105 @@ struct Scene
             }
             window->AddObject(token);
         }
-        wxImage image;
-        wxMemoryInputStream in(host.bytes.data(), host.bytes.size());
-        image.LoadFile(in, wxBITMAP_TYPE_PNG);
-        map = wxBitmap(image);
     }
+    // At once: the window uses the host, which goes with the scene.
+    ~Scene() { delete frame; }
 };
 
-Scene* g_scene = nullptr;
+// The scene of the latest benchmark, kept while the next asks for the same
+// map and token count (a map of 8192^2 holds a quarter of a gigabyte).
+struct Scenes
+{
+    std::unique_ptr<Scene> scene;
+    int bytesMap = 0;
+    std::string bytes;
+    wxBitmap bitmap;
+};
+Scenes* g_scenes = nullptr;
 
-void BM_MapStretchCopy(benchmark::State& state)
+Scene& SceneFor(int map, int tokens)
+{
+    std::unique_ptr<Scene>& scene = g_scenes->scene;
+    int& bytesMap = g_scenes->bytesMap;
+    std::string& bytes = g_scenes->bytes;
+    wxBitmap& bitmap = g_scenes->bitmap;
+    if (!scene || scene->map != map || scene->tokens != tokens) {
+        scene.reset();
+        if (bytesMap != map) {
+            bitmap = wxBitmap();
+            bytes = MapBytes(map);
+            wxImage image;
+            wxMemoryInputStream in(bytes.data(), bytes.size());
+            image.LoadFile(in, wxBITMAP_TYPE_BMP);
+            bitmap = wxBitmap(image);
+            bytesMap = map;
+        }
+        scene = std::make_unique<Scene>(map, tokens, bytes, bitmap);
+    }
+    return *scene;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The plain copy of what the window shows (the anchor), then the window's
+// redraw, in every iteration.
+void RunBesideCopy(benchmark::State& state, Scene& scene)
 {
     wxBitmap target(kClientW, kClientH);
     wxMemoryDC dc(target);
-    wxMemoryDC source(g_scene->map);
-    const float z = g_scene->window->View().Zoom;
+    wxMemoryDC source(scene.mapBitmap);
+    const DurodIveView& view = scene.window->View();
+    const float z = view.Zoom;
     const int sw = int(float(kClientW) / z);
     const int sh = int(float(kClientH) / z);
-    const int sx = int(kMap * 0.5 - sw * 0.5);
-    const int sy = int(kMap * 0.5 - sh * 0.5);
-    for (auto _ : state)
+    const int sx = int(view.Centre.x - sw * 0.5);
+    const int sy = int(view.Centre.y - sh * 0.5);
+    scene.window->Draw();  // the first drawing makes the cached pictures
+    double copy = 0;
+    double redraw = 0;
+    for (auto _ : state) {
+        const double start = ThreadCpuSeconds();
         dc.StretchBlit(0, 0, kClientW, kClientH, &source, sx, sy, sw, sh, wxCOPY);
+        const double copied = ThreadCpuSeconds();
+        scene.window->Draw();
+        redraw += ThreadCpuSeconds() - copied;
+        copy += copied - start;
+    }
     source.SelectObject(wxNullBitmap);
     dc.SelectObject(wxNullBitmap);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["copy_ms"] = copy * 1e3 / n;
+    state.counters["redraw_ms"] = redraw * 1e3 / n;
+    state.counters["x_copy"] = copy > 0 ? redraw / copy : 0;
 }
-BENCHMARK(BM_MapStretchCopy)->Unit(benchmark::kMillisecond);
 
-void BM_FullRedraw(benchmark::State& state)
+void BM_Redraw(benchmark::State& state)
 {
-    for (auto _ : state)
-        g_scene->window->Draw();
+    RunBesideCopy(state, SceneFor(int(state.range(0)), int(state.range(1))));
 }
-BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redraw)
+    ->ArgNames({"map", "tokens"})
+    ->ArgsProduct({{1024, 2048, 4096, 8192}, {0, 10, 50, 100, 1000}})
+    ->Unit(benchmark::kMillisecond);
 
-// What the tokens add: the same redraw without them.
-void BM_RedrawWithoutTokens(benchmark::State& state)
+void BM_RedrawZoomedIn(benchmark::State& state)
 {
-    for (auto _ : state)
-        g_scene->bare->Draw();
+    Scene& scene = SceneFor(4096, int(state.range(0)));
+    scene.window->View().Zoom = 1.0f;
+    RunBesideCopy(state, scene);
+    scene.window->View().Zoom = float(kClientH) / float(scene.map);
 }
-BENCHMARK(BM_RedrawWithoutTokens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawZoomedIn)
+    ->ArgNames({"tokens"})
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -246,9 +307,15 @@ int main(int argc, char** argv)
         fprintf(stderr, "bench_durodive: no display\n");
         return 1;
     }
-    g_scene = new Scene();
-    const int status = RunWithRatios(argc, argv, "BM_MapStretchCopy");
-    g_scene->frame->Destroy();
+    wxInitAllImageHandlers();
+    g_scenes = new Scenes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete g_scenes;
     wxEntryCleanup();
+    const int status = 0;
     return status;
 }

@@ -2,17 +2,22 @@
 //  - request/reply round trips through the broker with the stand-in services
 //    answering, as the GUI thread sees them (NetSenderEvt and the event loop),
 //    beside the blocking NetServer::SendWait;
-//  - a 10,000-item list snapshot applied by the receiver, beside parsing the
-//    same items' bytes with NetMsg::readMsg, and the two in turn with the
-//    ratio of their times (BM_ListSnapshotApplyVsParse, "apply/parse").
+//  - list snapshots of 10,000 and 100,000 items applied by the receiver,
+//    beside parsing the same items' bytes with NetMsg::readMsg, and the two
+//    in turn with the ratio of their times (BM_ListSnapshotApplyVsParse,
+//    "apply/parse", also with the list's tear-down: "apply+free/parse"), and
+//    the heap the applied list holds per item beside the item's bytes
+//    ("heap/item", "heap/bytes").
 // The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
 // scripts/broker; the stand-in is started as a process.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <time.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -130,9 +135,7 @@ void BM_RequestReplySendWait(benchmark::State& state)
 BENCHMARK(BM_RequestReplySendWait)->Unit(benchmark::kMicrosecond)->MinTime(3.0)->UseRealTime();
 
 // ---------------------------------------------------------------------------
-// A 10,000-item snapshot.
-
-constexpr int kItems = 10000;
+// List snapshots of 10,000 and 100,000 items.
 
 NetMsg ListItem(int i)
 {
@@ -166,12 +169,14 @@ struct Snapshot
 {
     std::vector<std::vector<unsigned char>> items;
     cms::MapMessage message;
+    size_t itemBytes = 0;
 
-    Snapshot()
+    explicit Snapshot(int count)
     {
         message.setIntProperty("__NetListAction", NetListActionSnapshot);
-        for (int i = 0; i < kItems; ++i) {
+        for (int i = 0; i < count; ++i) {
             items.push_back(ItemBytes(ListItem(i)));
+            itemBytes += items.back().size();
             char name[16];
             std::snprintf(name, sizeof name, "ADD%08d", i);
             message.setBytes(name, items.back());
@@ -179,10 +184,14 @@ struct Snapshot
     }
 };
 
-const Snapshot& TheSnapshot()
+// The snapshot of that many items, made at its first use and kept.
+const Snapshot& TheSnapshot(int count)
 {
-    static const Snapshot snapshot;
-    return snapshot;
+    static std::map<int, std::unique_ptr<Snapshot>> snapshots;
+    std::unique_ptr<Snapshot>& snapshot = snapshots[count];
+    if (!snapshot)
+        snapshot = std::make_unique<Snapshot>(count);
+    return *snapshot;
 }
 
 // A receiver without notifications: the cost of applying alone.
@@ -192,43 +201,58 @@ class PlainReceiver : public NetListReceive
     PlainReceiver() : NetListReceive("OBJECT_ID") {}
 };
 
-// Applying into an empty list; the 10,000 items are freed outside the timing.
+// Bytes of the heap in use (glibc's count).
+double HeapInUse()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
+
+// Applying into an empty list; the items are freed outside the timing. The
+// heap the list holds per item is taken from the first application.
 void BM_ListSnapshotApplied(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(static_cast<int>(state.range(0)));
+    const double items = static_cast<double>(snapshot.items.size());
     uint64_t allocs = 0;
+    double heap = -1;
     for (auto _ : state) {
         const uint64_t before = CurrentAllocCount().allocs;
+        const double heapBefore = heap < 0 ? HeapInUse() : 0;
         auto list = std::make_unique<PlainReceiver>();
         list->onMessage(&snapshot.message);
         benchmark::DoNotOptimize(list->size());
         allocs += CurrentAllocCount().allocs - before;
         state.PauseTiming();
+        if (heap < 0)
+            heap = HeapInUse() - heapBefore;
         list.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items));
     state.counters["allocs/item"] =
-        static_cast<double>(allocs) / static_cast<double>(state.iterations() * kItems);
+        static_cast<double>(allocs) / (static_cast<double>(state.iterations()) * items);
+    state.counters["heap/item"] = heap / items;
+    state.counters["bytes/item"] = static_cast<double>(snapshot.itemBytes) / items;
+    state.counters["heap/bytes"] = heap / static_cast<double>(snapshot.itemBytes);
 }
-BENCHMARK(BM_ListSnapshotApplied)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSnapshotApplied)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The same with the list's teardown inside the timing.
 void BM_ListSnapshotAppliedAndFreed(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         PlainReceiver list;
         list.onMessage(&snapshot.message);
         benchmark::DoNotOptimize(list.size());
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(snapshot.items.size()));
 }
-BENCHMARK(BM_ListSnapshotAppliedAndFreed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSnapshotAppliedAndFreed)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListSnapshotAppliedWithEvents(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(10000);
     wxEvtHandler sink;
     for (auto _ : state) {
         auto list = std::make_unique<NetListEventReceive>(&sink, "OBJECT_ID");
@@ -238,18 +262,18 @@ void BM_ListSnapshotAppliedWithEvents(benchmark::State& state)
         sink.DeletePendingEvents();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ListSnapshotAppliedWithEvents)->Unit(benchmark::kMillisecond);
 
 void BM_ListSnapshotReappliedUnchanged(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(10000);
     PlainReceiver list;
     list.onMessage(&snapshot.message);
     for (auto _ : state)
         list.onMessage(&snapshot.message);
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_ListSnapshotReappliedUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -266,15 +290,16 @@ void ParseItems(const Snapshot& snapshot)
 // The reference: parsing the same items' bytes, nothing else.
 void BM_ParseSameItemBytes(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(static_cast<int>(state.range(0)));
     const uint64_t before = CurrentAllocCount().allocs;
     for (auto _ : state)
         ParseItems(snapshot);
-    state.SetItemsProcessed(state.iterations() * kItems);
+    const double items = static_cast<double>(snapshot.items.size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items));
     state.counters["allocs/item"] = static_cast<double>(CurrentAllocCount().allocs - before) /
-                                    static_cast<double>(state.iterations() * kItems);
+                                    (static_cast<double>(state.iterations()) * items);
 }
-BENCHMARK(BM_ParseSameItemBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSameItemBytes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 double ThreadCpuSeconds()
 {
@@ -285,12 +310,14 @@ double ThreadCpuSeconds()
 
 // BM_ListSnapshotApplied and BM_ParseSameItemBytes in turn within every
 // iteration, timed by the thread's CPU clock, so that their ratio
-// ("apply/parse") holds however the machine's load changes during the run.
+// ("apply/parse") holds however the machine's load changes during the run;
+// the list's tear-down is timed too ("apply+free/parse").
 void BM_ListSnapshotApplyVsParse(benchmark::State& state)
 {
-    const Snapshot& snapshot = TheSnapshot();
+    const Snapshot& snapshot = TheSnapshot(static_cast<int>(state.range(0)));
     double parse = 0;
     double apply = 0;
+    double freed = 0;
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
         ParseItems(snapshot);
@@ -299,18 +326,20 @@ void BM_ListSnapshotApplyVsParse(benchmark::State& state)
         list->onMessage(&snapshot.message);
         benchmark::DoNotOptimize(list->size());
         const double applied = ThreadCpuSeconds();
+        list.reset();
+        const double gone = ThreadCpuSeconds();
         parse += parsed - start;
         apply += applied - parsed;
-        state.PauseTiming();
-        list.reset();
-        state.ResumeTiming();
+        freed += gone - applied;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["parse_ms"] = parse * 1e3 / n;
     state.counters["apply_ms"] = apply * 1e3 / n;
+    state.counters["free_ms"] = freed * 1e3 / n;
     state.counters["apply/parse"] = parse > 0 ? apply / parse : 0;
+    state.counters["apply+free/parse"] = parse > 0 ? (apply + freed) / parse : 0;
 }
-BENCHMARK(BM_ListSnapshotApplyVsParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSnapshotApplyVsParse)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,8 +13,13 @@
 //   BM_MsgpackMapHandWritten   the same map walked entry by entry, keys matched
 //                              and converted into the struct
 //   BM_MsgpackArray            the struct as a msgpack array (MSGPACK_DEFINE)
+//   BM_ReadEveryValueVsMsgpackArray
+//                              every value of a received message read by the
+//                              getters, beside the same from the unpacked array,
+//                              with the ratio ("vs_msgpack")
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <cstring>
 #include <map>
 #include <string>
@@ -359,6 +364,137 @@ void BM_MsgpackArray(benchmark::State& state)
         [](const msgpack::object& o) { return o.as<Typical>(); });
 }
 BENCHMARK(BM_MsgpackArray);
+
+// ------------------------------------------------------------ reading every value
+
+// The fields as a reader that only looks at them holds them: texts and bytes
+// as views into the message read.
+struct TypicalView
+{
+    std::string_view gameId, playerId, objectId, durodiveId, name, imageId;
+    int32_t type = 0, x = 0, y = 0, width = 0, height = 0, rotation = 0;
+    uint32_t colour = 0;
+    int16_t layer = 0;
+    uint8_t flags = 0;
+    bool visible = false, locked = false;
+    Stamp timestamp;
+    int64_t sequence = 0;
+    std::string_view extra;
+
+    MSGPACK_DEFINE(gameId, playerId, objectId, durodiveId, name, imageId, type, x, y, width, height,
+                   rotation, colour, layer, flags, visible, locked, timestamp, sequence, extra);
+};
+
+template <class T>
+void GetView(const NetMsg& m, const char* name, T& v)
+{
+    if constexpr (std::is_same_v<T, std::string_view>) {
+        const char* text = nullptr;
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (m.getString(name, text) == NETMSG_OK)
+            v = text;
+        else if (m.getOpaque(name, data, length) == NETMSG_OK)
+            v = std::string_view(reinterpret_cast<const char*>(data), length);
+    } else {
+        Get(m, name, v);
+    }
+}
+
+TypicalView ViewOfNetMsg(const NetMsg& m)
+{
+    TypicalView t;
+    ForEachField([&m](const char* name, auto& v) { GetView(m, name, v); }, t);
+    return t;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Every value of a received message read back: the getters of a message
+// read from its bytes into views (what they hand out points into the
+// message), beside the same struct's msgpack array (MSGPACK_DEFINE), already
+// unpacked, converted into the struct that owns its values as
+// BM_MsgpackArray does ("vs_msgpack"), and for comparison into views as well
+// ("vs_msgpack_views"); and the same with the parse of the bytes included on
+// both sides (readMsg, msgpack::unpack: "parsed_vs_msgpack",
+// "parsed_vs_msgpack_views"). The sides run in turn within each iteration
+// (1,000 reads each), timed by the thread's CPU clock so that the ratios hold
+// however the load changes. Every ratio is msgpack's time over NetMsg's
+// (above 1: NetMsg is faster).
+void BM_ReadEveryValueVsMsgpackArray(benchmark::State& state)
+{
+    constexpr int kReads = 1000;
+    const Typical source = TypicalValues();
+    const std::vector<uint8_t> bytes = ToNetMsg(source).newBuffer();
+    const auto size = static_cast<uint32_t>(bytes.size());
+    NetMsg received;
+    msgpack::sbuffer packed;
+    Packer packer(packed);
+    packer.pack(source);
+    const msgpack::object_handle handle = msgpack::unpack(packed.data(), packed.size());
+    if (received.readMsg(bytes.data(), size) != NETMSG_OK ||
+        ViewOfNetMsg(received).name != source.name ||
+        handle.get().as<TypicalView>().name != source.name) {
+        state.SkipWithError("the values do not read back");
+        return;
+    }
+    // NetMsg, msgpack owned, msgpack views; then the same with the parse.
+    double times[6] = {};
+    auto timed = [](double& total, auto&& read) {
+        const double start = ThreadCpuSeconds();
+        for (int i = 0; i < kReads; ++i)
+            read();
+        total += ThreadCpuSeconds() - start;
+    };
+    for (auto _ : state) {
+        timed(times[0], [&] {
+            TypicalView v = ViewOfNetMsg(received);
+            benchmark::DoNotOptimize(v);
+        });
+        timed(times[1], [&] {
+            Typical v = handle.get().as<Typical>();
+            benchmark::DoNotOptimize(v);
+        });
+        timed(times[2], [&] {
+            TypicalView v = handle.get().as<TypicalView>();
+            benchmark::DoNotOptimize(v);
+        });
+        timed(times[3], [&] {
+            NetMsg m;
+            (void)m.readMsg(bytes.data(), size);
+            TypicalView v = ViewOfNetMsg(m);
+            benchmark::DoNotOptimize(v);
+        });
+        timed(times[4], [&] {
+            const msgpack::object_handle h = msgpack::unpack(packed.data(), packed.size());
+            Typical v = h.get().as<Typical>();
+            benchmark::DoNotOptimize(v);
+        });
+        timed(times[5], [&] {
+            const msgpack::object_handle h = msgpack::unpack(packed.data(), packed.size());
+            TypicalView v = h.get().as<TypicalView>();
+            benchmark::DoNotOptimize(v);
+        });
+    }
+    const double reads = static_cast<double>(state.iterations()) * kReads;
+    auto ratio = [&times](int theirs, int ours) {
+        return times[ours] > 0 ? times[theirs] / times[ours] : 0;
+    };
+    state.counters["netmsg_ns"] = times[0] * 1e9 / reads;
+    state.counters["msgpack_ns"] = times[1] * 1e9 / reads;
+    state.counters["vs_msgpack"] = ratio(1, 0);
+    state.counters["vs_msgpack_views"] = ratio(2, 0);
+    state.counters["parsed_netmsg_ns"] = times[3] * 1e9 / reads;
+    state.counters["parsed_msgpack_ns"] = times[4] * 1e9 / reads;
+    state.counters["parsed_vs_msgpack"] = ratio(4, 3);
+    state.counters["parsed_vs_msgpack_views"] = ratio(5, 3);
+}
+BENCHMARK(BM_ReadEveryValueVsMsgpackArray);
 
 #endif  // TT_HAVE_MSGPACK
 

@@ -78,6 +78,9 @@ void AppPanelDurodIve::OnObjectUpdate(NetListEvent& event)
 
 void AppPanelDurodIve::OnObjectListReady(NetListEvent& event)
 {
+    // What changed is shown at the next frame, not at the animation's next tick.
+    if (event.GetChanged() > 0 || event.GetAdded() > 0 || event.GetDeleted() > 0)
+        m_window->Refresh(false);
     if (m_host.initiative && (event.GetAdded() > 0 || event.GetDeleted() > 0))
         m_host.initiative->CheckInitiative("OBJECTS");
 }

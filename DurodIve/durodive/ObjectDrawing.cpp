@@ -33,9 +33,39 @@ ttSize ttObject::ZoomedSize() const
     return ttSize(int32_t(std::lround(Size.width * z)), int32_t(std::lround(Size.height * z)));
 }
 
+namespace {
+
+// r grown by dx to the left and right and dy above and below.
+ttRect Inflated(const ttRect& r, int dx, int dy)
+{
+    return ttRect(r.x - dx, r.y - dy, r.width + 2 * dx, r.height + 2 * dy);
+}
+
+// The handles: the facing ring of half the width around the centre, its
+// 16-pixel dot on the ring, the 8-pixel corner squares inside.
+ttRect HandleBounds(const ttRect& r)
+{
+    const int reach = std::max(r.width, r.height) / 2 + 10;
+    return Inflated(r, reach, reach);
+}
+
+// Whether bounds reach into the client area of the object's window: what
+// lies wholly outside is not drawn, so that a redraw costs what is on the
+// screen, not what the map holds.
+bool OnScreen(const ttObject& object, const ttRect& bounds)
+{
+    const ttSize& client = object.Window->View().Client;
+    return bounds.x < client.width && bounds.y < client.height && bounds.x + bounds.width > 0 &&
+           bounds.y + bounds.height > 0;
+}
+
+}  // namespace
+
 void ttObject::Draw(wxDC& dc) const
 {
     const ttRect r = GetRect(true);
+    if (!OnScreen(*this, HandleBounds(r)))
+        return;
     const ttSize size = ZoomedSize();
     DrawImage(dc, ttPoint(r.x, r.y), size, Heading);
     DrawHandles(dc, ttPoint(r.x, r.y), size, Heading, EditState, HandleMode);
@@ -158,7 +188,22 @@ void ObjectToken::Draw(wxDC& dc) const
     const ttRect screen = GetRect(true);
     const wxRect rect(screen.x, screen.y, screen.width, screen.height);
     const bool showBar = !hideHps && m == 5 && HitPointsMaximum > 0;
+    const bool showName = !Window->Display().hideNames && !Label.empty();
     const int font = 3;
+
+    // The name and the hit points are centred over the token and may be
+    // wider than it; a text not drawn before has no width yet, and is drawn.
+    const bool measured = (!showName || m_nameText.GetBitmap().IsOk()) &&
+                          (!showBar || m_hitPointText.GetBitmap().IsOk());
+    if (measured) {
+        int wider = 0;
+        if (showName)
+            wider = std::max(wider, m_nameText.GetExtent().x / 2 + 2);
+        if (showBar)
+            wider = std::max(wider, m_hitPointText.GetExtent().x / 2 + 2);
+        if (!OnScreen(*this, Inflated(HandleBounds(screen), wider, 0)))
+            return;
+    }
 
     if (showBar) {
         const float f = float(std::max(HitPointsCurrent, 0)) / float(std::max(HitPointsMaximum, 0));
@@ -203,7 +248,7 @@ void ObjectToken::Draw(wxDC& dc) const
                 dc.DrawBitmap(*icon, screen.x, screen.y, false);
         }
     }
-    if (!Window->Display().hideNames && !Label.empty())
+    if (showName)
         DrawLabel(dc, m_nameText, font, *wxWHITE, wxString::FromUTF8(Label), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
     if (showBar)
@@ -233,6 +278,10 @@ void ObjectAnnotation::Draw(wxDC& dc) const
     const float z = Window->View().Zoom;
     const float m = 3.0f * z;
     const float n = m + 1.0f;
+    // The text's box reaches m and n past the note's rectangle.
+    const int margin = int(n) + 1;
+    if (!OnScreen(*this, Inflated(HandleBounds(GetRect(true)), margin, margin)))
+        return;
     const DurodIvePointD at = Window->MapToScreen({double(Position.x), double(Position.y)});
     const float sx = float(at.x);
     const float sy = float(at.y);

@@ -201,12 +201,19 @@ void WndDurodIve::drawObjects(wxDC& dc)
     const int iw = int(float(GetHalfCell().width) * z);
     const int ih = int(float(GetHalfCell().height) * z);
     const bool icons = iw > 4 && ih > 4 && !Display().hideConditions;
+    // Objects leave out what lies outside the window themselves; the
+    // conditions lie inside a token's rectangle.
+    const int cw = View().Client.width;
+    const int ch = View().Client.height;
+    auto onScreen = [cw, ch](const ttRect& r) {
+        return r.x < cw && r.y < ch && r.x + r.width > 0 && r.y + r.height > 0;
+    };
     for (const auto& entry : Objects()) {
         const ttObject& object = *entry.second;
         if (!object.CanAccess())
             continue;
         object.Draw(dc);
-        if (icons && object.Type == ttObject::TYPE_TOKEN)
+        if (icons && object.Type == ttObject::TYPE_TOKEN && onScreen(object.GetRect(true)))
             drawConditions(dc, static_cast<const ObjectToken&>(object), iw, ih);
     }
     if (GetSelection())

@@ -118,6 +118,16 @@ NetMsg WithNested(const std::string& id)
     return m;
 }
 
+// An item of key id with the named int32 fields after its key, in order.
+NetMsg Fields(const std::string& id, const std::vector<std::pair<const char*, int32_t>>& fields)
+{
+    NetMsg m;
+    m.addString("ITEM_ID", id);
+    for (const auto& [name, value] : fields)
+        m.addI32(name, value);
+    return m;
+}
+
 TEST(NetListBatch, AppliesEntriesAsTheTableSays)
 {
     struct Case
@@ -171,6 +181,31 @@ TEST(NetListBatch, AppliesEntriesAsTheTableSays)
         {"changed value",
          {Add(Item("A", 1))},
          {Add(Item("A", 2))},
+         {"begin", "changed A", "end 1/0/0"},
+         {"A"},
+         false},
+        {"the same fields in another order are unchanged",
+         {Add(Fields("A", {{"X", 1}, {"Y", 2}, {"Z", 3}}))},
+         {Add(Fields("A", {{"Z", 3}, {"X", 1}, {"Y", 2}}))},
+         {"begin", "end 0/0/0"},
+         {"A"},
+         false},
+        {"a field moved into another's place is a change",
+         {Add(Fields("A", {{"X", 1}, {"Y", 2}}))},
+         {Add(Fields("A", {{"Y", 1}, {"X", 2}}))},
+         {"begin", "changed A", "end 1/0/0"},
+         {"A"},
+         false},
+        // A repeated name is compared with the item's first field of that name.
+        {"a repeated name whose first value changed",
+         {Add(Fields("A", {{"X", 1}, {"X", 2}}))},
+         {Add(Fields("A", {{"X", 2}, {"X", 2}}))},
+         {"begin", "changed A", "end 1/0/0"},
+         {"A"},
+         false},
+        {"a repeated name sent again as it was",
+         {Add(Fields("A", {{"X", 1}, {"X", 2}}))},
+         {Add(Fields("A", {{"X", 1}, {"X", 2}}))},
          {"begin", "changed A", "end 1/0/0"},
          {"A"},
          false},

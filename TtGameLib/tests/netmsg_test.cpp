@@ -347,6 +347,51 @@ TEST(NetMsgLookup, FirstOfDuplicatesWinsEverywhere)
     check(back);
 }
 
+// Lookups in every order, in messages large enough to be indexed, with
+// names repeated and fields added after the first lookups: each finds the
+// first field of its name.
+TEST(NetMsgLookup, FirstOfDuplicatesWinsInLargeMessages)
+{
+    for (int count : {6, 12, 40, 300}) {
+        NetMsg m;
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            names.push_back("F" + std::to_string(i));
+            m.addI32(names.back().c_str(), i);
+        }
+        // A repeat of every third name, each straight after the field
+        // before it would be guessed next.
+        for (int i = 0; i < count; i += 3)
+            m.addI32(names[i].c_str(), -1);
+        auto expectAll = [&](const NetMsg& msg, int upTo) {
+            for (int pass = 0; pass < 3; ++pass) {
+                for (int k = 0; k < upTo; ++k) {
+                    const int i = pass == 1 ? upTo - 1 - k : pass == 2 ? (k * 7) % upTo : k;
+                    int32_t v = -2;
+                    EXPECT_EQ(NETMSG_OK, msg.getI32(names[i].c_str(), v)) << count << names[i];
+                    EXPECT_EQ(i, v) << count << " " << names[i];
+                }
+                int32_t v = 0;
+                EXPECT_EQ(NETMSG_NOT_FOUND, msg.getI32("NONE", v));
+            }
+        };
+        expectAll(m, count);
+        // Added once the index exists: a repeat changes nothing, a new name
+        // is found.
+        m.addI32("F0", -3);
+        for (int i = count; i < count + 30; ++i) {
+            names.push_back("F" + std::to_string(i));
+            m.addI32(names.back().c_str(), i);
+        }
+        expectAll(m, count + 30);
+        expectAll(NetMsg(m), count + 30);
+        NetMsg back;
+        const auto bytes = Serialise(m);
+        ASSERT_EQ(NETMSG_OK, back.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        expectAll(back, count + 30);
+    }
+}
+
 TEST(NetMsgLookup, TagWinsOverName)
 {
     NetMsg m;

@@ -1,6 +1,7 @@
 // Queue throughput with the broker's own Java client, the counterpart of BM_Throughput in
 // bench_cms: producer and consumer in this JVM on connections of their own, non-persistent
-// bytes messages of SIZE bytes, sent in batches of 1000, each batch waited for until consumed.
+// bytes messages of SIZE bytes, sent in batches of 1000 (of 8 MiB for messages of 16 KiB and
+// more, which the broker's 16 MB limit per queue holds), each batch waited for until consumed.
 // The JVM first warms up (JIT) for WARMUP seconds on the first workload; then each workload,
 // on a queue of its own, warms up for one more second and is measured for SECONDS.
 //   java -cp <activemq jars>:<classes> Throughput URL WARMUP SECONDS SIZE:AUTO|DUPS_OK...
@@ -9,7 +10,10 @@ import javax.jms.*;
 import org.apache.activemq.ActiveMQConnectionFactory;
 
 public class Throughput {
-    static final int BATCH = 1000;
+    // As BM_Throughput's batch.
+    static int batchOf(int size) {
+        return size >= 16384 ? (8 << 20) / size : 1000;
+    }
 
     static final class Counter implements MessageListener {
         private long count;
@@ -30,16 +34,16 @@ public class Throughput {
     }
 
     // Sends batches for the given time; returns how many messages were sent and consumed.
-    static long run(MessageProducer producer, Message message, Counter counter, long[] sent,
-                    double seconds) throws Exception {
+    static long run(MessageProducer producer, Message message, int batch, Counter counter,
+                    long[] sent, double seconds) throws Exception {
         long done = 0;
         long end = System.nanoTime() + (long) (seconds * 1e9);
         do {
-            for (int i = 0; i < BATCH; ++i) {
+            for (int i = 0; i < batch; ++i) {
                 producer.send(message);
             }
-            sent[0] += BATCH;
-            done += BATCH;
+            sent[0] += batch;
+            done += batch;
             counter.waitFor(sent[0]);
         } while (System.nanoTime() < end);
         return done;
@@ -65,10 +69,10 @@ public class Throughput {
         message.writeBytes(new byte[size]);
 
         long[] sent = {0};
-        run(producer, message, counter, sent, warmup);
+        run(producer, message, batchOf(size), counter, sent, warmup);
         if (report) {
             long start = System.nanoTime();
-            long measured = run(producer, message, counter, sent, seconds);
+            long measured = run(producer, message, batchOf(size), counter, sent, seconds);
             double elapsed = (System.nanoTime() - start) / 1e9;
             System.out.printf(Locale.ROOT, "java throughput size=%d mode=%s messages=%d rate=%.0f%n",
                               size, mode, measured, measured / elapsed);

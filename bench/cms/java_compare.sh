@@ -2,7 +2,7 @@
 # Runs bench_cms and the broker's own Java client the same way on one private broker, in
 # rounds, and prints the median rates side by side with their ratios:
 #   bench/cms/java_compare.sh BUILD_DIR [ROUNDS]
-# Workloads: queue throughput of non-persistent bytes messages of 100 B, 1 KiB and 16 KiB with
+# Workloads: queue throughput of non-persistent bytes messages of 100 B, 1, 16 and 64 KiB with
 # the consumer in AUTO and DUPS_OK acknowledge mode (producer and consumer in one process, on
 # connections of their own: BM_Throughput beside Throughput.java), and request/reply round
 # trips with asynchronous and with synchronous sends (BM_RequestReply beside RequestReply.java).
@@ -28,6 +28,9 @@ dir=$build/bench-broker
 "$root/scripts/broker" start "$dir" 61700 > /dev/null
 trap '"$root/scripts/broker" stop "$dir"' EXIT
 url=$(cat "$dir/url")
+# The Java client watches the temporary-destination advisories unless told not to; the
+# broker's rules grant clients no read on those topics, as a deployment's do not.
+jurl="$url?jms.watchTopicAdvisories=false"
 
 jars=/usr/share/java
 cp="$jars/activemq-client.jar:$jars/geronimo-jms_1.1_spec.jar:$jars/geronimo-j2ee-management-1.1-spec.jar"
@@ -35,7 +38,8 @@ cp="$cp:$jars/hawtbuf.jar:$jars/slf4j-api.jar:$jars/slf4j-nop.jar:$dir/classes"
 mkdir -p "$dir/classes"
 javac -nowarn -cp "$cp" -d "$dir/classes" "$here/Throughput.java" "$here/RequestReply.java"
 
-throughput=(tp:100:AUTO tp:100:DUPS_OK tp:1024:AUTO tp:1024:DUPS_OK tp:16384:AUTO tp:16384:DUPS_OK)
+throughput=(tp:100:AUTO tp:100:DUPS_OK tp:1024:AUTO tp:1024:DUPS_OK tp:16384:AUTO tp:16384:DUPS_OK
+            tp:65536:AUTO tp:65536:DUPS_OK)
 roundtrips=(rr:async rr:sync)
 clients=(java cms)
 [ -n "$baseline" ] && clients+=(before)
@@ -46,13 +50,13 @@ results=$dir/results
 java_throughput() {
     local shapes=()
     for w in "${throughput[@]}"; do shapes+=("${w#tp:}"); done
-    java -cp "$cp" Throughput "$url" "$warmup" "$seconds" "${shapes[@]}" |
+    java -cp "$cp" Throughput "$jurl" "$warmup" "$seconds" "${shapes[@]}" |
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {
-    java -cp "$cp" RequestReply "$url" 10000 async "$warmup" |
+    java -cp "$cp" RequestReply "$jurl" 10000 async "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
-    java -cp "$cp" RequestReply "$url?jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+    java -cp "$cp" RequestReply "$jurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
 }
 cms_run() {

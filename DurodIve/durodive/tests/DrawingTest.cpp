@@ -244,6 +244,28 @@ TEST_F(Drawing, DoodlesFadeByTheirAge)
     EXPECT_EQ(window->OwnDoodle[0].Point, ttPoint(270, 50));
 }
 
+// The window leaves out what lies wholly outside it, but not a token that
+// straddles its edge, nor the name of one beside it that reaches in.
+TEST_F(Drawing, ObjectsReachingIntoTheWindowAreDrawn)
+{
+    RevealAll();
+    const int left = ScreenOf(0, 0).x;  // the window's left edge is map x -left
+    // The player's own tokens: shown off the map too.
+    AddToken("TokenEdgeTokenEdgeTo", host.player, {-left - 35, 0}, {70, 70});
+    ObjectToken& scout = AddToken("TokenScoutTokenScout", host.player, {-left - 12, 140}, {10, 70});
+    scout.SetLabel("A very long name for a scout");
+    AddToken("TokenAwayTokenAwayTo", host.player, {-left - 400, 70}, {70, 70});
+    for (int drawing = 0; drawing < 2; ++drawing) {  // once with the name unmeasured
+        const wxImage shot = Drawn("durodive-edges");
+        EXPECT_TRUE(Near(Pixel(shot, 10, ScreenOf(0, 40).y), host.tokenColour)) << drawing;
+        int white = 0;
+        for (int y = ScreenOf(0, 140).y; y < ScreenOf(0, 210).y; ++y)
+            for (int x = 0; x < left; ++x)
+                white += Near(Pixel(shot, x, y), *wxWHITE, 40) ? 1 : 0;
+        EXPECT_GT(white, 5) << drawing;
+    }
+}
+
 // Map, fog, three tokens with conditions and bars, a note, a doodle and a
 // ping in one view (saved as durodive-scene.png with TT_SCREENSHOT_DIR).
 TEST_F(Drawing, AComposedSceneShowsEveryLayer)
