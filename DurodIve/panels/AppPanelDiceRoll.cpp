@@ -5,4 +5,5 @@ AppPanelDiceRoll::AppPanelDiceRoll(wxWindow* parent, wxWindowID id, const wxPoin
                                    const wxSize& size, long style, const wxString& name)
     : AppPanel(parent, APP_PANEL_DICE_ROLL, "Roll Dice", id, pos, size, style, name)
 {
+    SetInitialSize(wxSize(476, 76));
 }

@@ -5,4 +5,6 @@ AppPanelFileShare::AppPanelFileShare(wxWindow* parent, wxWindowID id, const wxPo
                                      const wxSize& size, long style, const wxString& name)
     : AppPanel(parent, APP_PANEL_FILE_SHARE, "Resources", id, pos, size, style, name)
 {
+    // The docked pane takes its first width from the panel.
+    SetInitialSize(wxSize(240, -1));
 }

@@ -13,6 +13,7 @@ AppPanelPlayers::AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindow
                                  const wxString& name)
     : AppPanel(parent, APP_PANEL_PLAYERS, nullptr, id, pos, size, style, name), m_dragHost(host)
 {
+    SetInitialSize(wxSize(240, -1));
 }
 
 void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)

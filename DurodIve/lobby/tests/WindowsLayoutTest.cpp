@@ -19,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
@@ -26,6 +27,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "DurodIve/app/AppFrame.h"
@@ -36,6 +38,7 @@
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
@@ -101,7 +104,9 @@ void CollectFaults(wxWindow* parent, std::vector<std::string>& faults)
     for (size_t i = 0; i < shown.size(); ++i) {
         wxWindow* a = shown[i];
         const wxRect ra = a->GetRect();
-        if (!scrolled && !inside.Contains(ra))
+        // A frame's status bar lies below its client area.
+        const bool bar = dynamic_cast<wxStatusBar*>(a) != nullptr;
+        if (!scrolled && !bar && !inside.Contains(ra))
             faults.push_back(Describe(a) + " at " + Rect(ra) + " lies outside its parent " +
                              Rect(inside));
         const Fit fit = FitOf(a);
@@ -141,6 +146,8 @@ void SaveScreen(const std::string& name)
     const char* dir = std::getenv("TT_SCREENSHOT_DIR");
     if (!dir)
         return;
+    // Only for the picture: the server draws what was just shown a little later.
+    guitest::PumpFor(300);
     const wxImage shot = guitest::CaptureScreen(wxDisplay(0u).GetGeometry());
     shot.SaveFile(wxString::FromUTF8(dir) + "/" + wxString::FromUTF8(name) + ".png",
                   wxBITMAP_TYPE_PNG);
@@ -262,6 +269,22 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
                                        [](const TTID&, const wxSize& size) { return Solid(size); });
          },
          true},
+        {"token-popup",
+         [&] {
+             // As the durodive window opens it: four times "M0000" wide.
+             wxClientDC dc(&Frame());
+             dc.SetFont(Frame().GetFont());
+             const int side = 4 * dc.GetTextExtent("M0000").x;
+             return new DlgPopupProperties(&Frame(), Frame().DurodIveRoles(), wxID_ANY,
+                                           wxSize(side, side));
+         },
+         true},
+        {"frame",
+         [&] {
+             Frame().ShowMainWindow();
+             return &Frame();
+         },
+         false},
     };
 
     for (const Window& entry : windows) {
