@@ -340,6 +340,7 @@ void AppFrame::ShowMainWindow()
     CentreOnScreen();
     FitOnScreen(*this);
     Show();
+    PlaceStatusBarControls();
 }
 
 void AppFrame::UpdateEditMenu()
@@ -356,11 +357,12 @@ void AppFrame::OnStatusBarSize(wxSizeEvent& event)
 
 void AppFrame::PlaceStatusBarControls()
 {
+    // A bar not laid out yet has fields of no size, which no control may take.
     wxStatusBar* bar = GetStatusBar();
     wxRect field;
-    if (m_gauge && bar->GetFieldRect(2, field))
+    if (m_gauge && bar->GetFieldRect(2, field) && !field.IsEmpty())
         m_gauge->SetSize(field);
-    if (m_endTurnButton && bar->GetFieldRect(1, field))
+    if (m_endTurnButton && bar->GetFieldRect(1, field) && !field.IsEmpty())
         m_endTurnButton->SetSize(field);
 }
 

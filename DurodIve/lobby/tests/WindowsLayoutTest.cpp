@@ -40,6 +40,7 @@
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/lobby/DlgLobbyJoinGame.h"
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
@@ -246,6 +247,12 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              return lobby;
          },
          false},
+        {"invite-code",
+         [&] {
+             Lobby(LobbyPageId::JoinGame, true);
+             return MakeInviteCodeEntry(Pages().GetJoinGamePage()).release();
+         },
+         true},
         {"settings", [&] { return new DlgSetup(&Frame(), "Game Settings", Frame()); }, true},
         {"text-entry",
          [&] {
@@ -281,6 +288,9 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          true},
         {"frame",
          [&] {
+             // The lobby closes before the frame shows.
+             if (m_dialog)
+                 m_dialog->Hide();
              Frame().ShowMainWindow();
              return &Frame();
          },
