@@ -182,8 +182,10 @@ class WindowsLayoutTest : public LobbyDialogTest
     AppFrame& Frame()
     {
         if (!m_frame)
-            m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top",
-                                   wxDefaultPosition, wxSize(1000, 700), wxDEFAULT_FRAME_STYLE);
+            // As the program makes it.
+            m_frame =
+                new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                             wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
         return *m_frame;
     }
 
