@@ -101,7 +101,7 @@ function(tt_add_test)
     cmake_parse_arguments(T "BROKER;DISPLAY;INPUT;SANITIZE;RUN_SERIAL" "NAME;TIMEOUT;SERIAL_CASES"
                           "SOURCES;LIBS;SANITIZE_LIBS;LABELS;ENV;FIXTURES;RESOURCE_LOCK;PRIVATE_HEADERS_OF"
                           ${ARGN})
-    set(env "LC_ALL=C.UTF-8" "TT_TEST_BROKER_FILE=${TT_BROKER_FILE}"
+    set(env "LC_ALL=C.UTF-8" "GSETTINGS_BACKEND=memory" "TT_TEST_BROKER_FILE=${TT_BROKER_FILE}"
             "TAVRINEL_SERVICES_PASSWORD_FILE=${TT_BROKER_DIR}/services.password"
             "TT_TEST_DISPLAY_FILE=${TT_XDISPLAY_FILE}" ${T_ENV})
     set(fixtures ${T_FIXTURES})

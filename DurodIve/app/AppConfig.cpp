@@ -190,8 +190,10 @@ bool AppConfig::WriteProtected(const wxString& key, const wxString& value)
     if (value.empty())
         return Write(key, wxString()) && FlushToDisk();
     const std::optional<std::string> sealed = m_secrets.Seal(ttToUtf8(value), ttToUtf8(key));
-    if (!sealed)
+    if (!sealed) {
+        m_saveError = m_secrets.Failure();
         return false;
+    }
     return Write(key, ttFromUtf8(*sealed)) && FlushToDisk();
 }
 

@@ -87,7 +87,9 @@ class AppConfig : public wxFileConfig, public ttZipResource
 
     // Write the settings file now; its folder is created (mode 0700) when missing.
     bool FlushToDisk();
-    // Why the last write of the settings file failed; empty after one that succeeded.
+    // Why the last write of the settings file, or the sealing of a protected
+    // value (the key file's path and its reason), failed; empty after a write
+    // that succeeded.
     const wxString& GetSaveError() const { return m_saveError; }
 
     AppOptions& Options() { return m_options; }

@@ -2,6 +2,7 @@
 // and what the application object asks of its main window.
 #include "DurodIve/app/AppFrame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <wx/accel.h>
@@ -20,6 +21,7 @@
 #include "DurodIve/app/AppEvents.h"
 #include "DurodIve/app/AppFrameCommandTable.h"
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/panels/AppPanelChat.h"
@@ -154,13 +156,18 @@ void AppFrame::BuildStatusBar()
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
     SetStatusText(_("Ready"), 0);
     SetMinSize(wxSize(400, 300));
-    const int widths[] = {-1, 100, 100, 75};
-    GetStatusBar()->SetFieldsCount(4, widths);
-    m_gauge = new wxGauge(GetStatusBar(), wxID_ANY, 0, wxDefaultPosition, wxDefaultSize,
+    wxStatusBar* bar = GetStatusBar();
+    m_gauge = new wxGauge(bar, wxID_ANY, 0, wxDefaultPosition, wxDefaultSize,
                           wxGA_HORIZONTAL | wxGA_SMOOTH, wxDefaultValidator, "gauge");
-    m_endTurnButton =
-        new wxButton(GetStatusBar(), ID_END_MY_ROUND, "Finished <F9>", wxDefaultPosition,
-                     wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_endTurnButton = new wxButton(bar, ID_END_MY_ROUND, "Finished <F9>", wxDefaultPosition,
+                                   wxDefaultSize, 0, wxDefaultValidator, "button");
+    // The button's field and the bar grow where the toolkit draws the button
+    // larger, so that its label is never cut.
+    const wxSize button = m_endTurnButton->GetBestSize();
+    const int widths[] = {-1, std::max(100, button.x + 2 * bar->GetBorderX()), 100, 75};
+    bar->SetFieldsCount(4, widths);
+    bar->SetMinHeight(button.y + 2 * bar->GetBorderY());
+    PlaceStatusBarControls();
 }
 
 void AppFrame::BuildToolBar()
@@ -331,7 +338,12 @@ void AppFrame::ReleaseLogChain()
 
 void AppFrame::ShowMainWindow()
 {
+    // Centred, and smaller than made where the screen is smaller, so that the
+    // whole frame is on the screen.
+    CentreOnScreen();
+    FitOnScreen(*this);
     Show();
+    PlaceStatusBarControls();
 }
 
 void AppFrame::UpdateEditMenu()
@@ -342,13 +354,19 @@ void AppFrame::UpdateEditMenu()
 
 void AppFrame::OnStatusBarSize(wxSizeEvent& event)
 {
+    PlaceStatusBarControls();
+    event.Skip();
+}
+
+void AppFrame::PlaceStatusBarControls()
+{
+    // A bar not laid out yet has fields of no size, which no control may take.
     wxStatusBar* bar = GetStatusBar();
     wxRect field;
-    if (m_gauge && bar->GetFieldRect(2, field))
+    if (m_gauge && bar->GetFieldRect(2, field) && !field.IsEmpty())
         m_gauge->SetSize(field);
-    if (m_endTurnButton && bar->GetFieldRect(1, field))
+    if (m_endTurnButton && bar->GetFieldRect(1, field) && !field.IsEmpty())
         m_endTurnButton->SetSize(field);
-    event.Skip();
 }
 
 void AppFrame::OnWorkQueueChanged(wxCommandEvent&)

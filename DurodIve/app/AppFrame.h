@@ -229,6 +229,8 @@ class AppFrame : public wxFrame,
     void UpdateCommands();
     // Places the gauge in status field 2 and the button in field 1.
     void OnStatusBarSize(wxSizeEvent& event);
+    // The gauge and the end-of-turn button in their fields of the status bar.
+    void PlaceStatusBarControls();
 
     // Handlers bound by the constructor; their work is the game session's.
     void OnHeartBeatTimer(wxTimerEvent& event);

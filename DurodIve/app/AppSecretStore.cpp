@@ -13,7 +13,10 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <wx/filename.h>
+#include <system_error>
+
+#include "TtGameLib/ttFolders.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 
@@ -71,6 +74,11 @@ bool ReadAll(int fd, std::string& out)
     }
 }
 
+wxString SystemReason(int error)
+{
+    return ttFromUtf8(std::generic_category().message(error));
+}
+
 bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -89,50 +97,78 @@ bool WriteAll(int fd, const std::string& bytes)
 
 AppSecretStore::AppSecretStore(std::string keyFile) : m_keyFile(std::move(keyFile)) {}
 
-std::optional<std::string> AppSecretStore::LoadKey(bool create) const
+std::optional<std::string> AppSecretStore::LoadKey(bool create, wxString& why) const
 {
-    if (m_keyFile.empty())
+    if (m_keyFile.empty()) {
+        why = "No key file is set.";
         return std::nullopt;
+    }
     int fd = open(m_keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno == ENOENT && create) {
-        const wxFileName name(wxString::FromUTF8(m_keyFile));
-        if (!name.DirExists())
-            wxFileName::Mkdir(name.GetPath(), 0700, wxPATH_MKDIR_FULL);
-        std::string key(kKeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(&key[0]), kKeySize) != 1)
+    // ENOTDIR: a file stands where a folder of the path should be; making the
+    // folders says which.
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && create) {
+        if (!ttMakeFolderOf(ttFromUtf8(m_keyFile), why))
             return std::nullopt;
+        std::string key(kKeySize, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&key[0]), kKeySize) != 1) {
+            why = "No random bytes could be had for a new key.";
+            return std::nullopt;
+        }
         // O_EXCL: a key made meanwhile by another process wins; it is read below.
         const int out = open(m_keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out >= 0) {
             const bool written = WriteAll(out, key) && fsync(out) == 0;
+            const int error = errno;
             close(out);
             if (!written) {
                 unlink(m_keyFile.c_str());
+                why = "The new key cannot be written: " + SystemReason(error);
                 return std::nullopt;
             }
             return key;
         }
+        if (errno != EEXIST) {
+            why = "The key file cannot be created: " + SystemReason(errno);
+            return std::nullopt;
+        }
         fd = open(m_keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        why = "The key file cannot be opened: " + SystemReason(errno);
         return std::nullopt;
+    }
     std::string key;
     const bool read = ReadAll(fd, key);
+    const int error = errno;
     close(fd);
-    if (!read || key.size() != kKeySize)
+    if (!read) {
+        why = key.size() > 4 * kKeySize ? wxString("The key file is not a key: it is too long.")
+                                        : "The key file cannot be read: " + SystemReason(error);
         return std::nullopt;
+    }
+    if (key.size() != kKeySize) {
+        why = wxString::Format("The key file is not a key: it holds %d bytes, not %d.",
+                               int(key.size()), int(kKeySize));
+        return std::nullopt;
+    }
     return key;
 }
 
 std::optional<std::string> AppSecretStore::Seal(const std::string& plain,
                                                 const std::string& context)
 {
-    const std::optional<std::string> key = LoadKey(true);
-    if (!key)
+    m_failure.clear();
+    wxString why;
+    const std::optional<std::string> key = LoadKey(true, why);
+    if (!key) {
+        m_failure = ttFailedSaveText(ttFromUtf8(m_keyFile), why);
         return std::nullopt;
+    }
     unsigned char nonce[kNonceSize];
-    if (RAND_bytes(nonce, sizeof nonce) != 1)
+    if (RAND_bytes(nonce, sizeof nonce) != 1) {
+        m_failure = "No random bytes could be had to seal a value.";
         return std::nullopt;
+    }
 
     CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     std::string sealed(reinterpret_cast<const char*>(nonce), kNonceSize);
@@ -173,7 +209,8 @@ std::optional<std::string> AppSecretStore::Open(const std::string& sealed,
     const std::optional<std::string> raw = Base64Decode(sealed.substr(prefix));
     if (!raw || raw->size() < kNonceSize + kTagSize)
         return std::nullopt;
-    const std::optional<std::string> key = LoadKey(false);
+    wxString why;
+    const std::optional<std::string> key = LoadKey(false, why);
     if (!key)
         return std::nullopt;
 

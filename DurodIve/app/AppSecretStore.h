@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include <wx/string.h>
+
 class AppSecretStore
 {
   public:
@@ -19,7 +21,10 @@ class AppSecretStore
     // of the setting) is authenticated with it, so a value moved to another key
     // no longer opens. Creates the key file when there is none. None when no
     // key can be had (an unreadable or malformed key file is never replaced).
+    // When it fails, Failure tells why: the key file's path and its reason.
     std::optional<std::string> Seal(const std::string& plain, const std::string& context);
+    // Why the last Seal failed; empty after one that succeeded.
+    const wxString& Failure() const { return m_failure; }
 
     // The plain text of a sealed value, or none when the value is not in the
     // sealed form, was altered, was sealed under another key or context, or
@@ -34,8 +39,10 @@ class AppSecretStore
 
   private:
     // The 32-byte key, read from the key file; with create, a new one is made
-    // when the file does not exist.
-    std::optional<std::string> LoadKey(bool create) const;
+    // when the file does not exist. None when there is no key; why then says
+    // what went wrong.
+    std::optional<std::string> LoadKey(bool create, wxString& why) const;
 
     std::string m_keyFile;
+    wxString m_failure;
 };

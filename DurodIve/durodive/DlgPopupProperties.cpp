@@ -2,6 +2,7 @@
 // partial object update made of their differences.
 #include "DurodIve/durodive/DlgPopupProperties.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <wx/bmpbuttn.h>
@@ -10,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/ModalPageGuard.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -72,49 +74,62 @@ DlgPopupProperties::DlgPopupProperties(wxWindow* parent, const DurodIveHost& hos
     Create(parent, wxID_ANY, wxString(), wxPoint(0, 0), size,
            wxTAB_TRAVERSAL | wxTRANSPARENT_WINDOW | wxBORDER_NONE, "dialog");
     SetFont(parent->GetFont());
+    const int cw = GetClientSize().x;
     {
         wxClientDC dc(this);
         dc.SetFont(GetFont());
         const wxSize text = dc.GetTextExtent("9{9j9");
-        m_boxWidth = int(1.2 * text.x);
+        // Four boxes share the first row.
+        m_boxWidth = std::min(int(1.2 * text.x), cw / 4);
         m_boxGap = int(0.5 * text.y);
+        dc.SetFont(*wxSMALL_FONT);
+        m_captionHeight = dc.GetTextExtent("Move").y;
     }
     const int w = m_boxWidth;
-    const int g = m_boxGap;
-    const wxSize client = GetClientSize();
-    const int cw = client.x;
-    const int ch = client.y;
 
-    m_armourClass = valueControl(ID_ARMOUR_CLASS, 0, 0, *wxBLACK, *wxWHITE);
-    m_move = valueControl(ID_MOVE, cw / 4, 0, wxNullColour, wxNullColour);
-    m_initiative = valueControl(ID_INITIATIVE, 2 * (cw / 4), 0, kInitiativeColour, wxNullColour);
-    m_hitPoints = valueControl(ID_HIT_POINTS, cw - w, 0, kHitPointColour, wxNullColour);
-    m_spellDC = valueControl(ID_SPELL_DC, 0, w + g, *wxYELLOW, wxNullColour);
-    m_hitPointsMaximum =
-        valueControl(ID_HIT_POINTS_MAXIMUM, cw - w, w + g, kMaximumColour, wxNullColour);
-    const int p = m_armourClass->GetSize().y;
-
+    m_armourClass = valueControl(ID_ARMOUR_CLASS, *wxBLACK, *wxWHITE);
+    m_move = valueControl(ID_MOVE, wxNullColour, wxNullColour);
+    m_initiative = valueControl(ID_INITIATIVE, kInitiativeColour, wxNullColour);
+    m_hitPoints = valueControl(ID_HIT_POINTS, kHitPointColour, wxNullColour);
+    m_spellDC = valueControl(ID_SPELL_DC, *wxYELLOW, wxNullColour);
+    m_hitPointsMaximum = valueControl(ID_HIT_POINTS_MAXIMUM, kMaximumColour, wxNullColour);
     m_label = new wxTextCtrl(this, ID_LABEL, wxString(), wxDefaultPosition, wxSize(cw, -1),
                              wxTE_CENTRE, wxDefaultValidator, "text");
-    const int k = m_label->GetSize().y;
-    m_label->SetSize(k, ch - k, cw - 2 * k, k);
 
-    auto* edit = new wxBitmapButton(this, ID_EDIT_TOKEN, ButtonBitmap(host, "gear.png", w - 2),
-                                    wxPoint(0, 2 * w + p), wxSize(w, w), wxBORDER_NONE,
-                                    wxDefaultValidator, "button");
-    auto* conditions = new wxBitmapButton(
-        this, ID_CONDITIONS, ButtonBitmap(host, "conditions.png", w - 2),
-        wxPoint(cw - w, 2 * w + p), wxSize(w, w), wxBORDER_NONE, wxDefaultValidator, "button");
-    auto* ok =
-        new wxBitmapButton(this, wxID_OK, ButtonBitmap(host, "check.png", 16), wxPoint(0, ch - k),
-                           wxSize(k, k), 0, wxDefaultValidator, "button");
-    auto* cancel =
-        new wxBitmapButton(this, wxID_CANCEL, ButtonBitmap(host, "ecks.png", 16),
-                           wxPoint(cw - k, ch - k), wxSize(k, k), 0, wxDefaultValidator, "button");
-    ok->SetLabel(wxString());
-    cancel->SetLabel(wxString());
-    (void)edit;
-    (void)conditions;
+    m_edit = new wxBitmapButton(this, ID_EDIT_TOKEN, ButtonBitmap(host, "gear.png", w - 2),
+                                wxDefaultPosition, wxSize(w, w), wxBORDER_NONE, wxDefaultValidator,
+                                "button");
+    m_conditions = new wxBitmapButton(
+        this, ID_CONDITIONS, ButtonBitmap(host, "conditions.png", w - 2), wxDefaultPosition,
+        wxSize(w, w), wxBORDER_NONE, wxDefaultValidator, "button");
+    // The button's own padding comes around its picture: a smaller picture
+    // keeps the button within its box.
+    for (wxBitmapButton* button : {m_edit, m_conditions}) {
+        const int padding = button->GetBestSize().y - (w - 2);
+        if (padding > 2)
+            button->SetBitmap(ButtonBitmap(host, button == m_edit ? "gear.png" : "conditions.png",
+                                           std::max(w - padding, 1)));
+    }
+    m_ok = new wxBitmapButton(this, wxID_OK, ButtonBitmap(host, "check.png", 16), wxDefaultPosition,
+                              wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_cancel =
+        new wxBitmapButton(this, wxID_CANCEL, ButtonBitmap(host, "ecks.png", 16), wxDefaultPosition,
+                           wxDefaultSize, 0, wxDefaultValidator, "button");
+    m_ok->SetLabel(wxString());
+    m_cancel->SetLabel(wxString());
+    LayOut();
+    // Entry fields know their full height only once the toolkit has styled
+    // them: the controls are placed again once the popup is shown, and when
+    // one of them has been realised.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            CallAfter(&DlgPopupProperties::LayOut);
+    });
+    Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {
+        event.Skip();
+        CallAfter(&DlgPopupProperties::LayOut);
+    });
 
     Bind(wxEVT_PAINT, &DlgPopupProperties::OnPaint, this);
     Bind(wxEVT_BUTTON, &DlgPopupProperties::OnEditToken, this, ID_EDIT_TOKEN);
@@ -123,18 +138,57 @@ DlgPopupProperties::DlgPopupProperties(wxWindow* parent, const DurodIveHost& hos
     Bind(wxEVT_MENU, &DlgPopupProperties::OnConditionMenu, this, 6464, 6564);
 }
 
-wxTextCtrl* DlgPopupProperties::valueControl(int id, int x, int y, const wxColour& background,
+wxTextCtrl* DlgPopupProperties::valueControl(int id, const wxColour& background,
                                              const wxColour& text)
 {
     auto* control = new wxTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(m_boxWidth, -1),
                                    wxBORDER_NONE | wxTE_CENTRE, wxDefaultValidator, "text");
-    const int p = control->GetSize().y;
-    control->SetSize(x, y + m_boxWidth - p, m_boxWidth, p);
     if (background.IsOk())
         control->SetBackgroundColour(background);
     if (text.IsOk())
         control->SetForegroundColour(text);
     return control;
+}
+
+void DlgPopupProperties::LayOut()
+{
+    const int w = m_boxWidth;
+    const int g = m_boxGap;
+    const int p = m_armourClass->GetBestSize().y;
+    const int k = std::max(m_label->GetBestSize().y, m_ok->GetBestSize().y);
+    const int kw = std::max(k, std::max(m_ok->GetBestSize().x, m_cancel->GetBestSize().x));
+    // A box holds its caption above its value control, as tall as the
+    // toolkit draws it.
+    const int h = std::max(w, m_captionHeight + p);
+    m_boxHeight = h;
+    const int buttonsY = 2 * h + std::max(p, g);
+    const wxSize client = GetClientSize();
+    const int cw = client.x;
+    const int ch = std::max(client.y, buttonsY + w + k);
+    if (ch != client.y) {
+        SetClientSize(cw, ch);
+        // Grown once shown: the centre stays where it was put, on the screen.
+        if (IsShown()) {
+            Move(GetPosition().x, GetPosition().y - (ch - client.y) / 2);
+            KeepOnScreen(*this);
+        }
+    }
+
+    const struct
+    {
+        wxTextCtrl* control;
+        wxPoint box;
+    } values[] = {
+        {m_armourClass, {0, 0}},    {m_move, {cw / 4, 0}},   {m_initiative, {2 * (cw / 4), 0}},
+        {m_hitPoints, {cw - w, 0}}, {m_spellDC, {0, h + g}}, {m_hitPointsMaximum, {cw - w, h + g}},
+    };
+    for (const auto& v : values)
+        v.control->SetSize(v.box.x, v.box.y + h - p, w, p);
+    m_edit->SetSize(0, buttonsY, w, w);
+    m_conditions->SetSize(cw - w, buttonsY, w, w);
+    m_ok->SetSize(0, ch - k, kw, k);
+    m_label->SetSize(kw, ch - k, cw - 2 * kw, k);
+    m_cancel->SetSize(cw - kw, ch - k, kw, k);
 }
 
 int DlgPopupProperties::ShowModalAt(const wxPoint& point, const Values& values)
@@ -244,6 +298,7 @@ void DlgPopupProperties::OnPaint(wxPaintEvent&)
     dc.SetBackground(wxBrush(GetBackgroundColour()));
     dc.Clear();
     const int w = m_boxWidth;
+    const int h = m_boxHeight;
     const int g = m_boxGap;
     const int cw = GetClientSize().x;
     struct Placed
@@ -254,11 +309,11 @@ void DlgPopupProperties::OnPaint(wxPaintEvent&)
     // Drawn in this order.
     const Placed boxes[] = {
         {{"AC", *wxBLACK, *wxWHITE}, {0, 0}},
-        {{"Spell", *wxYELLOW, *wxBLACK}, {0, w + g}},
+        {{"Spell", *wxYELLOW, *wxBLACK}, {0, h + g}},
         {{"Move", *wxWHITE, *wxBLACK}, {cw / 4, 0}},
         {{"Init", kInitiativeColour, *wxBLACK}, {2 * (cw / 4), 0}},
         {{"HP", kHitPointColour, *wxBLACK}, {cw - w, 0}},
-        {{"Max", kMaximumColour, *wxBLACK}, {cw - w, w + g}},
+        {{"Max", kMaximumColour, *wxBLACK}, {cw - w, h + g}},
     };
     dc.SetFont(*wxSMALL_FONT);
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -266,7 +321,7 @@ void DlgPopupProperties::OnPaint(wxPaintEvent&)
         dc.SetBrush(wxBrush(b.Box.Box));
         dc.SetTextBackground(b.Box.Box);
         dc.SetTextForeground(b.Box.Text);
-        const wxRect rect(b.At, wxSize(w, w));
+        const wxRect rect(b.At, wxSize(w, h));
         dc.DrawRectangle(rect);
         dc.DrawLabel(b.Box.Caption, rect, wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
     }

@@ -17,6 +17,7 @@
 class NetMsg;
 class ObjectToken;
 class TTID;
+class wxBitmapButton;
 class wxTextCtrl;
 
 class DlgPopupProperties : public wxDialog
@@ -83,8 +84,10 @@ class DlgPopupProperties : public wxDialog
     // optional sign, digits); 0 without one.
     static int32_t LeadingInteger(const wxString& text);
 
-    // The stat box side and the gap between the two rows, in pixels.
+    // The stat box's width and height and the gap between the two rows, in
+    // pixels.
     int GetBoxWidth() const { return m_boxWidth; }
+    int GetBoxHeight() const { return m_boxHeight; }
     int GetBoxGap() const { return m_boxGap; }
 
   private:
@@ -93,12 +96,17 @@ class DlgPopupProperties : public wxDialog
     void OnOk(wxCommandEvent& event);
     void OnConditions(wxCommandEvent& event);
     void OnConditionMenu(wxCommandEvent& event);
-    wxTextCtrl* valueControl(int id, int x, int y, const wxColour& background,
-                             const wxColour& text);
+    wxTextCtrl* valueControl(int id, const wxColour& background, const wxColour& text);
+    // Places the controls at the heights the toolkit gives them: the boxes
+    // grow to hold their caption over their value control, and the popup
+    // grows downwards to hold the buttons above its bottom row.
+    void LayOut();
 
     const DurodIveHost m_host;
     int m_boxWidth = 0;
+    int m_boxHeight = 0;
     int m_boxGap = 0;
+    int m_captionHeight = 0;
     wxTextCtrl* m_label = nullptr;
     wxTextCtrl* m_hitPoints = nullptr;
     wxTextCtrl* m_hitPointsMaximum = nullptr;
@@ -106,4 +114,8 @@ class DlgPopupProperties : public wxDialog
     wxTextCtrl* m_armourClass = nullptr;
     wxTextCtrl* m_spellDC = nullptr;
     wxTextCtrl* m_initiative = nullptr;
+    wxBitmapButton* m_edit = nullptr;
+    wxBitmapButton* m_conditions = nullptr;
+    wxBitmapButton* m_ok = nullptr;
+    wxBitmapButton* m_cancel = nullptr;
 };

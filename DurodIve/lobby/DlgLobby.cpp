@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include <wx/display.h>
 #include <wx/icon.h>
 
 #include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/lobby/DlgLobbyCreateGame.h"
 #include "DurodIve/lobby/DlgLobbyFriends.h"
 #include "DurodIve/lobby/DlgLobbyJoinGame.h"
@@ -92,7 +92,7 @@ DlgLobby::DlgLobby(LobbyHost& host, wxWindow* parent, wxWindowID id, const wxPoi
     }
     if (pos == wxDefaultPosition)
         Centre();
-    KeepOnScreen();
+    KeepOnScreen(*this);
 }
 
 DlgLobby::~DlgLobby()
@@ -169,7 +169,7 @@ void DlgLobby::ShowFriends(bool on)
 {
     SetClientWidth(on ? WidthWithFriends() : kWidth);
     m_pageMain->GetFriendsPage()->Show(on);
-    KeepOnScreen();
+    KeepOnScreen(*this);
 }
 
 int DlgLobby::NeededClientHeight() const
@@ -187,7 +187,7 @@ int DlgLobby::NeededClientHeight() const
 void DlgLobby::FitPages()
 {
     SetClientWidth(m_clientWidth);
-    KeepOnScreen();
+    KeepOnScreen(*this);
 }
 
 void DlgLobby::SetClientWidth(int width)
@@ -202,22 +202,9 @@ void DlgLobby::SetClientWidth(int width)
 
 int DlgLobby::WidthWithFriends() const
 {
-    const int index = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+    const wxRect area = ScreenAreaOf(*this);
     const int frame = GetSize().x - GetClientSize().x;
     return std::max(kWidth, std::min(kWidthWithFriends, area.width - frame));
-}
-
-void DlgLobby::KeepOnScreen()
-{
-    const int index = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
-    const wxRect now = GetScreenRect();
-    wxPoint at = now.GetPosition();
-    at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - now.width));
-    at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - now.height));
-    if (at != now.GetPosition())
-        Move(at);
 }
 
 void DlgLobby::LayOutHeader()

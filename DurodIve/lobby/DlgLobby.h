@@ -117,8 +117,6 @@ class DlgLobby : public wxDialog, public LobbyTokenImageSource
     // The width of the client area with the friends panel open: 1120, or
     // less where the screen is narrower.
     int WidthWithFriends() const;
-    // Moves the dialog by the least that brings it wholly onto its screen.
-    void KeepOnScreen();
     // The header as wide as the pages' area and its buttons placed in it,
     // each at least as large as its label.
     void LayOutHeader();

@@ -21,6 +21,7 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
@@ -305,15 +306,17 @@ void LobbyPageCreateGame::DoCreateGame()
         return;
     }
     config.WriteGameSettings(m_gameId, folder);
+    wxString why;
     if (!wxFileName::DirExists(folder)) {
-        if (wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL))
+        if (ttMakeFolder(folder, why, 0777))
             TT_LOG(wxLOG_Info, 0xFE06103D, "Created Campaign folder %s", folder);
         else
-            TT_LOG(wxLOG_Info, 0xFE0C1000, "Could not create Campaign folder %s", folder);
+            TT_LOG(wxLOG_Info, 0xFE0C1000, "Could not create Campaign folder %s: %s", folder, why);
     }
     const wxString file = ttJoinPath(folder, kCampaignFileName);
-    if (!wxFileName::DirExists(folder) || !WriteCampaignFile(folder, m_gameId)) {
-        LobbyMessageBox(file, "Could not create campaign file!  Check permissions on " + folder);
+    if (!why.empty() || !WriteCampaignFile(folder, m_gameId, why)) {
+        LobbyMessageBox(ttFailedSaveText(file, why),
+                        "Could not create campaign file!  Check permissions on " + folder);
         return;
     }
     GetDialog()->GetPageMain()->GetProgressPage()->ListenForProgress(

@@ -108,6 +108,10 @@ LobbyPageFriends::LobbyPageFriends(wxWindow* parent, const wxImage* picture, Dlg
                                  dialog, wxPoint(0, 2), wxSize(size.x, labelHeight),
                                  wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL);
     m_label->SetFont(labelFont);
+    // Its width follows the page's (OnSize), narrower than made where the
+    // screen leaves the page less room: the width it was made with is no
+    // least size.
+    m_label->SetMinSize(wxDefaultSize);
     m_label->SetToolTip(
         "This is your GamerTag. Share it with your friends (or not; I'm not the "
         "boss of you).");

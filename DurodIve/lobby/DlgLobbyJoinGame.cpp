@@ -394,13 +394,18 @@ void LobbyPageJoinGame::OnMenuCreateGame(wxCommandEvent&)
     GetDialog()->ShowPage(LobbyPageId::CreateGame);
 }
 
+std::unique_ptr<wxTextEntryDialog> MakeInviteCodeEntry(wxWindow* parent)
+{
+    return std::make_unique<wxTextEntryDialog>(parent, "Enter your invite code", "Input Text",
+                                               wxString(), wxOK | wxCANCEL | wxCENTRE);
+}
+
 void LobbyPageJoinGame::OnMenuReedemInviteCode(wxCommandEvent&)
 {
-    wxTextEntryDialog entry(this, "Enter your invite code", "Input Text", wxString(),
-                            wxOK | wxCANCEL | wxCENTRE);
-    if (entry.ShowModal() != wxID_OK)
+    const std::unique_ptr<wxTextEntryDialog> entry = MakeInviteCodeEntry(this);
+    if (entry->ShowModal() != wxID_OK)
         return;
-    const wxString code = entry.GetValue().Upper();
+    const wxString code = entry->GetValue().Upper();
     const PlayerIdentity player = GetDialog()->GetHost().GetPlayer();
     NetMsg request;
     request.addString("PLAYER_ID", IdText(player.playerId));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/event.h>
 #include <wx/listctrl.h>
@@ -22,6 +23,11 @@ class LobbyGamesList;
 class LobbyTokenImageSource;
 class NetMsg;
 class StaticTextBkgd;
+class wxTextEntryDialog;
+
+// The box that asks for an invite code: the toolkit's text entry with its
+// instruction in its body, titled "Input Text", centred on parent.
+std::unique_ptr<wxTextEntryDialog> MakeInviteCodeEntry(wxWindow* parent);
 
 // Window ids of the page.
 enum LobbyJoinGameId : int

@@ -183,7 +183,8 @@ void LobbyPageLogin::StoreRemembered()
         const bool sealedOrEmpty = stored.empty() || AppSecretStore::IsSealedForm(ttToUtf8(stored));
         if (config.ReadProtectedOrClear(kPasswordKey) != password || !sealedOrEmpty) {
             if (!config.WriteProtected(kPasswordKey, password))
-                TT_LOG(wxLOG_Error, 0xFE0C1003, "The remembered password cannot be sealed");
+                TT_LOG(wxLOG_Error, 0xFE0C1003, "The remembered password cannot be sealed: %s",
+                       config.GetSaveError());
             changed = true;
         }
     }

@@ -2,9 +2,11 @@
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 
 #include <algorithm>
+#include <cstdint>
 
-#include <wx/gauge.h>
+#include <wx/dcbuffer.h>
 #include <wx/listbox.h>
+#include <wx/settings.h>
 
 #include "DurodIve/lobby/DlgLobby.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
@@ -20,6 +22,44 @@ namespace {
 constexpr int kGaugeRange = 100;
 
 }  // namespace
+
+LobbyGauge::LobbyGauge(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos,
+                       const wxSize& size)
+    : wxControl(parent, id, pos, size, wxBORDER_NONE, wxDefaultValidator, "gauge"),
+      m_range(std::max(range, 1))
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &LobbyGauge::OnPaint, this);
+}
+
+void LobbyGauge::SetValue(int value)
+{
+    m_value = std::clamp(value, 0, m_range);
+    Refresh();
+    Update();
+}
+
+wxSize LobbyGauge::DoGetBestSize() const
+{
+    return wxSize(100, GetCharHeight());
+}
+
+void LobbyGauge::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const wxRect all(GetClientSize());
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.DrawRectangle(all);
+    wxRect inside = all;
+    inside.Deflate(2);
+    const int filled = int(int64_t(inside.width) * m_value / m_range);
+    if (filled > 0 && inside.height > 0) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        dc.DrawRectangle(inside.x, inside.y, filled, inside.height);
+    }
+}
 
 LobbyProgressReport LobbyProgressReport::From(const NetMsg& message)
 {
@@ -52,9 +92,8 @@ LobbyPageProgress::LobbyPageProgress(wxWindow* parent, const wxImage* picture, D
         new StaticTextBkgd(this, wxID_ANY, "Creating Game Space!", picture, dialog, wxPoint(0, 0),
                            wxSize(size.x, H), wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL);
     m_title->SetFont(GetTitleFont());
-    m_gauge =
-        new wxGauge(this, wxID_ANY, kGaugeRange, wxPoint(0, m_title->GetRect().GetBottom() + 1 + 9),
-                    wxSize(size.x, H), wxGA_HORIZONTAL);
+    m_gauge = new LobbyGauge(this, wxID_ANY, kGaugeRange,
+                             wxPoint(0, m_title->GetRect().GetBottom() + 1 + 9), wxSize(size.x, H));
     m_messages = new wxListBox(this, wxID_ANY, wxPoint(0, m_gauge->GetRect().GetBottom() + 1 + 9),
                                wxDefaultSize, 0, nullptr, wxBORDER_SIMPLE);
     m_messages->SetFont(GetMediumFont());
@@ -107,10 +146,8 @@ void LobbyPageProgress::OnNetGameProgress(NetServerListenerEvent& event)
     if (!message || event.GetSource() != m_listener)
         return;
     const LobbyProgressReport report = LobbyProgressReport::From(*message);
-    if (report.hasPercent) {
-        m_gauge->SetValue(std::clamp(report.percent, 0, kGaugeRange));
-        m_gauge->Update();
-    }
+    if (report.hasPercent)
+        m_gauge->SetValue(report.percent);
     if (report.hasLine) {
         m_messages->Append(ttFromUtf8(report.line));
         m_messages->Update();

@@ -9,12 +9,13 @@
 
 #include "DurodIve/lobby/LobbyPage.h"
 
+#include <wx/control.h>
+
 class ButtonBkgd;
 class NetListenerEvt;
 class NetMsg;
 class NetServerListenerEvent;
 class StaticTextBkgd;
-class wxGauge;
 class wxListBox;
 
 // Window id of the page's button.
@@ -40,6 +41,27 @@ struct LobbyProgressReport
     const char* FinalLabel() const { return failure ? "CONTINUE" : "OK"; }
 };
 
+// A horizontal progress bar drawn by the program over its whole height: the
+// toolkit's own gauge draws a thin line along the bottom of what it is given.
+// GUI thread.
+class LobbyGauge : public wxControl
+{
+  public:
+    LobbyGauge(wxWindow* parent, wxWindowID id, int range, const wxPoint& pos, const wxSize& size);
+
+    // The value, held within 0 to the range; the bar is drawn again.
+    void SetValue(int value);
+    int GetValue() const { return m_value; }
+    int GetRange() const { return m_range; }
+
+  private:
+    void OnPaint(wxPaintEvent& event);
+    wxSize DoGetBestSize() const override;
+
+    int m_range;
+    int m_value = 0;
+};
+
 class LobbyPageProgress : public LobbyPage
 {
   public:
@@ -63,7 +85,7 @@ class LobbyPageProgress : public LobbyPage
     // centred 9 below it.
     void OnSize(wxSizeEvent& event) override;
 
-    wxGauge* GetGauge() const { return m_gauge; }
+    LobbyGauge* GetGauge() const { return m_gauge; }
     wxListBox* GetMessages() const { return m_messages; }
     ButtonBkgd* GetButton() const { return m_button; }
     bool IsListening() const { return m_listener != nullptr; }
@@ -72,7 +94,7 @@ class LobbyPageProgress : public LobbyPage
     void StopListening();
 
     StaticTextBkgd* m_title = nullptr;
-    wxGauge* m_gauge = nullptr;
+    LobbyGauge* m_gauge = nullptr;
     wxListBox* m_messages = nullptr;
     ButtonBkgd* m_button = nullptr;
     NetListenerEvt* m_listener = nullptr;  // owned by the lobby endpoint manager

@@ -2,11 +2,11 @@
 #include "DurodIve/lobby/LobbyCampaignFolder.h"
 
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttConstants.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 
@@ -65,7 +65,7 @@ wxString ChooseCampaignFolder(const wxString& campaignDirectory, const wxString&
     return wxString();
 }
 
-bool WriteCampaignFile(const wxString& folder, const TTID& gameId)
+bool WriteCampaignFile(const wxString& folder, const TTID& gameId, wxString& why)
 {
     wxXmlDocument document;
     document.SetVersion("1.0");
@@ -75,7 +75,11 @@ bool WriteCampaignFile(const wxString& folder, const TTID& gameId)
     campaign->AddAttribute("id", ttFromUtf8(gameId.str()));
     root->AddChild(campaign);
     document.SetRoot(root);
-    wxLogNull quiet;
-    return document.Save(ttJoinPath(folder, kCampaignFileName), 2) &&
-           wxFileName::FileExists(ttJoinPath(folder, kCampaignFileName));
+    if (!wxFileName::DirExists(folder)) {
+        why = "The folder " + folder + " is not there.";
+        return false;
+    }
+    const wxString file = ttJoinPath(folder, kCampaignFileName);
+    return ttSaveWithFolder(
+        file, [&] { return document.Save(file, 2) && wxFileName::FileExists(file); }, why);
 }

@@ -23,5 +23,6 @@ wxString ChooseCampaignFolder(const wxString& campaignDirectory, const wxString&
 
 // Writes "campaign.xml" into the folder (absolute path, no change of the
 // working directory): a "ttasset" root with one "campaign" element whose
-// "id" is the game id, UTF-8, indented by 2. False when it cannot be saved.
-bool WriteCampaignFile(const wxString& folder, const TTID& gameId);
+// "id" is the game id, UTF-8, indented by 2. False when the folder is not
+// there or the file cannot be saved; why then says what went wrong.
+bool WriteCampaignFile(const wxString& folder, const TTID& gameId, wxString& why);

@@ -118,8 +118,7 @@ void LobbyFriendsList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     const auto down = [&](int by) {
         text.y += by;
         text.height -= by;
-        dc.DestroyClippingRegion();
-        dc.SetClippingRegion(text);
+        LobbyGamesList::ClipToPart(dc, text);
     };
     down(0);
     dc.SetTextForeground(*wxBLACK);

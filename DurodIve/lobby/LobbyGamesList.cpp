@@ -138,6 +138,12 @@ wxCoord LobbyGamesList::OnMeasureItem(size_t n) const
     return game ? game->rowHeight : kIconColumn;
 }
 
+void LobbyGamesList::ClipToPart(wxDC& dc, const wxRect& rect)
+{
+    dc.DestroyClippingRegion();
+    dc.SetClippingRegion(rect.x, rect.y, std::max(rect.width, 0), std::max(rect.height, 0));
+}
+
 void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 {
     const LobbyGameInfo* game = GetGame(n);
@@ -151,8 +157,7 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 
     wxRect text(rect.x + kIconColumn, rect.y + 2, rect.width - rect.x - kIconColumn,
                 rect.height - 5);
-    dc.DestroyClippingRegion();
-    dc.SetClippingRegion(text);
+    ClipToPart(dc, text);
     text.x += 10;
     text.width -= 20;
     wxFont bold = GetFont();
@@ -173,8 +178,7 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
     const int line = dc.GetTextExtent(title).y;
     text.y += line;
     text.height -= line;
-    dc.DestroyClippingRegion();
-    dc.SetClippingRegion(text);
+    ClipToPart(dc, text);
 
     const wxRect badge(text.x, text.y, 6 * line, line);
     DrawRoleBadge(dc, badge, game->statusCode);
@@ -188,8 +192,7 @@ void LobbyGamesList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const
 
     text.y += line + line / 2;
     text.height -= line + line / 2;
-    dc.DestroyClippingRegion();
-    dc.SetClippingRegion(text);
+    ClipToPart(dc, text);
     JoinedWrapper wrapper;
     dc.DrawText(wrapper.Wrap(const_cast<LobbyGamesList*>(this), game->description, text.width),
                 text.x, text.y);

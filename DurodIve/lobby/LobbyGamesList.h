@@ -48,6 +48,9 @@ class LobbyGamesList : public LobbyRowList
     // with black, 'R' red with white, others unfilled with black; the
     // RoleText centred. Leaves no fill and black text.
     static void DrawRoleBadge(wxDC& dc, const wxRect& badge, char statusCode);
+    // Clips dc to the part of a row in rect alone; a part that the row's
+    // size leaves no room for (negative width or height) clips to nothing.
+    static void ClipToPart(wxDC& dc, const wxRect& rect);
 
     static constexpr int kIconColumn = 75;  // also the least row height
 

@@ -52,6 +52,7 @@ AppPanelObjects::AppPanelObjects(wxWindow* parent, TokenDragHost& host, wxWindow
       m_tree(new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTR_HIDE_ROOT,
                             wxDefaultValidator, "treeCtrl"))
 {
+    SetInitialSize(wxSize(240, -1));
     m_tree->AddRoot("Tokens");
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &AppPanelObjects::OnTreeDragBegin, this);
 }

@@ -18,6 +18,7 @@
 
 #include "DurodIve/app/AppConfig.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 
@@ -296,8 +297,21 @@ TEST_F(AppConfigTest, TamperedOrForeignProtectedValuesReadAsNone)
     auto config = Open();
     EXPECT_EQ("", config->ReadProtected("Password"));
     EXPECT_FALSE(config->WriteProtected("Password", "new"));
+    EXPECT_EQ(ttFromUtf8(keyFile) + "\nThe key file is not a key: it holds 5 bytes, not 32.",
+              config->GetSaveError());
     EXPECT_EQ("short", ReadTextFile(keyFile));
     EXPECT_EQ(sealed, RootKeys(m_local).at("Password")) << "nothing written in plain text";
+}
+
+TEST_F(AppConfigTest, AKeyFileThatCannotBeMadeIsNamedWithWhy)
+{
+    // A file stands where the key's folder should be made.
+    WriteFile(m_dir + "/user", "not a folder");
+    auto config = Open();
+    EXPECT_FALSE(config->WriteProtected("Password", "hunter2"));
+    const std::string why = config->GetSaveError().utf8_string();
+    EXPECT_EQ(0u, why.find(m_dir + "/user/tavrinel/tavrinel.key\n")) << why;
+    EXPECT_NE(std::string::npos, why.find("Cannot create the folder " + m_dir + "/user")) << why;
 }
 
 TEST_F(AppConfigTest, HeldValuesAreNeverWritten)

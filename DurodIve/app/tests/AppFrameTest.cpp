@@ -1,5 +1,6 @@
 // The main frame as its constructor leaves it: menus, tools, panes, panels,
 // status bar, timers and the edit tools.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,7 +340,10 @@ TEST_F(AppFrameTest, StatusBarHasFourFieldsWithGaugeAndButtonInPlace)
     EXPECT_EQ(0, bar->GetId());
     EXPECT_EQ("Ready", bar->GetStatusText(0));
     EXPECT_EQ(-1, bar->GetStatusWidth(0));
-    EXPECT_EQ(100, bar->GetStatusWidth(1));
+    // At least 100, and as wide as the button's label needs.
+    EXPECT_EQ(
+        std::max(100, Access::EndTurnButton(*m_frame)->GetBestSize().x + 2 * bar->GetBorderX()),
+        bar->GetStatusWidth(1));
     EXPECT_EQ(100, bar->GetStatusWidth(2));
     EXPECT_EQ(75, bar->GetStatusWidth(3));
     EXPECT_EQ(wxSize(400, 300), m_frame->GetMinSize());

@@ -193,7 +193,7 @@ class AppGameStandInTest : public guitest::FrameFixture<>
         EXPECT_TRUE(wxDirExists(ttFromUtf8(cache)));
         // The frame as its user sees it once the game is ready (saved when
         // the run asks for screenshots).
-        m_frame->Show();
+        m_frame->ShowMainWindow();
         m_frame->Raise();
         ASSERT_TRUE(guitest::WaitUntil([&] { return m_frame->IsShownOnScreen(); }, kWaitMs));
         guitest::PumpFor(500);

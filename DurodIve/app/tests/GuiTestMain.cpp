@@ -1,4 +1,5 @@
 // main() of the window test binaries: see GuiTestSupport.h.
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,34 @@ class TestDialogHook : public wxModalDialogHook
     void Exit(wxDialog*) override {}
 };
 
+// GLib's log hook, looked up in the process: GLib comes with the toolkit,
+// and the build has no GLib headers. The values are GLib's own.
+using GLibLogFunc = void (*)(const char* domain, int level, const char* message, void* data);
+using GLibSetDefaultHandler = GLibLogFunc (*)(GLibLogFunc handler, void* data);
+constexpr int kGLibCritical = 1 << 3;
+constexpr int kGLibWarning = 1 << 4;
+GLibLogFunc g_glibPrinter = nullptr;
+
+// A critical or a warning of GTK, GDK or GLib is a fault of the program (a
+// call with a wrong argument, a widget given a size it cannot have): the
+// case fails. The message is printed as before.
+void OnGLibMessage(const char* domain, int level, const char* message, void* data)
+{
+    if (g_glibPrinter)
+        g_glibPrinter(domain, level, message, data);
+    if (level & (kGLibCritical | kGLibWarning))
+        ADD_FAILURE() << (domain ? domain : "GLib")
+                      << ((level & kGLibCritical) ? "-CRITICAL: " : "-WARNING: ") << message;
+}
+
+void FailOnGLibWarnings()
+{
+    auto set =
+        reinterpret_cast<GLibSetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"));
+    if (set)
+        g_glibPrinter = set(OnGLibMessage, nullptr);
+}
+
 void UseTestDisplay()
 {
     const char* file = std::getenv("TT_TEST_DISPLAY_FILE");
@@ -99,6 +128,8 @@ void MakeScratch()
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_CONFIG_DIRS", system.c_str(), 1);
     setenv("GDK_BACKEND", "x11", 1);
+    // No session bus here: GTK's settings live in memory, and dconf stays quiet.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     unsetenv("TAVRINEL_MQ");
     unsetenv("TAVRINEL_LOG");
     unsetenv("TAVRINEL_TURN_PASSWORD");
@@ -239,6 +270,7 @@ int RunGuiTests(int argc, char** argv)
 
     UseTestDisplay();
     MakeScratch();
+    FailOnGLibWarnings();
     if (chdir(TT_TEST_RUNTIME_DIR) != 0) {
         std::perror(TT_TEST_RUNTIME_DIR);
         return 2;

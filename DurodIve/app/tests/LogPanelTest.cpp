@@ -113,8 +113,10 @@ TEST_F(LogPanelTest, NewestLineIsTheLastOfSixteenVisible)
 {
     m_frame->Show();
     wxListBox* list = m_panel->GetListBox();
-    // Sixteen rows high: the newest line is the last one shown.
-    list->SetSize(wxSize(400, 10));
+    // Fewer rows high than sixteen (but no lower than its scroll bar can
+    // be drawn): the panel still keeps the newest line as the last of
+    // sixteen.
+    list->SetSize(wxSize(400, 100));
     guitest::PumpFor(50);
     for (int i = 0; i < 16; ++i)
         wxLogMessage("line %d", i);

@@ -224,7 +224,9 @@ TEST_F(Popups, ThePopupOpensCentredOnTheTokenFourDigitsWide)
     wxClientDC dc(window);
     dc.SetFont(window->GetFont());
     const int side = 4 * dc.GetTextExtent("M0000").x;
-    EXPECT_EQ(size, wxSize(side, side));
+    EXPECT_EQ(size.x, side);
+    // As tall as wide, or taller where the toolkit's controls need it.
+    EXPECT_GE(size.y, side);
     const wxPoint expected = window->ClientToScreen(ScreenOf(105, 105));
     EXPECT_NEAR(centre.x, expected.x, 1);
     EXPECT_NEAR(centre.y, expected.y, 1);

@@ -67,26 +67,28 @@ TEST_F(CampaignFolderTest, NamesBecomeADirectChildOfTheCampaignDirectory)
 
 TEST_F(CampaignFolderTest, AFolderHoldingACampaignIsNeverReused)
 {
+    wxString why;
     TTID first;
     GenerateTTID(first);
     ASSERT_TRUE(wxFileName::Mkdir(Dir() + "/Game"));
-    ASSERT_TRUE(WriteCampaignFile(Dir() + "/Game", first));
+    ASSERT_TRUE(WriteCampaignFile(Dir() + "/Game", first, why));
     EXPECT_EQ(Dir() + "/Game-2", ChooseCampaignFolder(Dir(), "Game"));
     ASSERT_TRUE(wxFileName::Mkdir(Dir() + "/Game-2"));
-    ASSERT_TRUE(WriteCampaignFile(Dir() + "/Game-2", first));
+    ASSERT_TRUE(WriteCampaignFile(Dir() + "/Game-2", first, why));
     EXPECT_EQ(Dir() + "/Game-3", ChooseCampaignFolder(Dir(), "Game"));
     // Names that differ only after 32 characters meet in one folder.
     const wxString longName = "abcdefghijklmnopqrstuvwxyz012345";
     ASSERT_TRUE(wxFileName::Mkdir(Dir() + "/" + longName));
-    ASSERT_TRUE(WriteCampaignFile(Dir() + "/" + longName, first));
+    ASSERT_TRUE(WriteCampaignFile(Dir() + "/" + longName, first, why));
     EXPECT_EQ(Dir() + "/" + longName + "-2", ChooseCampaignFolder(Dir(), longName + "-other"));
 }
 
 TEST_F(CampaignFolderTest, CampaignFileNamesTheGame)
 {
+    wxString why;
     TTID id;
     GenerateTTID(id);
-    ASSERT_TRUE(WriteCampaignFile(Dir(), id));
+    ASSERT_TRUE(WriteCampaignFile(Dir(), id, why));
     wxXmlDocument document;
     ASSERT_TRUE(document.Load(Dir() + "/campaign.xml"));
     ASSERT_EQ("ttasset", document.GetRoot()->GetName());
@@ -96,7 +98,8 @@ TEST_F(CampaignFolderTest, CampaignFileNamesTheGame)
     EXPECT_EQ(ttFromUtf8(id.str()), campaign->GetAttribute("id"));
     EXPECT_EQ(nullptr, campaign->GetNext());
     EXPECT_NE(std::string::npos, ReadTextFile(m_dir + "/campaign.xml").find("encoding=\"UTF-8\""));
-    EXPECT_FALSE(WriteCampaignFile(Dir() + "/missing", id));
+    EXPECT_FALSE(WriteCampaignFile(Dir() + "/missing", id, why));
+    EXPECT_EQ("The folder " + Dir() + "/missing is not there.", why);
 }
 
 NetMsg RuleRow(const char* id, const char* label, bool withImage)

@@ -151,6 +151,15 @@ TEST_F(LobbyJoinGameTest, DirectoryShowsRolesRedeemJoinsLeaveLeavesAndPlayHandsT
         EXPECT_EQ("join header", Visible());
         EXPECT_FALSE(join->IsEnabled());
 
+        // A code that opens no game says so in words and joins nothing.
+        m_entry = "NOSUCHCODE";
+        Click(ButtonOf(&page, ID_LOBBY_REDEEM_INVITE));
+        ASSERT_TRUE(guitest::WaitUntil([&] { return m_boxes.size() == 2; }, 8000));
+        EXPECT_EQ("Cannot Join Game!", m_boxes[1].title);
+        EXPECT_EQ("This invite code is not valid.", m_boxes[1].message);
+        EXPECT_EQ(2u, list.GetGameCount());
+        m_boxes.clear();
+
         // The invite code, typed in lower case, joins the game; the list is
         // fetched again and shows it with the player's role.
         const std::string typed = wxString(cryptCode).Lower().utf8_string();

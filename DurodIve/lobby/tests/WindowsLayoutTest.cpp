@@ -19,6 +19,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/radiobut.h>
@@ -26,6 +27,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "DurodIve/app/AppFrame.h"
@@ -36,7 +38,9 @@
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/lobby/DlgLobbyJoinGame.h"
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
@@ -101,7 +105,9 @@ void CollectFaults(wxWindow* parent, std::vector<std::string>& faults)
     for (size_t i = 0; i < shown.size(); ++i) {
         wxWindow* a = shown[i];
         const wxRect ra = a->GetRect();
-        if (!scrolled && !inside.Contains(ra))
+        // A frame's status bar lies below its client area.
+        const bool bar = dynamic_cast<wxStatusBar*>(a) != nullptr;
+        if (!scrolled && !bar && !inside.Contains(ra))
             faults.push_back(Describe(a) + " at " + Rect(ra) + " lies outside its parent " +
                              Rect(inside));
         const Fit fit = FitOf(a);
@@ -141,6 +147,8 @@ void SaveScreen(const std::string& name)
     const char* dir = std::getenv("TT_SCREENSHOT_DIR");
     if (!dir)
         return;
+    // Only for the picture: the server draws what was just shown a little later.
+    guitest::PumpFor(300);
     const wxImage shot = guitest::CaptureScreen(wxDisplay(0u).GetGeometry());
     shot.SaveFile(wxString::FromUTF8(dir) + "/" + wxString::FromUTF8(name) + ".png",
                   wxBITMAP_TYPE_PNG);
@@ -174,8 +182,10 @@ class WindowsLayoutTest : public LobbyDialogTest
     AppFrame& Frame()
     {
         if (!m_frame)
-            m_frame = new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top",
-                                   wxDefaultPosition, wxSize(1000, 700), wxDEFAULT_FRAME_STYLE);
+            // As the program makes it.
+            m_frame =
+                new AppFrame(nullptr, wxID_ANY, "Tavrinel Virtual Table Top", wxDefaultPosition,
+                             wxSize(1024, 768), wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
         return *m_frame;
     }
 
@@ -239,6 +249,12 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              return lobby;
          },
          false},
+        {"invite-code",
+         [&] {
+             Lobby(LobbyPageId::JoinGame, true);
+             return MakeInviteCodeEntry(Pages().GetJoinGamePage()).release();
+         },
+         true},
         {"settings", [&] { return new DlgSetup(&Frame(), "Game Settings", Frame()); }, true},
         {"text-entry",
          [&] {
@@ -262,6 +278,25 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
                                        [](const TTID&, const wxSize& size) { return Solid(size); });
          },
          true},
+        {"token-popup",
+         [&] {
+             // As the durodive window opens it: four times "M0000" wide.
+             wxClientDC dc(&Frame());
+             dc.SetFont(Frame().GetFont());
+             const int side = 4 * dc.GetTextExtent("M0000").x;
+             return new DlgPopupProperties(&Frame(), Frame().DurodIveRoles(), wxID_ANY,
+                                           wxSize(side, side));
+         },
+         true},
+        {"frame",
+         [&] {
+             // The lobby closes before the frame shows.
+             if (m_dialog)
+                 m_dialog->Hide();
+             Frame().ShowMainWindow();
+             return &Frame();
+         },
+         false},
     };
 
     for (const Window& entry : windows) {

@@ -1,0 +1,20 @@
+// Where top-level windows may lie: the usable area of the display that shows a
+// window, and the least move (or shrink) that puts a window wholly inside it.
+// GUI thread.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+// The client area (without panels and docks) of the display that shows the
+// window, or of the first display when it is on none.
+wxRect ScreenAreaOf(const wxWindow& window);
+
+// Moves the window by the least that puts it wholly inside that area; a window
+// larger than the area keeps its top-left corner at the area's.
+void KeepOnScreen(wxWindow& window);
+
+// Shrinks the window to that area where it is larger (never below its minimum
+// size), then keeps it on the screen.
+void FitOnScreen(wxWindow& window);
