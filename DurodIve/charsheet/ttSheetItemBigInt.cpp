@@ -30,19 +30,25 @@ ttSheetItemBigInt::ttSheetItemBigInt(WndCharSheet* sheet, wxWindowID id, const w
 {
     const int edgeX = ttSystemMetric(wxSYS_EDGE_X, this, 2);
     const int edgeY = ttSystemMetric(wxSYS_EDGE_Y, this, 2);
-    const int w = GetTextExtent(".Constitution.").x;
+    const int measured = GetTextExtent(".Constitution.").x;
     const wxFont big = GetFont().Scaled(1.2f * 1.2f * 1.2f).Bold();
     m_label = label;
-
-    m_title = new ttTitleButton(this, ID_BIGINT_TITLE, label, wxPoint(0, 0),
-                                wxSize(w - 2 * edgeX, wxDefaultCoord),
-                                wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
-    m_titleHeight = m_title->GetSize().y;
 
     m_spin = new wxSpinButton(this, ID_BIGINT_SPIN, wxDefaultPosition, wxDefaultSize,
                               wxSP_VERTICAL | wxSP_ARROW_KEYS, "wxSpinButton");
     m_spin->SetRange(-1000, 1000);
     m_spin->SetValue(0);
+    // The box holds at least "-999" in the big font beside the arrows (which
+    // some toolkits draw side by side, wider than the measured text allows).
+    int numberWidth = 0;
+    int numberHeight = 0;
+    GetTextExtent("-999", &numberWidth, &numberHeight, nullptr, nullptr, &big);
+    const int w = std::max(measured, numberWidth + 8 + m_spin->GetSize().x + 2 * edgeX);
+
+    m_title = new ttTitleButton(this, ID_BIGINT_TITLE, label, wxPoint(0, 0),
+                                wxSize(w - 2 * edgeX, wxDefaultCoord),
+                                wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL);
+    m_titleHeight = m_title->GetSize().y;
 
     const int textWidth = std::max(1, w - 2 * edgeX - m_spin->GetSize().x);
     m_text = new wxTextCtrl(this, ID_BIGINT_TEXT, wxString(), wxPoint(0, m_titleHeight),
@@ -51,7 +57,8 @@ ttSheetItemBigInt::ttSheetItemBigInt(WndCharSheet* sheet, wxWindowID id, const w
     m_text->SetFont(big);
     // The box is square-ish below the title, and never lower than its text
     // or the arrows need.
-    m_boxHeight = std::max({w - 2 * m_titleHeight, m_text->GetBestSize().y, m_spin->GetSize().y});
+    m_boxHeight =
+        std::max({measured - 2 * m_titleHeight, m_text->GetBestSize().y, m_spin->GetSize().y});
     m_text->SetSize(wxSize(textWidth, m_boxHeight));
 
     int height = m_titleHeight + m_boxHeight + 2 * edgeY;
