@@ -172,6 +172,7 @@ TEST_F(ListCtrlInput, BooleanTogglesByTheCellsNumber)
         EXPECT_EQ(events->seen[before].flag, cases[row].flag) << cases[row].cell;
         EXPECT_EQ(list->GetItem(row).GetAt(1), cases[row].after) << cases[row].cell;
     }
+    guitest::SaveScreenshot(frame, "list_control_toggles");
     const size_t quiet = events->seen.size();
     Click(RowPoint(int(std::size(cases)), 150));
     guitest::PumpFor(150);
