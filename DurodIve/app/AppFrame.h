@@ -33,6 +33,7 @@
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/campaign/ResourceTransfer.h"
+#include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
@@ -204,7 +205,8 @@ class AppFrame : public wxFrame,
                  public GameStartView,
                  public GameLeaveView,
                  public ChatCommandsView,
-                 public DurodIvePages
+                 public DurodIvePages,
+                 public RuleSetBrowserHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -244,6 +246,8 @@ class AppFrame : public wxFrame,
     // sender; nothing without one.
     void OnSipRegistration(wxCommandEvent& event);
     void OnWorkQueueChanged(wxCommandEvent& event);
+    // A sheet list item's request (CharSheetShowListEvent): ShowRuleSetList
+    // for the event's list, character and item, then the pane layout.
     void OnCharSheetShowList(wxEvent& event);
     void OnCharSheetAction(wxEvent& event);
     // The report of a game request without a reply handler of its own: logs
@@ -454,9 +458,22 @@ class AppFrame : public wxFrame,
     // lists and conditions (see RuleSetLoader), and makes the game resources
     // menu items and the conditions menu of it (see AppRuleSetMenus).
     static bool LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName);
-    // Commands 6050 to 6300 of the game resources menu: finds the list or
-    // page the command stands for.
+    // Commands 6050 to 6300 of the game resources menu: the list the
+    // command stands for in the ruleset browser for the own player without a
+    // requesting item, else its page.
     void OnMenuRuleSetList(wxCommandEvent& event);
+    // The ruleset browser of the list (node name) in the floating pane of
+    // that name (800 by 600), made on first use and else focused; either way
+    // it answers the item of that window id (wxID_NONE: it browses) for the
+    // player. Captioned with the list's name for the own player, "<name>
+    // (for <character>)" for a member the players panel knows, else empty.
+    void ShowRuleSetList(const wxString& listName, const TTID& playerId, wxWindowID itemId);
+    // The page's first file in the pane "html_blurb" (800 by 600),
+    // captioned with the page's name; only files inside the rules folder.
+    void ShowRuleSetPage(const RuleSetPage& page);
+    // A ruleset page's link: "entry:<id>" shows that entry's page in the
+    // spell pane; any other address is logged and left alone.
+    void OpenRuleSetLink(const wxString& href) override;
 
     // What the ruleset loader and its menus need besides the members above.
     wxString GetRulesDirectory() const override;
@@ -1120,7 +1137,8 @@ class AppFrame : public wxFrame,
     // The entry's description in the pane "game_spell" (480 by 320), made on
     // first use and else focused; captioned with the entry's "name"
     // ("Spell"). The page layout is that of the entry's ruleset list.
-    void DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry);
+    // Its links go to OpenRuleSetLink, its images load from the rules folder.
+    void DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry) override;
 
   private:
     void BindPanels();

@@ -137,8 +137,7 @@ std::vector<AppCommandRow> MakeRows()
         Tool(ID_TOOL_ADD_MARKER, "Marker", "Add Marker", R, "star.png", Referee,
              &AppFrame::OnToolMode, kCommandRefereeTool),
         Row(ID_TOOL_NO_MOUSE_ACTION, nullptr, Always, &AppFrame::OnToolMode),
-        // The ruleset browser that shows a list or page is not built.
-        Range(kRuleSetMenuFirstId, kRuleSetMenuLastId, kNotBuilt),
+        Range(kRuleSetMenuFirstId, kRuleSetMenuLastId, &AppFrame::OnMenuRuleSetList),
         // Nor are the members' character sheet pages.
         Range(PlayersMenuIds::kFirst, PlayersMenuIds::kLast, kNotBuilt),
         Row(ID_ADD_PET, "Add Pet", Always, &AppFrame::OnMenuAddPetOrEffect),

@@ -9,8 +9,6 @@
 
 void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
 
-void AppFrame::OnCharSheetShowList(wxEvent&) {}
-
 void AppFrame::OnCharSheetAction(wxEvent&) {}
 
 void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)

@@ -8,6 +8,7 @@
 
 #include "DurodIve/app/AppChatRecipients.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/charsheet/ttHtmlView.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
@@ -203,7 +204,10 @@ void AppFrame::DisplaySpell(const std::vector<RuleSetPageItem>& page, const Rule
             return new AppPanelSpell(this, kSpellPanelId, wxDefaultPosition, wxDefaultSize,
                                      wxTAB_TRAVERSAL, "panel");
         });
-    if (auto* spell = dynamic_cast<AppPanelSpell*>(window))
+    if (auto* spell = dynamic_cast<AppPanelSpell*>(window)) {
+        spell->GetView()->SetAllowedFolder(GetRulesDirectory());
+        spell->GetView()->SetLinkHandler([this](const wxString& href) { OpenRuleSetLink(href); });
         spell->ShowSpell(page, entry, m_rules.PickLists());
+    }
     m_mgr.Update();
 }

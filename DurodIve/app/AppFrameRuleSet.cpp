@@ -2,8 +2,20 @@
 // AppRuleSetMenus.
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/charsheet/AppPanelGameSpecific.h"
+#include "DurodIve/charsheet/CharSheetShowListEvent.h"
+#include "DurodIve/panels/PlayerEntry.h"
 #include "DurodIve/rules/RuleSetLoader.h"
 #include "TtGameLib/ttLogger.h"
+
+namespace {
+
+constexpr wxWindowID kRuleSetListPanelId = 6034;
+const char* const kPagePane = "html_blurb";
+const wxSize kRuleSetPaneSize(800, 600);
+const char* const kEntryLink = "entry:";
+
+}  // namespace
 
 bool AppFrame::LoadRuleSet(AppFrame* frame, const wxString& fileName, const wxString& ruleSetName)
 {
@@ -16,12 +28,71 @@ void AppFrame::OnMenuRuleSetList(wxCommandEvent& event)
 {
     const RuleSetMenuChoice choice =
         FindRuleSetMenuChoice(m_rules.Rules(), m_rules.Pages(), event.GetId());
-    // The ruleset browser that shows the list or page comes with the game
-    // session; until then the command only finds what it stands for.
     if (choice.List && choice.ListNode)
-        TT_LOG(wxLOG_Debug, 0xFE031030, "Ruleset list %s chosen", *choice.ListNode);
+        ShowRuleSetList(*choice.ListNode, GetPlayerId(), wxID_NONE);
     else if (choice.Page)
-        TT_LOG(wxLOG_Debug, 0xFE031031, "Ruleset page %s chosen", choice.Page->Name);
+        ShowRuleSetPage(*choice.Page);
+}
+
+void AppFrame::OnCharSheetShowList(wxEvent& event)
+{
+    auto* request = dynamic_cast<CharSheetShowListEvent*>(&event);
+    if (!request)
+        return;
+    ShowRuleSetList(request->ListName, request->CharacterId, request->ItemId);
+    m_mgr.Update();
+}
+
+void AppFrame::ShowRuleSetList(const wxString& listName, const TTID& playerId, wxWindowID itemId)
+{
+    const RuleSetList* list = m_rules.Rules().FindList(listName);
+    const wxString label = list ? list->Name : wxString();
+    wxString caption;
+    if (playerId == GetPlayerId()) {
+        caption = label;
+    } else if (const std::optional<PlayerEntry> player = FindPlayerRow(playerId)) {
+        caption = wxString::Format("%s (for %s)", label, player->characterName);
+    }
+    wxWindow* window = ShowFloatingPane(listName, caption, kRuleSetPaneSize, [&]() -> wxWindow* {
+        return new AppPanelGameSpecific(this, *this, listName, itemId, kRuleSetListPanelId,
+                                        wxDefaultPosition, wxDefaultSize, 0, "panel");
+    });
+    if (auto* browser = dynamic_cast<AppPanelGameSpecific*>(window)) {
+        // The pane follows the latest request, its item included.
+        browser->SetTarget(itemId);
+        browser->SetPlayerId(playerId);
+    }
+    m_mgr.Update();
+}
+
+void AppFrame::ShowRuleSetPage(const RuleSetPage& page)
+{
+    wxWindow* window = ShowFloatingPane(kPagePane, page.Name, kRuleSetPaneSize, [&]() -> wxWindow* {
+        return new AppPanelGameSpecificBlurb(this, *this, wxID_ANY, wxDefaultPosition,
+                                             wxDefaultSize, 0, "panel");
+    });
+    m_mgr.Update();
+    auto* blurb = dynamic_cast<AppPanelGameSpecificBlurb*>(window);
+    if (!blurb || page.Files.empty())
+        return;
+    blurb->SetRuleSetFolder(GetRulesDirectory());
+    if (!blurb->LoadPage(page.Files.front()))
+        TT_LOG(wxLOG_Warning, 0xFE031032, "Ruleset page %s cannot be shown from %s", page.Name,
+               page.Files.front());
+}
+
+void AppFrame::OpenRuleSetLink(const wxString& href)
+{
+    if (href.StartsWith(kEntryLink)) {
+        const TTID id(href.Mid(wxStrlen(kEntryLink)).Left(20));
+        const RuleSetEntry* entry = id.IsEmpty() ? nullptr : m_rules.Rules().FindEntry(id);
+        const RuleSetList* list = entry ? m_rules.Rules().FindList(entry->NodeName) : nullptr;
+        if (entry && list) {
+            DisplaySpell(list->PageItems, *entry);
+            return;
+        }
+    }
+    TT_LOG(wxLOG_Info, 0xFE031033, "Ruleset link %s leads nowhere", href);
 }
 
 wxString AppFrame::GetRulesDirectory() const

@@ -8,6 +8,10 @@
 #include <wx/xml/xml.h>
 
 #include "DurodIve/charsheet/ttSheetItem.h"
+#include "DurodIve/charsheet/ttSheetItemBigInt.h"
+#include "DurodIve/charsheet/ttSheetItemCoin.h"
+#include "DurodIve/charsheet/ttSheetItemFootnote.h"
+#include "DurodIve/charsheet/ttSheetItemRadio.h"
 #include "DurodIve/charsheet/ttSheetItemSkillNum.h"
 #include "DurodIve/charsheet/ttSheetItemString.h"
 #include "DurodIve/rules/CharParser.h"
@@ -30,9 +34,8 @@ constexpr size_t MAX_OPEN_DEFINITIONS = 16;
 // Item elements whose items this program does not build yet.
 bool IsPendingItemKind(const wxString& name)
 {
-    static const char* const pending[] = {"bignum",      "attack_list", "equipment_list",
-                                          "spell_slots", "list",        "spell_list",
-                                          "radio",       "footnote",    "coin"};
+    static const char* const pending[] = {"attack_list", "equipment_list", "spell_slots", "list",
+                                          "spell_list"};
     for (const char* kind : pending) {
         if (name == kind)
             return true;
@@ -172,7 +175,54 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
         }
 
         ttSheetItem* item = nullptr;
-        if (kind == "skillnum") {
+        wxString annotationVar;
+        wxString annotationExpr;
+        if (kind == "bignum") {
+            long style = 0;
+            if (ParseBool(Attribute(element, "mod_style", "0")))
+                style |= BIGINT_SHOW_SIGN;
+            if (ParseBool(Attribute(element, "annotate_style", "0")))
+                style |= BIGINT_SHOW_ANNOTATION;
+            auto* number = new ttSheetItemBigInt(this, wxID_ANY, label, wxDefaultPosition,
+                                                 wxDefaultSize, style);
+            number->Step = ttScanInt(Attribute(element, "step", "1"));
+            annotationVar = Attribute(element, "annotate_var");
+            annotationExpr = Attribute(element, "annotate_expr");
+            item = number;
+        } else if (kind == "coin") {
+            border = 2;
+            item =
+                new ttSheetItemCoin(this, wxID_ANY, label, wxDefaultPosition, size, wxBORDER_NONE);
+        } else if (kind == "radio") {
+            wxArrayString labels;
+            wxArrayString values;
+            for (const wxXmlNode* option = element->GetChildren(); option;
+                 option = option->GetNext()) {
+                if (option->GetType() != wxXML_ELEMENT_NODE)
+                    continue;
+                const int position = int(labels.size());
+                labels.Add(
+                    option->GetAttribute("label", wxString::Format("Option %d", position + 1)));
+                values.Add(option->GetAttribute("value", wxString::Format("%d", position)));
+            }
+            item = new ttSheetItemRadio(this, wxID_ANY, labels, values, wxDefaultPosition,
+                                        wxDefaultSize, 0);
+        } else if (kind == "footnote") {
+            auto* footnote = new ttSheetItemFootnote(this, wxID_ANY, label,
+                                                     Attribute(element, "threshold_label"),
+                                                     wxDefaultPosition, size, 0);
+            for (const wxXmlNode* level = element->GetChildren(); level; level = level->GetNext()) {
+                if (level->GetType() != wxXML_ELEMENT_NODE || level->GetName() != "level")
+                    continue;
+                FootnoteLevel row;
+                row.Text = XmlNodeToPlainText(level->GetChildren());
+                row.Min = level->GetAttribute("min", "0");
+                row.Max = level->GetAttribute("max", "99999");
+                footnote->Levels.push_back(row);
+            }
+            annotationExpr = Attribute(element, "threshold");
+            item = footnote;
+        } else if (kind == "skillnum") {
             border = 1;
             item = new ttSheetItemSkillNum(this, wxID_ANY, label, wxDefaultPosition, size,
                                            wxBORDER_NONE);
@@ -195,10 +245,6 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
         } else {
             continue;
         }
-
-        // None of the kinds built here has an annotation.
-        const wxString annotationVar;
-        const wxString annotationExpr;
 
         if (!bkgd.empty()) {
             const wxColour colour(bkgd);

@@ -113,7 +113,8 @@ class WndCharSheet : public wxScrolled<wxWindow>
     // order, under its affected-by names, its variable and its annotation
     // variable (refreshing it after each of the last two), and under every
     // name its expression and annotation expression use (which evaluates
-    // them), refreshing it after each. The map is not emptied first.
+    // them) or mention without a value yet, refreshing it after each. The
+    // map is not emptied first.
     void RebuildDependencies(bool clear);
 
     CharParser& GetParser() const { return m_parser; }

@@ -1,6 +1,8 @@
 // The character sheet's values: what a change does (evaluation and the
 // refresh of dependents) and the map of the items that depend on each name.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include <wx/log.h>
 
@@ -13,6 +15,50 @@
 namespace {
 
 constexpr uint32_t LOG_EVALUATION_ERROR = 0xFE0C1018;
+
+bool IsFormulaNameStart(wxUniChar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsFormulaNamePart(wxUniChar c)
+{
+    return IsFormulaNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// The variable names a formula's text mentions, lower-cased as the
+// evaluator reads them: identifiers not followed by "(" (function calls),
+// outside quoted texts, not after "$" (arguments, text variables) and not
+// inside numbers or dice such as "2d6".
+std::vector<wxString> MentionedNames(const wxString& formula)
+{
+    std::vector<wxString> names;
+    const size_t n = formula.length();
+    size_t i = 0;
+    while (i < n) {
+        const wxUniChar c = formula[i];
+        if (c == '"') {
+            i = formula.find('"', i + 1);
+            i = i == wxString::npos ? n : i + 1;
+        } else if (c == '$' || (c >= '0' && c <= '9')) {
+            ++i;
+            while (i < n && (IsFormulaNamePart(formula[i]) || formula[i] == '.'))
+                ++i;
+        } else if (IsFormulaNameStart(c)) {
+            const size_t start = i;
+            while (i < n && IsFormulaNamePart(formula[i]))
+                ++i;
+            size_t next = i;
+            while (next < n && (formula[next] == ' ' || formula[next] == '\t'))
+                ++next;
+            if (next >= n || formula[next] != '(')
+                names.push_back(formula.Mid(start, i - start).Lower());
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
 
 }  // namespace
 
@@ -77,7 +123,13 @@ void WndCharSheet::RebuildDependencies(bool clear)
              {item->GetExpression(), item->GetAnnotationExpression()}) {
             if (expression.empty())
                 continue;
-            for (const wxString& name : m_parser.GetUsedVariables(expression)) {
+            // The names the evaluation read, then those it could not read
+            // yet because they are not set (a new character's abilities).
+            std::vector<wxString> names = m_parser.GetUsedVariables(expression);
+            for (const wxString& name : MentionedNames(expression))
+                if (std::find(names.begin(), names.end(), name) == names.end())
+                    names.push_back(name);
+            for (const wxString& name : names) {
                 AddDependent(name, item);
                 item->RefreshFromData();
             }

@@ -52,6 +52,31 @@ wxString rowSortText(const ttListItem& row, int column, const std::vector<ttHead
            cellSortText(row, 0, columnType(columns, 0));
 }
 
+bool isNumberColumn(int type)
+{
+    return type == TT_COLUMN_INT || type == TT_COLUMN_REAL;
+}
+
+// A number cell's value as its column reads it; a cell the row lacks is 0.
+double cellNumber(const ttListItem& row, int index, int type)
+{
+    if (index < 0 || static_cast<size_t>(index) >= row.GetCount())
+        return 0;
+    const wxString& cell = row[static_cast<size_t>(index)];
+    return type == TT_COLUMN_INT ? double(ttScanInt(cell)) : ttScanDouble(cell);
+}
+
+// -1, 0 or 1 as a's cell of the column comes before, with or after b's.
+int compareCells(const ttListItem& a, const ttListItem& b, int column, int type)
+{
+    if (isNumberColumn(type)) {
+        const double x = cellNumber(a, column, type);
+        const double y = cellNumber(b, column, type);
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    return cellSortText(a, column, type).compare(cellSortText(b, column, type));
+}
+
 }  // namespace
 
 ttHeaderItem ttHeaderItem::FromXml(const wxXmlNode* element)
@@ -117,9 +142,17 @@ bool ttListItem::CompareBy(const ttListItem& a, const ttListItem& b, int sortCol
                            const std::vector<ttHeaderItem>& columns)
 {
     int order;
-    if (sortColumn < 0)
+    const int type = sortColumn < 0 ? TT_COLUMN_TEXT : columnType(columns, sortColumn);
+    if (sortColumn < 0) {
         order = a.GetKey().compare(b.GetKey());
-    else
+    } else if (isNumberColumn(type)) {
+        // Numbers order by value (their padded sort texts would put -5
+        // before -10); ties go by column 0.
+        order = compareCells(a, b, sortColumn, type);
+        if (order == 0)
+            order = compareCells(a, b, 0, columnType(columns, 0));
+    } else {
         order = rowSortText(a, sortColumn, columns).compare(rowSortText(b, sortColumn, columns));
+    }
     return ascending ? order < 0 : order > 0;
 }

@@ -67,11 +67,13 @@ class ttListItem : public ListRow
     // Every cell followed by "|" ("a|b|c|"); the empty text without cells.
     wxString ToText() const;
 
-    // True when a comes before b. Sorted by key when sortColumn < 0,
-    // otherwise by the sort text of column sortColumn followed by that of
-    // column 0, each typed by its column in columns (a cell a row lacks
-    // counts as the empty text). Texts are compared by character code;
-    // descending reverses the order. Equal texts: false either way.
+    // True when a comes before b. Sorted by key when sortColumn < 0; by the
+    // cells' values when sortColumn is an integer or real column, ties going
+    // by column 0 (a cell a row lacks counts as 0); otherwise by the sort
+    // text of column sortColumn followed by that of column 0, each typed by
+    // its column in columns (a cell a row lacks counts as the empty text).
+    // Texts are compared by character code; descending reverses the order.
+    // Equal: false either way.
     static bool CompareBy(const ttListItem& a, const ttListItem& b, int sortColumn, bool ascending,
                           const std::vector<ttHeaderItem>& columns);
 };

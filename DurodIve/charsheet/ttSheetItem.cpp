@@ -1,6 +1,10 @@
 // The sheet item base: setters, write-through operations and the action.
 #include "DurodIve/charsheet/ttSheetItem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <wx/validate.h>
 
 #include "DurodIve/charsheet/CharSheetActionEvent.h"
@@ -150,6 +154,14 @@ void ttSheetItem::SetSheetArrayItem(const wxString& name, int index, const wxStr
 void ttSheetItem::OnActionClick(wxCommandEvent&)
 {
     RaiseAction();
+}
+
+int ttTruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    const double limit = static_cast<double>(std::numeric_limits<int>::max());
+    return static_cast<int>(std::trunc(std::max(-limit, std::min(limit, value))));
 }
 
 int ttSystemMetric(wxSystemMetric metric, const wxWindow* window, int fallback)

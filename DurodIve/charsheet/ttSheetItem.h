@@ -105,6 +105,10 @@ class ttSheetItem : public wxControl
     std::vector<wxString> m_affectedBy;
 };
 
+// The value truncated toward zero, held within the int range (not a number:
+// 0); how items show a formula's result as a whole number.
+int ttTruncateToInt(double value);
+
 // A system metric of the window's display; fallback where the platform has
 // none (a bare X server answers -1 for the border and edge sizes).
 int ttSystemMetric(wxSystemMetric metric, const wxWindow* window, int fallback);

@@ -2,8 +2,6 @@
 #include "DurodIve/charsheet/ttSheetItemSkillNum.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
@@ -18,15 +16,6 @@ namespace {
 constexpr wxWindowID ID_CHECK = 1;
 constexpr wxWindowID ID_TITLE = 1;
 constexpr wxWindowID ID_NUMBER = 3;
-
-// The value truncated toward zero, held within the int range (not a number: 0).
-int TruncatedValue(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double limit = static_cast<double>(std::numeric_limits<int>::max());
-    return static_cast<int>(std::trunc(std::max(-limit, std::min(limit, value))));
-}
 
 }  // namespace
 
@@ -87,7 +76,7 @@ void ttSheetItemSkillNum::RefreshFromData()
         m_checkBox->SetValue(ttScanDouble(GetSheet()->GetValue(GetVariableName())) != 0);
     m_checkBox->Refresh();
 
-    const int v = TruncatedValue(GetParser().Parse(GetExpression()));
+    const int v = ttTruncateToInt(GetParser().Parse(GetExpression()));
     wxString text;
     if (v == 0)
         text = "--";

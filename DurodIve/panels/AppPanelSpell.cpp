@@ -1,16 +1,15 @@
 // AppPanelSpell: the pane of a spell's description.
 #include "DurodIve/panels/AppPanelSpell.h"
 
-#include <wx/html/htmlwin.h>
-
+#include "DurodIve/charsheet/ttHtmlView.h"
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/rules/RuleSetEntry.h"
 
 AppPanelSpell::AppPanelSpell(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                              const wxSize& size, long style, const wxString& name)
     : AppPanel(parent, APP_PANEL_SPELL, "Spell", id, pos, size, style, name),
-      m_html(new wxHtmlWindow(this, wxID_ANY, wxDefaultPosition, GetClientSize(),
-                              wxHW_SCROLLBAR_AUTO, "htmlWindow"))
+      m_html(new ttHtmlView(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxHW_SCROLLBAR_AUTO,
+                            "htmlWindow"))
 {
 }
 

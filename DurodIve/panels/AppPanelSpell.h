@@ -11,7 +11,7 @@
 class PickListStore;
 class RuleSetEntry;
 struct RuleSetPageItem;
-class wxHtmlWindow;
+class ttHtmlView;
 
 class AppPanelSpell : public AppPanel
 {
@@ -25,6 +25,9 @@ class AppPanelSpell : public AppPanel
     // translated through the lookup lists), in place of the previous one.
     void ShowSpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry,
                    const PickListStore& lookups);
+    // The passive view the page is shown in (its links and allowed folder
+    // are the frame's).
+    ttHtmlView* GetView() const { return m_html; }
     // The page shown last; empty before the first.
     const wxString& GetPage() const { return m_page; }
 
@@ -32,6 +35,6 @@ class AppPanelSpell : public AppPanel
     void OnSize(wxSizeEvent& event) override;
 
   private:
-    wxHtmlWindow* m_html;  // a child window, destroyed with the panel
+    ttHtmlView* m_html;  // a child window, destroyed with the panel
     wxString m_page;
 };

@@ -162,7 +162,7 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
     });
 
     // What is disabled, and why: not built (no handler), or its condition.
-    std::set<int> expected = {6011, 6005, 6018, 6019, 6565, 6566, 6050, 6051};
+    std::set<int> expected = {6011, 6005, 6018, 6019, 6565, 6566};
     if (Referee())
         expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008, 6007, 6012});
     else
@@ -175,7 +175,10 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
         const AppCommandRow* row = FindAppFrameCommand(id);
         SCOPED_TRACE(item->GetItemLabelText().utf8_string());
         if (item->IsSubMenu() && !row) {  // a group of entries: enabled with one of them
-            EXPECT_FALSE(item->IsEnabled());
+            bool anyEnabled = false;
+            for (const wxMenuItem* entry : item->GetSubMenu()->GetMenuItems())
+                anyEnabled = anyEnabled || entry->IsEnabled();
+            EXPECT_EQ(anyEnabled, item->IsEnabled());
             continue;
         }
         ASSERT_NE(nullptr, row) << id;

@@ -52,9 +52,9 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
     ASSERT_NE(nullptr, m_frame->GetConditionsMenu());
     EXPECT_GT(m_frame->GetConditionsMenu()->GetMenuItemCount(), 0u);
 
-    // Every command of the game resources menu stands for a list or page.
-    // The ruleset browser that shows them is not built: once the menu
-    // opens, its commands are disabled, and none is answered.
+    // Every command of the game resources menu stands for a list or page,
+    // is enabled once the menu opens, and is answered (a browser or page
+    // pane; the fixture's pages may be unreadable).
     wxMenu* menu = m_frame->GetGameResourcesMenu();
     wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
     m_frame->ProcessWindowEvent(open);
@@ -65,9 +65,9 @@ TEST_F(AppFrameRuleSetTest, LoadingFillsTheFramesRulesMembers)
         const RuleSetMenuChoice choice =
             FindRuleSetMenuChoice(m_frame->GetRuleSet(), m_frame->GetPageMap(), item->GetId());
         EXPECT_TRUE(choice.List || choice.Page) << item->GetItemLabelText();
-        EXPECT_FALSE(item->IsEnabled()) << item->GetItemLabelText();
+        EXPECT_TRUE(item->IsEnabled()) << item->GetItemLabelText();
         wxCommandEvent command(wxEVT_MENU, item->GetId());
-        EXPECT_FALSE(m_frame->ProcessWindowEvent(command));
+        EXPECT_TRUE(m_frame->ProcessWindowEvent(command));
     }
 }
 

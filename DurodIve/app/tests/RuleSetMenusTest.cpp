@@ -186,7 +186,8 @@ TEST(ShippedRuleSetTest, LoadsWithoutComplaint)
     for (const MenuLine& line : menu)
         labels.push_back(line.label);
     EXPECT_EQ(labels,
-              (std::vector<std::string>{"Weapons", "Spells", "Rules", "Combat", "Conditions"}));
+              (std::vector<std::string>{"Weapons", "Armour", "Equipment", "Spells", "Talents",
+                                        "Rules", "Combat", "Conditions", "Carrying"}));
     EXPECT_EQ(host.icons.GetCount(), 4u);
     EXPECT_TRUE(wxFileExists(user.path() + "/sample-icons.png"));
 }

@@ -228,6 +228,11 @@ TEST(ListItemTest, CompareByColumn)
     EXPECT_FALSE(ttListItem::CompareBy(row({"x", "10"}), row({"x", "9"}), 1, true, intCols));
     EXPECT_TRUE(ttListItem::CompareBy(row({"x", "10"}), row({"x", "9"}), 1, true, textCols));
     EXPECT_TRUE(ttListItem::CompareBy(row({"x", "2.5"}), row({"x", "10"}), 1, true, realCols));
+    // Negative numbers order by value, not by their padded sort texts.
+    EXPECT_TRUE(ttListItem::CompareBy(row({"x", "-10"}), row({"x", "-5"}), 1, true, intCols));
+    EXPECT_TRUE(ttListItem::CompareBy(row({"x", "-5"}), row({"x", "3"}), 1, true, intCols));
+    EXPECT_TRUE(ttListItem::CompareBy(row({"x", "-2.5"}), row({"x", "-0.5"}), 1, true, realCols));
+    EXPECT_TRUE(ttListItem::CompareBy(row({"x", "-0.5"}), row({"x", "-2.5"}), 1, false, realCols));
 
     // Equal sort-column texts: column 0 decides.
     EXPECT_TRUE(ttListItem::CompareBy(row({"a", "5"}), row({"b", "5"}), 1, true, intCols));
@@ -244,7 +249,8 @@ TEST(ListItemTest, CompareByColumn)
     EXPECT_FALSE(ttListItem::CompareBy(row({"a", "1"}), row({"a", "1"}), 1, true, intCols));
     EXPECT_FALSE(ttListItem::CompareBy(row({"a", "1"}), row({"a", "1"}), 1, false, intCols));
 
-    // A missing cell sorts as the empty text, an empty cell by its number.
+    // A missing number cell counts as 0 like an empty one; a missing text
+    // cell sorts as the empty text.
     EXPECT_TRUE(ttListItem::CompareBy(row({"a", ""}), row({"b"}), 1, true, intCols));
     EXPECT_TRUE(ttListItem::CompareBy(row({"b"}), row({"c", "x"}), 1, true, textCols));
 }

@@ -82,8 +82,8 @@ TEST_F(Showcase, BuildsTheSheetAndShowsTheCharacter)
         labels.push_back(u8(item->GetLabel()));
     EXPECT_EQ(labels, (std::vector<std::string>{"Strength", "Dexterity", "Wisdom", "Character Name",
                                                 "Class", "Level", "Size", "Athletics", "Stealth",
-                                                "Perception", "Passive Perception"}));
-    EXPECT_EQ(skipped, 1);  // the big number
+                                                "Perception", "Passive Perception", "Hit Points"}));
+    EXPECT_EQ(skipped, 0);
 
     EXPECT_EQ(Shown(Field("character_name")), "Ayla Stormwind");
     EXPECT_EQ(Shown(Field("class")), "Ranger");
