@@ -9,6 +9,7 @@
 
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 
 namespace {
@@ -32,8 +33,9 @@ bool IsLoss(const cms::CMSException& ex)
 
 }  // namespace
 
-ServiceListener::ServiceListener(NetServer& manager, const std::string& queue, Handler handler)
-    : NetListener(manager, queue, false), m_handler(std::move(handler))
+ServiceListener::ServiceListener(NetServer& manager, const std::string& queue, Handler handler,
+                                 RequestGuard& guard)
+    : NetListener(manager, queue, false), m_handler(std::move(handler)), m_guard(guard)
 {
 }
 
@@ -47,6 +49,12 @@ ServiceListener::~ServiceListener()
 void ServiceListener::OnMessage(const NetMsg& request)
 {
     m_handedOn = true;
+    if (!RequestGuard::AllTextIsUtf8(request)) {
+        TT_LOG(wxLOG_Debug, SV_LOG_DROPPED, "Refused a request on %s: a text is not UTF-8",
+               ttFromUtf8(GetName()));
+        Reply(1, "A text of the request is not UTF-8.", nullptr);
+        return;
+    }
     if (m_handler)
         m_handler(*this, request);
 }
@@ -55,6 +63,24 @@ void ServiceListener::onMessage(const cms::Message* message)
 {
     // Returning acknowledges the message, whatever became of it.
     m_handedOn = false;
+    if (message->getCMSType() != "Advisory") {
+        if (!RequestGuard::RepliesToSender(*message)) {
+            const cms::Destination* replyTo = message->getCMSReplyTo();
+            TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
+                   "Dropped a request on %s: its reply-to %s is not a reply topic of its sender",
+                   ttFromUtf8(GetName()), ttFromUtf8(replyTo ? replyTo->getName() : ""));
+            return;
+        }
+        const std::string id = message->getCMSMessageID();
+        m_sender = RequestGuard::SenderConnection(id);
+        if (!id.empty() && m_guard.CountDelivery(id) > RequestGuard::kMaxDeliveries) {
+            TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
+                   "Dead letter: dropped the request %s on %s, delivered %d times without an "
+                   "answer",
+                   ttFromUtf8(id), ttFromUtf8(GetName()), RequestGuard::kMaxDeliveries + 1);
+            return;
+        }
+    }
     try {
         NetListener::onMessage(message);
     } catch (const std::exception& ex) {
@@ -141,7 +167,8 @@ ServiceHost::Outcome ServiceHost::Connect()
 
 void ServiceHost::Listen(const Service& service)
 {
-    auto listener = std::make_unique<ServiceListener>(m_manager, service.queue, service.handler);
+    auto listener =
+        std::make_unique<ServiceListener>(m_manager, service.queue, service.handler, m_guard);
     listener->StartListening();
     m_listeners.push_back(std::move(listener));
 }
@@ -156,7 +183,7 @@ void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler 
 
 NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
 {
-    auto sender = std::make_unique<NetListSend>(keyField);
+    auto sender = std::make_unique<ServiceListSend>(keyField);
     if (!sender->Start(m_connection.get(), Name(list))) {
         TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s",
                ttFromUtf8(Name(list)));

@@ -27,7 +27,11 @@
 //
 // A request that a service cannot read (not a bytes message, or a body that
 // is not a whole message) and one whose handler throws are logged and
-// acknowledged: they never hold up the queue and never come again.
+// acknowledged: they never hold up the queue and never come again. Before a
+// handler sees a request, the host's RequestGuard checks it: a reply-to that
+// is not the requester's own temporary topic drops it unanswered, a text
+// that is not UTF-8 gets CODE 1, and a request delivered too often (a
+// poison request) is logged and dropped.
 //
 // Thread rules: Connect, AddService, AddList, OnReconnected, KeepConnected
 // and Stop run on the main thread. Handlers run on their listener's delivery
@@ -51,6 +55,7 @@
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetServer.h"
 #include "services/QueueScripts.h"
+#include "services/RequestGuard.h"
 #include "services/ServiceCredentials.h"
 
 namespace cms {
@@ -64,14 +69,19 @@ class ServiceListener : public NetListener
 {
   public:
     using Handler = std::function<void(ServiceListener&, const NetMsg&)>;
-    ServiceListener(NetServer& manager, const std::string& queue, Handler handler);
+    ServiceListener(NetServer& manager, const std::string& queue, Handler handler,
+                    RequestGuard& guard);
     ~ServiceListener() override;
     void OnMessage(const NetMsg& request) override;
     void onMessage(const cms::Message* message) override;
+    // The connection id of the request being handled (delivery thread).
+    const std::string& GetSenderConnection() const { return m_sender; }
 
   private:
     Handler m_handler;
+    RequestGuard& m_guard;
     bool m_handedOn = false;  // delivery thread only
+    std::string m_sender;     // delivery thread only
 };
 
 class ServiceHost : public cms::ExceptionListener
@@ -122,6 +132,8 @@ class ServiceHost : public cms::ExceptionListener
     // The scripted answers of the hosted games' queues (set by the test
     // services only).
     QueueScripts& Scripts() { return m_scripts; }
+    // The checks of every request of every listener of the host.
+    RequestGuard& Guard() { return m_guard; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -162,6 +174,7 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;
     QueueScripts m_scripts;
+    RequestGuard m_guard;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

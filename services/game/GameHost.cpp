@@ -8,15 +8,18 @@
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 #include "services/game/GameRequestLog.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
 
-// The most bytes of rows a list may hold: its snapshot is one message,
-// which must stay well inside the broker's frame limit of 16 MiB.
-constexpr uint64_t kMaxListBytes = 12u << 20;
+// The most bytes of rows a list may hold: its snapshot is one message of at
+// most kMaxOutgoingBytes, well inside the broker's frame limit of 16 MiB.
+constexpr uint64_t kMaxListBytes = kMaxOutgoingBytes - (512u << 10);
+// The most bytes of one row.
+constexpr uint64_t kMaxRowBytes = 512u << 10;
 
 int64_t Now()
 {
@@ -73,7 +76,7 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
     m_lists.push_back({".LIST.CHAT", "INDEX", GameTable::Chat, nullptr});
     m_lists.push_back({".LIST.HANDOUTS", "HANDOUT_ID", GameTable::Handouts, nullptr});
     for (List& list : m_lists) {
-        list.sender = std::make_unique<NetListSend>(list.keyField);
+        list.sender = std::make_unique<ServiceListSend>(list.keyField);
         if (!list.table)
             continue;
         // Filled before it starts, so that its first snapshot holds the rows.
@@ -124,7 +127,8 @@ void GameHost::Start()
                         request.Refuse(kLobbyServiceFailed,
                                        "The game could not do this just now. Please try again.");
                 }
-            });
+            },
+            m_host.Guard());
         listener->StartListening();
         m_listeners.push_back(std::move(listener));
     }
@@ -170,7 +174,7 @@ GameHost::List& GameHost::ListOf(GameTable table)
     throw std::logic_error("no list of the table");
 }
 
-void GameHost::Apply(GameTable table, const Change& change)
+bool GameHost::Apply(GameTable table, const Change& change)
 {
     m_store.Write(table, m_game.gameId, change.put, change.removed);
     NetListSend& list = *ListOf(table).sender;
@@ -179,7 +183,13 @@ void GameHost::Apply(GameTable table, const Change& change)
         list.AddItem(row);
     for (const std::string& key : change.removed)
         list.DeleteKey(key);
-    list.CommitBatch();
+    return list.CommitBatch();
+}
+
+void GameHost::Apply(LobbyRequest& r, GameTable table, const Change& change)
+{
+    if (!Apply(table, change))
+        r.NotPublished();
 }
 
 bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
@@ -195,6 +205,11 @@ bool GameHost::FitsList(LobbyRequest& r, NetListSend& list, const Change& change
         std::string key;
         if (NetList::KeyText(row, list.GetKeyField(), key))
             replaced.insert(key);
+        if (row.length() > kMaxRowBytes) {
+            r.Refuse(kLobbyTooLarge, "This is too large for the game: at most " +
+                                         std::to_string(kMaxRowBytes >> 10) + " KiB a row.");
+            return false;
+        }
         bytes += row.length();
     }
     {

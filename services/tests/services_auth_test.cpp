@@ -428,15 +428,15 @@ TEST_F(ServicesAuthTest, NothingAClientMayReadNamesTheConnectionOfAnother)
     EXPECT_TRUE(sawList);
     EXPECT_FALSE(spy.HasReceived(victimId));
 
-    // Were the name known, the broker would not keep the spy from the
-    // topic: only its secrecy protects the replies.
+    // Were the name known, the broker's guard keeps the spy from the topic
+    // all the same: a connection reads only its own temporary topics.
     auto replyTopic = session->createTemporaryTopic();
-    EXPECT_TRUE(spy.Subscribe(kTempTopic, replyTopic->getName()));
+    EXPECT_FALSE(spy.Subscribe(kTempTopic, replyTopic->getName()));
     auto serviceSession = services->createSession();
     auto note = serviceSession->createBytesMessage();
     serviceSession->createProducer(nullptr)->send(replyTopic.get(), note.get());
     spy.ReceiveFor(1000);
-    EXPECT_TRUE(spy.HasReceived(victimId));
+    EXPECT_FALSE(spy.HasReceived(victimId));
     serviceSession->close();
     doodles->close();
     session->close();
