@@ -38,7 +38,7 @@ class NetMsg;
 class ServiceHost;
 
 // The password hashes that run at once (log-on).
-constexpr int kHashSlots = 2;
+constexpr int kHashSlots = 4;
 
 struct LobbyOptions
 {
