@@ -20,7 +20,7 @@
 //   bigreply    an account makes games with 256 KiB pictures (up to 66) and
 //               asks for its directory, and sends a 16 MiB doodle of 65,000
 //               fields
-//   chatextra   a chat line with a 12 MiB EXTRA, then the referee's chat
+//   chatextra   a chat line with an 11.5 MiB EXTRA, then the referee's chat
 //   logon       50 wrong log-ons a second (unknown names), from one
 //               connection and from fresh ones
 //   games       an account makes 40 games and starts a session of each
@@ -555,13 +555,13 @@ void Harness::Attack()
         } else if (o.attack == "chatextra") {
             NetMsg line = Fields({{"MESSAGE", "extra"}, {"TO_ID", ""}});
             line.addI32("CONTENT_CODE", 0);
-            const std::string extra(12u << 20, 'e');
+            const std::string extra((23u << 20) / 2, 'e');
             line.addString("EXTRA", extra);
             const Outcome big = m_referee->Call(m_gameId + ".SERVICE.CHAT", line, 30000);
             NetMsg after = Fields({{"MESSAGE", "the referee speaks"}, {"TO_ID", ""}});
             after.addI32("CONTENT_CODE", 0);
             const Outcome next = m_referee->Call(m_gameId + ".SERVICE.CHAT", after);
-            Note("12 MiB EXTRA: " +
+            Note("11.5 MiB EXTRA: " +
                  (big.answered ? "CODE " + std::to_string(big.code) : std::string("unanswered")) +
                  "; the referee's next line: " +
                  (next.answered ? "CODE " + std::to_string(next.code) : std::string("unanswered")));

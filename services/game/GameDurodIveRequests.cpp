@@ -24,6 +24,8 @@ constexpr int64_t kDefaultMapSize = 50;
 constexpr int64_t kMaxMapSide = 1000;
 // The most bytes of a doodle or ping passed on to the game.
 constexpr size_t kMaxRelayBytes = 256u << 10;
+// How long a doodle or ping waits on the broker for its readers.
+constexpr long long kRelayTtlMs = 10000;
 constexpr size_t kLabelBytes = 1024;
 // The prefix of an object list's table name.
 const std::string kTablePrefix = "tto_";
@@ -305,11 +307,7 @@ void GameHost::Relay(LobbyRequest& r, const Caller& caller, const char* topic)
         else if (name != NET_SESSION_TOKEN_FIELD)
             out.addField(f);
     }
-    cms::Connection* connection = m_host.GetConnection();
-    if (!connection) {
-        r.Refuse(kLobbyServiceFailed, "The game could not pass this on just now.");
-        return;
-    }
+
     if (out.length() > kMaxRelayBytes) {
         r.Refuse(kLobbyTooLarge, "The marks are too large to pass on: at most " +
                                      std::to_string(kMaxRelayBytes >> 10) + " KiB.");
@@ -320,15 +318,21 @@ void GameHost::Relay(LobbyRequest& r, const Caller& caller, const char* topic)
         r.Refuse(kLobbyBadRequest, "The marks are too large to pass on.");
         return;
     }
-    std::unique_ptr<cms::Session> session =
-        connection->createSession(cms::Session::AUTO_ACKNOWLEDGE);
-    std::unique_ptr<cms::Topic> destination =
-        session->createTopic(m_host.Name(m_game.gameId + topic));
-    std::unique_ptr<cms::MessageProducer> producer = session->createProducer(destination.get());
-    std::unique_ptr<cms::BytesMessage> message =
-        session->createBytesMessage(body.data(), body.size());
-    producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
-    producer->close();
-    session->close();
+    // On a shared session: a relay costs no thread of its own.
+    try {
+        cms::Session& session = m_host.PooledSession();
+        std::unique_ptr<cms::Topic> destination =
+            session.createTopic(m_host.Name(m_game.gameId + topic));
+        std::unique_ptr<cms::MessageProducer> producer = session.createProducer(destination.get());
+        std::unique_ptr<cms::BytesMessage> message =
+            session.createBytesMessage(body.data(), body.size());
+        producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4, kRelayTtlMs);
+        producer->close();
+    } catch (const cms::CMSException& ex) {
+        TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "Cannot pass on to %s: %s",
+               ttFromUtf8(m_game.gameId + topic), ttFromUtf8(ex.getMessage()));
+        r.Refuse(kLobbyServiceFailed, "The game could not pass this on just now.");
+        return;
+    }
     r.Ok();
 }

@@ -108,8 +108,8 @@ void GameHost::Start()
         StartObjectList(entry.first, *entry.second);
     for (const Queue& queue : Queues()) {
         const Handler handler = queue.handler;
-        auto listener = std::make_unique<ServiceListener>(
-            m_host.GetManager(), m_host.Name(m_game.gameId + queue.name),
+        auto listener = m_host.PooledListener(
+            m_host.Name(m_game.gameId + queue.name),
             [this, handler](ServiceListener& service, const NetMsg& message) {
                 if (m_host.Scripts().Intercept(service))
                     return;
@@ -127,9 +127,7 @@ void GameHost::Start()
                         request.Refuse(kLobbyServiceFailed,
                                        "The game could not do this just now. Please try again.");
                 }
-            },
-            m_host.Guard());
-        listener->StartListening();
+            });
         m_listeners.push_back(std::move(listener));
     }
     TT_LOG(wxLOG_Info, SV_LOG_GAME, "Hosting game %s", ttFromUtf8(m_game.gameId));
