@@ -33,7 +33,21 @@ class MessageProducer;
 class Session;
 }  // namespace cms
 
-class ServiceListener : public cms::MessageListener
+// The answering side of a request being handled: what a handler needs of
+// the listener that handed it the request.
+class ServiceReplier
+{
+  public:
+    virtual ~ServiceReplier() = default;
+    virtual const std::string& GetName() const = 0;
+    virtual std::string GetReplyToName() const = 0;
+    virtual const std::string& GetSenderConnection() const = 0;
+    virtual int Reply(int code, const char* reason, const NetMsg* body) = 0;
+    virtual int ReplySuccess(int code, const char* reason, const NetMsg* body) = 0;
+    virtual int ReplyFailure(int code, const char* reason, const NetMsg* body) = 0;
+};
+
+class ServiceListener : public cms::MessageListener, public ServiceReplier
 {
   public:
     using Handler = std::function<void(ServiceListener&, const NetMsg&)>;
@@ -53,18 +67,18 @@ class ServiceListener : public cms::MessageListener
     // producer. Idempotent; never throws.
     void StopListening();
 
-    const std::string& GetName() const { return m_queue; }
+    const std::string& GetName() const override { return m_queue; }
     // The reply-to of the request being handled; empty when it has none.
-    std::string GetReplyToName() const;
+    std::string GetReplyToName() const override;
     // The connection id of the request being handled.
-    const std::string& GetSenderConnection() const { return m_sender; }
+    const std::string& GetSenderConnection() const override { return m_sender; }
 
     // The reply to the request being handled: CODE, REASON (unless null) and
     // the body (unless null). 0, or NETMSG_REPLY_NOT_SUPPORTED (no reply-to)
     // or NETMSG_REPLY_FAILED (the broker raised an exception; logged).
-    int Reply(int code, const char* reason, const NetMsg* body);
-    int ReplySuccess(int code, const char* reason, const NetMsg* body);
-    int ReplyFailure(int code, const char* reason, const NetMsg* body);
+    int Reply(int code, const char* reason, const NetMsg* body) override;
+    int ReplySuccess(int code, const char* reason, const NetMsg* body) override;
+    int ReplyFailure(int code, const char* reason, const NetMsg* body) override;
 
     void onMessage(const cms::Message* message) override;
 

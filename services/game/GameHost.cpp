@@ -108,29 +108,55 @@ void GameHost::Start()
         StartObjectList(entry.first, *entry.second);
     for (const Queue& queue : Queues()) {
         const Handler handler = queue.handler;
-        auto listener = m_host.PooledListener(
-            m_host.Name(m_game.gameId + queue.name),
-            [this, handler](ServiceListener& service, const NetMsg& message) {
-                if (m_host.Scripts().Intercept(service))
-                    return;
-                LobbyRequest request(service, message);
-                try {
-                    Caller caller;
-                    if (Admit(request, caller)) {
-                        LogGameRequest(service.GetName(), caller.playerId, message);
-                        (this->*handler)(request, caller);
-                    }
-                } catch (const std::exception& ex) {
-                    TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
-                           ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
-                    if (!request.Replied())
-                        request.Refuse(kLobbyServiceFailed,
-                                       "The game could not do this just now. Please try again.");
-                }
-            });
+        auto listener =
+            m_host.PooledListener(m_host.Name(m_game.gameId + queue.name),
+                                  [this, handler](ServiceListener& service, const NetMsg& message) {
+                                      Dispatch(handler, service, message);
+                                  });
         m_listeners.push_back(std::move(listener));
     }
     TT_LOG(wxLOG_Info, SV_LOG_GAME, "Hosting game %s", ttFromUtf8(m_game.gameId));
+}
+
+void GameHost::Dispatch(Handler handler, ServiceReplier& service, const NetMsg& message)
+{
+    if (m_host.Scripts().Intercept(service))
+        return;
+    LobbyRequest request(service, message);
+    try {
+        Caller caller;
+        if (Admit(request, caller)) {
+            LogGameRequest(service.GetName(), caller.playerId, message);
+            (this->*handler)(request, caller);
+        }
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s", ttFromUtf8(service.GetName()),
+               ttFromUtf8(ex.what()));
+        if (!request.Replied())
+            request.Refuse(kLobbyServiceFailed,
+                           "The game could not do this just now. Please try again.");
+    }
+}
+
+bool GameHost::Handle(const std::string& queue, ServiceReplier& service, const NetMsg& message)
+{
+    for (const Queue& known : Queues()) {
+        if (queue == known.name) {
+            Dispatch(known.handler, service, message);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t GameHost::QueueCount()
+{
+    return Queues().size();
+}
+
+const char* GameHost::QueueName(size_t index)
+{
+    return index < Queues().size() ? Queues()[index].name : nullptr;
 }
 
 void GameHost::Stop()

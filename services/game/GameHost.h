@@ -99,6 +99,14 @@ class GameHost
 
     const std::string& GameId() const { return m_game.gameId; }
 
+    // Handles message as a request to the game's queue (".SERVICE.CHAT" and
+    // so on) answered through service, as its listener does; false for a
+    // queue the game has not. The request's thread, as a listener's.
+    bool Handle(const std::string& queue, ServiceReplier& service, const NetMsg& message);
+    // The game's queues, in order ("" past the end).
+    static size_t QueueCount();
+    static const char* QueueName(size_t index);
+
   private:
     // Who sent a request.
     struct Caller
@@ -129,6 +137,9 @@ class GameHost
     };
 
     static const std::vector<Queue>& Queues();
+    // Admits the request's sender and runs handler (what throws is logged
+    // and refused).
+    void Dispatch(Handler handler, ServiceReplier& service, const NetMsg& message);
     // The token's player, who must be a member; refuses otherwise.
     bool Admit(LobbyRequest& r, Caller& caller);
     // The list of a table (every table has one).

@@ -11,7 +11,7 @@
 #include "services/ServiceLog.h"
 #include "services/lobby/LobbyText.h"
 
-LobbyRequest::LobbyRequest(ServiceListener& service, const NetMsg& request)
+LobbyRequest::LobbyRequest(ServiceReplier& service, const NetMsg& request)
     : m_service(service), m_request(request)
 {
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 class NetMsg;
-class ServiceListener;
+class ServiceReplier;
 
 // The "CODE" of lobby replies; 0 is success.
 enum LobbyCode : int32_t
@@ -41,7 +41,7 @@ constexpr const char* kNotLoggedOnReason = "Not logged on";
 class LobbyRequest
 {
   public:
-    LobbyRequest(ServiceListener& service, const NetMsg& request);
+    LobbyRequest(ServiceReplier& service, const NetMsg& request);
 
     const NetMsg& Message() const { return m_request; }
 
@@ -86,7 +86,7 @@ class LobbyRequest
     // Logs a reply that did not go out.
     void Sent(int result);
 
-    ServiceListener& m_service;
+    ServiceReplier& m_service;
     const NetMsg& m_request;
     bool m_replied = false;
     bool m_unpublished = false;
