@@ -109,17 +109,19 @@ void NetListSend::DeleteKey(const std::string& key)
     }
 }
 
-void NetListSend::CommitBatch()
+bool NetListSend::CommitBatch()
 {
     std::unique_ptr<cms::MapMessage> batch = std::move(m_batch);
     if (!batch || !GetProducer())
-        return;
+        return true;
     try {
         batch->setIntProperty(kActionProperty, NetListActionUpdate);
         GetProducer()->send(batch.get());
     } catch (const cms::CMSException&) {
         // Dropped all the same.
+        return false;
     }
+    return true;
 }
 
 bool NetListSend::SendSnapshot()

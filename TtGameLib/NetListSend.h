@@ -54,7 +54,8 @@ class NetListSend : public NetListEndpoint
     void DeleteItem(const NetMsg& item);
     void DeleteKey(const std::string& key);
     // Publishes the pending batch and drops it (also when sending fails).
-    void CommitBatch();
+    // False when the broker raised an exception on the send.
+    bool CommitBatch();
     // Publishes the whole list as one snapshot. The caller holds the list's
     // lock. False when the broker raised an exception.
     bool SendSnapshot();

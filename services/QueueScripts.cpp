@@ -18,7 +18,7 @@ void QueueScripts::Clear(const std::string& queue)
     m_scripts.erase(queue);
 }
 
-bool QueueScripts::Intercept(ServiceListener& service) const
+bool QueueScripts::Intercept(ServiceReplier& service) const
 {
     Script script;
     {

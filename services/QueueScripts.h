@@ -16,7 +16,7 @@
 
 #include "cms/ThreadAnnotations.h"
 
-class ServiceListener;
+class ServiceReplier;
 
 class QueueScripts
 {
@@ -32,7 +32,7 @@ class QueueScripts
     void Clear(const std::string& queue);
     // Answers the request service is handling by its queue's script; false
     // (nothing sent) when the queue has none.
-    bool Intercept(ServiceListener& service) const;
+    bool Intercept(ServiceReplier& service) const;
 
   private:
     mutable cms::Mutex m_lock;

@@ -9,6 +9,7 @@
 
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 
 namespace {
@@ -31,51 +32,6 @@ bool IsLoss(const cms::CMSException& ex)
 }
 
 }  // namespace
-
-ServiceListener::ServiceListener(NetServer& manager, const std::string& queue, Handler handler)
-    : NetListener(manager, queue, false), m_handler(std::move(handler))
-{
-}
-
-ServiceListener::~ServiceListener()
-{
-    DetachCallbacks();
-    if (!IsStopped())
-        StopListening();
-}
-
-void ServiceListener::OnMessage(const NetMsg& request)
-{
-    m_handedOn = true;
-    if (m_handler)
-        m_handler(*this, request);
-}
-
-void ServiceListener::onMessage(const cms::Message* message)
-{
-    // Returning acknowledges the message, whatever became of it.
-    m_handedOn = false;
-    try {
-        NetListener::onMessage(message);
-    } catch (const std::exception& ex) {
-        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request: %s",
-               ttFromUtf8(GetName()), ttFromUtf8(ex.what()));
-        return;
-    } catch (...) {
-        TT_LOG(wxLOG_Error, SV_LOG_HANDLER_FAILED, "The service on %s failed on a request",
-               ttFromUtf8(GetName()));
-        return;
-    }
-    if (m_handedOn || message->getCMSType() == "Advisory")
-        return;
-    if (const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message))
-        TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
-               "Dropped a request on %s: its body (%llu bytes) is not a whole message",
-               ttFromUtf8(GetName()), static_cast<unsigned long long>(bytes->getBodyLength()));
-    else
-        TT_LOG(wxLOG_Error, SV_LOG_DROPPED, "Dropped a message on %s: not a bytes message",
-               ttFromUtf8(GetName()));
-}
 
 // ---------------------------------------------------------------------------
 
@@ -141,9 +97,33 @@ ServiceHost::Outcome ServiceHost::Connect()
 
 void ServiceHost::Listen(const Service& service)
 {
-    auto listener = std::make_unique<ServiceListener>(m_manager, service.queue, service.handler);
+    Dedicated dedicated;
+    dedicated.session = m_connection->createSession(cms::Session::AUTO_ACKNOWLEDGE);
+    dedicated.listener = std::make_unique<ServiceListener>(*dedicated.session, service.queue,
+                                                           service.handler, m_guard);
+    dedicated.listener->StartListening();
+    m_listeners.push_back(std::move(dedicated));
+}
+
+cms::Session& ServiceHost::PooledSession()
+{
+    std::lock_guard<std::mutex> held(m_poolLock);
+    if (!m_connection)
+        throw cms::CMSException("not connected");
+    if (m_pool.size() < kPoolSessions) {
+        m_pool.push_back(m_connection->createSession(cms::Session::AUTO_ACKNOWLEDGE));
+        return *m_pool.back();
+    }
+    return *m_pool[m_nextPooled++ % m_pool.size()];
+}
+
+std::unique_ptr<ServiceListener> ServiceHost::PooledListener(const std::string& queue,
+                                                             ServiceListener::Handler handler)
+{
+    auto listener =
+        std::make_unique<ServiceListener>(PooledSession(), queue, std::move(handler), m_guard);
     listener->StartListening();
-    m_listeners.push_back(std::move(listener));
+    return listener;
 }
 
 void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler)
@@ -156,7 +136,7 @@ void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler 
 
 NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
 {
-    auto sender = std::make_unique<NetListSend>(keyField);
+    auto sender = std::make_unique<ServiceListSend>(keyField);
     if (!sender->Start(m_connection.get(), Name(list))) {
         TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s",
                ttFromUtf8(Name(list)));
@@ -180,11 +160,20 @@ void ServiceHost::AddStopStep(std::function<void()> step)
 void ServiceHost::TearDown()
 {
     // Listeners first: a request being handled may still update a list.
-    for (auto& listener : m_listeners)
-        listener->StopListening();
+    for (auto& dedicated : m_listeners) {
+        dedicated.listener->StopListening();
+        dedicated.session->close();
+    }
     m_listeners.clear();
     for (auto& step : m_stopSteps)
         step();
+    // The games' listeners stopped in a stop step: their sessions go now.
+    {
+        std::lock_guard<std::mutex> held(m_poolLock);
+        for (auto& session : m_pool)
+            session->close();
+        m_pool.clear();
+    }
     for (auto& list : m_lists)
         list.sender->Stop();
     m_manager.DeleteAll();

@@ -27,11 +27,15 @@
 //
 // A request that a service cannot read (not a bytes message, or a body that
 // is not a whole message) and one whose handler throws are logged and
-// acknowledged: they never hold up the queue and never come again.
+// acknowledged: they never hold up the queue and never come again. Before a
+// handler sees a request, the host's RequestGuard checks it: a reply-to that
+// is not the requester's own temporary topic drops it unanswered, a text
+// that is not UTF-8 gets CODE 1, and a request delivered too often (a
+// poison request) is logged and dropped.
 //
 // Thread rules: Connect, AddService, AddList, OnReconnected, KeepConnected
-// and Stop run on the main thread. Handlers run on their listener's delivery
-// thread and may reply from there. Lists restart and callbacks run inside
+// and Stop run on the main thread; PooledListener and PooledSession on any. Handlers run on their
+// listener's delivery thread and may reply from there. Lists restart and callbacks run inside
 // KeepConnected, on the main thread, while no listener exists: a service
 // that also changes its lists from a thread of its own must hold the list's
 // lock for every change and tolerate that a batch committed while the broker
@@ -42,37 +46,24 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <cms/Listeners.h>
 
 #include "TtGameLib/NetListSend.h"
-#include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetServer.h"
 #include "services/QueueScripts.h"
+#include "services/RequestGuard.h"
 #include "services/ServiceCredentials.h"
+#include "services/ServiceListener.h"
 
 namespace cms {
 class Connection;
 class Message;
+class Session;
 }  // namespace cms
-
-// A listener on a service queue that hands every request to its handler, and
-// logs and drops whatever it cannot hand on.
-class ServiceListener : public NetListener
-{
-  public:
-    using Handler = std::function<void(ServiceListener&, const NetMsg&)>;
-    ServiceListener(NetServer& manager, const std::string& queue, Handler handler);
-    ~ServiceListener() override;
-    void OnMessage(const NetMsg& request) override;
-    void onMessage(const cms::Message* message) override;
-
-  private:
-    Handler m_handler;
-    bool m_handedOn = false;  // delivery thread only
-};
 
 class ServiceHost : public cms::ExceptionListener
 {
@@ -92,8 +83,20 @@ class ServiceHost : public cms::ExceptionListener
     // Opens and starts the connection (logged either way). The reason of a
     // failure, a sentence for people, is in GetLastError().
     Outcome Connect();
-    // Listens on the queue Name(queue); throws cms::CMSException.
+    // Listens on the queue Name(queue) with a delivery thread of its own;
+    // throws cms::CMSException.
     void AddService(const std::string& queue, ServiceListener::Handler handler);
+    // A started listener on the queue (a full name) on one of the host's
+    // few shared sessions, for the queues of hosted games: however many
+    // games there are, their requests run on kPoolSessions delivery
+    // threads. Throws cms::CMSException. The caller stops it before the
+    // connection goes (a stop step).
+    std::unique_ptr<ServiceListener> PooledListener(const std::string& queue,
+                                                    ServiceListener::Handler handler);
+    // One of the shared sessions, for sending (any thread); throws
+    // cms::CMSException without a connection.
+    cms::Session& PooledSession();
+    static constexpr size_t kPoolSessions = 4;
     // Publishes a list on the topic Name(list), keyed by keyField; null when
     // the broker refused (logged). The host owns it; the pointer stays valid
     // across reconnections.
@@ -122,6 +125,8 @@ class ServiceHost : public cms::ExceptionListener
     // The scripted answers of the hosted games' queues (set by the test
     // services only).
     QueueScripts& Scripts() { return m_scripts; }
+    // The checks of every request of every listener of the host.
+    RequestGuard& Guard() { return m_guard; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -132,6 +137,12 @@ class ServiceHost : public cms::ExceptionListener
     {
         std::string queue;  // with the prefix
         ServiceListener::Handler handler;
+    };
+    // A listener with its own session.
+    struct Dedicated
+    {
+        std::unique_ptr<cms::Session> session;
+        std::unique_ptr<ServiceListener> listener;
     };
     struct List
     {
@@ -157,11 +168,15 @@ class ServiceHost : public cms::ExceptionListener
     std::unique_ptr<cms::Connection> m_connection;
     NetServer m_manager;
     std::vector<Service> m_services;
-    std::vector<std::unique_ptr<ServiceListener>> m_listeners;
+    std::vector<Dedicated> m_listeners;
+    std::mutex m_poolLock;
+    std::vector<std::unique_ptr<cms::Session>> m_pool;  // under m_poolLock
+    size_t m_nextPooled = 0;                            // under m_poolLock
     std::vector<List> m_lists;
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;
     QueueScripts m_scripts;
+    RequestGuard m_guard;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

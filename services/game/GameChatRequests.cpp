@@ -6,12 +6,19 @@
 #include "services/lobby/LobbyRequest.h"
 
 #include <ctime>
+#include <map>
 
 namespace {
 
 constexpr size_t kMessageBytes = 65536;
 constexpr size_t kIdBytes = 20;
 constexpr int64_t kAnnouncement = 4;
+// Every other field of a line (EXTRA and the like) at most this many bytes.
+constexpr uint32_t kFieldBytes = 16384;
+// The chat list keeps the newest lines: at most this many, in at most this
+// many bytes; older lines go as new ones come.
+constexpr size_t kChatWindow = 500;
+constexpr uint64_t kChatBytes = 2u << 20;
 
 std::string UtcNow()
 {
@@ -53,20 +60,46 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
         if (name == "FROM_ID" || name == "INDEX" || name == "TIMESTAMP" ||
             name == NET_SESSION_TOKEN_FIELD)
             continue;
+        if (name != "MESSAGE") {
+            NetMsg alone;
+            alone.addField(f);
+            if (alone.length() > kFieldBytes) {
+                r.Refuse(kLobbyBadRequest, "The chat line's " + name + " is larger than " +
+                                               std::to_string(kFieldBytes) + " bytes.");
+                return;
+            }
+        }
         row.addField(f);
     }
     cms::MutexLock lock(m_lock);
-    int32_t index = 0;
+    // The lines by index, oldest first, with their sizes.
+    std::map<int32_t, std::pair<std::string, uint64_t>> lines;
+    uint64_t bytes = 0;
     {
         NetListSend& list = *ListOf(GameTable::Chat).sender;
         std::lock_guard<NetList> held(list);
-        index = static_cast<int32_t>(list.size());
+        for (const auto& [key, line] : list) {
+            int32_t held = 0;
+            if (line.getI32("INDEX", held) != NETMSG_OK)
+                continue;
+            lines[held] = {key, line.length() + key.size()};
+            bytes += line.length() + key.size();
+        }
     }
+    const int32_t index = lines.empty() ? 0 : lines.rbegin()->first + 1;
     row.addI32("INDEX", index);
     row.addString("TIMESTAMP", UtcNow());
-    const Change change{{row}, {}};
+    Change change{{row}, {}};
+    bytes += row.length();
+    for (auto it = lines.begin();
+         it != lines.end() &&
+         (lines.size() - change.removed.size() >= kChatWindow || bytes > kChatBytes);
+         ++it) {
+        change.removed.push_back(it->second.first);
+        bytes -= it->second.second;
+    }
     if (!Fits(r, GameTable::Chat, change))
         return;
-    Apply(GameTable::Chat, change);
+    Apply(r, GameTable::Chat, change);
     r.Ok();
 }

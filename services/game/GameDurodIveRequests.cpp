@@ -9,6 +9,7 @@
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 #include "services/game/GameHost.h"
 #include "services/game/GameRows.h"
@@ -18,8 +19,13 @@ namespace {
 
 // The most bytes of a fog mask.
 constexpr size_t kMaxMaskBytes = 8192;
-// A map side (in cells) when the row has none.
+// A map side (in cells) when the row has none, and the most cells a side.
 constexpr int64_t kDefaultMapSize = 50;
+constexpr int64_t kMaxMapSide = 1000;
+// The most bytes of a doodle or ping passed on to the game.
+constexpr size_t kMaxRelayBytes = 256u << 10;
+// How long a doodle or ping waits on the broker for its readers.
+constexpr long long kRelayTtlMs = 10000;
 constexpr size_t kLabelBytes = 1024;
 // The prefix of an object list's table name.
 const std::string kTablePrefix = "tto_";
@@ -52,6 +58,16 @@ bool GameHost::RefereeOnly(LobbyRequest& r, const Caller& caller)
 
 bool GameHost::MaskFits(LobbyRequest& r, const NetMsg& row)
 {
+    for (const char* side : {"MAP_SIZE_X", "MAP_SIZE_Y"}) {
+        if (!row.hasField(side))
+            continue;
+        const std::optional<int64_t> cells = RowInteger(row, side);
+        if (!cells || *cells < 1 || *cells > kMaxMapSide) {
+            r.Refuse(kLobbyBadRequest,
+                     "A durodive has 1 to " + std::to_string(kMaxMapSide) + " cells a side.");
+            return false;
+        }
+    }
     const NetMsgField* mask = row.findField("MASK_DATA");
     if (!mask)
         return true;
@@ -83,7 +99,7 @@ void GameHost::DurodIveAdd(LobbyRequest& r, const Caller& caller)
     const Change change{{row}, {}};
     if (!Fits(r, GameTable::Durodives, change) || !NestedResource(r, caller))
         return;
-    Apply(GameTable::Durodives, change);
+    Apply(r, GameTable::Durodives, change);
     NetMsg reply;
     reply.addString("TABLE_NAME", kTablePrefix + id);
     reply.addString("GAME_ID", m_game.gameId);
@@ -108,7 +124,7 @@ void GameHost::DurodIveUpdate(LobbyRequest& r, const Caller& caller)
     const Change change{{row}, {}};
     if (!MaskFits(r, row) || !Fits(r, GameTable::Durodives, change))
         return;
-    Apply(GameTable::Durodives, change);
+    Apply(r, GameTable::Durodives, change);
     r.Ok();
 }
 
@@ -126,12 +142,12 @@ void GameHost::DurodIveDelete(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotFound, "There is no such durodive.");
         return;
     }
-    Apply(GameTable::Durodives, {{}, {id}});
+    Apply(r, GameTable::Durodives, {{}, {id}});
     if (resourceId) {
         bool held = false;
         RowOf(GameTable::Resources, *resourceId, held);
         if (held)
-            RemoveResource(*resourceId);
+            RemoveResource(r, *resourceId);
     }
     r.Ok();
 }
@@ -186,7 +202,7 @@ NetListSend* GameHost::ObjectList(const std::string& durodiveId)
 
 void GameHost::OpenObjectList(const std::string& durodiveId)
 {
-    auto list = std::make_unique<NetListSend>("OBJECT_ID");
+    auto list = std::make_unique<ServiceListSend>("OBJECT_ID");
     list->BeginBatch();
     for (const NetMsg& row : m_store.ObjectRows(m_game.gameId, durodiveId))
         list->AddItem(row);
@@ -219,7 +235,7 @@ void GameHost::HandoutAdd(LobbyRequest& r, const Caller& caller)
     const Change change{{row}, {}};
     if (!Fits(r, GameTable::Handouts, change))
         return;
-    Apply(GameTable::Handouts, change);
+    Apply(r, GameTable::Handouts, change);
     r.Ok();
 }
 
@@ -243,7 +259,7 @@ void GameHost::HandoutUpdate(LobbyRequest& r, const Caller& caller)
     const Change change{{MergedRow(old, changes, {})}, {}};
     if (!Fits(r, GameTable::Handouts, change))
         return;
-    Apply(GameTable::Handouts, change);
+    Apply(r, GameTable::Handouts, change);
     r.Ok();
 }
 
@@ -291,9 +307,10 @@ void GameHost::Relay(LobbyRequest& r, const Caller& caller, const char* topic)
         else if (name != NET_SESSION_TOKEN_FIELD)
             out.addField(f);
     }
-    cms::Connection* connection = m_host.GetConnection();
-    if (!connection) {
-        r.Refuse(kLobbyServiceFailed, "The game could not pass this on just now.");
+
+    if (out.length() > kMaxRelayBytes) {
+        r.Refuse(kLobbyTooLarge, "The marks are too large to pass on: at most " +
+                                     std::to_string(kMaxRelayBytes >> 10) + " KiB.");
         return;
     }
     std::vector<unsigned char> body(out.length(), 0);
@@ -301,15 +318,21 @@ void GameHost::Relay(LobbyRequest& r, const Caller& caller, const char* topic)
         r.Refuse(kLobbyBadRequest, "The marks are too large to pass on.");
         return;
     }
-    std::unique_ptr<cms::Session> session =
-        connection->createSession(cms::Session::AUTO_ACKNOWLEDGE);
-    std::unique_ptr<cms::Topic> destination =
-        session->createTopic(m_host.Name(m_game.gameId + topic));
-    std::unique_ptr<cms::MessageProducer> producer = session->createProducer(destination.get());
-    std::unique_ptr<cms::BytesMessage> message =
-        session->createBytesMessage(body.data(), body.size());
-    producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
-    producer->close();
-    session->close();
+    // On a shared session: a relay costs no thread of its own.
+    try {
+        cms::Session& session = m_host.PooledSession();
+        std::unique_ptr<cms::Topic> destination =
+            session.createTopic(m_host.Name(m_game.gameId + topic));
+        std::unique_ptr<cms::MessageProducer> producer = session.createProducer(destination.get());
+        std::unique_ptr<cms::BytesMessage> message =
+            session.createBytesMessage(body.data(), body.size());
+        producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4, kRelayTtlMs);
+        producer->close();
+    } catch (const cms::CMSException& ex) {
+        TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "Cannot pass on to %s: %s",
+               ttFromUtf8(m_game.gameId + topic), ttFromUtf8(ex.getMessage()));
+        r.Refuse(kLobbyServiceFailed, "The game could not pass this on just now.");
+        return;
+    }
     r.Ok();
 }

@@ -8,15 +8,18 @@
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 #include "services/game/GameRequestLog.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
 
-// The most bytes of rows a list may hold: its snapshot is one message,
-// which must stay well inside the broker's frame limit of 16 MiB.
-constexpr uint64_t kMaxListBytes = 12u << 20;
+// The most bytes of rows a list may hold: its snapshot is one message of at
+// most kMaxOutgoingBytes, well inside the broker's frame limit of 16 MiB.
+constexpr uint64_t kMaxListBytes = kMaxOutgoingBytes - (512u << 10);
+// The most bytes of one row.
+constexpr uint64_t kMaxRowBytes = 512u << 10;
 
 int64_t Now()
 {
@@ -73,7 +76,7 @@ GameHost::GameHost(ServiceHost& host, LobbyStore& lobby, GameStore& store, GameR
     m_lists.push_back({".LIST.CHAT", "INDEX", GameTable::Chat, nullptr});
     m_lists.push_back({".LIST.HANDOUTS", "HANDOUT_ID", GameTable::Handouts, nullptr});
     for (List& list : m_lists) {
-        list.sender = std::make_unique<NetListSend>(list.keyField);
+        list.sender = std::make_unique<ServiceListSend>(list.keyField);
         if (!list.table)
             continue;
         // Filled before it starts, so that its first snapshot holds the rows.
@@ -105,30 +108,55 @@ void GameHost::Start()
         StartObjectList(entry.first, *entry.second);
     for (const Queue& queue : Queues()) {
         const Handler handler = queue.handler;
-        auto listener = std::make_unique<ServiceListener>(
-            m_host.GetManager(), m_host.Name(m_game.gameId + queue.name),
-            [this, handler](ServiceListener& service, const NetMsg& message) {
-                if (m_host.Scripts().Intercept(service))
-                    return;
-                LobbyRequest request(service, message);
-                try {
-                    Caller caller;
-                    if (Admit(request, caller)) {
-                        LogGameRequest(service.GetName(), caller.playerId, message);
-                        (this->*handler)(request, caller);
-                    }
-                } catch (const std::exception& ex) {
-                    TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s",
-                           ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
-                    if (!request.Replied())
-                        request.Refuse(kLobbyServiceFailed,
-                                       "The game could not do this just now. Please try again.");
-                }
-            });
-        listener->StartListening();
+        auto listener =
+            m_host.PooledListener(m_host.Name(m_game.gameId + queue.name),
+                                  [this, handler](ServiceListener& service, const NetMsg& message) {
+                                      Dispatch(handler, service, message);
+                                  });
         m_listeners.push_back(std::move(listener));
     }
     TT_LOG(wxLOG_Info, SV_LOG_GAME, "Hosting game %s", ttFromUtf8(m_game.gameId));
+}
+
+void GameHost::Dispatch(Handler handler, ServiceReplier& service, const NetMsg& message)
+{
+    if (m_host.Scripts().Intercept(service))
+        return;
+    LobbyRequest request(service, message);
+    try {
+        Caller caller;
+        if (Admit(request, caller)) {
+            LogGameRequest(service.GetName(), caller.playerId, message);
+            (this->*handler)(request, caller);
+        }
+    } catch (const std::exception& ex) {
+        TT_LOG(wxLOG_Error, SV_LOG_GAME_FAILED, "%s failed: %s", ttFromUtf8(service.GetName()),
+               ttFromUtf8(ex.what()));
+        if (!request.Replied())
+            request.Refuse(kLobbyServiceFailed,
+                           "The game could not do this just now. Please try again.");
+    }
+}
+
+bool GameHost::Handle(const std::string& queue, ServiceReplier& service, const NetMsg& message)
+{
+    for (const Queue& known : Queues()) {
+        if (queue == known.name) {
+            Dispatch(known.handler, service, message);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t GameHost::QueueCount()
+{
+    return Queues().size();
+}
+
+const char* GameHost::QueueName(size_t index)
+{
+    return index < Queues().size() ? Queues()[index].name : nullptr;
 }
 
 void GameHost::Stop()
@@ -170,7 +198,7 @@ GameHost::List& GameHost::ListOf(GameTable table)
     throw std::logic_error("no list of the table");
 }
 
-void GameHost::Apply(GameTable table, const Change& change)
+bool GameHost::Apply(GameTable table, const Change& change)
 {
     m_store.Write(table, m_game.gameId, change.put, change.removed);
     NetListSend& list = *ListOf(table).sender;
@@ -179,7 +207,13 @@ void GameHost::Apply(GameTable table, const Change& change)
         list.AddItem(row);
     for (const std::string& key : change.removed)
         list.DeleteKey(key);
-    list.CommitBatch();
+    return list.CommitBatch();
+}
+
+void GameHost::Apply(LobbyRequest& r, GameTable table, const Change& change)
+{
+    if (!Apply(table, change))
+        r.NotPublished();
 }
 
 bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
@@ -195,6 +229,11 @@ bool GameHost::FitsList(LobbyRequest& r, NetListSend& list, const Change& change
         std::string key;
         if (NetList::KeyText(row, list.GetKeyField(), key))
             replaced.insert(key);
+        if (row.length() > kMaxRowBytes) {
+            r.Refuse(kLobbyTooLarge, "This is too large for the game: at most " +
+                                         std::to_string(kMaxRowBytes >> 10) + " KiB a row.");
+            return false;
+        }
         bytes += row.length();
     }
     {

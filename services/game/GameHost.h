@@ -25,7 +25,9 @@
 //   OBJECT.UPDATE/DELETE, CONDITION.ADD/DELETE: the referee or the object's
 //     owner (its row's PLAYER_ID); an OBJECT.ADD of a player makes the
 //     player the owner; a player's move of a token onto a hidden half cell
-//     of the durodive's mask is refused;
+//     of the durodive's mask is refused, by an update or an add alike; an
+//     object id names one object in the whole game (an add of an id held on
+//     another durodive is refused);
 //   DURODIVE.DOODLE and PING: any member; they are relayed on
 //     "<game>.BROADCAST.DURODIVE.DOODLE" / ".PING" with PLAYER_ID the
 //     token's player and the other fields as sent.
@@ -97,6 +99,14 @@ class GameHost
 
     const std::string& GameId() const { return m_game.gameId; }
 
+    // Handles message as a request to the game's queue (".SERVICE.CHAT" and
+    // so on) answered through service, as its listener does; false for a
+    // queue the game has not. The request's thread, as a listener's.
+    bool Handle(const std::string& queue, ServiceReplier& service, const NetMsg& message);
+    // The game's queues, in order ("" past the end).
+    static size_t QueueCount();
+    static const char* QueueName(size_t index);
+
   private:
     // Who sent a request.
     struct Caller
@@ -127,12 +137,19 @@ class GameHost
     };
 
     static const std::vector<Queue>& Queues();
+    // Admits the request's sender and runs handler (what throws is logged
+    // and refused).
+    void Dispatch(Handler handler, ServiceReplier& service, const NetMsg& message);
     // The token's player, who must be a member; refuses otherwise.
     bool Admit(LobbyRequest& r, Caller& caller);
     // The list of a table (every table has one).
     List& ListOf(GameTable table);
-    // Stores and publishes a change (the caller holds m_lock).
-    void Apply(GameTable table, const Change& change) REQUIRES(m_lock);
+    // Stores and publishes a change (the caller holds m_lock); false when
+    // the broker did not take the batch.
+    bool Apply(GameTable table, const Change& change) REQUIRES(m_lock);
+    // The same for a request, which then fails (CODE != 0) instead of
+    // replying success when the batch did not go out.
+    void Apply(LobbyRequest& r, GameTable table, const Change& change) REQUIRES(m_lock);
     // Whether the list, once change is applied, still fits one snapshot
     // message (the broker's frames are at most 16 MiB); refuses otherwise.
     // The caller holds m_lock.
@@ -185,7 +202,7 @@ class GameHost
     // The caller holds m_lock.
     bool ResourceRow(LobbyRequest& r, const std::string& id, NetMsg& row) REQUIRES(m_lock);
     // Drops a resource's row and its stored pieces. Under m_lock.
-    void RemoveResource(const std::string& id) REQUIRES(m_lock);
+    void RemoveResource(LobbyRequest& r, const std::string& id) REQUIRES(m_lock);
     // Announces the description nested as "RESOURCE" unless its id is held;
     // true when there is none or it was taken (a refusal replies).
     bool NestedResource(LobbyRequest& r, const Caller& caller) REQUIRES(m_lock);
@@ -197,8 +214,8 @@ class GameHost
     // The durodives, their objects, handouts, doodles and pings. The
     // callers of the helpers hold m_lock unless said otherwise.
     bool RefereeOnly(LobbyRequest& r, const Caller& caller);
-    // Whether the row's MASK_DATA, if any, has the length of its map size;
-    // refuses otherwise.
+    // Whether the row's map size, if any, is 1 to 1000 cells a side and its
+    // MASK_DATA, if any, has the length of its map size; refuses otherwise.
     static bool MaskFits(LobbyRequest& r, const NetMsg& row);
     // The object list of a durodive; null when it was not started.
     NetListSend* ObjectList(const std::string& durodiveId) REQUIRES(m_lock);
@@ -214,8 +231,10 @@ class GameHost
     // that the caller may change; refuses otherwise.
     bool ObjectToChange(LobbyRequest& r, const Caller& caller, std::string& listId, NetMsg& row)
         REQUIRES(m_lock);
-    // Stores and publishes a change of one object list.
-    void ApplyObjects(const std::string& listId, const Change& change) REQUIRES(m_lock);
+    // Stores and publishes a change of one object list; the request fails
+    // when the batch did not go out.
+    void ApplyObjects(LobbyRequest& r, const std::string& listId, const Change& change)
+        REQUIRES(m_lock);
     // Whether a player's update of the object row old to row moves or
     // resizes a token onto a hidden half cell of its durodive's mask.
     bool MovesIntoFog(const std::string& listId, const NetMsg& old, const NetMsg& row)

@@ -82,7 +82,11 @@ bool FootprintHidden(const NetMsg& durodive, int64_t x, int64_t y, int64_t width
     const int64_t mapY = RowInteger(durodive, "MAP_SIZE_Y").value_or(kDefaultSize);
     const int64_t cellX = RowInteger(durodive, "GRID_SIZE_X").value_or(kDefaultSize);
     const int64_t cellY = RowInteger(durodive, "GRID_SIZE_Y").value_or(kDefaultSize);
-    // Stored masks fit their map (at most 8192 bytes), so the sizes are small.
+    // Stored masks fit their map (at most 8192 bytes) and maps have at most
+    // 1000 cells a side, so the grid is small; a row from before those
+    // bounds builds none.
+    if (mapX < 1 || mapY < 1 || mapX > 1000 || mapY > 1000)
+        return false;
     BitGrid grid(int32_t(2 * mapX), int32_t(2 * mapY), false);
     if (!grid.Unpack(mask->blobData(), mask->blobLength()))
         return false;
@@ -138,7 +142,7 @@ bool GameHost::ObjectToChange(LobbyRequest& r, const Caller& caller, std::string
     return true;
 }
 
-void GameHost::ApplyObjects(const std::string& listId, const Change& change)
+void GameHost::ApplyObjects(LobbyRequest& r, const std::string& listId, const Change& change)
 {
     m_store.WriteObjects(m_game.gameId, listId, change.put, change.removed);
     NetListSend& list = *ObjectList(listId);
@@ -147,7 +151,8 @@ void GameHost::ApplyObjects(const std::string& listId, const Change& change)
         list.AddItem(row);
     for (const std::string& key : change.removed)
         list.DeleteKey(key);
-    list.CommitBatch();
+    if (!list.CommitBatch())
+        r.NotPublished();
 }
 
 bool GameHost::MovesIntoFog(const std::string& listId, const NetMsg& old, const NetMsg& row)
@@ -188,18 +193,29 @@ void GameHost::ObjectAdd(LobbyRequest& r, const Caller& caller)
         return;
     }
     // A new add of a held object keeps its conditions; only its owner and
-    // the referee may replace it.
+    // the referee may replace it. An object id is one object in the whole
+    // game: requests that name only the id find it.
     std::string listId;
     NetMsg old;
-    const bool held = FindObject(durodiveId, objectId, listId, old);
+    const bool held = FindObject(std::string(), objectId, listId, old);
+    if (held && listId != durodiveId) {
+        r.Refuse(kLobbyExists, "An object of this id is on another durodive.");
+        return;
+    }
     if (held && !caller.referee && RowText(old, "PLAYER_ID") != caller.playerId) {
         r.Refuse(kLobbyNotAllowed, "Only the referee and its owner may change this object.");
+        return;
+    }
+    // A player's token goes onto the durodive, or moves on it, only where
+    // the fog lets it, as with a move.
+    if (!caller.referee && MovesIntoFog(durodiveId, held ? old : NetMsg(), row)) {
+        r.Refuse(kLobbyNotAllowed, "A token cannot go under the fog.");
         return;
     }
     const Change change{{WithConditions(row, ConditionsOf(old))}, {}};
     if (!FitsList(r, *list, change))
         return;
-    ApplyObjects(durodiveId, change);
+    ApplyObjects(r, durodiveId, change);
     r.Ok();
 }
 
@@ -222,7 +238,7 @@ void GameHost::ObjectUpdate(LobbyRequest& r, const Caller& caller)
     const Change change{{row}, {}};
     if (!FitsList(r, *ObjectList(listId), change))
         return;
-    ApplyObjects(listId, change);
+    ApplyObjects(r, listId, change);
     r.Ok();
 }
 
@@ -233,7 +249,7 @@ void GameHost::ObjectDelete(LobbyRequest& r, const Caller& caller)
     NetMsg old;
     if (!ObjectToChange(r, caller, listId, old))
         return;
-    ApplyObjects(listId, {{}, {RowText(old, "OBJECT_ID")}});
+    ApplyObjects(r, listId, {{}, {RowText(old, "OBJECT_ID")}});
     r.Ok();
 }
 
@@ -271,7 +287,7 @@ void GameHost::ConditionAdd(LobbyRequest& r, const Caller& caller)
         after.push_back(condition);
     }
     if (after.size() != before.size() || !present)
-        ApplyObjects(listId, {{WithConditions(old, after)}, {}});
+        ApplyObjects(r, listId, {{WithConditions(old, after)}, {}});
     r.Ok();
 }
 
@@ -293,6 +309,6 @@ void GameHost::ConditionDelete(LobbyRequest& r, const Caller& caller)
             after.push_back(condition);
     // Deleting a condition the object does not have changes nothing.
     if (after.size() != before.size())
-        ApplyObjects(listId, {{WithConditions(old, after)}, {}});
+        ApplyObjects(r, listId, {{WithConditions(old, after)}, {}});
     r.Ok();
 }

@@ -106,7 +106,7 @@ void GameHost::MemberActivate(LobbyRequest& r, const Caller& caller)
         change.addBool("ACTIVE", active);
         row = MergedRow(old, change, {});
     }
-    Apply(GameTable::Members, {{row}, {}});
+    Apply(r, GameTable::Members, {{row}, {}});
     r.Ok();
 }
 
@@ -138,7 +138,7 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     const Change change{{row}, {}};
     if (!Fits(r, GameTable::Members, change))
         return;
-    Apply(GameTable::Members, change);
+    Apply(r, GameTable::Members, change);
     r.Ok();
 }
 
@@ -206,7 +206,7 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
     if (change.put.empty() || Fits(r, GameTable::Data, change)) {
         Claim(claims);
         if (!change.put.empty())
-            Apply(GameTable::Data, change);
+            Apply(r, GameTable::Data, change);
         r.Ok();
     }
 }
@@ -231,7 +231,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
         for (const std::string& key : ElementKeys(base))
             change.removed.push_back(key);
     }
-    Apply(GameTable::Data, change);
+    Apply(r, GameTable::Data, change);
     r.Ok();
 }
 
@@ -250,7 +250,7 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
     if (!Fits(r, GameTable::Data, change))
         return;
     Claim(claims);
-    Apply(GameTable::Data, change);
+    Apply(r, GameTable::Data, change);
     r.Ok();
 }
 
@@ -290,7 +290,7 @@ void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
     change.removed.push_back(keys.back());
     // Stored and published as one: the removal of the last key comes after
     // the moves in the batch, but never touches a key that was put.
-    Apply(GameTable::Data, change);
+    Apply(r, GameTable::Data, change);
     r.Ok();
 }
 
@@ -312,7 +312,7 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
         if (begin)
             change.put.push_back(DataRow(game, "round_number", "", "0", 1, caller.playerId));
         cms::MutexLock lock(m_lock);
-        Apply(GameTable::Data, change);
+        Apply(r, GameTable::Data, change);
         r.Ok();
         return;
     }
@@ -330,14 +330,14 @@ void GameHost::CombatStatus(LobbyRequest& r, const Caller& caller)
         return;
     Claim(claims);
     const int32_t value = static_cast<int32_t>(*initiative);
-    Apply(GameTable::Data,
+    Apply(r, GameTable::Data,
           {{DataRow(target, "initiative", "", Numbered("%d", value), 1, caller.playerId)}, {}});
     bool found = false;
     const NetMsg old = RowOf(GameTable::Members, target, found);
     if (found) {
         NetMsg change;
         change.addI32("INITIATIVE", value);
-        Apply(GameTable::Members, {{MergedRow(old, change, {})}, {}});
+        Apply(r, GameTable::Members, {{MergedRow(old, change, {})}, {}});
     }
     r.Ok();
 }

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int64_t kMaxResourceBytes = int64_t(256) << 20;
+// The most resources of one game, and the most bytes of them all.
+constexpr size_t kMaxGameResources = 1000;
+constexpr int64_t kMaxGameResourceBytes = int64_t(1) << 30;
 constexpr size_t kLabelBytes = 1024;
 
 // The row with its DATA_INDEX replaced by blocks.
@@ -59,6 +62,26 @@ bool GameHost::DescriptionRow(LobbyRequest& r, const NetMsg& a, const Caller& ca
         *crc > int64_t(UINT32_MAX) || !time ||
         blockSize != int64_t(ResourceBlockSize(uint32_t(*size)))) {
         r.Refuse(kLobbyBadRequest, "The resource's description is not valid.");
+        return false;
+    }
+    // The game's resources stay within their count and bytes.
+    int64_t bytes = *size;
+    size_t count = 1;
+    {
+        NetListSend& list = *ListOf(GameTable::Resources).sender;
+        std::lock_guard<NetList> held(list);
+        for (const auto& [key, other] : list) {
+            if (RowText(other, "RESOURCE_ID") == id)
+                continue;
+            ++count;
+            bytes += RowInteger(other, "FILE_SIZE").value_or(0);
+        }
+    }
+    if (count > kMaxGameResources || bytes > kMaxGameResourceBytes) {
+        r.Refuse(kLobbyTooLarge, "The game shares as many files as it can (at most " +
+                                     std::to_string(kMaxGameResources) + ", " +
+                                     std::to_string(kMaxGameResourceBytes >> 20) +
+                                     " MiB in all); remove some first.");
         return false;
     }
     row = NetMsg();
@@ -126,7 +149,7 @@ void GameHost::Announce(LobbyRequest& r, const Caller& caller, bool refresh)
     // A refreshed content starts without pieces.
     if (refresh)
         m_store.RemovePieces(m_game.gameId, id);
-    Apply(GameTable::Resources, change);
+    Apply(r, GameTable::Resources, change);
     r.Ok();
 }
 
@@ -141,7 +164,7 @@ bool GameHost::NestedResource(LobbyRequest& r, const Caller& caller)
     bool found = false;
     RowOf(GameTable::Resources, RowText(row, "RESOURCE_ID"), found);
     if (!found)
-        Apply(GameTable::Resources, {{row}, {}});
+        Apply(r, GameTable::Resources, {{row}, {}});
     return true;
 }
 
@@ -174,7 +197,7 @@ void GameHost::ResourceUploadPiece(LobbyRequest& r, const Caller& caller)
     }
     ResourceBlockMap blocks = ReadDataIndex(old);
     blocks[int(*block)] = uint32_t(*crc);
-    Apply(GameTable::Resources, {{WithBlocks(old, blocks)}, {}});
+    Apply(r, GameTable::Resources, {{WithBlocks(old, blocks)}, {}});
     NetMsg reply;
     reply.addString("RESOURCE_ID", id);
     reply.addU32("BLOCK_IDX", uint32_t(*block));
@@ -224,12 +247,12 @@ void GameHost::ResourceDelete(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotAllowed, "A resource is deleted by its source or the referee only.");
         return;
     }
-    RemoveResource(id);
+    RemoveResource(r, id);
     r.Ok();
 }
 
-void GameHost::RemoveResource(const std::string& id)
+void GameHost::RemoveResource(LobbyRequest& r, const std::string& id)
 {
-    Apply(GameTable::Resources, {{}, {id}});
+    Apply(r, GameTable::Resources, {{}, {id}});
     m_store.RemovePieces(m_game.gameId, id);
 }

@@ -6,6 +6,7 @@
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 
 namespace {
@@ -79,7 +80,7 @@ bool FriendsLists::Open(const std::string& playerId, int64_t now)
     cms::MutexLock lock(m_lock);
     if (m_lists.count(playerId))
         return true;
-    auto list = std::make_unique<NetListSend>(kKeyField);
+    auto list = std::make_unique<ServiceListSend>(kKeyField);
     // Filled before it starts, so that its first snapshot holds the rows.
     Rebuild(*list, playerId, now);
     const std::string name = m_name(ListName(playerId));

@@ -6,6 +6,7 @@
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/RequestGuard.h"
 #include "services/ServiceLog.h"
 #include "services/lobby/LobbyRequest.h"
 #include "services/lobby/LobbyService.h"
@@ -15,6 +16,11 @@ namespace {
 
 // The referee's colour when NEW names none: red 192 (red + 256 green + 65536 blue).
 constexpr uint32_t kRefereeColour = 0x0000C0;
+// The most games one account referees.
+constexpr size_t kMaxGamesPerReferee = 20;
+// The most bytes of pictures in one directory reply (its whole is at most
+// kMaxOutgoingBytes).
+constexpr size_t kDirectoryPictureBytes = 2u << 20;
 
 std::string Numbered(const char* stem, size_t n)
 {
@@ -34,6 +40,7 @@ void LobbyService::Directory(LobbyRequest& r)
     const std::string broker = GameBrokerUrl();
     NetMsg reply;
     reply.addI32("COUNT", static_cast<int32_t>(entries.size()));
+    size_t pictureBytes = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const GameRecord& g = entries[i].game;
         NetMsg row;
@@ -50,10 +57,13 @@ void LobbyService::Directory(LobbyRequest& r)
         row.addString("DESCRIPTION", g.description);
         if (g.lastSession)
             row.addDt("LAST_SESSION", NetMsgDt(*g.lastSession, 0));
-        if (!g.imageData.empty())
+        // Pictures while they fit the reply's share of them; the games
+        // beyond show their default picture.
+        if (!g.imageData.empty() && pictureBytes + g.imageData.size() <= kDirectoryPictureBytes) {
+            pictureBytes += g.imageData.size();
             row.addOpaque("IMAGE_DATA", g.imageData.data(),
                           static_cast<uint32_t>(g.imageData.size()));
-        else if (!g.imageId.empty())
+        } else if (!g.imageId.empty())
             row.addString("IMAGE_ID", g.imageId);
         if (const RuleSystem* system = m_rules.Find(g.ruleSystemId);
             system && !system->defaultImageId.empty())
@@ -192,16 +202,35 @@ void LobbyService::NewGame(LobbyRequest& r)
     std::string gameId;
     if (!r.Id("GAME_ID", "The game id", gameId))
         return;
-    // Whatever stops the creation also ends the creating client's progress page.
+    // The progress queue of a game id is its creator's: a request that
+    // cannot create the game (no session, or an id that is taken) never
+    // writes there; whatever stops a creation of the requester's own ends
+    // its progress page.
+    std::string player;
+    if (!Authenticate(r, player))
+        return;
+    if (!r.Claimed("REFEREE_ID", player) || !r.Claimed("PLAYER_ID", player))
+        return;
     const auto fail = [&](int32_t code, const std::string& reason) {
         if (!r.Replied())
             r.Refuse(code, reason);
         Progress(gameId, 100, reason, false, true);
     };
-    std::string player;
-    if (!Authenticate(r, player) || !r.Claimed("REFEREE_ID", player) ||
-        !r.Claimed("PLAYER_ID", player)) {
-        fail(kLobbyNotAllowed, "The game could not be created.");
+    if (const std::optional<GameRecord> existing = m_store.Game(gameId)) {
+        // Only the game's own referee hears of it on the progress queue.
+        if (existing->refereeId == player)
+            fail(kLobbyExists, "A game with this id exists already.");
+        else
+            r.Refuse(kLobbyExists, "A game with this id exists already.");
+        return;
+    }
+    size_t refereed = 0;
+    for (const DirectoryEntry& entry : m_store.Directory(player))
+        if (entry.status == 'R')
+            ++refereed;
+    if (refereed >= kMaxGamesPerReferee) {
+        fail(kLobbyNotAllowed, "You referee " + std::to_string(kMaxGamesPerReferee) +
+                                   " games already: delete one before you make another.");
         return;
     }
     GameRecord game;

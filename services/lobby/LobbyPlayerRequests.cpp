@@ -13,6 +13,8 @@
 namespace {
 
 constexpr size_t kCodeLength = 8;
+// How long a log-on waits for a hashing slot.
+constexpr std::chrono::milliseconds kHashSlotWait{2000};
 // One text for every failed log-on, whatever failed.
 const char* const kLogonFailed = "Invalid user name or password.";
 const char* const kPasswordRule =
@@ -49,6 +51,17 @@ bool ReplyToCode(LobbyRequest& r, LobbyStore::CodeResult result)
 
 }  // namespace
 
+bool LobbyService::Hashing(LobbyRequest& r, const std::function<void()>& work)
+{
+    const std::unique_ptr<LogonGate::Slot> slot = m_logons.TakeSlot(kHashSlotWait);
+    if (!slot) {
+        r.Refuse(kLobbyServiceFailed, "The lobby is busy just now. Please try again in a moment.");
+        return false;
+    }
+    work();
+    return true;
+}
+
 void LobbyService::Logon(LobbyRequest& r)
 {
     const NetMsgField* user = r.Message().findField("USERNAME");
@@ -62,17 +75,33 @@ void LobbyService::Logon(LobbyRequest& r)
         r.Refuse(kLobbyLogonFailed, kLogonFailed);
         return;
     }
+    // Tries after failures wait, per account and per connection, and the
+    // hashing runs on a few slots: a stream of wrong log-ons costs little
+    // and real ones still find a slot.
+    const std::string& connection = r.SenderConnection();
+    if (!m_logons.MayTry(userName, connection, LogonGate::Clock::now())) {
+        TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Log-on of %s refused: too many tries",
+               ttFromUtf8(userName));
+        r.Refuse(kLobbyTooManyTries,
+                 "Too many log-ons failed. Please wait a little and try again.");
+        return;
+    }
     std::optional<PlayerRecord> player = m_store.PlayerByUserName(userName);
     bool matches = false;
-    if (player && player->password.iterations > 0)
-        matches = player->password.Matches(password);
-    else
-        SpendPasswordWork(password, m_options.hashIterations);
+    if (!Hashing(r, [&] {
+            if (player && player->password.iterations > 0)
+                matches = player->password.Matches(password);
+            else
+                SpendPasswordWork(password, m_options.hashIterations);
+        }))
+        return;
     if (!matches || !player->confirmed) {
+        m_logons.Failed(userName, connection, LogonGate::Clock::now());
         TT_LOG(wxLOG_Info, SV_LOG_LOBBY, "Log-on refused for %s", ttFromUtf8(userName));
         r.Refuse(kLobbyLogonFailed, kLogonFailed);
         return;
     }
+    m_logons.Succeeded(userName);
     const int64_t now = Now();
     const std::string token = m_store.CreateSession(player->playerId, now);
     m_store.SetLastPing(player->playerId, now);
@@ -159,7 +188,9 @@ void LobbyService::ResetPassword(LobbyRequest& r)
         r.Refuse(kLobbyBadRequest, kPasswordRule);
         return;
     }
-    const PasswordHash hash = PasswordHash::Make(password, m_options.hashIterations);
+    PasswordHash hash;
+    if (!Hashing(r, [&] { hash = PasswordHash::Make(password, m_options.hashIterations); }))
+        return;
     ReplyToCode(r, m_store.ResetPassword(playerId, WithoutBlanks(code), hash, Now()));
 }
 
@@ -192,7 +223,9 @@ void LobbyService::AddPlayer(LobbyRequest& r)
         r.Refuse(kLobbyExists, taken);
         return;
     }
-    account.password = PasswordHash::Make(password, m_options.hashIterations);
+    if (!Hashing(
+            r, [&] { account.password = PasswordHash::Make(password, m_options.hashIterations); }))
+        return;
     const int64_t now = Now();
     std::string playerId;
     if (m_store.AddPlayer(account, now, playerId) != LobbyStore::AddResult::Added) {

@@ -1,15 +1,17 @@
 // Lobby requests: bounded fields and one reply.
 #include "services/lobby/LobbyRequest.h"
 
+#include "TtGameLib/NetCommBase.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttText.h"
+#include "services/RequestGuard.h"
 #include "services/ServiceHost.h"
 #include "services/ServiceLog.h"
 #include "services/lobby/LobbyText.h"
 
-LobbyRequest::LobbyRequest(ServiceListener& service, const NetMsg& request)
+LobbyRequest::LobbyRequest(ServiceReplier& service, const NetMsg& request)
     : m_service(service), m_request(request)
 {
 }
@@ -111,6 +113,11 @@ bool LobbyRequest::Has(const char* field) const
     return m_request.hasField(field);
 }
 
+const std::string& LobbyRequest::SenderConnection() const
+{
+    return m_service.GetSenderConnection();
+}
+
 std::string LobbyRequest::SessionToken() const
 {
     const NetMsgField* f = m_request.findField(NET_SESSION_TOKEN_FIELD);
@@ -129,8 +136,31 @@ bool LobbyRequest::Claimed(const char* field, const std::string& playerId)
 
 void LobbyRequest::Ok(const NetMsg* body)
 {
+    if (m_unpublished) {
+        TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s: a change could not be published",
+               ttFromUtf8(m_service.GetName()));
+        Refuse(kLobbyServiceFailed,
+               "The change was kept but could not be passed on to the others just now. Please "
+               "try again.");
+        return;
+    }
+    if (body && body->length() > kMaxOutgoingBytes) {
+        TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s: the reply of %u bytes is too large to send",
+               ttFromUtf8(m_service.GetName()), static_cast<unsigned>(body->length()));
+        Refuse(kLobbyTooLarge,
+               "The answer is too large to send. Remove some of it (games, pictures) and try "
+               "again.");
+        return;
+    }
     m_replied = true;
-    m_service.Reply(kLobbyOk, nullptr, body);
+    Sent(m_service.Reply(kLobbyOk, nullptr, body));
+}
+
+void LobbyRequest::Sent(int result)
+{
+    if (result != NETMSG_OK && result != NETMSG_REPLY_NOT_SUPPORTED)
+        TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s: the reply could not be sent (%d)",
+               ttFromUtf8(m_service.GetName()), result);
 }
 
 void LobbyRequest::Refuse(int32_t code, const std::string& reason)
@@ -138,5 +168,5 @@ void LobbyRequest::Refuse(int32_t code, const std::string& reason)
     m_replied = true;
     TT_LOG(wxLOG_Debug, SV_LOG_LOBBY_REQUEST, "%s refused (%d): %s",
            ttFromUtf8(m_service.GetName()), code, ttFromUtf8(reason));
-    m_service.Reply(code, reason.c_str(), nullptr);
+    Sent(m_service.Reply(code, reason.c_str(), nullptr));
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 class NetMsg;
-class ServiceListener;
+class ServiceReplier;
 
 // The "CODE" of lobby replies; 0 is success.
 enum LobbyCode : int32_t
@@ -32,6 +32,7 @@ enum LobbyCode : int32_t
     kLobbyTooManyTries = 6,   // attempts are limited for now
     kLobbyLogonFailed = 7,    // user name or password not right
     kLobbyServiceFailed = 8,  // the services could not do it (logged)
+    kLobbyTooLarge = 9,       // the answer or the change would be too large to send
 };
 
 // The reason of a request that needs a session and has none.
@@ -40,7 +41,7 @@ constexpr const char* kNotLoggedOnReason = "Not logged on";
 class LobbyRequest
 {
   public:
-    LobbyRequest(ServiceListener& service, const NetMsg& request);
+    LobbyRequest(ServiceReplier& service, const NetMsg& request);
 
     const NetMsg& Message() const { return m_request; }
 
@@ -63,18 +64,30 @@ class LobbyRequest
     // An integer field of any integer type.
     std::optional<int64_t> Integer(const char* field) const;
     bool Has(const char* field) const;
+    // The connection that sent the request (from its message id).
+    const std::string& SenderConnection() const;
     // The session token the request carries; empty when none.
     std::string SessionToken() const;
     // A field that names the requester: absent, or equal to playerId; anything
     // else is refused.
     bool Claimed(const char* field, const std::string& playerId);
 
+    // Replies CODE 0 with body; a body larger than kMaxOutgoingBytes is
+    // refused instead (kLobbyTooLarge), as the broker would not carry it.
     void Ok(const NetMsg* body = nullptr);
     void Refuse(int32_t code, const std::string& reason);
+    // A change of the request was stored but its list batch did not go out:
+    // a later Ok fails instead (kLobbyServiceFailed), as the others did not
+    // see it.
+    void NotPublished() { m_unpublished = true; }
     bool Replied() const { return m_replied; }
 
   private:
-    ServiceListener& m_service;
+    // Logs a reply that did not go out.
+    void Sent(int result);
+
+    ServiceReplier& m_service;
     const NetMsg& m_request;
     bool m_replied = false;
+    bool m_unpublished = false;
 };

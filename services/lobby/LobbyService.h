@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "services/game/GameService.h"
 #include "services/lobby/FriendsLists.h"
 #include "services/lobby/LobbyStore.h"
+#include "services/lobby/LogonGate.h"
 #include "services/lobby/PasswordHash.h"
 #include "services/lobby/RuleSystems.h"
 #include "services/lobby/VoiceSubscribers.h"
@@ -34,6 +36,9 @@
 class LobbyRequest;
 class NetMsg;
 class ServiceHost;
+
+// The password hashes that run at once (log-on).
+constexpr int kHashSlots = 4;
 
 struct LobbyOptions
 {
@@ -86,6 +91,9 @@ class LobbyService
     static std::string DbConnect(const std::string& gameId);
     static int64_t Now();
 
+    // Runs work (a password hash) on a hashing slot; refuses as busy (CODE 8)
+    // when none comes free in time.
+    bool Hashing(LobbyRequest& r, const std::function<void()>& work);
     // Player requests (LobbyPlayerRequests.cpp).
     void Logon(LobbyRequest& r);
     void Logoff(LobbyRequest& r);
@@ -125,4 +133,5 @@ class LobbyService
     FriendsLists m_lists;
     GameService m_games;
     std::unique_ptr<VoiceSubscribers> m_voice;  // null without voiceSubscribersPath
+    LogonGate m_logons{kHashSlots};
 };

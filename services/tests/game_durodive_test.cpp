@@ -543,6 +543,68 @@ TEST_F(DurodIveTest, TheMaskIsBoundedAndKeepsPlayersOutOfTheFog)
     EXPECT_EQ(0, Game(*player, "OBJECT.UPDATE", Token(kTokenId, 450, 350, player->playerId)).code);
 }
 
+// A player's add follows the fog as a move does, an object id names one
+// object in the whole game, and a map has 1 to 1000 cells a side.
+TEST_F(DurodIveTest, AddsFollowTheFogIdsAreOneObjectAndMapsAreBounded)
+{
+    MakeGameWithPlayer();
+    const std::vector<uint8_t> mask = Mask(10, 8, [](int c, int) { return c < 10; });
+    ASSERT_NO_FATAL_FAILURE(MakeDurodive(mask));
+    ObjectView objects(connection.get(), gameId, kDurodive);
+    ASSERT_TRUE(objects.WaitSnapshot());
+    EXPECT_EQ(3, Game(*player, "OBJECT.ADD", Token(kTokenId, 400, 100, player->playerId)).code);
+    ASSERT_EQ(0, Game(*player, "OBJECT.ADD", Token(kTokenId, 100, 100, player->playerId)).code);
+    EXPECT_EQ(3, Game(*player, "OBJECT.ADD", Token(kTokenId, 400, 100, player->playerId)).code);
+    const std::string hidden = "Token000000000000009";
+    EXPECT_EQ(0, Game(*referee, "OBJECT.ADD", Token(hidden, 400, 100, "")).code);
+    EXPECT_TRUE(objects.Wait(
+        kTokenId, [](const NetMsg& row) { return row.getValueText("LOCATION_X", "") == "100"; }));
+
+    // A second durodive takes no object of an id the first holds, so that
+    // the requests that name only the id find the one object.
+    const std::string second = "Durodive000000000002";
+    const LobbyOutcome added =
+        Game(*referee, "DURODIVE.ADD", Merged(AddRequest(mask), Fields({{"DURODIVE_ID", second}})));
+    ASSERT_EQ(0, added.code) << added.reason;
+    ASSERT_EQ(0, Game(*referee, "NETLIST.START_DYNAMIC",
+                      Fields({{"TABLE_NAME", added.Text("TABLE_NAME")}, {"GAME_ID", gameId}}))
+                     .code);
+    EXPECT_EQ(5, Game(*referee, "OBJECT.ADD", Token(hidden, 0, 0, "", second)).code);
+    EXPECT_EQ(0,
+              Game(*referee, "OBJECT.ADD", Token("Token000000000000008", 0, 0, "", second)).code);
+    NetMsg damage = Fields({{"OBJECT_ID", hidden}});
+    damage.addI32("HITPOINTS_CURRENT", 3);
+    EXPECT_EQ(0, Game(*referee, "OBJECT.UPDATE", damage).code);
+    EXPECT_TRUE(objects.Wait(hidden, [](const NetMsg& row) {
+        return row.getValueText("HITPOINTS_CURRENT", "") == "3";
+    }));
+
+    // Map sizes, without a mask.
+    struct Size
+    {
+        int64_t x, y;
+        int code;
+    } sizes[] = {{10, 12500000, 1}, {0, 12500000, 1}, {0, 8, 1}, {1001, 10, 1}, {1000, 1000, 0}};
+    int n = 3;
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+        NetMsg row;
+        const NetMsg request = AddRequest(mask);
+        for (uint32_t i = 0; i < request.getFieldCount(); ++i) {
+            const std::string name = request.fieldAt(i).getName();
+            if (name == "MAP_SIZE_X")
+                row.addI32("MAP_SIZE_X", int32_t(size.x));
+            else if (name == "MAP_SIZE_Y")
+                row.addI32("MAP_SIZE_Y", int32_t(size.y));
+            else if (name == "DURODIVE_ID")
+                row.addString("DURODIVE_ID", "Durodive00000000000" + std::to_string(n++));
+            else if (name != "MASK_DATA" && name != "HAS_MASK")
+                row.addField(request.fieldAt(i));
+        }
+        EXPECT_EQ(size.code, Game(*referee, "DURODIVE.ADD", row).code);
+    }
+}
+
 // Unloading a durodive drops its row, and with RESOURCE_ID its image too.
 TEST_F(DurodIveTest, AnUnloadDropsTheRowAndOnRequestTheResource)
 {

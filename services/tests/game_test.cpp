@@ -317,12 +317,12 @@ TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
     }
     ASSERT_TRUE(outcome.answered);
     EXPECT_EQ(3, outcome.code);
-    EXPECT_GT(added, 150);
-    EXPECT_LT(added, 256);
+    EXPECT_GT(added, 40);
+    EXPECT_LT(added, 64);
     // The fullest list still reaches a new receiver in one snapshot.
     {
         GameLists lists(connection.get(), gameId);
-        // About 12 MiB of snapshot: give a loaded machine time to carry it.
+        // About 3.5 MiB of snapshot: give a loaded machine time to carry it.
         ASSERT_TRUE(lists.WaitSnapshots(30000));
         EXPECT_EQ(static_cast<size_t>(added), lists.Size(kData));
     }

@@ -428,15 +428,15 @@ TEST_F(ServicesAuthTest, NothingAClientMayReadNamesTheConnectionOfAnother)
     EXPECT_TRUE(sawList);
     EXPECT_FALSE(spy.HasReceived(victimId));
 
-    // Were the name known, the broker would not keep the spy from the
-    // topic: only its secrecy protects the replies.
+    // Were the name known, the broker's guard keeps the spy from the topic
+    // all the same: a connection reads only its own temporary topics.
     auto replyTopic = session->createTemporaryTopic();
-    EXPECT_TRUE(spy.Subscribe(kTempTopic, replyTopic->getName()));
+    EXPECT_FALSE(spy.Subscribe(kTempTopic, replyTopic->getName()));
     auto serviceSession = services->createSession();
     auto note = serviceSession->createBytesMessage();
     serviceSession->createProducer(nullptr)->send(replyTopic.get(), note.get());
     spy.ReceiveFor(1000);
-    EXPECT_TRUE(spy.HasReceived(victimId));
+    EXPECT_FALSE(spy.HasReceived(victimId));
     serviceSession->close();
     doodles->close();
     session->close();
@@ -444,6 +444,72 @@ TEST_F(ServicesAuthTest, NothingAClientMayReadNamesTheConnectionOfAnother)
     members.Stop();
     confirm.StopListening();
     manager.DeleteAll();
+    victim->close();
+}
+
+// The broker's guard: a client names only one of its own temporary topics as
+// reply-to, so the services answer nobody else; a consumer that never reads
+// holds up neither the services' publishing nor the other readers.
+TEST_F(ServicesAuthTest, RepliesGoOnlyToTheSendersOwnTopicsAndANonReaderHoldsUpNobody)
+{
+    auto victim = Anonymous();
+    auto victimSession = victim->createSession();
+    auto victimTopic = victimSession->createTemporaryTopic();
+    auto attacker = Anonymous();
+    auto session = attacker->createSession();
+    auto ownTopic = session->createTemporaryTopic();
+    auto queue = session->createQueue("LOBBY.SERVICE.FETCH_VERSION_INFO");
+    auto producer = session->createProducer(queue.get());
+    NetMsg request;
+    request.addI16("DUMMY", 0);
+    std::vector<unsigned char> body(request.length(), 0);
+    ASSERT_EQ(NETMSG_OK, request.writeMsg(body.data(), uint32_t(body.size())));
+    auto sendWithReplyTo = [&](const cms::Destination* replyTo) {
+        auto message = session->createBytesMessage(body.data(), body.size());
+        message->setCMSReplyTo(replyTo);
+        try {
+            producer->send(message.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 1000);
+        } catch (const cms::CMSException&) {
+            return false;
+        }
+        return true;
+    };
+    auto anyQueue = session->createQueue("LOBBY.SERVICE.PLAYER.CONFIRM." + NewId());
+    EXPECT_TRUE(sendWithReplyTo(ownTopic.get()));
+    EXPECT_FALSE(sendWithReplyTo(anyQueue.get()));
+    EXPECT_FALSE(sendWithReplyTo(victimTopic.get()));
+
+    // A plain client subscribes to a list topic and never reads; the
+    // services publish 40 MiB on it, every send taken, and a reader gets it
+    // all while the stuck one holds its first few.
+    const std::string list = NewId() + ".LIST.CHAT";
+    RawOpenWireClient stuck(BrokerPort());
+    ASSERT_TRUE(stuck.IsOpen());
+    ASSERT_TRUE(stuck.Subscribe(101, list));
+    auto services = ConnectToTestBrokerAsServices(kBrokerFile);
+    auto servicesSession = services->createSession();
+    auto topic = servicesSession->createTopic(list);
+    auto reader = victimSession->createConsumer(topic.get());
+    auto publisher = servicesSession->createProducer(topic.get());
+    const std::vector<unsigned char> mib(1u << 20, 'm');
+    for (int i = 0; i < 40; ++i) {
+        auto message = servicesSession->createBytesMessage(mib.data(), mib.size());
+        EXPECT_NO_THROW(publisher->send(message.get())) << i;
+    }
+    int received = 0;
+    while (received < 40 && reader->receive(10000))
+        ++received;
+    EXPECT_EQ(40, received);
+    // Another client's request is taken at once meanwhile.
+    auto other = Anonymous();
+    auto otherSession = other->createSession();
+    auto otherProducer = otherSession->createProducer(queue.get());
+    auto note = otherSession->createBytesMessage(body.data(), body.size());
+    EXPECT_NO_THROW(otherProducer->send(note.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 1000));
+    servicesSession->close();
+    services->close();
+    other->close();
+    attacker->close();
     victim->close();
 }
 
