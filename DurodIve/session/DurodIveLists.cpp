@@ -234,8 +234,12 @@ void DurodIveLists::Unload(const TTID& id)
     if (!parameters || !asked || asked->id != id)
         return;
 
-    if (choice->saveCopy)
-        m_pages.SaveUnloadCopy(*parameters);
+    // The durodive leaves the service only once the copy asked for is safe.
+    if (choice->saveCopy && !m_pages.SaveUnloadCopy(*parameters)) {
+        TT_LOG(wxLOG_Warning, kDurodIveCode, "Unload of %s stopped: its copy was not saved",
+               ttFromUtf8(id.str()));
+        return;
+    }
     NetMsg message;
     message.addString("DURODIVE_ID", id.str());
     message.addString("GAME_ID", m_identity.game.str());

@@ -591,6 +591,7 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         int questions;
         size_t fields;  // of the delete request; 0: none sent
         bool copied;
+        bool copyFails = false;
     };
     const Case cases[] = {
         {"another durodive's page", kCellar, UnloadChoice{true, true}, false, 0, 0, false},
@@ -600,6 +601,8 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         {"delete on the server", kCrypt, UnloadChoice{true, false}, false, 1, 4, false},
         {"a copy saved", kCrypt, UnloadChoice{false, true}, false, 1, 3, true},
         {"withdrawn while asked", kCrypt, UnloadChoice{true, true}, true, 1, 0, false},
+        // The durodive stays on the server while its copy is not safe.
+        {"a copy that failed", kCrypt, UnloadChoice{true, true}, false, 1, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,6 +620,7 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         }
         pages.mapImage = kImage;
         pages.answer = c.answer;
+        pages.copySaves = !c.copyFails;
         if (c.withdrawnWhileAsked)
             pages.whileAsked = [&] {
                 lists.OnDurodIveChange(L::Deleted, DurodIveRowOf(kCrypt, true, "Crypt", kNewMask),

@@ -16,6 +16,7 @@
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
+#include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameNetwork.h"
@@ -299,6 +300,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
     };
 
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
+    commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;
 }
