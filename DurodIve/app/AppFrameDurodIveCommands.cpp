@@ -83,7 +83,9 @@ bool AppFrame::PlayInstantDurodIve(const DurodIveFile& record)
     durodive->attributes.SetString("fog", record.StartFogged ? "FALSE" : "TRUE");
     m_assetStore.AddAsset(image);
     m_assetStore.AddAsset(durodive);
-    // The map picture is shared from here, as for a durodive file.
+    // The map picture is shared from here, as for a durodive file; the
+    // layout areas stay in the game's record of the durodive.
     UploadResource(record.ImageId, false);
+    m_session.DurodIves().KeepRecord(record);
     return Send_DurodIveAdd(durodive->id);
 }

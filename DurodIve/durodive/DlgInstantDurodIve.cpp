@@ -153,8 +153,10 @@ void DlgInstantDurodIve::LoadList(const wxString& folder)
         if (LoadInstantDurodIve(file, *record) == InstantLoad::Refused)
             continue;
         const long index = long(m_records.size());
-        // Its picture index is k once picture k is made.
-        const long item = m_list->InsertItem(index, record->Name, -1);
+        // Picture k belongs to item k: a blank one until it is made.
+        m_large->Add(wxBitmap(wxImage(kPreviewSide, kPreviewSide, true)));
+        m_small->Add(wxBitmap(wxImage(kSmallSide, kSmallSide, true)));
+        const long item = m_list->InsertItem(index, record->Name, int(index));
         m_list->SetItemData(item, index);
         m_records.push_back(std::move(record));
     }
@@ -196,12 +198,11 @@ bool DlgInstantDurodIve::MakeNextPreview()
     if (k >= m_records.size())
         return false;
     const wxImage large = PreviewPicture(*m_records[k], m_folders.fallback);
-    m_large->Add(wxBitmap(large));
+    m_large->Replace(int(k), wxBitmap(large));
     wxPoint offset;
     const wxImage small = ScaleImageToFit(large, wxSize(kSmallSide, kSmallSide), offset)
                               .Size(wxSize(kSmallSide, kSmallSide), offset, 0, 0, 0);
-    m_small->Add(wxBitmap(small));
-    m_list->SetItemImage(long(k), int(k));
+    m_small->Replace(int(k), wxBitmap(small));
     m_list->RefreshItem(long(k));
     ++m_nextPreview;
     return true;

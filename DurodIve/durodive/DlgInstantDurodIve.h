@@ -54,8 +54,11 @@ class DlgInstantDurodIve : public wxDialog
     const DurodIveFile* GetChosen() const { return m_chosen; }
 
     int GetItemCount() const { return int(m_records.size()); }
-    // Makes the next preview picture (one timer tick); false once all are.
+    // Makes the next preview picture (one timer tick) in place of its blank
+    // one; false once all are made.
     bool MakeNextPreview();
+    // How many preview pictures are made.
+    int GetPreviewsMade() const { return int(m_nextPreview); }
     // A picture for the large list: the thumbnail unscaled in the middle of
     // the square, else the map picture (else fallback) scaled into it.
     static wxImage PreviewPicture(const DurodIveFile& record, const wxImage& fallback);

@@ -283,6 +283,12 @@ void DurodIveLists::OnAddReply(const GameStatusReport& report, const NetMsg* rep
                  ttFromUtf8(game));
 }
 
+void DurodIveLists::KeepRecord(const DurodIveFile& record)
+{
+    DurodIveFile& kept = m_parameters[record.DurodIveId];
+    kept = record;
+}
+
 DurodIveParameters* DurodIveLists::Parameters(const TTID& id)
 {
     auto it = m_parameters.find(id);

@@ -521,6 +521,14 @@ TEST_F(InstantDialogTest, ListsTheFolderMakesThePreviewsAndTakesTheFogBoxAtOk)
         dialog.GetList()->GetItem(item);
         EXPECT_EQ(int(i), item.GetImage()) << "picture k belongs to item k";
     }
+    EXPECT_EQ(3, dialog.GetPreviewsMade());
+    // The square room's thumbnail (300 by 200) in the middle of its picture.
+    for (long i = 0; i < dialog.GetList()->GetItemCount(); ++i)
+        if (dialog.GetList()->GetItemText(i) == "Square Room") {
+            const wxImage picture = dialog.GetLargeImages()->GetBitmap(int(i)).ConvertToImage();
+            EXPECT_EQ(128, picture.GetBlue(50, 100));
+            EXPECT_EQ(0, picture.GetBlue(49, 100));
+        }
 
     // Select the wide hall; "Start Fogged" turned on after the selection
     // still counts at OK.

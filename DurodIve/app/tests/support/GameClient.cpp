@@ -144,6 +144,9 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         Require(m_lobby && !m_lobby->playerId.empty(), "log on first");
         // Everything the game keeps goes under this process's own folder.
         wxGetApp().GetConfig().Directories().user = guitest::ScratchDir();
+        // The program's own folder, as its start-up settles it: the game's
+        // ruleset (and its ready-made maps) are found under it.
+        wxGetApp().GetConfig().Directories().install = guitest::RuntimeDir();
         // Voice as the program has it without a voice domain: none until
         // the "voice" command starts it.
         wxGetApp().GetConfig().SetNoAudio(false);

@@ -59,14 +59,6 @@ long ItemNamed(wxListCtrl& list, const wxString& name)
     return -1;
 }
 
-bool HasPicture(wxListCtrl& list, long item)
-{
-    wxListItem info;
-    info.SetId(item);
-    info.SetMask(wxLIST_MASK_IMAGE);
-    return list.GetItem(info) && info.GetImage() == int(item);
-}
-
 // Drives "Choose Battle Map" from its own modal loop, one step per tick.
 class InstantDriver
 {
@@ -93,8 +85,15 @@ class InstantDriver
         if (!m_dialog || m_step == 3)
             return;
         if (m_clock.Time() > kDriveMs) {
-            m_error = "the dialog stood still at step " + std::to_string(m_step);
+            wxListCtrl& shown = *m_dialog->GetList();
+            m_error = "the dialog stood still at step " + std::to_string(m_step) + " with " +
+                      std::to_string(shown.GetItemCount()) + " maps" +
+                      (m_dialog->IsShownOnScreen() ? "" : ", not on screen");
             m_timer.Stop();
+            // What the screen showed, to tell why.
+            const wxImage screen = guitest::CaptureScreen(wxRect(0, 0, 1280, 1024));
+            if (screen.IsOk())
+                screen.SaveFile(ttFromUtf8(m_shot + "-stuck.png"), wxBITMAP_TYPE_PNG);
             m_dialog->EndModal(wxID_CANCEL);
             return;
         }
@@ -103,11 +102,13 @@ class InstantDriver
         wxCheckBox* fog = BoxLabelled(*m_dialog, "Start Fogged");
         if (m_step == 0) {
             // The map's preview is made: click on it.
-            if (!m_dialog->IsShownOnScreen() || item < 0 || !HasPicture(list, item))
+            if (!m_dialog->IsShownOnScreen() || item < 0 ||
+                m_dialog->GetPreviewsMade() < m_dialog->GetItemCount())
                 return;
-            wxRect rect;
-            list.GetItemRect(item, rect, wxLIST_RECT_ICON);
             list.EnsureVisible(item);
+            wxRect rect;
+            list.GetItemRect(item, rect, wxLIST_RECT_BOUNDS);
+            m_dialog->Raise();
             ClickOn(m_sim, list, rect);
             m_step = 1;
         } else if (m_step == 1) {
@@ -209,8 +210,13 @@ std::map<std::string, ClientChannel::Handler> MapSetupCommands(std::function<App
         DlgLayoutArea& dialog = AreaDialog(frame());
         auto* name = static_cast<wxTextCtrl*>(dialog.FindWindow("text"));
         CommandCheck(name, "no name field");
+        // Keys go to the window raised last (no window manager runs).
+        dialog.Raise();
+        guitest::PumpFor(100);
         wxUIActionSimulator sim;
         ClickOn(sim, *name);
+        name->SetFocus();
+        guitest::PumpFor(60);
         sim.Char('a', wxMOD_CONTROL);
         guitest::PumpFor(60);
         sim.Text(rest.c_str());
