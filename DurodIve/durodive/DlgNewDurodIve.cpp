@@ -264,7 +264,7 @@ void DlgNewDurodIve::OnPreviewMeasured(ImagePreviewEvent& event)
 {
     // A drag that measured no cell (a side below one pixel) changes nothing.
     if (event.GetCellSize().width < 1 || event.GetCellSize().height < 1) {
-        m_status->SetStatusText("No grid measured: drag over one cell of the map's grid", 2);
+        m_status->SetStatusText("No grid measured", 2);
         return;
     }
     TransferDataFromWindow();

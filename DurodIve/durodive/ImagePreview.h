@@ -105,7 +105,7 @@ class ImagePreview : public wxPanel
     };
     // The most pixels of a picture scaled whole; beyond, only the part
     // around the view is scaled.
-    static constexpr int64_t kWholePicturePixels = int64_t(4096) * 4096;
+    static constexpr int64_t kWholePicturePixels = int64_t(2048) * 2048;
 
     // imageFile may be empty (then nothing is shown until SetImage).
     ImagePreview(wxWindow* parent, wxWindowID id, const wxString& imageFile,

@@ -185,8 +185,17 @@ TEST_F(InstantMapSessionTest, AShippedMapIsChosenRevealedLaidOutAndPlayed)
               Await("referee", "token " + token, {"640 448 0/0 - - Hero"}));
     EXPECT_EQ(Lines{"640 448 0/0 - - Hero"},
               Await("player", "token " + token, {"640 448 0/0 - - Hero"}));
+    // Both pages looking at the gatehouse, as a pan and the wheel leave
+    // them: the player sees the room and the token, the rest under fog.
+    for (const char* role : {"player", "referee"})
+        Ask(role, "view " + map + " 576 512 0.5");
     Ask("player", "page-shot " + map + " " + Shot("6-player-revealed-token"));
     Ask("referee", "page-shot " + map + " " + Shot("7-referee-token"));
+    wxImage shot;
+    ASSERT_TRUE(shot.LoadFile(ttFromUtf8(Shot("6-player-revealed-token")), wxBITMAP_TYPE_PNG));
+    const int light = shot.GetRed(shot.GetWidth() / 2 - 100, shot.GetHeight() / 2 - 60) +
+                      shot.GetGreen(shot.GetWidth() / 2 - 100, shot.GetHeight() / 2 - 60);
+    EXPECT_GT(light, 60) << "the revealed room shows on the player's page";
 }
 
 }  // namespace

@@ -268,11 +268,11 @@ TEST_F(PreviewTest, TheGridIsDrawnOnlyForCellsOfFourPixelsAndMore)
 TEST_F(PreviewTest, ALargeMapAtZoomFourKeepsOnlyThePartAroundTheView)
 {
     preview->SetImage(Gradient(4096, 4096));
-    preview->SetZoom(1.0f);
+    preview->SetZoom(0.5f);
     preview->Render();
-    EXPECT_EQ(wxSize(4096, 4096), preview->GetPicture()->GetSize()) << "whole up to 4096²";
-    for (int i = 0; i < 2; ++i)
-        preview->Zoom(false);  // in: 2, then 4
+    EXPECT_EQ(wxSize(2048, 2048), preview->GetPicture()->GetSize()) << "whole up to 2048²";
+    for (int i = 0; i < 3; ++i)
+        preview->Zoom(false);  // in: 1, 2, then 4
     EXPECT_EQ(4.0f, preview->GetZoom());
     const wxSize held = preview->GetPicture()->GetSize();
     const wxSize client = preview->GetClientSize();
@@ -386,6 +386,15 @@ TEST_F(NewDurodIveTest, ANewDurodiveFromAPictureDerivesItsSizeMeasuresAndSavesIt
     measured({50, 50}, {0, 0}, {20, 15});
     SpinTo(dialog, DlgNewDurodIve::ID_SIZE_X, 20);
     dialog.TransferDataFromWindow();
+    // The dialog as its user sees it (saved when the run asks for
+    // screenshots), with the measured grid over the picture.
+    dialog.Show();
+    dialog.GetPreview()->Render();
+    guitest::WaitUntil([&] { return dialog.IsShownOnScreen(); }, 5000);
+    guitest::PumpFor(300);
+    guitest::SaveScreenshot(&dialog, "new-durodive-measured");
+    dialog.Hide();
+
     const std::string assets = MakeTempDir("map-assets");
     const wxString folder = wxFileName(wxString::FromUTF8(assets), "assets").GetFullPath();
     AppAssetStore store;

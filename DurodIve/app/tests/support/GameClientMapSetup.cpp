@@ -260,6 +260,17 @@ std::map<std::string, ClientChannel::Handler> MapSetupCommands(std::function<App
         return Lines{};
     };
 
+    commands["view"] = [frame](const std::string& rest) {
+        const Lines w = CommandWords(rest, 4);
+        AppPanelDurodIve* page = frame().FindDurodIvePage(TTID(w[0]));
+        CommandCheck(page && page->GetWindow(), "no page of " + w[0]);
+        WndDurodIve& window = *page->GetWindow();
+        window.View().Centre = DurodIvePointD{std::stod(w[1]), std::stod(w[2])};
+        window.View().Zoom = std::stof(w[3]);
+        window.Refresh(false);
+        return Lines{};
+    };
+
     commands["place-owned"] = [frame](const std::string& rest) {
         const Lines w = CommandWords(rest, 6);
         AppPanelDurodIve* page = frame().FindDurodIvePage(TTID(w[0]));

@@ -19,6 +19,8 @@
 //   area-state               the name field's text, then the record's area
 //                            labels in order
 //   area-shot FILE           the dialog captured into FILE (PNG)
+//   view DURODIVE X Y ZOOM   the page's view centred on map pixel (X, Y) at
+//                            that zoom, as panning and the wheel leave it
 //   place-owned DURODIVE OBJECT X Y OWNER LABEL...
 //                            a token of one cell owned by OWNER, placed at
 //                            map pixel (X, Y) through the page's queue
