@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DurodIve/session/DurodIveLists.h"
+#include "DurodIve/session/DurodIveRow.h"
 #include "DurodIve/session/GameStatusReport.h"
 #include "DurodIve/session/tests/RecordingPages.h"
 #include "DurodIve/session/tests/RecordingSenders.h"
@@ -644,4 +645,25 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
             EXPECT_EQ((V{"Cellar", "*Crypt"}), pages.Shown()) << "the page goes with the row";
         }
     }
+}
+
+TEST_F(DurodIveListsTest, TheRefereesKeptRecordKeepsItsAreasWhenTheRowOpensIt)
+{
+    As(kReferee);
+    DurodIveFile record;
+    record.DurodIveId = kCrypt;
+    record.Name = "Crypt of old";
+    record.Description = "Cold stone.";
+    record.GridSize = ttSize(64, 64);
+    record.MapLayout.emplace_back(TTID("AreaAreaAreaAreaArea"), "Vault", "Dark.", "A trap.");
+    lists_.KeepRecord(record);
+    Durodive(L::Added, kCrypt, true, "Crypt");
+    const DurodIveParameters* p = lists_.Parameters(kCrypt);
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(1u, p->MapLayout.size());
+    EXPECT_EQ("Vault", p->MapLayout[0].Label);
+    EXPECT_EQ("Cold stone.", p->Description);
+    EXPECT_EQ("Crypt", p->Name) << "the row's fields replace the record's";
+    EXPECT_EQ(ReadDurodIveFields(DurodIveRowOf(kCrypt, true, "Crypt", kNewMask)).gridSize.width,
+              p->GridSize.width);
 }
