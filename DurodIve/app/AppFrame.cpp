@@ -127,7 +127,13 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 
     UpdateEditMenu();
     LoadLobbyIcons();
-    m_dlgLayoutArea = new DlgLayoutArea(this, "Map Encounters Editor");
+    m_dlgLayoutArea = new DlgLayoutArea(this, "Map Encounters Editor", [this](const TTID& id) {
+        return FindDurodIveParameters(id);
+    });
+    m_instantDurodIveChooser = [this](wxWindow* parent, const wxString& title,
+                                      DurodIveFile& chosen) {
+        return ChooseInstantDurodIve(parent, title, chosen);
+    };
 }
 
 AppFrame::~AppFrame()

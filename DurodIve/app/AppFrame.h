@@ -656,6 +656,13 @@ class AppFrame : public wxFrame,
     // 6005 (referee): asks the chooser ("Choose Battle Map") and plays the
     // record it gives.
     void OnMenuInstantDurodIve(wxCommandEvent& event);
+    // Loads the area of the durodive into the frame's layout area dialog and
+    // shows it (what a double click on an area of the map layout panel
+    // asks); false when the durodive or the area is not found.
+    bool ShowLayoutArea(const TTID& durodiveId, const TTID& areaId);
+    // The frame's own chooser: the ready-made durodives of the game's
+    // ruleset and campaign folders in DlgInstantDurodIve.
+    bool ChooseInstantDurodIve(wxWindow* parent, const wxString& title, DurodIveFile& chosen);
     // Catalogues the record's image and durodive assets and sends the add
     // request of the durodive asset; false when the assets were not made or
     // nothing was sent.
@@ -989,7 +996,8 @@ class AppFrame : public wxFrame,
     // record stays.
     void RemoveDurodIve(const TTID& id, bool hidden);
     // Unloads the durodive that the current page shows: asks, saves a copy
-    // into the campaign folder when asked ("temp_tt.xml"), and sends the
+    // into the campaign folder when asked (named by the durodive and the
+    // time; a copy that fails stops the unload), and sends the
     // delete request (DurodIveLists::Unload).
     void DoUnloadDurodIve(const TTID& id);
     // Sends the add request of a catalogued durodive asset (queued), with
@@ -1066,7 +1074,7 @@ class AppFrame : public wxFrame,
     void ShowPageStatus(const wxString& text) override { SetStatusText(text, 0); }
     std::optional<ShownDurodIve> CurrentDurodIvePage() const override;
     std::optional<UnloadChoice> AskUnload(const TTID& id) override;
-    void SaveUnloadCopy(DurodIveParameters& parameters) override;
+    bool SaveUnloadCopy(DurodIveParameters& parameters) override;
 
     // The open pages by durodive or handout id; a page the notebook
     // destroys drops out by itself.

@@ -2,8 +2,11 @@
 // queue, unloading it, and putting a ready-made durodive into play.
 #include <wx/aui/auibook.h>
 
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DlgInstantDurodIve.h"
+#include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/DurodIveFile.h"
@@ -47,10 +50,42 @@ void AppFrame::OnMenuInstantDurodIve(wxCommandEvent&)
         PlayInstantDurodIve(record);
 }
 
+bool AppFrame::ShowLayoutArea(const TTID& durodiveId, const TTID& areaId)
+{
+    if (!m_dlgLayoutArea || !m_dlgLayoutArea->LoadArea(durodiveId, areaId))
+        return false;
+    m_dlgLayoutArea->Show();
+    m_dlgLayoutArea->Raise();
+    return true;
+}
+
+bool AppFrame::ChooseInstantDurodIve(wxWindow* parent, const wxString& title, DurodIveFile& chosen)
+{
+    DlgInstantDurodIve::Folders folders;
+    folders.ruleset = m_config.Directories().rules;
+    folders.campaign = m_config.GetCampaignDirectory(GetGameId());
+    if (m_imageImageLoading)
+        folders.fallback = *m_imageImageLoading;
+    DlgInstantDurodIve dialog(parent, title, wxString(), folders);
+    if (dialog.ShowModal() != wxID_OK || !dialog.GetChosen())
+        return false;
+    chosen = *dialog.GetChosen();
+    return true;
+}
+
 bool AppFrame::PlayInstantDurodIve(const DurodIveFile& record)
 {
     AppAssetPtr image, durodive;
-    if (!m_assetStore.AddDurodIveAssets(record, image, durodive, true) || !durodive)
+    if (!m_assetStore.AddDurodIveAssets(record, image, durodive, false) || !durodive)
         return false;
+    // The fog mask the add request carries: every half cell revealed unless
+    // the map starts fogged.
+    durodive->attributes.SetString("fog", record.StartFogged ? "FALSE" : "TRUE");
+    m_assetStore.AddAsset(image);
+    m_assetStore.AddAsset(durodive);
+    // The map picture is shared from here, as for a durodive file; the
+    // layout areas stay in the game's record of the durodive.
+    UploadResource(record.ImageId, false);
+    m_session.DurodIves().KeepRecord(record);
     return Send_DurodIveAdd(durodive->id);
 }

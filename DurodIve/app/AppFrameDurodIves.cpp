@@ -8,6 +8,7 @@
 #include <wx/aui/auibook.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
@@ -24,8 +25,6 @@
 namespace {
 
 constexpr uint32_t kDurodIveCode = 0xFE0C1060;
-// The copy an unload saves, in the campaign folder.
-const char* const kUnloadCopyName = "temp_tt.xml";
 
 using ListItemHandler = void (DurodIveLists::*)(ListChange, const NetMsg&, const NetMsg*);
 
@@ -355,18 +354,30 @@ std::optional<UnloadChoice> AppFrame::AskUnload(const TTID& id)
     return UnloadChoice{dialog.DeleteOnServer(), dialog.SaveCopy()};
 }
 
-void AppFrame::SaveUnloadCopy(DurodIveParameters& parameters)
+bool AppFrame::SaveUnloadCopy(DurodIveParameters& parameters)
 {
     AppPanelDurodIve* page = FindDurodIvePage(parameters.DurodIveId);
     if (!page)
-        return;
+        return false;
     wxString folder = m_config.GetCampaignDirectory(GetGameId());
     if (folder.empty())
         folder = GetUserDirectory();
-    const wxString path = wxFileName(folder, kUnloadCopyName).GetFullPath();
-    if (!parameters.Save(path, page->GetWindow(), nullptr)) {
-        TT_LOG(wxLOG_Error, kDurodIveCode, "Cannot save a copy of %s to %s", page->GetTitle(),
-               path);
-        SetStatusText(wxString::Format("Cannot save a copy to %s", path), 0);
+    if (!wxDirExists(folder))
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    // Each unload keeps its own copy: the durodive's name and the time.
+    const wxDateTime now = wxDateTime::Now();
+    wxString path = wxFileName(folder, UnloadCopyFileName(page->GetTitle(), now, 0)).GetFullPath();
+    for (int n = 2; wxFileExists(path) && n < 100; ++n)
+        path = wxFileName(folder, UnloadCopyFileName(page->GetTitle(), now, n)).GetFullPath();
+    if (!wxFileExists(path) && parameters.Save(path, page->GetWindow(), nullptr)) {
+        SetStatusText(wxString::Format("A copy of %s is saved in %s", page->GetTitle(), path), 0);
+        return true;
     }
+    TT_LOG(wxLOG_Error, kDurodIveCode, "Cannot save a copy of %s to %s", page->GetTitle(), path);
+    SetStatusText(wxString::Format("Cannot save a copy to %s", path), 0);
+    wxMessageBox(wxString::Format("A copy of \"%s\" could not be saved to\n%s\n\nThe durodive "
+                                  "stays in the game.",
+                                  page->GetTitle(), path),
+                 "Cannot Save a Copy!", wxOK | wxICON_ERROR | wxCENTRE, this);
+    return false;
 }

@@ -3,6 +3,7 @@
 // first. GUI thread.
 #pragma once
 
+#include <wx/datetime.h>
 #include <wx/dialog.h>
 
 class wxCheckBox;
@@ -29,3 +30,8 @@ class DlgUnloadDurodIve : public wxDialog
     wxCheckBox* m_deleteOnServer;
     wxCheckBox* m_saveCopy;
 };
+
+// The file name of an unload's copy of the durodive of that name, saved at
+// when: the name's letters, digits, blanks, "-" and "_" (others become "_"),
+// then the time "YYYYMMDD-HHMMSS", then "-n" when n > 1, and ".xml".
+wxString UnloadCopyFileName(const wxString& durodiveName, const wxDateTime& when, int n);

@@ -234,8 +234,12 @@ void DurodIveLists::Unload(const TTID& id)
     if (!parameters || !asked || asked->id != id)
         return;
 
-    if (choice->saveCopy)
-        m_pages.SaveUnloadCopy(*parameters);
+    // The durodive leaves the service only once the copy asked for is safe.
+    if (choice->saveCopy && !m_pages.SaveUnloadCopy(*parameters)) {
+        TT_LOG(wxLOG_Warning, kDurodIveCode, "Unload of %s stopped: its copy was not saved",
+               ttFromUtf8(id.str()));
+        return;
+    }
     NetMsg message;
     message.addString("DURODIVE_ID", id.str());
     message.addString("GAME_ID", m_identity.game.str());
@@ -277,6 +281,12 @@ void DurodIveLists::OnAddReply(const GameStatusReport& report, const NetMsg* rep
     wxLogGeneric(wxLOG_Trace, "Started dynamic NetList on server: %s for %s, Game: %s",
                  ttFromUtf8(reply->getValueText("LIST_SUBJECT", "Unknown")), ttFromUtf8(table),
                  ttFromUtf8(game));
+}
+
+void DurodIveLists::KeepRecord(const DurodIveFile& record)
+{
+    DurodIveFile& kept = m_parameters[record.DurodIveId];
+    kept = record;
 }
 
 DurodIveParameters* DurodIveLists::Parameters(const TTID& id)

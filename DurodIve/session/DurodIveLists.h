@@ -89,6 +89,11 @@ class DurodIveLists
     // started on the server; a failure shows in the status line.
     void OnAddReply(const GameStatusReport& report, const NetMsg* reply);
 
+    // The referee's own record of a durodive about to be added (a durodive
+    // file, a ready-made one): the game's record of its id takes all of it,
+    // so that its texts and layout areas stay once the list's row opens it
+    // (the row's fields then replace the record's).
+    void KeepRecord(const DurodIveFile& record);
     // The record of a durodive or handout, or null.
     DurodIveParameters* Parameters(const TTID& id);
     const PageMenuIds& DurodIveMenu() const { return m_durodiveMenu; }

@@ -84,7 +84,7 @@ class DurodIvePages
     // when the user declines or the page went while the question was open.
     virtual std::optional<UnloadChoice> AskUnload(const TTID& id) = 0;
     // Saves the record with the objects of its open page's window as the
-    // unload's copy (a failure is logged and shown); nothing without the
-    // page.
-    virtual void SaveUnloadCopy(DurodIveParameters& parameters) = 0;
+    // unload's copy, under a name of its own; false (logged and shown to
+    // the user) when it was not saved or there is no page.
+    virtual bool SaveUnloadCopy(DurodIveParameters& parameters) = 0;
 };

@@ -162,11 +162,11 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
     });
 
     // What is disabled, and why: not built (no handler), or its condition.
-    std::set<int> expected = {6011, 6005, 6018, 6019, 6565, 6566};
+    std::set<int> expected = {6011, 6018, 6019, 6565, 6566};
     if (Referee())
         expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008, 6007, 6012});
     else
-        expected.insert({6004, 6006, 6027});
+        expected.insert({6004, 6005, 6006, 6027});
 
     std::set<int> disabled;
     std::vector<int> enabled;
@@ -222,8 +222,8 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
         EXPECT_TRUE(Answered(wxEVT_MENU, id));
     }
     // Settings, the token picture, the ids' message box, and for the
-    // referee the unload question.
-    EXPECT_EQ(Referee() ? 4 : 3, dialogs);
+    // referee the unload question and "Choose Battle Map".
+    EXPECT_EQ(Referee() ? 5 : 3, dialogs);
     if (m_frame->IsFullScreen())
         m_frame->ShowFullScreen(false);
     guitest::PumpFor(50);

@@ -19,6 +19,8 @@
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -603,7 +605,12 @@ TEST_F(DurodIvePagesTest, UnloadAsksSavesIntoTheCampaignAndSendsTheDelete)
 
     bool deleteOnServer = false, saveCopy = false;
     int asked = 0;
+    std::vector<wxString> told;
     guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+        if (dialog->GetTitle() == "Cannot Save a Copy!") {
+            told.push_back(dialog->GetTitle());
+            return int(wxID_OK);
+        }
         ++asked;
         EXPECT_EQ("Unload (Unshare) DurodIve and Reclaim Space", dialog->GetTitle());
         static_cast<wxCheckBox*>(dialog->FindWindow(DlgUnloadDurodIve::ID_DELETE_ON_SERVER))
@@ -612,7 +619,13 @@ TEST_F(DurodIvePagesTest, UnloadAsksSavesIntoTheCampaignAndSendsTheDelete)
             ->SetValue(saveCopy);
         return int(wxID_OK);
     });
-    const wxString copy = wxFileName(campaign, "temp_tt.xml").GetFullPath();
+    // The copies in the campaign folder, named after the durodive and the
+    // time.
+    auto copies = [&] {
+        wxArrayString found;
+        wxDir::GetAllFiles(campaign, &found, "Crypt *.xml", wxDIR_FILES);
+        return found;
+    };
     frame_->DoUnloadDurodIve(kCrypt);
     EXPECT_EQ(1, asked);
     ASSERT_TRUE(guitest::WaitUntil([&] { return requests.size() == 1; }, 5000));
@@ -621,14 +634,28 @@ TEST_F(DurodIvePagesTest, UnloadAsksSavesIntoTheCampaignAndSendsTheDelete)
     EXPECT_EQ(kCrypt.str(), first.getValueText("DURODIVE_ID", ""));
     EXPECT_EQ(kGame.str(), first.getValueText("GAME_ID", ""));
     EXPECT_EQ("Crypt", first.getValueText("LABEL", ""));
-    EXPECT_FALSE(wxFileExists(copy));
+    EXPECT_TRUE(copies().empty());
 
+    // A copy that cannot be saved (the campaign "folder" is a file): the
+    // user is told and the durodive stays on the server.
+    const wxString blocked = wxFileName(guitest::ScratchDir(), "blocked").GetFullPath();
+    ASSERT_TRUE(wxFFile(blocked, "w").Close());
+    ASSERT_TRUE(wxGetApp().GetConfig().WriteGameSettings(kGame, blocked));
     deleteOnServer = saveCopy = true;
+    {
+        guitest::ScopedExpectLogErrors failed;
+        frame_->DoUnloadDurodIve(kCrypt);
+    }
+    EXPECT_EQ(std::vector<wxString>{"Cannot Save a Copy!"}, told);
+    guitest::PumpFor(300);
+    EXPECT_EQ(1u, requests.size()) << "no delete without the copy";
+    ASSERT_TRUE(wxGetApp().GetConfig().WriteGameSettings(kGame, campaign));
+
     frame_->DoUnloadDurodIve(kCrypt);
     ASSERT_TRUE(guitest::WaitUntil([&] { return requests.size() == 2; }, 5000));
     EXPECT_EQ(kMapImage.str(), requests[1]->GetMsg()->getValueText("RESOURCE_ID", ""));
-    EXPECT_TRUE(wxFileExists(copy)) << "the copy is in the campaign folder";
-    EXPECT_EQ(kCrypt, DurodIveFile(copy).DurodIveId);
+    ASSERT_EQ(1u, copies().size()) << "the copy is in the campaign folder";
+    EXPECT_EQ(kCrypt, DurodIveFile(copies()[0]).DurodIveId);
     EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages()) << "the page goes with the list's row";
     game_.DeleteAll();
 }

@@ -37,7 +37,9 @@
 #include "DurodIve/campaign/DlgNewAsset.h"
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
+#include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/durodive/DlgNewDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/lobby/DlgLobbyJoinGame.h"
@@ -264,6 +266,18 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          true},
         {"unload-durodive", [&] { return new DlgUnloadDurodIve(&Frame()); }, true},
         {"layout-area", [&] { return new DlgLayoutArea(&Frame(), "Map Encounters Editor"); }, true},
+        {"new-durodive",
+         [&] {
+             return new DlgNewDurodIve(&Frame(), wxString(), false, "Import Table Top", nullptr);
+         },
+         true},
+        {"instant-durodives",
+         [&] {
+             DlgInstantDurodIve::Folders folders;
+             folders.ruleset = guitest::RuntimeDir() + "/Rules/Sample";
+             return new DlgInstantDurodIve(&Frame(), "Choose Battle Map", wxString(), folders);
+         },
+         true},
         {"new-asset", [&] { return new DlgNewAsset(&Frame()); }, true},
         {"select-asset",
          [&] {

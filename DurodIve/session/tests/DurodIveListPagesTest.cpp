@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "DurodIve/session/DurodIveLists.h"
+#include "DurodIve/session/DurodIveRow.h"
 #include "DurodIve/session/GameStatusReport.h"
 #include "DurodIve/session/tests/RecordingPages.h"
 #include "DurodIve/session/tests/RecordingSenders.h"
@@ -591,6 +592,7 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         int questions;
         size_t fields;  // of the delete request; 0: none sent
         bool copied;
+        bool copyFails = false;
     };
     const Case cases[] = {
         {"another durodive's page", kCellar, UnloadChoice{true, true}, false, 0, 0, false},
@@ -600,6 +602,8 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         {"delete on the server", kCrypt, UnloadChoice{true, false}, false, 1, 4, false},
         {"a copy saved", kCrypt, UnloadChoice{false, true}, false, 1, 3, true},
         {"withdrawn while asked", kCrypt, UnloadChoice{true, true}, true, 1, 0, false},
+        // The durodive stays on the server while its copy is not safe.
+        {"a copy that failed", kCrypt, UnloadChoice{true, true}, false, 1, 0, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -617,6 +621,7 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
         }
         pages.mapImage = kImage;
         pages.answer = c.answer;
+        pages.copySaves = !c.copyFails;
         if (c.withdrawnWhileAsked)
             pages.whileAsked = [&] {
                 lists.OnDurodIveChange(L::Deleted, DurodIveRowOf(kCrypt, true, "Crypt", kNewMask),
@@ -640,4 +645,25 @@ TEST_F(DurodIveListsTest, TheUnloadAsksAndSendsTheDeleteOfTheCurrentDurodive)
             EXPECT_EQ((V{"Cellar", "*Crypt"}), pages.Shown()) << "the page goes with the row";
         }
     }
+}
+
+TEST_F(DurodIveListsTest, TheRefereesKeptRecordKeepsItsAreasWhenTheRowOpensIt)
+{
+    As(kReferee);
+    DurodIveFile record;
+    record.DurodIveId = kCrypt;
+    record.Name = "Crypt of old";
+    record.Description = "Cold stone.";
+    record.GridSize = ttSize(64, 64);
+    record.MapLayout.emplace_back(TTID("AreaAreaAreaAreaArea"), "Vault", "Dark.", "A trap.");
+    lists_.KeepRecord(record);
+    Durodive(L::Added, kCrypt, true, "Crypt");
+    const DurodIveParameters* p = lists_.Parameters(kCrypt);
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(1u, p->MapLayout.size());
+    EXPECT_EQ("Vault", p->MapLayout[0].Label);
+    EXPECT_EQ("Cold stone.", p->Description);
+    EXPECT_EQ("Crypt", p->Name) << "the row's fields replace the record's";
+    EXPECT_EQ(ReadDurodIveFields(DurodIveRowOf(kCrypt, true, "Crypt", kNewMask)).gridSize.width,
+              p->GridSize.width);
 }

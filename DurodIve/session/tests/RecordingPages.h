@@ -84,9 +84,10 @@ class RecordingPages : public DurodIvePages
             return std::nullopt;
         return answer;
     }
-    void SaveUnloadCopy(DurodIveParameters& parameters) override
+    bool SaveUnloadCopy(DurodIveParameters& parameters) override
     {
         copies.push_back(parameters.DurodIveId);
+        return copySaves;
     }
 
     std::map<int, wxString>& Entries(PageMenu menu)
@@ -122,6 +123,7 @@ class RecordingPages : public DurodIvePages
     // declined), what happens while the question is open, and the copies.
     std::optional<TTID> mapImage;
     std::optional<UnloadChoice> answer;
+    bool copySaves = true;  // what SaveUnloadCopy answers
     std::function<void()> whileAsked;
     int questions = 0;
     std::vector<TTID> copies;

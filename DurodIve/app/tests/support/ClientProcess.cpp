@@ -288,3 +288,24 @@ std::vector<std::string> SplitWords(const std::string& text)
     }
     return words;
 }
+
+void CommandCheck(bool condition, const std::string& what)
+{
+    if (!condition)
+        throw std::runtime_error(what);
+}
+
+std::vector<std::string> CommandWords(const std::string& rest, size_t count)
+{
+    std::vector<std::string> words = SplitWords(rest);
+    CommandCheck(words.size() >= count, "expected " + std::to_string(count) + " words: " + rest);
+    return words;
+}
+
+std::string WordsFrom(const std::vector<std::string>& words, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < words.size(); ++i)
+        text += (i > first ? " " : "") + words[i];
+    return text;
+}

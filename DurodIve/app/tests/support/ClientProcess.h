@@ -93,3 +93,10 @@ class ClientChannel
 
 // The words of text split at spaces ("a b  c" gives a, b, c).
 std::vector<std::string> SplitWords(const std::string& text);
+// The words of a command's rest, at least count of them; otherwise
+// std::runtime_error (which a handler answers as "error").
+std::vector<std::string> CommandWords(const std::string& rest, size_t count);
+// The words from the first-th on, joined by single spaces.
+std::string WordsFrom(const std::vector<std::string>& words, size_t first);
+// std::runtime_error with what unless condition holds.
+void CommandCheck(bool condition, const std::string& what);

@@ -17,6 +17,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
 #include "DurodIve/app/tests/support/GameClientPanels.h"
+#include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameNetwork.h"
@@ -144,6 +145,9 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         Require(m_lobby && !m_lobby->playerId.empty(), "log on first");
         // Everything the game keeps goes under this process's own folder.
         wxGetApp().GetConfig().Directories().user = guitest::ScratchDir();
+        // The program's own folder, as its start-up settles it: the game's
+        // ruleset (and its ready-made maps) are found under it.
+        wxGetApp().GetConfig().Directories().install = guitest::RuntimeDir();
         // Voice as the program has it without a voice domain: none until
         // the "voice" command starts it.
         wxGetApp().GetConfig().SetNoAudio(false);
@@ -301,6 +305,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
 
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
     commands.merge(PanelCommands([this] { return m_frame.get(); }));
+    commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;
 }

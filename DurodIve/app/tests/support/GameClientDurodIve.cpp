@@ -46,29 +46,6 @@ using Commands = std::map<std::string, ClientChannel::Handler>;
 constexpr int kAwaitMs = 20000;
 constexpr int kWatchMs = 10;
 
-void Check(bool condition, const std::string& what)
-{
-    if (!condition)
-        throw std::runtime_error(what);
-}
-
-// The words of rest; at least count of them.
-Lines Args(const std::string& rest, size_t count)
-{
-    Lines words = SplitWords(rest);
-    Check(words.size() >= count, "expected " + std::to_string(count) + " words: " + rest);
-    return words;
-}
-
-// The words from the first-th on, joined by single spaces.
-std::string Joined(const Lines& words, size_t first)
-{
-    std::string text;
-    for (size_t i = first; i < words.size(); ++i)
-        text += (i > first ? " " : "") + words[i];
-    return text;
-}
-
 int Int(const std::string& word)
 {
     return std::stoi(word);
@@ -105,7 +82,7 @@ int PopupControl(const std::string& field)
         {"init", DlgPopupProperties::ID_INITIATIVE},
         {"label", DlgPopupProperties::ID_LABEL}};
     const auto it = controls.find(field);
-    Check(it != controls.end(), "no popup field " + field);
+    CommandCheck(it != controls.end(), "no popup field " + field);
     return it->second;
 }
 
@@ -141,7 +118,7 @@ class DurodIveClient
     AppFrame& Frame() const
     {
         AppFrame* frame = m_frame();
-        Check(frame, "no frame: join first");
+        CommandCheck(frame, "no frame: join first");
         return *frame;
     }
     // The open page of id (its pings watched from now on), or null.
@@ -155,26 +132,26 @@ class DurodIveClient
     AppPanelDurodIve& Page(const std::string& id)
     {
         AppPanelDurodIve* page = FindPage(TTID(id));
-        Check(page && page->GetWindow(), "no page of " + id);
+        CommandCheck(page && page->GetWindow(), "no page of " + id);
         return *page;
     }
     WndDurodIve& Window(const std::string& id) { return *Page(id).GetWindow(); }
     WorkQueue& Queue(const std::string& id)
     {
         WorkQueue* queue = Page(id).GetWorkQueue();
-        Check(queue, "no work queue on " + id);
+        CommandCheck(queue, "no work queue on " + id);
         return *queue;
     }
     ObjectToken& Token(const std::string& durodive, const std::string& object)
     {
         ttObject* found = Window(durodive).FindObject(TTID(object));
-        Check(found && found->Type == ttObject::TYPE_TOKEN, "no token " + object);
+        CommandCheck(found && found->Type == ttObject::TYPE_TOKEN, "no token " + object);
         return static_cast<ObjectToken&>(*found);
     }
     NetSenderEvt& Sender(GameEndpoint endpoint) const
     {
         NetSenderEvt* sender = wxGetApp().GetGameSender(endpoint);
-        Check(sender, "no game");
+        CommandCheck(sender, "no game");
         return *sender;
     }
     Lines SeenPings(const TTID& id)
@@ -212,12 +189,12 @@ class DurodIveClient
 void AddPageCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& client)
 {
     commands["durodive-add"] = [client](const std::string& rest) {
-        Check(client->Frame().AddDurodIveFile(ttFromUtf8(rest)), "not added: " + rest);
+        CommandCheck(client->Frame().AddDurodIveFile(ttFromUtf8(rest)), "not added: " + rest);
         return Lines{};
     };
 
     commands["page"] = [client](const std::string& rest) {
-        const TTID id(Args(rest, 1)[0]);
+        const TTID id(CommandWords(rest, 1)[0]);
         AppPanelDurodIve* page = client->FindPage(id);
         if (!page)
             return Lines{"none"};
@@ -228,19 +205,19 @@ void AddPageCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
     };
 
     commands["page-shot"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 2);
+        const Lines w = CommandWords(rest, 2);
         AppFrame& frame = client->Frame();
         AppPanelDurodIve& page = client->Page(w[0]);
         wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(frame);
         const int index = notebook->GetPageIndex(&page);
-        Check(index != wxNOT_FOUND, "the page is hidden");
+        CommandCheck(index != wxNOT_FOUND, "the page is hidden");
         notebook->SetSelection(size_t(index));
         frame.Raise();
         // A few animation frames, so that the shot shows the page as drawn.
         guitest::PumpFor(300);
         const wxImage shot = guitest::Capture(&page);
-        Check(shot.IsOk(), "no capture");
-        Check(shot.SaveFile(ttFromUtf8(w[1]), wxBITMAP_TYPE_PNG), "cannot save " + w[1]);
+        CommandCheck(shot.IsOk(), "no capture");
+        CommandCheck(shot.SaveFile(ttFromUtf8(w[1]), wxBITMAP_TYPE_PNG), "cannot save " + w[1]);
         return Lines{};
     };
 
@@ -252,17 +229,17 @@ void AddPageCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
 void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& client)
 {
     commands["place"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 5);
+        const Lines w = CommandWords(rest, 5);
         WndDurodIve& window = client->Window(w[0]);
         const ObjectToken token(TTID(w[1]), &window, TTID(), ttPoint(Int(w[2]), Int(w[3])),
-                                window.GetCellSize(), TTID(), 0, ttFromUtf8(Joined(w, 4)));
+                                window.GetCellSize(), TTID(), 0, ttFromUtf8(WordsFrom(w, 4)));
         WorkQueue& queue = client->Queue(w[0]);
         queue.Add(queue.NewTokenPlacement(token, true));
         return Lines{};
     };
 
     commands["move"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 4);
+        const Lines w = CommandWords(rest, 4);
         WndDurodIve& window = client->Window(w[0]);
         ObjectToken& token = client->Token(w[0], w[1]);
         window.SetSelection(&token);
@@ -273,21 +250,21 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
     };
 
     commands["drop"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 5);
+        const Lines w = CommandWords(rest, 5);
         AppFrame& frame = client->Frame();
         AppPanelDurodIve& page = client->Page(w[0]);
         WndDurodIve& window = *page.GetWindow();
         // The drag goes to the durodive in front.
         wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(frame);
         const int index = notebook->GetPageIndex(&page);
-        Check(index != wxNOT_FOUND, "the page is hidden");
+        CommandCheck(index != wxNOT_FOUND, "the page is hidden");
         notebook->SetSelection(size_t(index));
-        Check(frame.GetCurrentDurodIve(true) == &window, "the page is not in front");
+        CommandCheck(frame.GetCurrentDurodIve(true) == &window, "the page is not in front");
 
         auto asset = std::make_shared<AppAsset>();
         asset->id = TTID::Generate();
         asset->kind = "token";
-        asset->attributes.SetString("name", ttFromUtf8(Joined(w, 4)));
+        asset->attributes.SetString("name", ttFromUtf8(WordsFrom(w, 4)));
         asset->attributes.SetString("scale", "1");
         asset->attributes.SetTTID("image_id", TTID(w[1]));
         frame.GetAssetStore().AddAsset(asset);
@@ -300,11 +277,11 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
             frame.OnNewAsset(asset);
             item = FindTokenItem(tree, tree.GetRootItem(), asset->id);
         }
-        Check(item.IsOk(), "the token is not in the token browser");
+        CommandCheck(item.IsOk(), "the token is not in the token browser");
 
         wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, &tree, item);
         tree.GetEventHandler()->ProcessEvent(begin);
-        Check(window.IsDragging() && window.GetSelection(), "no drag");
+        CommandCheck(window.IsDragging() && window.GetSelection(), "no drag");
         // The preview, selected while the drag runs, becomes the token.
         const TTID placed = window.GetSelection()->Id;
         const DurodIvePointD at = window.MapToScreen({double(Int(w[2])), double(Int(w[3]))});
@@ -312,12 +289,12 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         SendDragMouse(window, wxEVT_MOTION, release + wxPoint(8, 6));
         SendDragMouse(window, wxEVT_MOTION, release);
         SendDragMouse(window, wxEVT_LEFT_UP, release);
-        Check(!window.IsDragging(), "the drag did not end");
+        CommandCheck(!window.IsDragging(), "the drag did not end");
         return Lines{placed.str()};
     };
 
     commands["token"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 2);
+        const Lines w = CommandWords(rest, 2);
         const ttObject* found = client->Window(w[0]).FindObject(TTID(w[1]));
         if (!found || found->Type != ttObject::TYPE_TOKEN)
             return Lines{"none"};
@@ -326,7 +303,7 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
     };
 
     commands["condition-add"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 3);
+        const Lines w = CommandWords(rest, 3);
         NetMsg add;
         add.addString("OBJECT_ID", w[1]);
         add.addString("CONDITION_ID", w[2]);
@@ -338,7 +315,7 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
     };
 
     commands["popup"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 4);
+        const Lines w = CommandWords(rest, 4);
         WndDurodIve& window = client->Window(w[0]);
         ObjectToken& token = client->Token(w[0], w[1]);
         // The popup's controls, named before it opens; the answer only
@@ -367,7 +344,7 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
         click.m_leftDown = true;
         click.SetEventObject(&window);
         window.GetEventHandler()->ProcessEvent(click);
-        Check(answered, "no popup with those fields");
+        CommandCheck(answered, "no popup with those fields");
         return Lines{};
     };
 }
@@ -376,19 +353,19 @@ void AddFogCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& c
 {
     for (const bool reveal : {true, false})
         commands[reveal ? "reveal" : "hide"] = [client, reveal](const std::string& rest) {
-            const Lines w = Args(rest, 5);
+            const Lines w = CommandWords(rest, 5);
             WorkQueue& queue = client->Queue(w[0]);
             queue.Add(queue.NewRevealRect(Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4]), reveal));
             return Lines{};
         };
 
     commands["undo"] = [client](const std::string& rest) {
-        Check(client->Queue(Args(rest, 1)[0]).Undo(), "nothing undone");
+        CommandCheck(client->Queue(CommandWords(rest, 1)[0]).Undo(), "nothing undone");
         return Lines{};
     };
 
     commands["fog"] = [client](const std::string& rest) {
-        const BitGrid& grid = client->Window(Args(rest, 1)[0]).Fog().Grid();
+        const BitGrid& grid = client->Window(CommandWords(rest, 1)[0]).Fog().Grid();
         Lines rows;
         for (int32_t j = 0; j < grid.GetRowCount(); ++j) {
             std::string row;
@@ -403,7 +380,7 @@ void AddFogCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& c
 void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& client)
 {
     commands["doodle"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 3);
+        const Lines w = CommandWords(rest, 3);
         WndDurodIve& window = client->Window(w[0]);
         const int64_t now = window.NowMs();
         for (size_t i = 1; i + 1 < w.size(); i += 2) {
@@ -416,7 +393,7 @@ void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
     };
 
     commands["doodles"] = [client](const std::string& rest) {
-        WndDurodIve& window = client->Window(Args(rest, 1)[0]);
+        WndDurodIve& window = client->Window(CommandWords(rest, 1)[0]);
         // Doodles fade as the window draws them, which this program's event
         // loop lets it do a few times a second only: one drawing more now.
         if (window.IsImageReady())
@@ -430,7 +407,7 @@ void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
     };
 
     commands["ping"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 3);
+        const Lines w = CommandWords(rest, 3);
         WndDurodIve& window = client->Window(w[0]);
         const std::vector<PingMark> pings{
             PingMark{0, window.Host().player.GetPlayerColour(), ttPoint(Int(w[1]), Int(w[2])), 0}};
@@ -439,14 +416,14 @@ void AddMarkCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& 
     };
 
     commands["pings"] = [client](const std::string& rest) {
-        return client->SeenPings(TTID(Args(rest, 1)[0]));
+        return client->SeenPings(TTID(CommandWords(rest, 1)[0]));
     };
 }
 
 void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& client)
 {
     commands["handout-share"] = [client](const std::string& rest) {
-        const Lines w = Args(rest, 4);
+        const Lines w = CommandWords(rest, 4);
         AppFrame& frame = client->Frame();
         // The picture becomes an image asset of the catalogue, shared from
         // there as a durodive's map image is.
@@ -454,7 +431,7 @@ void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient
         picture.DurodIveId = TTID(w[0]);
         picture.ImageId = TTID(w[1]);
         picture.ImageFile = ttFromUtf8(w[2]);
-        picture.Name = ttFromUtf8(Joined(w, 3));
+        picture.Name = ttFromUtf8(WordsFrom(w, 3));
         AppAssetPtr image, unused;
         frame.GetAssetStore().AddDurodIveAssets(picture, image, unused, false);
         frame.GetAssetStore().AddAsset(image);
@@ -463,7 +440,7 @@ void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient
         add.addString("GAME_ID", frame.GetGameId().str());
         add.addString("HANDOUT_ID", w[0]);
         add.addString("IMAGE_ID", w[1]);
-        add.addString("NAME", Joined(w, 3));
+        add.addString("NAME", WordsFrom(w, 3));
         add.addBool("ACTIVE", true);
         client->Sender(GAME_HANDOUT_ADD).Send(add, kRequestTimeoutMs);
         return Lines{};
@@ -471,7 +448,7 @@ void AddHandoutCommands(Commands& commands, const std::shared_ptr<DurodIveClient
 
     commands["handout-withdraw"] = [client](const std::string& rest) {
         NetMsg update;
-        update.addString("HANDOUT_ID", Args(rest, 1)[0]);
+        update.addString("HANDOUT_ID", CommandWords(rest, 1)[0]);
         update.addBool("ACTIVE", false);
         client->Sender(GAME_HANDOUT_UPDATE).Send(update, kRequestTimeoutMs);
         return Lines{};
@@ -487,13 +464,13 @@ ClientChannel::Handler AwaitCommand(const Commands& commands)
         const bool exact = at != std::string::npos;
         if (!exact)
             at = line.find(" ~= ");
-        Check(at != std::string::npos, "await without == or ~=: " + rest);
+        CommandCheck(at != std::string::npos, "await without == or ~=: " + rest);
         const std::string command = line.substr(0, at);
         std::string expected = line.substr(at + 4);
         expected.pop_back();
         const size_t space = command.find(' ');
         const auto handler = commands.find(command.substr(0, space));
-        Check(handler != commands.end(), "no command " + command);
+        CommandCheck(handler != commands.end(), "no command " + command);
         const std::string arguments = space == std::string::npos ? "" : command.substr(space + 1);
         Lines last;
         std::string joined;
@@ -511,7 +488,7 @@ ClientChannel::Handler AwaitCommand(const Commands& commands)
                 return exact ? joined == expected : joined.find(expected) != std::string::npos;
             },
             kAwaitMs);
-        Check(held, "timed out; last answer: " + joined);
+        CommandCheck(held, "timed out; last answer: " + joined);
         return last;
     };
 }
