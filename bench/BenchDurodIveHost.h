@@ -73,7 +73,7 @@ class BenchHost : public DurodIveHostRoles
         if (id != record.ImageId)
             return false;
         out = bytes;
-        type = wxBITMAP_TYPE_PNG;
+        type = bytesType;
         return true;
     }
     const wxImage* GetLoadingImage() override { return nullptr; }
@@ -103,6 +103,7 @@ class BenchHost : public DurodIveHostRoles
     DurodIveParameters record;
     TTID player{"PlayerPlayerPlayer01"};
     bool referee = false;
+    wxBitmapType bytesType = wxBITMAP_TYPE_PNG;
     std::string bytes;
     wxEvtHandler sink;
     std::map<int, wxBitmap> icons;

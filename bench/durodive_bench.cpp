@@ -26,7 +26,6 @@
 #include <wx/mstream.h>
 
 #include "BenchDurodIveHost.h"
-#include "BenchRatios.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -39,8 +38,8 @@ constexpr int kGrid = 64;
 constexpr int kClientW = 1280;
 constexpr int kClientH = 1024;
 
-// A map of coloured cells as PNG bytes.
-std::string MapPng()
+// A map of coloured cells as BMP bytes (quick to write and read at 8192^2).
+std::string MapBytes(int map)
 {
     wxImage image(map, map);
     unsigned char* rgb = image.GetData();
@@ -71,6 +70,7 @@ struct Scene
         : map(mapSize), tokens(tokenCount), mapBitmap(bitmap)
     {
         host.bytes = bytes;
+        host.bytesType = wxBITMAP_TYPE_BMP;
         host.record.GridSize = ttSize(kGrid, kGrid);
         host.record.MapSize = ttSize(map / kGrid, map / kGrid);
         host.record.HasMask = true;
