@@ -279,6 +279,11 @@ void DurodIveLists::OnAddReply(const GameStatusReport& report, const NetMsg* rep
                  ttFromUtf8(game));
 }
 
+DurodIveParameters* DurodIveLists::Keep(const TTID& id, const DurodIveParameters& record)
+{
+    return &m_parameters.emplace(id, record).first->second;
+}
+
 DurodIveParameters* DurodIveLists::Parameters(const TTID& id)
 {
     auto it = m_parameters.find(id);

@@ -91,6 +91,11 @@ class DurodIveLists
 
     // The record of a durodive or handout, or null.
     DurodIveParameters* Parameters(const TTID& id);
+    // Adds the record under the id unless one is held; the held record.
+    DurodIveParameters* Keep(const TTID& id, const DurodIveParameters& record);
+    // The replicas (null without a game).
+    NetList* DurodIveList() const { return m_durodives; }
+    NetList* HandoutList() const { return m_handouts; }
     const PageMenuIds& DurodIveMenu() const { return m_durodiveMenu; }
     const PageMenuIds& HandoutMenu() const { return m_handoutMenu; }
 

@@ -239,6 +239,12 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              return lobby;
          },
          false},
+        {"campaign-page",
+         [&] {
+             Frame().DisplayCampaignPanel();
+             return &Frame();
+         },
+         false},
         {"settings", [&] { return new DlgSetup(&Frame(), "Game Settings", Frame()); }, true},
         {"text-entry",
          [&] {
