@@ -266,6 +266,16 @@ wxDataViewItem AppPanelCampaign::GetTargetFolder(const wxDataViewItem& item) con
 {
     if (!item.IsOk())
         return m_root;
+    // A durodive holds only its areas (the file keeps nothing else inside
+    // it): a new item goes beside it.
+    const CampaignTreeData* data = GetData(item);
+    if (data && (data->type == CAMPAIGN_DURODIVE || data->type == CAMPAIGN_AREA)) {
+        wxDataViewItem durodive = item;
+        if (data->type == CAMPAIGN_AREA)
+            durodive = m_tree->GetStore()->GetParent(item);
+        const wxDataViewItem parent = m_tree->GetStore()->GetParent(durodive);
+        return IsContainer(parent) ? parent : m_root;
+    }
     if (IsContainer(item))
         return item;
     const wxDataViewItem parent = m_tree->GetStore()->GetParent(item);
@@ -369,6 +379,8 @@ void AppPanelCampaign::DeleteQuietly(const wxDataViewItem& item)
     // GTK tells of the selection's loss while the item goes: no handling then.
     const bool quiet = m_quietSelection;
     m_quietSelection = true;
+    if (item == m_selected)
+        m_selected = wxDataViewItem();
     m_tree->DeleteItem(item);
     m_quietSelection = quiet;
 }
@@ -383,6 +395,7 @@ void AppPanelCampaign::SelectItem(const wxDataViewItem& item)
         m_tree->UnselectAll();
     }
     m_quietSelection = false;
+    m_selected = wxDataViewItem();
     wxDataViewEvent event(wxEVT_DATAVIEW_SELECTION_CHANGED, m_tree, item);
     OnSelectionChanged(event);
 }
@@ -434,9 +447,10 @@ void AppPanelCampaign::UpdateShareButtons(const wxDataViewItem& item)
 void AppPanelCampaign::OnSelectionChanged(wxDataViewEvent& event)
 {
     event.Skip();
-    if (m_quietSelection)
-        return;
     const wxDataViewItem item = event.GetItem();
+    if (m_quietSelection || (item.IsOk() && item == m_selected))
+        return;
+    m_selected = item;
     if (CampaignTreeData* data = GetData(item)) {
         switch (data->type) {
             case CAMPAIGN_DURODIVE:

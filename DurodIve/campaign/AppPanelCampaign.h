@@ -97,8 +97,9 @@ class AppPanelCampaign : public AppPanel, public AppSavingPage
     wxDataViewTreeCtrl* GetTree() const { return m_tree; }
     wxDataViewItem GetRootItem() const { return m_root; }
     CampaignTreeData* GetData(const wxDataViewItem& item) const;
-    // The item a new item goes under: the item when it is a container, else
-    // its parent when that is one, else the root.
+    // The item a new item goes under: the item when it is a root or chapter,
+    // else its parent when that is one (a durodive's or an area's chapter),
+    // else the root.
     wxDataViewItem GetTargetFolder(const wxDataViewItem& item) const;
     wxDataViewItem FindItemRecursively(const TTID& durodiveId, const TTID& areaId,
                                        const wxDataViewItem& item) const;
@@ -221,6 +222,10 @@ class AppPanelCampaign : public AppPanel, public AppSavingPage
     bool m_loaded = false;
     // Selecting programmatically raises no selection handling.
     bool m_quietSelection = false;
+    // The item whose selection was handled last: GTK may tell of a
+    // programmatic selection later, which must not be handled again (the map
+    // layout pane would answer it, and so on without end).
+    wxDataViewItem m_selected;
     // The NPC shown; its sheet's evaluator lives as long as the sheet.
     std::unique_ptr<CharParser> m_npcParser;
     WndCharSheetXml* m_npcSheet = nullptr;

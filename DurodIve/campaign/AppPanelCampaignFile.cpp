@@ -38,6 +38,7 @@ bool AppPanelCampaign::LoadCampaign(const wxString& path)
     m_quietSelection = true;
     m_tree->DeleteAllItems();
     m_quietSelection = false;
+    m_selected = wxDataViewItem();
     m_unread.clear();
     m_root = m_tree->AppendContainer(wxDataViewItem(), m_host.GetCampaignGameLabel(), CAMPAIGN_ROOT,
                                      CAMPAIGN_ROOT,

@@ -47,6 +47,7 @@ bool AppPanelCampaign::AddNewItem(std::unique_ptr<CampaignTreeData> data, const 
         m_tree->EnsureVisible(item);
         m_tree->Select(item);
         m_quietSelection = false;
+        m_selected = item;
         OpenDurodIveOffline(item);
         UpdateShareButtons(item);
     }

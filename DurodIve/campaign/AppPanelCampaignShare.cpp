@@ -97,10 +97,17 @@ void AppPanelCampaign::ShareDurodIve(const TTID& id, const wxString& label)
         m_host.SendCampaignRequest(CampaignQueue::DurodIveUpdate, message);
         return;
     }
-    if (!m_host.Send_DurodIveAdd(id))
+    if (!m_host.GetAssetStore().HasAsset(id)) {
         Fail(wxString::Format("%s is not in the catalogue of this game, so it cannot be shared.",
                               label),
              "Cannot Share Table Top!");
+        return;
+    }
+    // The map image is shared from here: announced, and uploaded once the
+    // service lists it.
+    if (const DurodIveParameters* record = m_host.FindDurodIveParameters(id))
+        m_host.UploadResource(record->ImageId, false);
+    m_host.Send_DurodIveAdd(id);
 }
 
 void AppPanelCampaign::OnUnShare(wxCommandEvent&)

@@ -137,6 +137,8 @@ void AppPanelCampaign::RebuildAreas(const wxDataViewItem& durodive, const TTID& 
     const TTID id = data->id;
     const bool expanded = m_tree->IsExpanded(durodive);
     // GTK tells of the selection's loss while the items go: no handling then.
+    if (m_selected.IsOk() && m_tree->GetStore()->GetParent(m_selected) == durodive)
+        m_selected = wxDataViewItem();
     m_quietSelection = true;
     m_tree->DeleteChildren(durodive);
     m_quietSelection = false;
@@ -145,8 +147,10 @@ void AppPanelCampaign::RebuildAreas(const wxDataViewItem& durodive, const TTID& 
             durodive, area.Label, std::make_unique<CampaignTreeDataArea>(id, area.AreaId));
         if (area.AreaId == select) {
             m_quietSelection = true;
+            m_tree->EnsureVisible(item);
             m_tree->Select(item);
             m_quietSelection = false;
+            m_selected = item;
         }
     }
     record->Modified = true;
@@ -170,12 +174,13 @@ void AppPanelCampaign::OnAreaSelected(DurodIveLayoutEvent& event)
         return;
     const wxDataViewItem item =
         FindItemRecursively(event.GetDurodIveId(), event.GetAreaId(), m_root);
-    if (!item.IsOk())
+    if (!item.IsOk() || item == m_selected)
         return;
     m_quietSelection = true;
     m_tree->EnsureVisible(item);
     m_tree->Select(item);
     m_quietSelection = false;
+    m_selected = item;
     if (GetData(item))
         OpenDurodIveOffline(item);
 }

@@ -58,7 +58,7 @@ class CampaignGameTest : public ::testing::Test
         ASSERT_TRUE(services.Start(kBrokerFile, {"--rules", TT_RULES_DIR, "--log-level", "6"}))
             << "the stand-in did not start";
         ASSERT_NO_FATAL_FAILURE(MakeGame());
-        folder = services.dir + "/campaign";
+        folder = services.dir + "/rita-campaign";
         ASSERT_NO_FATAL_FAILURE(PrepareCampaign());
     }
 
@@ -88,7 +88,6 @@ class CampaignGameTest : public ::testing::Test
     // under fog) in the campaign folder, named in the campaign file.
     void PrepareCampaign()
     {
-        ASSERT_TRUE(wxFileName::Mkdir(ttFromUtf8(folder), 0700, wxPATH_MKDIR_FULL));
         DurodIveFile record;
         wxString made;
         ASSERT_TRUE(MakeDurodIveFile(folder, "Sunken Crypt", record, made));
@@ -156,7 +155,8 @@ TEST_F(CampaignGameTest, TheRefereePreparesSharesAndKeepsTheCampaign)
 
     // Offline: the room revealed and its area drawn again; the record keeps
     // both, nothing reaches the game.
-    EXPECT_EQ("share on unshare off", First(*referee, "campaign-select Hall"));
+    // An area keeps the buttons as they were.
+    EXPECT_EQ("share off unshare off", First(*referee, "campaign-select Hall"));
     Ask(*referee, "campaign-reveal-area 0");
     Ask(*referee, "campaign-draw-area 40 40 160 120");
     EXPECT_EQ(Lines{"Hall clear 1"}, Ask(*referee, "campaign-areas " + durodive));
@@ -196,7 +196,14 @@ TEST_F(CampaignGameTest, TheRefereePreparesSharesAndKeepsTheCampaign)
     const std::string npc = First(*referee, "campaign-id Grub the Orc");
     EXPECT_EQ("share on unshare off", First(*referee, "campaign-select Grub the Orc"));
     Ask(*referee, "campaign-share");
-    EXPECT_NE("", First(*player, "await member-rows ~= " + npc + " active"));
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] {
+            for (const std::string& row : Ask(*player, "member-rows"))
+                if (row.rfind(npc + " active", 0) == 0)
+                    return true;
+            return false;
+        },
+        20000));
     EXPECT_EQ("share off unshare off",
               First(*referee, "await campaign-select Grub the Orc == share off unshare off"));
 

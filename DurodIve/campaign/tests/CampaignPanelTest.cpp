@@ -488,7 +488,8 @@ TEST_F(CampaignPanel, SharingAndRenamingSendWhatTheItemNeeds)
     // A handout: its picture announced, then added; listed, made active.
     panel->SelectItem(handout);
     panel->GetEventHandler()->ProcessEvent(share);
-    EXPECT_EQ(std::vector<TTID>{Id("Imag0000000000000001")}, host->uploads);
+    // The map's picture and then the handout's (one picture here).
+    EXPECT_EQ(std::vector<TTID>(2, Id("Imag0000000000000001")), host->uploads);
     host->presence[{int(CampaignList::Handouts), kHandout}] = CampaignPresence::Inactive;
     panel->GetEventHandler()->ProcessEvent(share);
     panel->GetEventHandler()->ProcessEvent(unshare);
@@ -532,17 +533,23 @@ TEST_F(CampaignPanel, SharingAndRenamingSendWhatTheItemNeeds)
 
 TEST_F(CampaignPanel, NewItemsGoUnderTheSelectionsFolderAndNameTheirFilesById)
 {
-    const wxString campaign = Campaign("<folder label=\"A\"/>");
+    Record(kMap, "Crypt", {});
+    const wxString campaign =
+        Campaign("<folder label=\"A\"><durodive id=\"" + kMap.str() + "\"/></folder>");
     ASSERT_TRUE(panel->LoadCampaign(campaign));
     const wxDataViewItem root = panel->GetRootItem();
-    // Chapters: nothing selected, then into the selected chapter.
+    // Chapters: nothing selected, then into the selected chapter, and with
+    // a durodive selected beside it (a durodive holds only its areas).
     prompter.texts = {"Act I"};
     wxCommandEvent chapter(wxEVT_BUTTON, ID_CAMPAIGN_NEW_CHAPTER);
     panel->GetEventHandler()->ProcessEvent(chapter);
     panel->SelectItem(Child(root, 0));
     prompter.texts = {"Inside"};
     panel->GetEventHandler()->ProcessEvent(chapter);
-    EXPECT_EQ("The Long Road(A(Inside) Act I)", Shape(root));
+    panel->SelectItem(Child(Child(root, 0), 0));
+    prompter.texts = {"Beside"};
+    panel->GetEventHandler()->ProcessEvent(chapter);
+    EXPECT_EQ("The Long Road(A(Crypt Inside Beside) Act I)", Shape(root));
 
     // NPC names that would be paths or the campaign file's own name.
     wxCommandEvent npc(wxEVT_BUTTON, ID_CAMPAIGN_CHARACTER_NEW);
@@ -552,7 +559,7 @@ TEST_F(CampaignPanel, NewItemsGoUnderTheSelectionsFolderAndNameTheirFilesById)
         prompter.texts = {wxString::FromUTF8(name)};
         panel->GetEventHandler()->ProcessEvent(npc);
     }
-    EXPECT_EQ("The Long Road(A(Inside) Act I ../x campaign )", Shape(root));
+    EXPECT_EQ("The Long Road(A(Crypt Inside Beside) Act I ../x campaign )", Shape(root));
     const std::string saved = FileText(campaign);
     EXPECT_NE(std::string::npos, saved.find("label=\"../x\"")) << saved;
     EXPECT_FALSE(wxFileExists(folder.wx() + "/../x.xml"));
