@@ -70,7 +70,7 @@ class BenchHost : public CampaignHost
         return CampaignPresence::Absent;
     }
     bool SendCampaignRequest(CampaignQueue, const NetMsg&) override { return false; }
-    bool Send_DurodIveAdd(const TTID&) override { return false; }
+    bool ShareCampaignDurodIve(const TTID&, const std::vector<uint8_t>*) override { return false; }
     bool UploadResource(const TTID&, bool) override { return false; }
     bool TransferCharacterToServer(const wxString&, const TTID&, int,
                                    std::function<void()>) override

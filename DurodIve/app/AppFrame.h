@@ -943,7 +943,9 @@ class AppFrame : public wxFrame,
     // Sends the add request of a catalogued durodive asset (queued), with
     // its map image's description when the image is catalogued; false
     // without the asset or without a game.
-    bool Send_DurodIveAdd(const TTID& assetId) override;
+    bool Send_DurodIveAdd(const TTID& assetId);
+    // The same with the referee's prepared fog mask (the campaign's Share).
+    bool ShareCampaignDurodIve(const TTID& assetId, const std::vector<uint8_t>* mask) override;
     // Catalogues the durodive file (its image and durodive assets), shares
     // its map image and sends its add request; false, with a status line,
     // when the file holds no durodive.

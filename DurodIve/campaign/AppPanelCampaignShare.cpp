@@ -6,6 +6,7 @@
 
 #include "DurodIve/campaign/AppPanelCampaign.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kNpcCode = 0xFE061011;
+// The most bytes of a packed fog mask the game takes.
+constexpr size_t kMaxMaskBytes = 8192;
 
 }  // namespace
 
@@ -107,7 +110,12 @@ void AppPanelCampaign::ShareDurodIve(const TTID& id, const wxString& label)
     // service lists it.
     if (const DurodIveParameters* record = m_host.FindDurodIveParameters(id))
         m_host.UploadResource(record->ImageId, false);
-    m_host.Send_DurodIveAdd(id);
+    // The fog as the referee prepared it offline.
+    std::vector<uint8_t> mask(kMaxMaskBytes);
+    const WndDurodIve* window = GetOfflineWindow(id);
+    const int packed = window ? window->PackMask(mask.data(), int(mask.size())) : -1;
+    mask.resize(packed > 0 ? size_t(packed) : 0);
+    m_host.ShareCampaignDurodIve(id, mask.empty() ? nullptr : &mask);
 }
 
 void AppPanelCampaign::OnUnShare(wxCommandEvent&)

@@ -4,7 +4,9 @@
 // tests answer with a small stand-in. GUI thread.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <wx/image.h>
 #include <wx/string.h>
@@ -84,9 +86,11 @@ class CampaignHost
     // The game's side.
     virtual CampaignPresence GetPresence(CampaignList list, const TTID& id) = 0;
     virtual bool SendCampaignRequest(CampaignQueue queue, const NetMsg& message) = 0;
-    // Puts the catalogued durodive into the game (the durodive add); false,
+    // Puts the catalogued durodive into the game (the durodive add) with the
+    // fog mask of its offline window (packed, null: the uniform one); false,
     // with nothing sent, when the catalogue has no such durodive.
-    virtual bool Send_DurodIveAdd(const TTID& durodiveId) = 0;
+    virtual bool ShareCampaignDurodIve(const TTID& durodiveId,
+                                       const std::vector<uint8_t>* mask) = 0;
     virtual bool UploadResource(const TTID& resourceId, bool refresh) = 0;
     // Stores the character file's values under the id; then, on success,
     // done runs (at once or once the service took the earlier values away).

@@ -129,11 +129,12 @@ class RecordingHost : public CampaignHost
         sent.push_back({queue, message});
         return true;
     }
-    bool Send_DurodIveAdd(const TTID& id) override
+    bool ShareCampaignDurodIve(const TTID& id, const std::vector<uint8_t>* mask) override
     {
         if (!assets.HasAsset(id))
             return false;
         added.push_back(id);
+        masks.push_back(mask ? mask->size() : 0);
         return true;
     }
     bool UploadResource(const TTID& id, bool) override
@@ -166,6 +167,7 @@ class RecordingHost : public CampaignHost
     std::map<std::pair<int, TTID>, CampaignPresence> presence;
     std::vector<std::pair<CampaignQueue, NetMsg>> sent;
     std::vector<TTID> added, uploads, layouts, displayed;
+    std::vector<size_t> masks;  // bytes of the fog mask of each add
     std::vector<std::string> transfers, renames;
     std::string status;
     bool transferWorks = true;
@@ -477,6 +479,9 @@ TEST_F(CampaignPanel, SharingAndRenamingSendWhatTheItemNeeds)
     host->CatalogueDurodIve(*host->FindDurodIveParameters(kMap));
     panel->GetEventHandler()->ProcessEvent(share);
     EXPECT_EQ(std::vector<TTID>{kMap}, host->added);
+    // The offline window has no picture here, so no fog of its own: the
+    // uniform mask goes.
+    EXPECT_EQ(std::vector<size_t>{0}, host->masks);
     host->presence[{int(CampaignList::DurodIves), kMap}] = CampaignPresence::Inactive;
     panel->GetEventHandler()->ProcessEvent(share);
     panel->GetEventHandler()->ProcessEvent(unshare);
