@@ -141,8 +141,10 @@ AppFrame::~AppFrame()
     // The pages deleted below change the notebook's selection.
     m_lifecycle.Leaving().MarkClosing();
     UnbindGameLists();
-    // The durodive pages go while the records and stores they use are here.
+    // The durodive pages go while the records and stores they use are here;
+    // so does the campaign page, which writes its pending changes.
     CloseDurodIvePages();
+    CloseCampaignPanel();
     m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())
@@ -220,8 +222,11 @@ void AppFrame::AttachGameMenus()
         if (offered && !menu->GetMenuBar())
             m_menuBar->Append(menu, wxString::FromUTF8(layout.title));
     }
-    if (IsReferee())
+    if (IsReferee()) {
         AddRefereeTools();
+        // The referee's campaign page opens once the game has started.
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, ID_MANAGE_CAMPAIGN));
+    }
     UpdateCommands();
     m_mgr.Update();
 }

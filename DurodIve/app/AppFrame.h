@@ -32,6 +32,7 @@
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
+#include "DurodIve/campaign/CampaignHost.h"
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/durodive/DurodIveHost.h"
@@ -68,7 +69,9 @@ class Connection;
 }
 class AppConfig;
 class AppPanelChat;
+class AppPanelCampaign;
 class AppPanelDurodIve;
+class wxXmlNode;
 class AppVoice;
 struct MemberRow;
 class NetList;
@@ -206,7 +209,8 @@ class AppFrame : public wxFrame,
                  public GameLeaveView,
                  public ChatCommandsView,
                  public DurodIvePages,
-                 public RuleSetBrowserHost
+                 public RuleSetBrowserHost,
+                 public CampaignHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -390,7 +394,7 @@ class AppFrame : public wxFrame,
     void OnShutdownTimer(wxTimerEvent& event);
     const wxString& GetGameLabel() const { return m_session.Identity().gameLabel; }
     const wxString& GetRuleSystemId() const { return m_session.Identity().ruleSystem; }
-    const wxString& GetInviteCode() const { return m_session.Identity().inviteCode; }
+    const wxString& GetInviteCode() const override { return m_session.Identity().inviteCode; }
     const TTID& GetChatRecipient() const { return m_session.Identity().chatRecipient; }
     bool IsReady() const { return m_session.Readiness().IsReady(); }
 
@@ -416,12 +420,12 @@ class AppFrame : public wxFrame,
     int GetExpectedGameListCount() const { return m_session.Readiness().ExpectedLists(); }
 
     AppResourceStore& GetResourceStore() { return m_resourceStore; }
-    AppAssetStore& GetAssetStore() { return m_assetStore; }
+    AppAssetStore& GetAssetStore() override { return m_assetStore; }
     ResourceTransfer& GetResourceTransfer() { return m_transfer; }
 
     // Shared resources (see ResourceTransfer): shares the file of an asset;
     // puts a known resource into the download queue again.
-    bool UploadResource(const TTID& id, bool refresh);
+    bool UploadResource(const TTID& id, bool refresh) override;
     bool QueueDownload(const TTID& id);
     // The transfer record of a listed resource, or null.
     const FileShareItem* GetResource(const TTID& id) const { return m_transfer.GetRecord(id); }
@@ -498,7 +502,7 @@ class AppFrame : public wxFrame,
     // The member's default sheet file in the rules directory (an empty id
     // is the own player): "dd5e-referee.xml" for the referee, else
     // "dd5e-generic.xml".
-    wxString GetDefaultCharSheet(const TTID& playerId) const;
+    wxString GetDefaultCharSheet(const TTID& playerId) const override;
     // The member's evaluator (an empty id is the own player), or null.
     CharParser* GetCharParser(const TTID& playerId);
     // The own member row's colour, fully opaque.
@@ -670,6 +674,16 @@ class AppFrame : public wxFrame,
 
   private:
     InstantDurodIveChooser m_instantDurodIveChooser;
+    std::function<bool(wxWindow*, const wxString&, DurodIveParameters&)> m_durodiveMeasure;
+    // Character transfers waiting for the service to delete their arrays:
+    // the delete requests not yet answered, and what is sent then.
+    struct PendingTransfer
+    {
+        std::set<uint64_t> requests;
+        std::function<void()> send;
+    };
+    std::vector<PendingTransfer> m_pendingTransfers;
+    void OnTransferDeleteAnswered(uint64_t requestId);
 
   public:
     // Doodles, pings and object sends (AppFrameObjects.cpp). The senders
@@ -990,7 +1004,7 @@ class AppFrame : public wxFrame,
     bool OpenDurodIve(const TTID& id, const NetMsg& row, bool handout);
     // Selects the durodive's shown page, or opens one from its list row
     // (nothing without a row); then UpdateEditMenu.
-    void DisplayDurodIve(const TTID& id);
+    void DisplayDurodIve(const TTID& id) override;
     // hidden: the shown page leaves the notebook but stays open, with its
     // entry. Otherwise the page (shown or hidden) and the entry go. The
     // record stays.
@@ -1004,6 +1018,8 @@ class AppFrame : public wxFrame,
     // its map image's description when the image is catalogued; false
     // without the asset or without a game.
     bool Send_DurodIveAdd(const TTID& assetId);
+    // The same with the referee's prepared fog mask (the campaign's Share).
+    bool ShareCampaignDurodIve(const TTID& assetId, const std::vector<uint8_t>* mask) override;
     // Catalogues the durodive file (its image and durodive assets), shares
     // its map image and sends its add request; false, with a status line,
     // when the file holds no durodive.
@@ -1114,7 +1130,7 @@ class AppFrame : public wxFrame,
     // The map layout pane follows the durodive: captioned "Layout", or the
     // label of the durodive's shown page, and shown when hidden (not
     // focused); the panel points at the durodive.
-    void ShowDungeonLayout(const TTID& durodiveId);
+    void ShowDungeonLayout(const TTID& durodiveId) override;
     // When the map layout pane has its window: captioned "Layout Not
     // Available" and the panel points at the empty id.
     void ClearDungeonLayout();
@@ -1138,6 +1154,51 @@ class AppFrame : public wxFrame,
     void LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry) override;
     // The frame's title: "<game label> (<own player name>)".
     void UpdateTitle();
+
+    // The campaign page (AppFrameCampaign.cpp). "Manage Campaign" (6012)
+    // selects it, or makes it and loads the game's campaign file;
+    // DisplayCampaignPanel does the same and is true. "Create Table Top
+    // from &File" (6001) and "Import Handout" (6007) show it first and
+    // import a picture as a durodive or a handout.
+    void OnMenuManageCampaign(wxCommandEvent& event);
+    void OnMenuCreateDurodIveFromFile(wxCommandEvent& event);
+    void OnMenuImportHandout(wxCommandEvent& event);
+    bool DisplayCampaignPanel();
+    // The campaign page, or null.
+    AppPanelCampaign* GetCampaignPanel();
+    // The campaign page written and destroyed (the frame goes).
+    void CloseCampaignPanel();
+    // The durodive import's dialog: measures a picture into a record.
+    // Without one the durodive import is not offered.
+    void SetDurodIveMeasure(
+        std::function<bool(wxWindow*, const wxString&, DurodIveParameters&)> measure);
+    bool HasDurodIveMeasure() const { return bool(m_durodiveMeasure); }
+    // The game start reads one item element of the campaign file: a
+    // durodive's or handout's record is loaded into the frame's list
+    // (folders are walked; NPCs need nothing).
+    void ProcessCampaignItem(const wxXmlNode& element);
+    // Loads the records of every item of the campaign file.
+    void LoadCampaignRecords(const wxString& campaignFile);
+    // Writes the values of the character file into the data dictionary
+    // under the character's id (format 1, XML, only). Its "#" arrays are
+    // deleted first; done runs once the service answered those deletes and
+    // the values are sent (at once without arrays). False, with nothing
+    // sent, when the file cannot be read or names another character.
+    bool TransferCharacterToServer(const wxString& file, const TTID& characterId, int format,
+                                   std::function<void()> done) override;
+
+    // CampaignHost.
+    wxString GetCampaignGameLabel() const override { return GetGameLabel(); }
+    wxString GetCampaignFolder() const override;
+    DurodIveParameters* KeepDurodIveParameters(const TTID& durodiveId,
+                                               const DurodIveParameters& record) override;
+    DurodIveHost GetCampaignDurodIveRoles() override { return DurodIveRoles(); }
+    wxEvtHandler* GetCampaignEventTarget() override { return this; }
+    void ShowCampaignStatus(const wxString& text) override { SetStatusText(text, 0); }
+    void CatalogueDurodIve(const DurodIveFile& record) override;
+    CampaignPresence GetPresence(CampaignList list, const TTID& id) override;
+    bool SendCampaignRequest(CampaignQueue queue, const NetMsg& message) override;
+    void RenameGame(const wxString& label) override;
     // "Add Pet" (6666) and "Add Spell Effect" (6667): the floating pane of
     // that category ("Pets", "Spell Effects"), made on first use (480 by
     // 320) and else focused and re-captioned; then refreshed.

@@ -33,6 +33,10 @@ bool RefereeWithInstantDurodIves(const AppCommandState& s)
 {
     return s.referee && s.instantDurodIves;
 }
+bool RefereeWithDurodIveImport(const AppCommandState& s)
+{
+    return s.referee && s.durodiveImport;
+}
 bool CharSheetPage(const AppCommandState& s)
 {
     return s.charSheetPage;
@@ -87,8 +91,8 @@ std::vector<AppCommandRow> MakeRows()
     return {
         Row(wxID_EXIT, "", Always, &AppFrame::OnMenuExit),  // the toolkit's own label
         Row(ID_SETUP, "Setup", Always, &AppFrame::OnMenuSetup),
-        // The campaign's commands come with the campaign page.
-        Row(ID_CREATE_DURODIVE_FROM_FILE, "Create Table Top from &File", Referee, kNotBuilt),
+        Row(ID_CREATE_DURODIVE_FROM_FILE, "Create Table Top from &File", RefereeWithDurodIveImport,
+            &AppFrame::OnMenuCreateDurodIveFromFile),
         Row(ID_CREATE_DYNAMIC_DURODIVE, "Create &Dynamic Table Top", Never, kNotBuilt),
         Row(ID_SPARE_TIMER_TOGGLE, nullptr, Always, &AppFrame::OnMenuToggleTimer),
         Row(ID_RECENT_DURODIVES, "Recent Durodives", Referee, kNotBuilt, N, kCommandSubMenu),
@@ -96,13 +100,13 @@ std::vector<AppCommandRow> MakeRows()
             &AppFrame::OnMenuInstantDurodIve),
         Row(ID_UNLOAD_DURODIVE, "Unload Durodive", RefereeOnDurodIvePage,
             &AppFrame::OnMenuUnloadDurodIve),
-        Row(ID_IMPORT_HANDOUT, "Import Handout", Referee, kNotBuilt),
+        Row(ID_IMPORT_HANDOUT, "Import Handout", Referee, &AppFrame::OnMenuImportHandout),
         Row(ID_CREATE_HANDOUT, "Create Handout", Never, kNotBuilt),
         Row(ID_GENERATE_TTIDS, "Generate Several TTID's", Always, &AppFrame::OnMenuGenerateTTIDs),
         Row(ID_IMPORT_TOKEN, "Import Token", Always, &AppFrame::OnMenuImportToken),
         // Character sheets in a game are not built.
         Row(ID_EXPORT_CHARACTER, "Export Character", CharSheetPage, kNotBuilt),
-        Row(ID_MANAGE_CAMPAIGN, "Manage Campaign", Referee, kNotBuilt),
+        Row(ID_MANAGE_CAMPAIGN, "Manage Campaign", Referee, &AppFrame::OnMenuManageCampaign),
         // Combat rounds are not built; their keys reach the frame for
         // everyone, and their handler is to decide what each may do.
         Keyed(ID_BEGIN_COMBAT, "Begin Combat", "F5", WXK_F5, Always, kNotBuilt),

@@ -26,6 +26,7 @@ struct AppCommandState
     bool canUndo = false;           // the current durodive's work queue has an edit to undo
     bool canRedo = false;           // ... or an undone edit to redo
     bool instantDurodIves = false;  // a chooser of ready-made durodives is set
+    bool durodiveImport = false;    // the durodive import's dialog is set
 };
 
 using AppCommandHandler = void (AppFrame::*)(wxCommandEvent&);

@@ -87,6 +87,7 @@ AppCommandState AppFrame::CommandState()
     state.durodivePage = GetAppPanel(APP_PANEL_DURODIVE) != nullptr;
     state.charSheetPage = GetAppPanel(APP_PANEL_CHAR_SHEET) != nullptr;
     state.instantDurodIves = bool(m_instantDurodIveChooser);
+    state.durodiveImport = bool(m_durodiveMeasure);
     // The current durodive window's work queue, else what the current
     // durodive page says of its own.
     const AppUndoSource* undo = nullptr;

@@ -4,6 +4,7 @@
 
 #include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/campaign/AppPanelCampaign.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
@@ -11,11 +12,14 @@
 #include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/DurodIveFile.h"
 
-WndDurodIve* AppFrame::GetCurrentDurodIve(bool)
+WndDurodIve* AppFrame::GetCurrentDurodIve(bool includeCampaign)
 {
     if (!m_notebook || m_notebook->GetSelection() == wxNOT_FOUND)
         return nullptr;
-    auto* page = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(m_notebook->GetSelection()));
+    wxWindow* current = m_notebook->GetPage(m_notebook->GetSelection());
+    if (auto* campaign = dynamic_cast<AppPanelCampaign*>(current))
+        return includeCampaign ? campaign->GetSelectedDurodIve() : nullptr;
+    auto* page = dynamic_cast<AppPanelDurodIve*>(current);
     return page && page->GetKind() == APP_PANEL_DURODIVE ? page->GetWindow() : nullptr;
 }
 

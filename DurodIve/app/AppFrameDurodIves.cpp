@@ -143,6 +143,11 @@ void AppFrame::DoUnloadDurodIve(const TTID& id)
 
 bool AppFrame::Send_DurodIveAdd(const TTID& assetId)
 {
+    return ShareCampaignDurodIve(assetId, nullptr);
+}
+
+bool AppFrame::ShareCampaignDurodIve(const TTID& assetId, const std::vector<uint8_t>* mask)
+{
     const AppAssetPtr asset = m_assetStore.GetAsset(assetId);
     if (!asset) {
         TT_LOG(wxLOG_Error, kDurodIveCode, "No durodive asset %s to add",
@@ -153,7 +158,7 @@ bool AppFrame::Send_DurodIveAdd(const TTID& assetId)
     NetMsg resource;
     const bool described = m_assetStore.HasAsset(imageId) && BuildResourceMsg(resource, imageId);
     return m_session.DurodIves().SendAdd(assetId, asset->attributes,
-                                         described ? &resource : nullptr);
+                                         described ? &resource : nullptr, mask);
 }
 
 bool AppFrame::AddDurodIveFile(const wxString& path)

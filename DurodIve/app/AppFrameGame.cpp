@@ -14,6 +14,9 @@ void AppFrame::OnCharSheetAction(wxEvent&) {}
 void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)
 {
     const GameStatusReport report = MakeGameStatusReport(event);
+    if (!m_pendingTransfers.empty() &&
+        event.GetSource() == m_session.Senders().Get(GameQueue::DataDictDelete))
+        OnTransferDeleteAnswered(event.GetRequestId());
     const wxString text = ttFromUtf8(report.text);
     wxLogGeneric(wxLOG_Trace, "%s", text);
     if (!report.succeeded)

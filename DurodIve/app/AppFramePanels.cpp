@@ -8,8 +8,10 @@
 
 #include "DurodIve/app/AppChatRecipients.h"
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/campaign/AppPanelCampaign.h"
 #include "DurodIve/charsheet/ttHtmlView.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
 #include "DurodIve/panels/AppPanelObjectsPets.h"
@@ -97,11 +99,15 @@ void AppFrame::OnNotebookPageChanged(wxAuiNotebookEvent& event)
         return;
     const int selection = event.GetSelection();
     AppPanelDurodIve* durodive = nullptr;
-    if (selection != wxNOT_FOUND && IsReferee())
+    AppPanelCampaign* campaign = nullptr;
+    if (selection != wxNOT_FOUND && IsReferee()) {
         durodive = dynamic_cast<AppPanelDurodIve*>(m_notebook->GetPage(size_t(selection)));
-    // The campaign page offers no durodive window of its own, so it clears
-    // the layout as any other page does.
-    if (durodive && durodive->GetKind() == APP_PANEL_DURODIVE && durodive->GetWindow())
+        campaign = dynamic_cast<AppPanelCampaign*>(m_notebook->GetPage(size_t(selection)));
+    }
+    // The campaign page's offline window counts as its durodive.
+    if (WndDurodIve* offline = campaign ? campaign->GetSelectedDurodIve() : nullptr)
+        ShowDungeonLayout(offline->GetDurodIveId());
+    else if (durodive && durodive->GetKind() == APP_PANEL_DURODIVE && durodive->GetWindow())
         ShowDungeonLayout(durodive->GetObjectId());
     else
         ClearDungeonLayout();

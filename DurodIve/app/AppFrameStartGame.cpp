@@ -157,6 +157,7 @@ void AppFrame::LoadGameAssets()
     }
     if (!IsReferee())
         return;
+    LoadCampaignRecords(m_config.GetCampaignFile(GetGameId()));
     const wxString campaign = m_config.GetCampaignAssetDirectory(GetGameId());
     if (!campaign.empty() && !wxDirExists(campaign))
         wxFileName::Mkdir(campaign, 0700, wxPATH_MKDIR_FULL);

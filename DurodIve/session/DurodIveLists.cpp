@@ -250,9 +250,24 @@ void DurodIveLists::Unload(const TTID& id)
 }
 
 bool DurodIveLists::SendAdd(const TTID& durodiveId, const AttributeMap& attributes,
-                            const NetMsg* resource)
+                            const NetMsg* resource, const std::vector<uint8_t>* mask)
 {
-    const NetMsg message = BuildDurodIveAdd(m_identity.game, durodiveId, attributes, resource);
+    NetMsg message = BuildDurodIveAdd(m_identity.game, durodiveId, attributes, resource);
+    const NetMsgField* uniform = message.findField("MASK_DATA");
+    if (mask && uniform && uniform->blobLength() == mask->size()) {
+        NetMsg prepared;
+        for (uint32_t i = 0; i < message.getFieldCount(); ++i) {
+            const NetMsgField& field = message.fieldAt(i);
+            if (field.hasName() && std::string(field.getName()) == "MASK_DATA")
+                prepared.addOpaque("MASK_DATA", mask->data(), uint32_t(mask->size()));
+            else
+                prepared.addField(field);
+        }
+        message = prepared;
+    } else if (mask) {
+        TT_LOG(wxLOG_Info, kDurodIveCode, "The fog of %s does not fit its map; it is added fogged",
+               attributes.GetString("name"));
+    }
     if (!message.hasField("MASK_DATA"))
         TT_LOG(wxLOG_Warning, kDurodIveCode,
                "The map of %s is too large for a fog mask; it is added without one",
@@ -287,6 +302,11 @@ void DurodIveLists::KeepRecord(const DurodIveFile& record)
 {
     DurodIveFile& kept = m_parameters[record.DurodIveId];
     kept = record;
+}
+
+DurodIveParameters* DurodIveLists::Keep(const TTID& id, const DurodIveParameters& record)
+{
+    return &m_parameters.emplace(id, record).first->second;
 }
 
 DurodIveParameters* DurodIveLists::Parameters(const TTID& id)

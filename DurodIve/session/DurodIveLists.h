@@ -9,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -84,7 +85,10 @@ class DurodIveLists
     // Sends the add request of a durodive (queued): its fields from the
     // durodive asset's attributes, resource the map image's description
     // when there is one. False without a game.
-    bool SendAdd(const TTID& durodiveId, const AttributeMap& attributes, const NetMsg* resource);
+    // mask, when given and of the map's size, is sent as the fog mask in
+    // place of the uniform one (the referee's prepared fog).
+    bool SendAdd(const TTID& durodiveId, const AttributeMap& attributes, const NetMsg* resource,
+                 const std::vector<uint8_t>* mask = nullptr);
     // The add request's reply: on success the durodive's object list is
     // started on the server; a failure shows in the status line.
     void OnAddReply(const GameStatusReport& report, const NetMsg* reply);
@@ -96,6 +100,11 @@ class DurodIveLists
     void KeepRecord(const DurodIveFile& record);
     // The record of a durodive or handout, or null.
     DurodIveParameters* Parameters(const TTID& id);
+    // Adds the record under the id unless one is held; the held record.
+    DurodIveParameters* Keep(const TTID& id, const DurodIveParameters& record);
+    // The replicas (null without a game).
+    NetList* DurodIveList() const { return m_durodives; }
+    NetList* HandoutList() const { return m_handouts; }
     const PageMenuIds& DurodIveMenu() const { return m_durodiveMenu; }
     const PageMenuIds& HandoutMenu() const { return m_handoutMenu; }
 

@@ -31,6 +31,10 @@ GameEndpoint GameEndpointOf(GameQueue queue)
         GAME_DURODIVE_DELETE,
         GAME_NETLIST_START_DYNAMIC,
         GAME_NETLIST_DELETE,
+        GAME_HANDOUT_ADD,
+        GAME_HANDOUT_UPDATE,
+        GAME_MEMBER_ADD_NPC,
+        GAME_GAME_UPDATE,
     };
     return kEndpoints[size_t(queue)];
 }

@@ -42,8 +42,12 @@ enum class GameQueue : int
     DurodIveDelete,         // ".SERVICE.DURODIVE.DELETE"
     NetListStartDynamic,    // ".SERVICE.NETLIST.START_DYNAMIC"
     NetListDelete,          // ".SERVICE.NETLIST.DELETE"
+    HandoutAdd,             // ".SERVICE.HANDOUT.ADD"
+    HandoutUpdate,          // ".SERVICE.HANDOUT.UPDATE"
+    MemberAddNpc,           // ".SERVICE.MEMBER.ADD_NPC"
+    GameUpdate,             // "LOBBY.SERVICE.GAME.UPDATE", as it stands; a plain sender
 };
-constexpr size_t kGameQueueCount = size_t(GameQueue::NetListDelete) + 1;
+constexpr size_t kGameQueueCount = size_t(GameQueue::GameUpdate) + 1;
 
 // The game endpoint that serves the queue.
 GameEndpoint GameEndpointOf(GameQueue queue);

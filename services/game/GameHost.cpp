@@ -33,7 +33,7 @@ const std::vector<GameHost::Queue>& GameHost::Queues()
     static const std::vector<Queue> queues = {
         {".SERVICE.MEMBER.ACTIVATE", &GameHost::MemberActivate},
         {".SERVICE.MEMBER.UPDATE", &GameHost::MemberUpdate},
-        {".SERVICE.MEMBER.ADD_NPC", &GameHost::Nothing},
+        {".SERVICE.MEMBER.ADD_NPC", &GameHost::MemberAddNpc},
         {".SERVICE.DATA_DICTIONARY.SET", &GameHost::DataSet},
         {".SERVICE.DATA_DICTIONARY.DELETE", &GameHost::DataDelete},
         {".SERVICE.DATA_DICTIONARY.ARRAY_ADD", &GameHost::DataArrayAdd},

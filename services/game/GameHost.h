@@ -183,6 +183,8 @@ class GameHost
     void Nothing(LobbyRequest& r, const Caller& caller);
     void MemberActivate(LobbyRequest& r, const Caller& caller);
     void MemberUpdate(LobbyRequest& r, const Caller& caller);
+    // The referee's non-player characters join the members.
+    void MemberAddNpc(LobbyRequest& r, const Caller& caller);
     void DataSet(LobbyRequest& r, const Caller& caller);
     void DataDelete(LobbyRequest& r, const Caller& caller);
     void DataArrayAdd(LobbyRequest& r, const Caller& caller);

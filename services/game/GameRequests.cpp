@@ -33,6 +33,7 @@ constexpr size_t kVariableBytes = 256;
 constexpr size_t kIndexBytes = 64;
 constexpr size_t kValueBytes = 65536;
 constexpr size_t kOwnerBytes = 20;
+constexpr size_t kNpcNameBytes = 1024;
 
 std::string Numbered(const char* format, int32_t n)
 {
@@ -139,6 +140,41 @@ void GameHost::MemberUpdate(LobbyRequest& r, const Caller& caller)
     if (!Fits(r, GameTable::Members, change))
         return;
     Apply(r, GameTable::Members, change);
+    r.Ok();
+}
+
+void GameHost::MemberAddNpc(LobbyRequest& r, const Caller& caller)
+{
+    std::string id, name;
+    if (!RefereeOnly(r, caller) || !r.Id("PLAYER_ID", "The character id", id) ||
+        !r.Text("CHARACTER_NAME", kNpcNameBytes, "The character's name", name))
+        return;
+    const std::optional<int64_t> colour = r.Integer("COLOUR");
+    // A player's id never becomes a character of the referee's.
+    if (m_lobby.PlayerById(id)) {
+        r.Refuse(kLobbyNotAllowed, "This id belongs to a player.");
+        return;
+    }
+    cms::MutexLock lock(m_lock);
+    bool found = false;
+    const NetMsg old = RowOf(GameTable::Members, id, found);
+    bool npc = false;
+    if (found && (old.getBool("NPC_FLAG", npc) != NETMSG_OK || !npc)) {
+        r.Refuse(kLobbyNotAllowed, "This id belongs to a player.");
+        return;
+    }
+    NetMsg row;
+    row.addString("PLAYER_ID", id);
+    row.addBool("ACTIVE", true);
+    row.addBool("NPC_FLAG", true);
+    row.addString("PLAYER_NAME", "NPC");
+    row.addString("CHARACTER_NAME", name);
+    row.addString("LOCATION", "");
+    row.addU32("COLOUR", uint32_t(colour.value_or(0)));
+    const Change change{{row}, {}};
+    if (!Fits(r, GameTable::Members, change))
+        return;
+    Apply(GameTable::Members, change);
     r.Ok();
 }
 

@@ -420,6 +420,15 @@ TEST_F(DurodIveTest, RightsFollowTheTokenNotTheClaims)
     NetMsg hp = Fields({{"OBJECT_ID", theirs}});
     hp.addI32("HITPOINTS_CURRENT", 1);
     NetMsg give = Fields({{"OBJECT_ID", mine}, {"PLAYER_ID", referee->playerId}});
+    auto npc = [&](const std::string& id) {
+        NetMsg m = Fields({{"GAME_ID", gameId}, {"PLAYER_ID", id}});
+        m.addU32("COLOUR", 0x102030u);
+        m.addString("CHARACTER_NAME", "Grub the Orc");
+        m.addString("PLAYER_NAME", "NPC");
+        m.addBool("NPC_FLAG", true);
+        return m;
+    };
+    const std::string orc = "Npc00000000000000001";
     struct Case
     {
         const char* name;
@@ -454,6 +463,10 @@ TEST_F(DurodIveTest, RightsFollowTheTokenNotTheClaims)
         {"the referee's update of a player's token", referee, "OBJECT.UPDATE",
          Fields({{"OBJECT_ID", mine}, {"LABEL", "Checked"}}), 0},
         {"the referee's rename", referee, "DURODIVE.UPDATE", rename, 0},
+        {"a player's NPC", player, "MEMBER.ADD_NPC", npc("Npc00000000000000002"), 3},
+        {"the referee's NPC under a player's id", referee, "MEMBER.ADD_NPC", npc(player->playerId),
+         3},
+        {"the referee's NPC", referee, "MEMBER.ADD_NPC", npc(orc), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -464,6 +477,13 @@ TEST_F(DurodIveTest, RightsFollowTheTokenNotTheClaims)
     ASSERT_TRUE(lists.WaitSnapshots());
     EXPECT_TRUE(lists.WaitField(kDurodives, kDurodive, "LABEL", "Mine now"));
     EXPECT_FALSE(lists.Row(kDurodives, kDurodive).hasField("GAME_MASTER"));
+    // The referee's NPC is a member; the refused ones are not.
+    ASSERT_TRUE(lists.WaitField(kMembers, orc, "NPC_FLAG", "true"));
+    EXPECT_EQ("Grub the Orc", lists.Row(kMembers, orc).getValueText("CHARACTER_NAME", ""));
+    uint32_t colour = 0;
+    EXPECT_EQ(NETMSG_OK, lists.Row(kMembers, orc).getU32("COLOUR", colour));
+    EXPECT_EQ(0x102030u, colour);
+    EXPECT_EQ(0u, lists.Row(kMembers, "Npc00000000000000002").getFieldCount());
     EXPECT_TRUE(lists.WaitField(kHandouts, "Handout0000000000001", "LABEL", "Old letter"));
     EXPECT_EQ("Old letter", lists.Row(kHandouts, "Handout0000000000001").getValueText("NAME", ""));
     EXPECT_TRUE(objects.Wait(

@@ -164,7 +164,7 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
     // What is disabled, and why: not built (no handler), or its condition.
     std::set<int> expected = {6011, 6018, 6019, 6565, 6566};
     if (Referee())
-        expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008, 6007, 6012});
+        expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008});
     else
         expected.insert({6004, 6005, 6006, 6027});
 
@@ -222,8 +222,9 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
         EXPECT_TRUE(Answered(wxEVT_MENU, id));
     }
     // Settings, the token picture, the ids' message box, and for the
-    // referee the unload question and "Choose Battle Map".
-    EXPECT_EQ(Referee() ? 5 : 3, dialogs);
+    // referee the unload question, "Choose Battle Map" and the handout's
+    // picture.
+    EXPECT_EQ(Referee() ? 6 : 3, dialogs);
     if (m_frame->IsFullScreen())
         m_frame->ShowFullScreen(false);
     guitest::PumpFor(50);
@@ -255,7 +256,10 @@ TEST_P(CommandTableTest, CommandsChosenFromTheMenusAndToolsDoTheirWork)
     EXPECT_EQ(ID_TOOL_DOODLE, m_modes[0].first);
     EXPECT_EQ(1, m_modes[0].second);
 
-    // Undo from its tool empties the page's queue and disables itself.
+    // Undo from its tool empties the page's queue and disables itself (the
+    // durodive page in front again: the referee's campaign page opened at
+    // the game's start).
+    m_frame->DisplayDurodIve(kDurodIve);
     wxCommandEvent undo(wxEVT_TOOL, ID_TOOL_UNDO);
     undo.SetEventObject(tools);
     tools->ProcessWindowEvent(undo);

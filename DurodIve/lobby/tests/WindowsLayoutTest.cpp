@@ -34,6 +34,7 @@
 #include "DurodIve/app/DlgSetup.h"
 #include "DurodIve/app/DlgTextEntry.h"
 #include "DurodIve/campaign/AppAssetStore.h"
+#include "DurodIve/campaign/AppPanelCampaign.h"
 #include "DurodIve/campaign/DlgNewAsset.h"
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
@@ -257,6 +258,14 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              return MakeInviteCodeEntry(Pages().GetJoinGamePage()).release();
          },
          true},
+        // The frame's own panes are not this walk's: the campaign page alone.
+        {"campaign-page",
+         [&]() -> wxWindow* {
+             Frame().Show();
+             Frame().DisplayCampaignPanel();
+             return Frame().GetCampaignPanel();
+         },
+         false},
         {"settings", [&] { return new DlgSetup(&Frame(), "Game Settings", Frame()); }, true},
         {"text-entry",
          [&] {

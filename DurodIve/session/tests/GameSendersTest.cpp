@@ -36,6 +36,10 @@ TEST(GameSendersTest, EachQueueIsItsServicesEndpoint)
         ".SERVICE.DURODIVE.DELETE",
         ".SERVICE.NETLIST.START_DYNAMIC",
         ".SERVICE.NETLIST.DELETE",
+        ".SERVICE.HANDOUT.ADD",
+        ".SERVICE.HANDOUT.UPDATE",
+        ".SERVICE.MEMBER.ADD_NPC",
+        "LOBBY.SERVICE.GAME.UPDATE",
     };
     ASSERT_EQ(kGameQueueCount, std::size(suffixes));
     for (size_t q = 0; q < kGameQueueCount; ++q)

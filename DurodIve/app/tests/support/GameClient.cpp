@@ -140,6 +140,12 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         return Lines{m_lobby->playerId};
     };
 
+    // The invite code the lobby hands the referee's game (before "join").
+    commands["invite-code"] = [this](const std::string& rest) {
+        m_inviteCode = rest;
+        return Lines{};
+    };
+
     commands["join"] = [this](const std::string& rest) {
         const std::vector<std::string> w = Words(rest, 5);
         Require(m_lobby && !m_lobby->playerId.empty(), "log on first");
@@ -160,8 +166,8 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         me.name = ttFromUtf8(After(rest, 4));
         me.voicePassword = m_lobby->voicePassword;
         m_frame->SetPlayerIdentity(me);
-        Require(m_frame->StartGame(TTID(w[0]), TTID(w[1]), "Sample", "Table", m_broker, "",
-                                   m_lobby->token),
+        Require(m_frame->StartGame(TTID(w[0]), TTID(w[1]), "Sample", "Table", m_broker,
+                                   ttFromUtf8(m_inviteCode), m_lobby->token),
                 "the game did not start");
         Require(guitest::WaitUntil([&] { return m_frame && m_frame->IsReady(); }, kWaitMs),
                 "the game did not become ready");

@@ -4,6 +4,8 @@
 // ClientChannel; words separated by spaces, "rest" the remainder of the
 // line):
 //   logon BROKER USER PASSWORD       log on; answers the player id
+//   invite-code CODE                 the invite code the next join hands the
+//                                    game (the lobby's, for the referee)
 //   join GAME REFEREE X Y NAME...    the frame at (X, Y) joins the game as
 //                                    the player NAME, shown once it is ready
 //   voice REGISTRAR DOMAIN HZ        voice at the registrar, the microphone a
@@ -90,6 +92,7 @@ class GameClient
     // The benchmarks' commands of a durodive page (GameClientBench.cpp).
     void AddBenchCommands(std::map<std::string, ClientChannel::Handler>& commands);
     std::string m_broker;
+    std::string m_inviteCode;  // the referee's, handed to the game as the lobby does
     std::unique_ptr<cms::Connection> m_connection;
     std::unique_ptr<LobbyCaller> m_lobby;
     wxWeakRef<AppFrame> m_frame;

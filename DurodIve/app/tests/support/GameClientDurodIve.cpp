@@ -24,6 +24,7 @@
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/DragMouse.h"
+#include "DurodIve/app/tests/support/GameClientCampaign.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -497,13 +498,14 @@ ClientChannel::Handler AwaitCommand(const Commands& commands)
 
 std::map<std::string, ClientChannel::Handler> DurodIveCommands(std::function<AppFrame*()> frame)
 {
-    const auto client = std::make_shared<DurodIveClient>(std::move(frame));
+    const auto client = std::make_shared<DurodIveClient>(frame);
     Commands commands;
     AddPageCommands(commands, client);
     AddTokenCommands(commands, client);
     AddFogCommands(commands, client);
     AddMarkCommands(commands, client);
     AddHandoutCommands(commands, client);
+    AddCampaignCommands(commands, frame);
     commands["await"] = AwaitCommand(commands);
     return commands;
 }
