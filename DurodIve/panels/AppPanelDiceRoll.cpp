@@ -18,16 +18,15 @@ constexpr int kFace = 32;
 
 }  // namespace
 
-wxPoint DieButtonPlace(int index, int width)
+wxPoint DieButtonPlace(int index, int width, wxSize cell)
 {
-    const int size = AppPanelDiceRoll::kButtonSize;
     int x = 0, y = 0;
     for (int i = 1; i <= index; ++i) {
-        if (width < x + 2 * size) {
+        if (width < x + 2 * cell.x) {
             x = 0;
-            y += size;
+            y += cell.y;
         } else {
-            x += size;
+            x += cell.x;
         }
     }
     return wxPoint(x, y);
@@ -94,12 +93,21 @@ void AppPanelDiceRoll::CreateDieButtons()
     LayoutButtons(GetClientSize().GetWidth());
 }
 
+wxSize AppPanelDiceRoll::ButtonCell() const
+{
+    wxSize cell(kButtonSize, kButtonSize);
+    for (const wxBitmapButton* button : m_buttons)
+        if (button)
+            cell.IncTo(button->GetBestSize());
+    return cell;
+}
+
 void AppPanelDiceRoll::LayoutButtons(int width)
 {
+    const wxSize cell = ButtonCell();
     for (int i = 0; i < kButtonCount; ++i)
         if (m_buttons[size_t(i)])
-            m_buttons[size_t(i)]->SetSize(
-                wxRect(DieButtonPlace(i, width), wxSize(kButtonSize, kButtonSize)));
+            m_buttons[size_t(i)]->SetSize(wxRect(DieButtonPlace(i, width, cell), cell));
 }
 
 void AppPanelDiceRoll::OnSize(wxSizeEvent& event)

@@ -37,7 +37,7 @@ class DiceRollHost
 // The place of button index (0 to 7) when the buttons flow left to right in
 // rows in a panel width wide: the next goes beside the last unless that
 // would not fit whole, then it starts a new row.
-wxPoint DieButtonPlace(int index, int width);
+wxPoint DieButtonPlace(int index, int width, wxSize cell = wxSize(40, 40));
 
 class AppPanelDiceRoll : public AppPanel
 {
@@ -73,6 +73,8 @@ class AppPanelDiceRoll : public AppPanel
   private:
     void CreateDieButtons();
     void LayoutButtons(int width);
+    // The buttons' cell: their size, or the toolkit's least size for them.
+    wxSize ButtonCell() const;
     void OnDiceRoll(wxCommandEvent& event);
     void OnComboEnter(wxCommandEvent& event);
     void OnComboSelect(wxCommandEvent& event);
