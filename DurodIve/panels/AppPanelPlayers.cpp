@@ -1,7 +1,6 @@
 // AppPanelPlayers: the docked panel of the player list with its initiative order and voice state.
 #include "DurodIve/panels/AppPanelPlayers.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "DurodIve/durodive/TokenDragData.h"
@@ -18,7 +17,7 @@ AppPanelPlayers::AppPanelPlayers(wxWindow* parent, TokenDragHost& host, wxWindow
 void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
 {
     cms::MutexLock lock(m_rowsLock);
-    m_rows.push_back(entry);
+    m_byId[entry.playerId].push_back(m_rows.insert(m_rows.end(), entry));
 }
 
 void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
@@ -37,18 +36,19 @@ void AppPanelPlayers::UpdatePlayer(const PlayerEntry& entry)
 void AppPanelPlayers::RemovePlayer(const TTID& playerId)
 {
     cms::MutexLock lock(m_rowsLock);
-    auto row = std::find_if(m_rows.begin(), m_rows.end(),
-                            [&](const PlayerEntry& e) { return e.playerId == playerId; });
-    if (row != m_rows.end())
-        m_rows.erase(row);
+    const auto found = m_byId.find(playerId);
+    if (found == m_byId.end())
+        return;
+    m_rows.erase(found->second.front());
+    found->second.pop_front();
+    if (found->second.empty())
+        m_byId.erase(found);
 }
 
 PlayerEntry* AppPanelPlayers::FindPlayer(const TTID& playerId)
 {
-    for (PlayerEntry& row : m_rows)
-        if (row.playerId == playerId)
-            return &row;
-    return nullptr;
+    const auto found = m_byId.find(playerId);
+    return found == m_byId.end() ? nullptr : &*found->second.front();
 }
 
 size_t AppPanelPlayers::GetPlayerCount()
@@ -60,7 +60,7 @@ size_t AppPanelPlayers::GetPlayerCount()
 std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
 {
     cms::MutexLock lock(m_rowsLock);
-    return m_rows;
+    return std::vector<PlayerEntry>(m_rows.begin(), m_rows.end());
 }
 
 bool AppPanelPlayers::StartTokenDrag(const TTID& playerId)

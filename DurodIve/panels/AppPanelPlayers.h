@@ -8,7 +8,10 @@
 // thread may be waiting for it. Everything else runs on the GUI thread.
 #pragma once
 
+#include <deque>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "DurodIve/app/AppPanel.h"
@@ -63,5 +66,10 @@ class AppPanelPlayers : public AppPanel
   private:
     TokenDragHost& m_dragHost;
     cms::Mutex m_rowsLock;
-    std::vector<PlayerEntry> m_rows GUARDED_BY(m_rowsLock);
+    using Rows = std::list<PlayerEntry>;
+    // The rows in display order, and the rows of each player id in the order
+    // they were added: a row is found, added and removed in constant time,
+    // so that a list of many members is followed in time linear in its rows.
+    Rows m_rows GUARDED_BY(m_rowsLock);
+    std::unordered_map<TTID, std::deque<Rows::iterator>> m_byId GUARDED_BY(m_rowsLock);
 };
