@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include <wx/filefn.h>
 #include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
@@ -123,8 +122,8 @@ bool LoadXmlDocument(wxXmlDocument& doc, wxInputStream& in, const wxString& enco
 
 bool LoadXmlDocument(wxXmlDocument& doc, const wxString& path, const wxString& encoding, int flags)
 {
-    if (!wxFileExists(path))
-        return false;
+    // A file that cannot be opened is reported by the toolkit, as its own
+    // Load does.
     wxFileInputStream in(path);
     return in.IsOk() && LoadXmlDocument(doc, in, encoding, flags);
 }

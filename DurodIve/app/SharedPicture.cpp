@@ -223,10 +223,10 @@ wxImage DecodePicture(const uint8_t* data, size_t length, uint16_t subtype, wxSt
         return wxImage();
     }
     if (!PictureSizeAllowed(size->x, size->y)) {
-        SetReason(reason,
-                  wxString::Format("a picture of %d x %d is beyond %d x %d (%lld pixels)", size->x,
-                                   size->y, int(kMaxPictureSide), int(kMaxPictureSide),
-                                   static_cast<long long>(kMaxPicturePixels)));
+        SetReason(reason, wxString::Format("a picture of %d x %d is beyond the bounds (%d a side, "
+                                           "%lld pixels in all)",
+                                           size->x, size->y, int(kMaxPictureSide),
+                                           static_cast<long long>(kMaxPicturePixels)));
         return wxImage();
     }
     if (type == wxBITMAP_TYPE_GIF && !GifFramesAllowed(data, length)) {

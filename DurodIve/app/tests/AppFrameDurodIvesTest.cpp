@@ -784,6 +784,8 @@ TEST_F(DurodIvePagesTest, HostileSizesOpenPagesWithoutAllocatingThem)
         window->DoImageUpdate();
         EXPECT_FALSE(window->IsImageReady()) << id.str();
     }
+    // The refused pictures are tried again, and logged, as the frame goes.
+    DestroyFrame();
 }
 
 }  // namespace
