@@ -155,11 +155,11 @@ TEST_F(MembersTest, ASnapshotOfAHundredThousandRowsFillsThePanelAndTheRecipients
     AppPanelChat& chat = *AppFrameTestAccess::ChatPanel(*frame_);
     ASSERT_TRUE(guitest::WaitUntil([&] { return chat.GetRecipientUpdates() > 0; }, 60000));
     EXPECT_EQ(1, chat.GetRecipientUpdates());
-    // Everyone, then the present players that are no NPCs.
-    int players = 0;
-    for (int i = 0; i < kRows; ++i)
-        players += i % 10 != 0 && i % 7 != 0;
-    EXPECT_EQ(unsigned(players + 1), chat.GetRecipients()->GetCount());
+    // Everyone, then the first 100 present players that are no NPCs.
+    wxChoice& recipients = *chat.GetRecipients();
+    ASSERT_EQ(101u, recipients.GetCount());
+    EXPECT_EQ(wxString("Everyone"), recipients.GetString(0));
+    EXPECT_EQ(wxString("Changed"), recipients.GetString(100));
 }
 
 TEST_F(MembersTest, AFailedCallIsTriedAgainOnTheNextChange)
