@@ -131,7 +131,7 @@ void WndDurodIve::DoImageUpdate()
         image = DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
                               static_cast<uint16_t>(type), &reason);
         if (!image.IsOk())
-            TT_LOG(wxLOG_Warning, 0xFE0C0024, "The picture %s of durodive %s is not shown: %s",
+            TT_LOG(wxLOG_Info, 0xFE0C0024, "The picture %s of durodive %s is not shown: %s",
                    ttFromUtf8(GetImageId().ToText()), ttFromUtf8(GetDurodIveId().ToText()), reason);
     }
     if (!image.IsOk())
