@@ -11,14 +11,18 @@ BitGrid::~BitGrid() = default;
 
 void BitGrid::Resize(int32_t width, int32_t rows, bool initial)
 {
-    m_width = width < 0 ? 0 : width;
-    m_rowCount = rows < 0 ? 0 : rows;
-    m_stride = static_cast<int32_t>((static_cast<int64_t>(m_width) + 7) / 8 * 8);
-    m_rows.resize(static_cast<size_t>(m_rowCount));
-    for (std::vector<bool>& r : m_rows) {
-        r.clear();
-        r.resize(static_cast<size_t>(m_stride), initial);
-    }
+    const int32_t newWidth = width < 0 ? 0 : width;
+    const int32_t newRowCount = rows < 0 ? 0 : rows;
+    const int32_t newStride = static_cast<int32_t>((static_cast<int64_t>(newWidth) + 7) / 8 * 8);
+    // The new rows are built aside, so that a failed allocation leaves the
+    // grid as it was.
+    std::vector<std::vector<bool>> fresh(
+        static_cast<size_t>(newRowCount),
+        std::vector<bool>(static_cast<size_t>(newStride), initial));
+    m_rows.swap(fresh);
+    m_width = newWidth;
+    m_rowCount = newRowCount;
+    m_stride = newStride;
 }
 
 const std::vector<bool>& BitGrid::row(int32_t index) const

@@ -21,7 +21,8 @@ class BitGrid
 
     // Sets the dimensions and fills every cell, spare cells included, with
     // initial; all earlier contents are lost, also when the size is the same.
-    // Negative dimensions count as 0.
+    // Negative dimensions count as 0. Throws std::bad_alloc when the cells
+    // cannot be allocated, and then leaves the grid as it was.
     void Resize(int32_t width, int32_t rows, bool initial);
 
     // The cell. Columns from the width up to the stride are spare cells that

@@ -258,7 +258,7 @@ bool DurodIveFile::Load(const wxString& path)
     wxXmlDocument doc;
     // White space is kept so that text values and narration read back as
     // they were written.
-    if (!doc.Load(path, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
+    if (!LoadXmlDocument(doc, path, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
         return false;
     readDocument(doc, wxFileName(path).GetPath());
     return true;
@@ -267,7 +267,7 @@ bool DurodIveFile::Load(const wxString& path)
 bool DurodIveFile::Load(wxInputStream& stream, const wxString& fileFolder)
 {
     wxXmlDocument doc;
-    if (!doc.Load(stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
+    if (!LoadXmlDocument(doc, stream, "UTF-8", wxXMLDOC_KEEP_WHITESPACE_NODES) || !doc.GetRoot())
         return false;
     readDocument(doc, fileFolder);
     return true;

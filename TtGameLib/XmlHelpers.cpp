@@ -1,8 +1,132 @@
 #include "TtGameLib/XmlHelpers.h"
 
+#include <cstring>
+#include <vector>
+
+#include <wx/mstream.h>
+#include <wx/stream.h>
+#include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/ttScan.h"
+
+namespace {
+
+// The index just past the first occurrence of end at or after i; length
+// when there is none.
+size_t After(const char* d, size_t n, size_t i, const char* end)
+{
+    const size_t k = std::strlen(end);
+    for (; i + k <= n; ++i)
+        if (std::memcmp(d + i, end, k) == 0)
+            return i + k;
+    return n;
+}
+
+bool StartsWith(const char* d, size_t n, size_t i, const char* text)
+{
+    const size_t k = std::strlen(text);
+    return i + k <= n && std::memcmp(d + i, text, k) == 0;
+}
+
+// The whole stream's bytes; false when a read fails.
+bool ReadAll(wxInputStream& in, std::vector<char>& bytes)
+{
+    char buffer[65536];
+    while (true) {
+        in.Read(buffer, sizeof buffer);
+        const size_t got = in.LastRead();
+        bytes.insert(bytes.end(), buffer, buffer + got);
+        if (in.Eof() || got == 0)
+            return in.Eof() || in.GetLastError() == wxSTREAM_NO_ERROR;
+        if (in.GetLastError() != wxSTREAM_NO_ERROR)
+            return false;
+    }
+}
+
+}  // namespace
+
+bool XmlNestingAllowed(const char* d, size_t n, int maxDepth)
+{
+    if (n >= 2 && ((d[0] == '\xFF' && d[1] == '\xFE') || (d[0] == '\xFE' && d[1] == '\xFF')))
+        return false;
+    if (n >= 2 && (d[0] == 0 || d[1] == 0))
+        return false;
+    int depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (d[i] != '<') {
+            ++i;
+            continue;
+        }
+        if (StartsWith(d, n, i, "<!--")) {
+            i = After(d, n, i + 4, "-->");
+        } else if (StartsWith(d, n, i, "<![CDATA[")) {
+            i = After(d, n, i + 9, "]]>");
+        } else if (StartsWith(d, n, i, "<?")) {
+            i = After(d, n, i + 2, "?>");
+        } else if (StartsWith(d, n, i, "<!")) {
+            // A declaration: up to its ">" outside quotes; an internal
+            // subset ("[") is refused.
+            char quote = 0;
+            for (i += 2; i < n; ++i) {
+                if (quote) {
+                    if (d[i] == quote)
+                        quote = 0;
+                } else if (d[i] == '"' || d[i] == '\'') {
+                    quote = d[i];
+                } else if (d[i] == '[') {
+                    return false;
+                } else if (d[i] == '>') {
+                    break;
+                }
+            }
+            ++i;
+        } else if (StartsWith(d, n, i, "</")) {
+            --depth;
+            i = After(d, n, i + 2, ">");
+        } else {
+            // A start tag: up to its ">" outside quoted attribute values; an
+            // empty element ("/>") is one level deeper for a moment.
+            char quote = 0;
+            char last = 0;
+            for (++i; i < n; ++i) {
+                if (quote) {
+                    if (d[i] == quote)
+                        quote = 0;
+                } else if (d[i] == '"' || d[i] == '\'') {
+                    quote = d[i];
+                } else if (d[i] == '>') {
+                    break;
+                }
+                last = d[i];
+            }
+            ++i;
+            if (depth + 1 > maxDepth)
+                return false;
+            if (last != '/')
+                ++depth;
+        }
+    }
+    return true;
+}
+
+bool LoadXmlDocument(wxXmlDocument& doc, wxInputStream& in, const wxString& encoding, int flags)
+{
+    std::vector<char> bytes;
+    if (!in.IsOk() || !ReadAll(in, bytes) || !XmlNestingAllowed(bytes.data(), bytes.size()))
+        return false;
+    wxMemoryInputStream memory(bytes.data(), bytes.size());
+    return doc.Load(memory, encoding, flags);
+}
+
+bool LoadXmlDocument(wxXmlDocument& doc, const wxString& path, const wxString& encoding, int flags)
+{
+    // A file that cannot be opened is reported by the toolkit, as its own
+    // Load does.
+    wxFileInputStream in(path);
+    return in.IsOk() && LoadXmlDocument(doc, in, encoding, flags);
+}
 
 wxXmlNode* FindXmlNode(const wxString& name, wxXmlNode* first)
 {

@@ -4,6 +4,7 @@
 // Free functions without state; a tree is used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <wx/string.h>
@@ -11,8 +12,30 @@
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttGeometry.h"
 
-class wxXmlNode;
+class wxInputStream;
 class wxXmlAttribute;
+class wxXmlDocument;
+class wxXmlNode;
+
+// The deepest nesting of elements that an XML file of the program may have
+// (the program's own files nest less than 10 deep).
+inline constexpr int kMaxXmlDepth = 256;
+
+// True when the markup's elements nest at most maxDepth deep and it carries
+// no document type declaration with an internal subset (whose entities
+// could nest deeper once expanded). Reads the bytes once, building nothing;
+// markup that is not well formed may pass, for the parser to refuse.
+// UTF-16 markup (a byte-order mark or a zero byte at the start) is refused.
+bool XmlNestingAllowed(const char* data, size_t length, int maxDepth = kMaxXmlDepth);
+
+// The toolkit's wxXmlDocument::Load (file or stream, encoding, flags), after
+// XmlNestingAllowed has passed the whole input; false, building no tree, when
+// it does not or the input cannot be read. No tree deeper than
+// kMaxXmlDepth is ever built, so none is freed recursively beyond it.
+bool LoadXmlDocument(wxXmlDocument& doc, const wxString& path, const wxString& encoding = "UTF-8",
+                     int flags = 0);
+bool LoadXmlDocument(wxXmlDocument& doc, wxInputStream& in, const wxString& encoding = "UTF-8",
+                     int flags = 0);
 
 // Depth-first search for an element named exactly name (letter case counts).
 // The given node and each following sibling are checked first; only then the

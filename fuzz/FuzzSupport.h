@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include <wx/debug.h>
+#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
@@ -20,6 +21,15 @@ inline void check(bool ok)
 
 inline void ignoreAsserts(const wxString&, int, const wxString&, const wxString&, const wxString&)
 {
+}
+
+// The toolkit's base for a target that needs no display: its assertions
+// pass quietly and nothing is logged.
+inline void InitToolkit()
+{
+    wxInitialize();
+    wxSetAssertHandler(ignoreAsserts);
+    wxLog::EnableLogging(false);
 }
 
 class DiscardLog : public wxLog

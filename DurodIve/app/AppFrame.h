@@ -906,6 +906,9 @@ class AppFrame : public wxFrame,
     wxString RulesDirectory() override { return GetRulesDirectory(); }
     VoiceDialer& EngineDialer() override;
     std::unique_ptr<VoiceDialer> m_engineDialer;
+    // A refill of the chat recipients is queued: the changes of one burst of
+    // member rows (a snapshot of many) refill them once.
+    bool m_recipientsQueued = false;
 
     AppResourceStore m_resourceStore;
     AppAssetStore m_assetStore;

@@ -129,7 +129,15 @@ void AppFrame::RemovePlayerRow(const TTID& playerId)
 
 void AppFrame::MembersChanged()
 {
-    m_panelChat->UpdateRecipients();
+    // Each refill walks every member: one per row of a snapshot would make
+    // the snapshot quadratic in its rows.
+    if (m_recipientsQueued)
+        return;
+    m_recipientsQueued = true;
+    CallAfter([this] {
+        m_recipientsQueued = false;
+        m_panelChat->UpdateRecipients();
+    });
 }
 
 bool AppFrame::NoAudio()

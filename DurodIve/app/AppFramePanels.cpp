@@ -164,12 +164,18 @@ void AppFrame::OnNotebookPageClosed(wxAuiNotebookEvent& event)
 
 void AppFrame::LoadChatRecipients(wxChoice& choice, wxTextCtrl& entry)
 {
+    // As the "&Players" menu, the choice holds at most 101 entries: each
+    // entry costs the toolkit's choice time in the entries it holds.
+    constexpr unsigned kMaxRecipients = 101;
     choice.Clear();
     AppendChatRecipient(choice, "Everyone", TTID_EVERYONE);
     if (m_panelPlayers)
-        for (const PlayerEntry& player : m_panelPlayers->GetPlayers())
+        for (const PlayerEntry& player : m_panelPlayers->GetPlayers()) {
+            if (choice.GetCount() >= kMaxRecipients)
+                break;
             if (player.active && !player.npc)
                 AppendChatRecipient(choice, player.characterName, player.playerId);
+        }
     SelectChatRecipient(choice, entry, GetChatRecipient());
 }
 

@@ -40,7 +40,10 @@ void PanelLogger::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLog
 {
     if (!m_list || msg.Contains("AlphaBlend"))
         return;
-    const int index = m_list->Append(PanelLogLine(level, msg, info, std::time(nullptr)));
+    m_list->Append(PanelLogLine(level, msg, info, std::time(nullptr)));
+    while (m_list->GetCount() > kMaxPanelLogLines)
+        m_list->Delete(0);
+    const int index = int(m_list->GetCount()) - 1;
     m_list->SetFirstItem(std::max(0, index - (kVisibleLines - 1)));
 }
 

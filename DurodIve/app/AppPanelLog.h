@@ -20,6 +20,10 @@ wxString PanelLogLine(wxLogLevel level, const wxString& text, const wxLogRecordI
 
 // Appends every record's line to a list box and scrolls so that the newest is
 // the last of 16 visible lines. Records containing "AlphaBlend" are dropped.
+// The box keeps the newest kMaxPanelLogLines lines (the log files keep all):
+// each line costs the list box time in the lines it holds, so a burst of
+// records (a list of many rows) stays linear.
+inline constexpr unsigned kMaxPanelLogLines = 1000;
 class PanelLogger : public wxLog
 {
   public:

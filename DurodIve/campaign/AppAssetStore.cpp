@@ -9,6 +9,7 @@
 #include <wx/xml/xml.h>
 
 #include "TtGameLib/DurodIveFile.h"
+#include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -84,7 +85,7 @@ bool AppAssetStore::LoadDirectory(const wxString& directory, NewAssetCallback ca
 int AppAssetStore::LoadFile(const wxString& path)
 {
     wxXmlDocument document;
-    if (!document.Load(path, "UTF-8"))
+    if (!LoadXmlDocument(document, path))
         return 0;
     const wxXmlNode* root = document.GetRoot();
     if (!root || root->GetName() != "ttasset")

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "DurodIve/app/SharedPicture.h"
 #include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttPath.h"
@@ -115,12 +116,9 @@ bool AskTokenPicture(wxWindow* parent, const PictureFileChooser& choose, wxStrin
     const wxString chosen = choose ? choose(parent) : ChooseTokenPictureFile(parent);
     if (chosen.empty())
         return false;
-    wxImage loaded;
-    {
-        wxLogNull quiet;
-        if (!loaded.LoadFile(chosen, wxBITMAP_TYPE_ANY))
-            return false;
-    }
+    const wxImage loaded = LoadPictureFile(chosen);
+    if (!loaded.IsOk())
+        return false;
     path = chosen;
     picture = loaded;
     return true;

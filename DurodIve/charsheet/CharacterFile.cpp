@@ -120,3 +120,39 @@ wxString CharacterElementName(const wxXmlNode* element)
         return name;
     return element->GetName();
 }
+
+void ReadCharacterDocument(const wxXmlDocument& doc, CharacterValues& values)
+{
+    if (!doc.GetRoot())
+        return;
+    for (const wxXmlNode* character = doc.GetRoot()->GetChildren(); character;
+         character = character->GetNext()) {
+        if (character->GetType() != wxXML_ELEMENT_NODE || character->GetName() != "character")
+            continue;
+        for (const wxXmlNode* element = character->GetChildren(); element;
+             element = element->GetNext()) {
+            if (element->GetType() != wxXML_ELEMENT_NODE)
+                continue;
+            const wxString name = CharacterElementName(element);
+            const wxString type = element->GetAttribute("type", "int");
+            if (type != "array" && type != "list" && type != "record") {
+                values.Scalar(name, element->GetNodeContent());
+                continue;
+            }
+            for (const wxXmlNode* entry = element->GetChildren(); entry; entry = entry->GetNext()) {
+                if (entry->GetType() != wxXML_ELEMENT_NODE)
+                    continue;
+                const wxString key = entry->GetAttribute("id");
+                if (key.empty())
+                    continue;
+                const wxString value = entry->GetNodeContent();
+                if (type == "array")
+                    values.ArrayEntry(name, value);
+                else if (type == "list")
+                    values.ListEntry(name, key, value);
+                else
+                    values.RecordEntry(name, key, value);
+            }
+        }
+    }
+}

@@ -55,3 +55,20 @@ void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
 
 // The name an element inside "character" stands for (see above).
 wxString CharacterElementName(const wxXmlNode* element);
+
+// What the reader of a character file hands over, element by element, in
+// file order: a plain value (read as an integer), an array's entry, a
+// list's entry and a record's entry (name without its prefix; entries
+// without an "id" are passed over).
+class CharacterValues
+{
+  public:
+    virtual ~CharacterValues() = default;
+    virtual void Scalar(const wxString& name, const wxString& value) = 0;
+    virtual void ArrayEntry(const wxString& name, const wxString& value) = 0;
+    virtual void ListEntry(const wxString& name, const wxString& key, const wxString& value) = 0;
+    virtual void RecordEntry(const wxString& name, const wxString& key, const wxString& value) = 0;
+};
+
+// Reads the "character" elements below the document's root into values.
+void ReadCharacterDocument(const wxXmlDocument& doc, CharacterValues& values);

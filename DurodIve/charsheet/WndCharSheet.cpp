@@ -94,7 +94,7 @@ bool WndCharSheet::LoadSheetFile(const wxString& file)
     }
 
     wxXmlDocument doc;
-    if (!doc.Load(path.GetFullPath(), "UTF-8") || !doc.GetRoot())
+    if (!LoadXmlDocument(doc, path.GetFullPath()) || !doc.GetRoot())
         return false;
 
     m_openFiles.push_back(path);

@@ -10,6 +10,7 @@
 #include "DurodIve/charsheet/CharacterFile.h"
 #include "DurodIve/charsheet/ttSheetItem.h"
 #include "DurodIve/rules/CharParser.h"
+#include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttScan.h"
 
@@ -133,45 +134,40 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
     if (!wxFileName::FileExists(file))
         return false;  // a new character: nothing there to protect
     wxXmlDocument doc;
-    if (!doc.Load(file, "UTF-8") || !doc.GetRoot()) {
+    if (!LoadXmlDocument(doc, file) || !doc.GetRoot()) {
         m_saveTimer.Stop();
         m_savingEnabled = false;
         return false;
     }
 
     m_savingEnabled = false;
-    for (const wxXmlNode* character = doc.GetRoot()->GetChildren(); character;
-         character = character->GetNext()) {
-        if (character->GetType() != wxXML_ELEMENT_NODE || character->GetName() != "character")
-            continue;
-        for (const wxXmlNode* element = character->GetChildren(); element;
-             element = element->GetNext()) {
-            if (element->GetType() != wxXML_ELEMENT_NODE)
-                continue;
-            const wxString name = CharacterElementName(element);
-            const wxString type = element->GetAttribute("type", "int");
-            if (type != "array" && type != "list" && type != "record") {
-                SetVariable(nullptr, name, element->GetNodeContent(), TREAT_AS_INT);
-                continue;
-            }
-            for (const wxXmlNode* entry = element->GetChildren(); entry; entry = entry->GetNext()) {
-                if (entry->GetType() != wxXML_ELEMENT_NODE)
-                    continue;
-                const wxString key = entry->GetAttribute("id");
-                if (key.empty())
-                    continue;
-                const wxString value = entry->GetNodeContent();
-                if (type == "array") {
-                    AppendListItem(nullptr, "#" + name, value);
-                } else if (type == "list") {
-                    SetListItem(nullptr, "@" + name, key, value);
-                } else {
-                    SetListItem(nullptr, "*" + name, key, value);
-                    SetVariable(nullptr, "*" + name + "." + key, value, TREAT_AS_STRING);
-                }
-            }
+    // The values go into the sheet as they are read.
+    class SheetValues : public CharacterValues
+    {
+      public:
+        explicit SheetValues(WndCharSheetXml& sheet) : m_sheet(sheet) {}
+        void Scalar(const wxString& name, const wxString& value) override
+        {
+            m_sheet.SetVariable(nullptr, name, value, TREAT_AS_INT);
         }
-    }
+        void ArrayEntry(const wxString& name, const wxString& value) override
+        {
+            m_sheet.AppendListItem(nullptr, "#" + name, value);
+        }
+        void ListEntry(const wxString& name, const wxString& key, const wxString& value) override
+        {
+            m_sheet.SetListItem(nullptr, "@" + name, key, value);
+        }
+        void RecordEntry(const wxString& name, const wxString& key, const wxString& value) override
+        {
+            m_sheet.SetListItem(nullptr, "*" + name, key, value);
+            m_sheet.SetVariable(nullptr, "*" + name + "." + key, value, TREAT_AS_STRING);
+        }
+
+      private:
+        WndCharSheetXml& m_sheet;
+    } values(*this);
+    ReadCharacterDocument(doc, values);
     m_savingEnabled = true;
     // Each refresh above ran before its value was stored; now every item
     // shows what was read (a skill's check box included).

@@ -12,8 +12,10 @@
 #include "DurodIve/durodive/ObjectToken.h"
 #include "TtGameLib/TTIDGenerator.h"
 #include "TtGameLib/XmlHelpers.h"
+#include "TtGameLib/ttBounds.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
+#include "TtGameLib/ttText.h"
 
 DurodIveState::DurodIveState(const DurodIveHost& host, const TTID& durodiveId)
     : m_host(host), m_display(host.display.GetDisplayOptions()), m_durodiveId(durodiveId)
@@ -41,12 +43,30 @@ bool DurodIveState::LoadParameters()
     m_view.Cell = p->GridSize;
     m_halfCell = ttSize(int(p->GridSize.width * 0.5f), int(p->GridSize.height * 0.5f));
     m_mapSize = p->MapSize;
-    m_fog.Setup(p->HasMask, p->GridSize, p->MapSize);
+    bool ok = true;
+    if (!MapSizeAllowed(p->MapSize.width, p->MapSize.height)) {
+        // A map beyond the bounds gets no cells here: no fog grid, no
+        // random places, and with fog on every point is hidden.
+        TT_LOG(wxLOG_Error, 0xFE0C0022,
+               "Durodive %s: a map of %d x %d cells is beyond %d x %d cells (%d in all); it "
+               "is shown without cells",
+               ttFromUtf8(m_durodiveId.ToText()), p->MapSize.width, p->MapSize.height,
+               int(kMaxMapSide), int(kMaxMapSide), int(kMaxMapCells));
+        m_mapSize = ttSize(0, 0);
+        ok = false;
+    }
+    if (!m_fog.Setup(p->HasMask, p->GridSize, m_mapSize)) {
+        TT_LOG(wxLOG_Error, 0xFE0C0023,
+               "Durodive %s: the fog of a map of %d x %d cells cannot be allocated; it hides "
+               "the whole map",
+               ttFromUtf8(m_durodiveId.ToText()), m_mapSize.width, m_mapSize.height);
+        ok = false;
+    }
     for (auto& entry : p->Objects) {
         entry.second->Window = this;
         AddObject(*entry.second);
     }
-    return true;
+    return ok;
 }
 
 void DurodIveState::CenterOnObject(const TTID& objectId, float zoom)

@@ -68,6 +68,10 @@ class DurodIveState
     // grid and adds a copy of each of the record's objects (pointing the
     // record's objects at this window). Without a record: logs "Parameters
     // not found in DurodIve list" (error, 0xfe0c0021) and answers false.
+    // A map size beyond the bounds (MapSizeAllowed), or a fog grid that
+    // cannot be allocated, is logged as an error and answers false: the
+    // window then has no cells and, with fog on, hides the whole map; the
+    // objects are added all the same.
     bool LoadParameters();
     // The host's record of this durodive, or null.
     DurodIveParameters* FindParameters() const;

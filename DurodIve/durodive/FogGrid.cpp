@@ -1,18 +1,33 @@
 #include "DurodIve/durodive/FogGrid.h"
 
 #include <algorithm>
+#include <new>
+
+#include "TtGameLib/ttBounds.h"
 
 FogGrid::FogGrid() : m_grid(0, 0, false) {}
 
-void FogGrid::Setup(bool fogOn, ttSize cell, ttSize mapSize)
+bool FogGrid::Setup(bool fogOn, ttSize cell, ttSize mapSize)
 {
     m_on = fogOn;
     m_cell = cell;
     m_mapSize = mapSize;
-    if (fogOn)
+    m_grid.Resize(0, 0, false);
+    if (!fogOn)
+        return true;
+    // A map beyond the bounds keeps no cell of its own: an empty grid hides
+    // every point, as a map outside its grid would.
+    if (!MapSizeAllowed(mapSize.width, mapSize.height)) {
+        m_mapSize = ttSize(0, 0);
+        return false;
+    }
+    try {
         m_grid.Resize(2 * mapSize.width, 2 * mapSize.height, false);
-    else
-        m_grid.Resize(0, 0, false);
+    } catch (const std::bad_alloc&) {
+        m_mapSize = ttSize(0, 0);
+        return false;
+    }
+    return true;
 }
 
 void FogGrid::RevealRect(const DurodIveView& view, const ttRect& rect, bool reveal)
@@ -40,8 +55,8 @@ void FogGrid::RevealRect(const DurodIveView& view, const ttRect& rect, bool reve
         return;
     const int32_t c0 = x / halfX;
     const int32_t r0 = y / halfY;
-    const int32_t c1 = std::min(c0 + width / halfX, m_grid.GetWidth());
-    const int32_t r1 = std::min(r0 + height / halfY, m_grid.GetRowCount());
+    const auto c1 = int32_t(std::min<int64_t>(int64_t(c0) + width / halfX, m_grid.GetWidth()));
+    const auto r1 = int32_t(std::min<int64_t>(int64_t(r0) + height / halfY, m_grid.GetRowCount()));
     for (int32_t r = r0; r < r1; ++r)
         for (int32_t c = c0; c < c1; ++c)
             m_grid.Set(c, r, reveal);
@@ -76,8 +91,8 @@ bool FogGrid::IsFootprintHidden(ttPoint p, ttSize tokenSize) const
     const int32_t r0 = p.y / m_cell.height;
     const int32_t columns = std::max(tokenSize.width, m_cell.width) / m_cell.width;
     const int32_t rows = std::max(tokenSize.height, m_cell.height) / m_cell.height;
-    const int32_t c1 = std::min(c0 + columns, m_mapSize.width);
-    const int32_t r1 = std::min(r0 + rows, m_mapSize.height);
+    const auto c1 = int32_t(std::min<int64_t>(int64_t(c0) + columns, m_mapSize.width));
+    const auto r1 = int32_t(std::min<int64_t>(int64_t(r0) + rows, m_mapSize.height));
     for (int32_t r = std::max(r0, 0); r < r1; ++r)
         for (int32_t c = std::max(c0, 0); c < c1; ++c)
             for (int32_t k = 0; k < 4; ++k)

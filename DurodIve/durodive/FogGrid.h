@@ -17,8 +17,11 @@ class FogGrid
     FogGrid();
 
     // Fog on: a grid of 2 x map width by 2 x map height half cells, all
-    // hidden. Fog off: a 0 x 0 grid, and nothing is ever hidden.
-    void Setup(bool fogOn, ttSize cell, ttSize mapSize);
+    // hidden. Fog off: a 0 x 0 grid, and nothing is ever hidden. False when
+    // fog is on and the map size is beyond the bounds (MapSizeAllowed) or its
+    // grid cannot be allocated: then the grid is 0 x 0 and, the fog being on,
+    // every point is hidden.
+    bool Setup(bool fogOn, ttSize cell, ttSize mapSize);
 
     bool IsOn() const { return m_on; }
     BitGrid& Grid() { return m_grid; }

@@ -4,14 +4,16 @@
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
+#include "DurodIve/app/SharedPicture.h"
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "DurodIve/campaign/FileShareItem.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/ObjectToken.h"
+#include "TtGameLib/ttLogger.h"
+#include "TtGameLib/ttText.h"
 
 namespace {
 
@@ -123,9 +125,14 @@ void WndDurodIve::DoImageUpdate()
     wxBitmapType type = wxBITMAP_TYPE_ANY;
     wxImage image;
     if (Host().images.GetResource(GetImageId(), bytes, type)) {
-        wxMemoryInputStream stream(bytes.data(), bytes.size());
-        wxLogNull quiet;  // a broken image only leaves the window without a map
-        image.LoadFile(stream, type);
+        // A picture that is refused or broken only leaves the window without
+        // a map.
+        wxString reason;
+        image = DecodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                              static_cast<uint16_t>(type), &reason);
+        if (!image.IsOk())
+            TT_LOG(wxLOG_Info, 0xFE0C0024, "The picture %s of durodive %s is not shown: %s",
+                   ttFromUtf8(GetImageId().ToText()), ttFromUtf8(GetDurodIveId().ToText()), reason);
     }
     if (!image.IsOk())
         return;

@@ -2,9 +2,9 @@
 // invite codes; LobbyGameSelectEvent.
 #include "DurodIve/lobby/DlgLobbyJoinGame.h"
 
-#include <wx/mstream.h>
 #include <wx/textdlg.h>
 
+#include "DurodIve/app/SharedPicture.h"
 #include "DurodIve/lobby/DlgLobby.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyGamesList.h"
@@ -96,11 +96,9 @@ bool ReadDirectoryRow(const NetMsg& row, LobbyTokenImageSource& images, LobbyGam
     const uint8_t* data = nullptr;
     uint32_t length = 0;
     if (row.getOpaque("IMAGE_DATA", data, length) == NETMSG_OK && data && length > 0) {
-        // Picture bytes decide, also when they do not decode.
-        wxMemoryInputStream in(data, length);
-        wxImage picture;
-        wxLogNull quiet;
-        if (picture.LoadFile(in, wxBITMAP_TYPE_ANY)) {
+        // Picture bytes decide, also when they do not decode or are refused.
+        const wxImage picture = DecodePicture(data, length, wxBITMAP_TYPE_ANY);
+        if (picture.IsOk()) {
             game.SetIcon(picture);
             TT_LOG(wxLOG_Info, 0xFE06103D, "Campaign icon image size is %d",
                    static_cast<int>(length));

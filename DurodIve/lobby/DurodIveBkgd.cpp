@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/renderer.h>
 
+#include "DurodIve/app/SharedPicture.h"
 #include "DurodIve/lobby/LobbyHost.h"
 
 namespace {
@@ -383,12 +384,8 @@ bool StaticTokenImageBkgd::LoadImage(const wxString& fileName)
     m_tokenId = TTID_NONE;
     m_showToken = false;
     m_tokenBitmap = wxBitmap();
-    {
-        // The caller reports a file that is not a picture.
-        wxLogNull quiet;
-        m_image = wxImage();
-        m_image.LoadFile(fileName, wxBITMAP_TYPE_ANY);
-    }
+    // The caller reports a file that is not a picture (or is refused).
+    m_image = LoadPictureFile(fileName);
     Refresh();
     return m_image.IsOk();
 }

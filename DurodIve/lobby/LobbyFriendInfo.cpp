@@ -1,6 +1,7 @@
 // The friends list's records.
 #include "DurodIve/lobby/LobbyFriendInfo.h"
 
+#include "DurodIve/lobby/LobbyGameInfo.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttText.h"
 
@@ -19,14 +20,6 @@ char FirstOf(const NetMsg& row, const char* name, char absent)
 {
     const char* text = nullptr;
     return row.getString(name, text) == NETMSG_OK && text && *text ? *text : absent;
-}
-
-wxDateTime DateOf(const NetMsg& row, const char* name)
-{
-    NetMsgDt stamp;
-    if (row.getDt(name, stamp) != NETMSG_OK || stamp.seconds == -1)
-        return wxInvalidDateTime;
-    return wxDateTime(wxLongLong(stamp.seconds) * 1000);
 }
 
 TTID IdOf(const NetMsg& row, const char* name)
@@ -50,7 +43,7 @@ LobbyFriendInfo LobbyFriendInfo::FromRow(const NetMsg& row)
             LobbyFriendGame entry;
             entry.gameId = IdOf(*game, "GAME_ID");
             entry.statusCode = FirstOf(*game, "STATUS_CODE", 'X');
-            entry.lastSession = DateOf(*game, "LAST_SESSION");
+            entry.lastSession = LobbyRowDate(*game, "LAST_SESSION");
             info.games.push_back(entry);
         }
     }
@@ -64,8 +57,8 @@ LobbyFriendInfo LobbyFriendInfo::FromRow(const NetMsg& row)
         info.userNameCode = code;
     if (!StringOf(row, "GAMER_TAG", info.gamerTag))
         info.gamerTag = info.userName + wxString::Format("#%d", info.userNameCode);
-    info.lastPing = DateOf(row, "LAST_PING_DATE");
-    info.linkDate = DateOf(row, "LINK_DATE");
+    info.lastPing = LobbyRowDate(row, "LAST_PING_DATE");
+    info.linkDate = LobbyRowDate(row, "LINK_DATE");
     StringOf(row, "NOTE", info.note);
     info.activeGameId = IdOf(row, "ACTIVE_GAME_ID");
     bool online = false;

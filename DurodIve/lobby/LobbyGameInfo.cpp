@@ -54,14 +54,23 @@ LobbyGameInfo::LobbyGameInfo(const TTID& gameId, const TTID& refereeId, char sta
 {
 }
 
+wxDateTime LobbyRowDate(const NetMsg& row, const char* name)
+{
+    // Seconds beyond these years would overflow as milliseconds.
+    constexpr int64_t kFirst = -62135596800;  // 0001-01-01
+    constexpr int64_t kLast = 253402300799;   // 9999-12-31 23:59:59
+    NetMsgDt stamp;
+    if (row.getDt(name, stamp) != NETMSG_OK || stamp.seconds == -1 || stamp.seconds < kFirst ||
+        stamp.seconds > kLast)
+        return wxInvalidDateTime;
+    return wxDateTime(wxLongLong(stamp.seconds) * 1000);
+}
+
 LobbyGameInfo LobbyGameInfo::FromDirectoryRow(const NetMsg& row)
 {
     const wxString status = StringField(row, "STATUS_CODE");
     const char statusCode = status.empty() ? 0 : static_cast<char>(status[0].GetValue());
-    wxDateTime lastSession = wxInvalidDateTime;
-    NetMsgDt session;
-    if (row.getDt("LAST_SESSION", session) == NETMSG_OK && session.seconds != -1)
-        lastSession = wxDateTime(wxLongLong(session.seconds) * 1000);
+    const wxDateTime lastSession = LobbyRowDate(row, "LAST_SESSION");
     return LobbyGameInfo(IdField(row, "GAME_ID"), IdField(row, "REFEREE_ID"), statusCode,
                          StringField(row, "RULE_SYSTEM_ID"), StringField(row, "LABEL"),
                          StringField(row, "MQ_CONNECT"), StringField(row, "DB_CONNECT"),

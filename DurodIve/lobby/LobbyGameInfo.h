@@ -16,6 +16,10 @@
 
 class NetMsg;
 
+// The date-time field of a lobby row; invalid when absent, unset (-1), of
+// another type, or outside the years 1 to 9999.
+wxDateTime LobbyRowDate(const NetMsg& row, const char* name);
+
 struct LobbyGameInfo
 {
     // Not valid, no role, row height -1, an invalid last session, no images.

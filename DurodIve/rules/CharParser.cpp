@@ -7,6 +7,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttText.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool CharParser::LoadDefinitions(const wxString& path, PickListHandler* pickList
     wxXmlDocument doc;
     {
         wxLogNull quiet;  // a missing or unreadable file is answered by the result
-        if (!doc.Load(path, "UTF-8") || !doc.GetRoot())
+        if (!LoadXmlDocument(doc, path) || !doc.GetRoot())
             return false;
     }
     for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) {

@@ -42,7 +42,7 @@ bool RuleSetLoader::LoadRuleSetConditions(const wxXmlNode* first, const wxString
             bool loaded = false;
             {
                 wxLogNull quiet;  // an unreadable conditions file is skipped silently
-                loaded = doc.Load(path, "UTF-8") && doc.GetRoot();
+                loaded = LoadXmlDocument(doc, path) && doc.GetRoot();
             }
             if (loaded)
                 index = ParseRuleSetConditions(doc.GetRoot()->GetChildren(), index,

@@ -31,7 +31,7 @@ bool IsElement(const wxXmlNode* node, const char* name)
 // Reads an XML file when it exists; the toolkit reports a parse error itself.
 bool LoadXmlFile(const wxString& path, wxXmlDocument& doc)
 {
-    return wxFileName::FileExists(path) && doc.Load(path, "UTF-8") && doc.GetRoot();
+    return wxFileName::FileExists(path) && LoadXmlDocument(doc, path) && doc.GetRoot();
 }
 
 bool CheckRuleSetName(const wxString& name)
@@ -101,7 +101,7 @@ bool RuleSetLoader::LoadRuleSet(const wxString& fileName, const wxString& ruleSe
         return false;
     }
     wxXmlDocument doc;
-    if (!doc.Load(RuleSetFullPath(rulesDirectory, fileName), "UTF-8") || !doc.GetRoot())
+    if (!LoadXmlDocument(doc, RuleSetFullPath(rulesDirectory, fileName)) || !doc.GetRoot())
         return false;
 
     m_host.SetCurrentRuleSetName(ruleSetName);

@@ -3,8 +3,8 @@
 // eight orientations (steps of 45 degrees counter-clockwise), and the sets
 // rescaled to the sizes asked for, a bounded number per picture (the least
 // recently asked set goes first). Pictures come from other participants, so
-// only PNG, JPEG, GIF and BMP bytes are decoded, and only when the header
-// gives a size within the caps. A resource not held yet, a picture that does
+// they are decoded as shared pictures (DecodePicture: the allowed formats and
+// the bounds of every picture). A resource not held yet, a picture that does
 // not decode, or a size below 1 gives the placeholder. Pictures are handed
 // out as (shared, copy-on-write) toolkit images. GUI thread only; no lock.
 #pragma once
@@ -20,8 +20,10 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+#include "DurodIve/app/SharedPicture.h"
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/ttBounds.h"
 
 class AppResourceStore;
 
@@ -33,20 +35,12 @@ struct TokenImageSet
     std::array<wxPoint, 8> offsets;
 };
 
-// The picture's size from its header, for the allowed formats (subtype PNG,
-// JPEG, GIF or BMP, or "any" when the bytes are one of those); nothing for
-// other formats or a damaged header.
-std::optional<wxSize> PeekImageSize(const uint8_t* data, size_t length, uint16_t subtype);
-// The toolkit's type to decode a picture of the allowed formats with (by the
-// subtype, or by the bytes for "any"); invalid for any other.
-wxBitmapType ImageTypeOf(const uint8_t* data, size_t length, uint16_t subtype);
-
 class TokenImageCache
 {
   public:
     static constexpr size_t kMaxSizesPerPicture = 6;
-    static constexpr int kMaxSide = 8192;
-    static constexpr int64_t kMaxPixels = 4096 * 4096;
+    static constexpr int kMaxSide = int(kMaxPictureSide);
+    static constexpr int64_t kMaxPixels = kMaxPicturePixels;
 
     // store: not owned, outlives the cache.
     TokenImageCache(const AppResourceStore& store, const wxImage& placeholder);

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include "ScratchDir.h"
+#include "TtGameLib/DurodIveFile.h"
 #include "TtGameLib/tests/support/XmlTestSupport.h"
 
 namespace {
@@ -206,6 +209,80 @@ TEST(XmlHelpersTest, TTIDToString)
     EXPECT_EQ(TTIDToString(TTID("abc"), false), "abc");
     EXPECT_EQ(TTIDToString(TTID_GAME, true), "GameGameGameGameGame");
     EXPECT_EQ(TTIDToString(TTID("0123456789012345678901234"), false), "01234567890123456789");
+}
+
+}  // namespace
+
+namespace {
+
+std::string Nested(int depth, const std::string& leaf = "")
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    text += leaf;
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
+TEST(XmlHelpersTest, NestingIsCountedOverTheMarkupAlone)
+{
+    struct Case
+    {
+        const char* what;
+        std::string markup;
+        int maxDepth;
+        bool allowed;
+    } cases[] = {
+        {"at the depth", Nested(3), 3, true},
+        {"one deeper", Nested(4), 3, false},
+        {"an empty element one deeper", Nested(3, "<b/>"), 3, false},
+        {"an empty element at the depth", Nested(2, "<b x='/'/>"), 3, true},
+        {"siblings stay at their depth", "<r><a/><a></a><a><b/></a></r>", 3, true},
+        {"markup in comments, CDATA and instructions",
+         "<?xml version='1.0'?><r><!-- <a><a> -->"
+         "<![CDATA[<a><a><a>]]><?pi <a><a>?></r>",
+         1, true},
+        {"'>' and '<' inside attribute values", "<r a='>' b=\"<c><c>\"><x/></r>", 2, true},
+        {"a document type without a subset", "<!DOCTYPE r SYSTEM \"r.dtd\"><r/>", 1, true},
+        {"an internal subset", "<!DOCTYPE r [<!ENTITY e \"<a><a>\">]><r>&e;</r>", 10, false},
+        {"UTF-16 with its mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), 10, false},
+        {"UTF-16 without a mark", std::string("<\0r\0/\0>\0", 8), 10, false},
+        {"empty", "", 1, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.allowed, XmlNestingAllowed(c.markup.data(), c.markup.size(), c.maxDepth))
+            << c.what;
+}
+
+TEST(XmlHelpersTest, ADocumentNestedBeyondTheDepthBuildsNoTree)
+{
+    // A file of 7 MB nested a million deep: refused before the parser runs,
+    // so no tree of that depth is ever built (or freed).
+    ScratchDir dir;
+    const wxString deep = dir.Write("deep.xml", Nested(1000000));
+    wxXmlDocument doc;
+    EXPECT_FALSE(LoadXmlDocument(doc, deep));
+    EXPECT_EQ(nullptr, doc.GetRoot());
+
+    const wxString fine = dir.Write("fine.xml", "<r>" + Nested(kMaxXmlDepth - 1) + "</r>");
+    ASSERT_TRUE(LoadXmlDocument(doc, fine));
+    ASSERT_NE(nullptr, doc.GetRoot());
+    EXPECT_EQ("r", doc.GetRoot()->GetName());
+    const wxString over = dir.Write("over.xml", "<r>" + Nested(kMaxXmlDepth) + "</r>");
+    wxXmlDocument refused;
+    EXPECT_FALSE(LoadXmlDocument(refused, over));
+    EXPECT_FALSE(LoadXmlDocument(refused, dir.File("missing.xml")));
+
+    // A durodive file of that depth, from a file or from its bytes.
+    const std::string durodive = "<ttasset><durodive>" + Nested(1000000) + "</durodive></ttasset>";
+    DurodIveFile record;
+    record.Name = "kept";
+    EXPECT_FALSE(record.Load(dir.Write("deep-map.xml", durodive)));
+    wxMemoryInputStream in(durodive.data(), durodive.size());
+    EXPECT_FALSE(record.Load(in, dir.Path()));
+    EXPECT_EQ("kept", u8(record.Name));
 }
 
 }  // namespace

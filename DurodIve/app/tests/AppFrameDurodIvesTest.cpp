@@ -24,6 +24,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -33,9 +34,11 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/FrameFixture.h"
+#include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
+#include "DurodIve/durodive/FogGrid.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/session/DurodIveAddRequest.h"
@@ -739,3 +742,77 @@ TEST_F(DurodIvePagesTest, TheUnloadQuestionEndsWithItsDeletedPageAndSendsNothing
     EXPECT_EQ(kCellar.str(), service.listener[0]->GetMsg()->getValueText("DURODIVE_ID", ""));
     game_.DeleteAll();
 }
+
+namespace {
+
+// A real PNG of w x h, its header then made to declare declaredW x declaredH.
+std::vector<uint8_t> PngDeclaringSize(int w, int h, uint32_t declaredW, uint32_t declaredH)
+{
+    wxImage image(w, h);
+    image.SetRGB(wxRect(0, 0, w, h), 90, 120, 30);
+    wxMemoryOutputStream out;
+    image.SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::vector<uint8_t> bytes(out.GetLength());
+    out.CopyTo(bytes.data(), bytes.size());
+    for (int i = 0; i < 4; ++i) {
+        bytes[size_t(16 + i)] = uint8_t(declaredW >> (24 - 8 * i));
+        bytes[size_t(20 + i)] = uint8_t(declaredH >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+TEST_F(DurodIvePagesTest, HostileSizesOpenPagesWithoutAllocatingThem)
+{
+    MakeFrame(kReferee);
+    const guitest::ScopedExpectLogErrors refusalsAreLogged;
+    // A fogged map of 50 x 12,500,000 cells: the page opens without cells,
+    // and the fog hides the whole map.
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar", 50, 12500000, true});
+    AppPanelDurodIve* page = frame_->FindDurodIvePage(kCellar);
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->GetWindow());
+    const FogGrid& fog = page->GetWindow()->Fog();
+    EXPECT_EQ(0, fog.Grid().GetWidth());
+    EXPECT_EQ(0, fog.Grid().GetRowCount());
+    EXPECT_TRUE(fog.IsHidden(ttPoint(10, 10)));
+    EXPECT_EQ(ttSize(0, 0), page->GetWindow()->GetMapSize());
+    Durodive(NetListEventChanged, {kCellar, true, "Cellar", 50, 12500000, true, {0xff, 0xff}});
+    EXPECT_EQ(0, fog.Grid().GetRowCount()) << "no mask fits a grid that is not there";
+
+    // Pictures: one the size it declares shows; one whose header declares
+    // 8000 x 8000 (a few hundred bytes) is never decoded, as a map or as a
+    // handout.
+    const TTID good("GoodGoodGoodGoodGoo1");
+    const TTID hostile("HostHostHostHostHos1");
+    const std::vector<uint8_t> fine = PngDeclaringSize(64, 48, 64, 48);
+    const std::vector<uint8_t> big = PngDeclaringSize(64, 48, 8000, 8000);
+    frame_->GetResourceStore().ReplaceResource(good, 1, kResourceTypeImage, ResourceSubtypePng,
+                                               "good", fine.data(), fine.size());
+    frame_->GetResourceStore().ReplaceResource(hostile, 1, kResourceTypeImage, ResourceSubtypePng,
+                                               "hostile", big.data(), big.size());
+    const auto rowOf = [](const char* idField, const TTID& id, const TTID& image) {
+        NetMsg row;
+        row.addString(idField, id.str());
+        row.addString("LABEL", "Picture");
+        row.addBool("ACTIVE", true);
+        row.addString("IMAGE_ID", image.str());
+        return row;
+    };
+    const TTID shown("ShownShownShownShow1");
+    frame_->OpenDurodIve(kCrypt, rowOf("DURODIVE_ID", kCrypt, hostile), false);
+    frame_->OpenDurodIve(kLetter, rowOf("HANDOUT_ID", kLetter, hostile), true);
+    frame_->OpenDurodIve(shown, rowOf("DURODIVE_ID", shown, good), false);
+    ASSERT_NE(nullptr, frame_->FindDurodIvePage(shown));
+    WndDurodIve* control_window = frame_->FindDurodIvePage(shown)->GetWindow();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return control_window->IsImageReady(); }, 5000));
+    for (const TTID& id : {kCrypt, kLetter}) {
+        ASSERT_NE(nullptr, frame_->FindDurodIvePage(id));
+        WndDurodIve* window = frame_->FindDurodIvePage(id)->GetWindow();
+        window->DoImageUpdate();
+        EXPECT_FALSE(window->IsImageReady()) << id.str();
+    }
+    // The refused pictures are tried again, and logged, as the frame goes.
+    DestroyFrame();
+}
+
+}  // namespace

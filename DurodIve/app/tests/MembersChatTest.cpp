@@ -13,6 +13,7 @@
 
 #include <cms/cms.h>
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 
@@ -119,8 +120,46 @@ TEST_F(MembersTest, MemberEventsDriveMenuPanelAndCalls)
               frame_->GetCharParser(kLower)->GetTextVariable("character_name", ""))
         << "the evaluator of the first insert stays and follows the changes";
     EXPECT_EQ(frame_->GetCharParser(kOwn), frame_->GetCharParser(TTID()));
-    EXPECT_EQ(10, AppFrameTestAccess::ChatPanel(*frame_)->GetRecipientUpdates())
-        << "each insert and change refills the recipients, a delete does not";
+    AppPanelChat& chat = *AppFrameTestAccess::ChatPanel(*frame_);
+    EXPECT_EQ(0, chat.GetRecipientUpdates()) << "the refill waits for the end of the burst";
+    EXPECT_TRUE(guitest::WaitUntil([&] { return chat.GetRecipientUpdates() > 0; }, 5000));
+    guitest::PumpFor(20);
+    EXPECT_EQ(1, chat.GetRecipientUpdates())
+        << "the inserts and changes of one burst refill the recipients once";
+}
+
+TEST_F(MembersTest, ASnapshotOfAHundredThousandRowsFillsThePanelAndTheRecipientsOnce)
+{
+    MakeFrame(kOwn);
+    const guitest::ScopedExpectLogErrors menuIsFull;  // beyond its 101 entries
+    constexpr int kRows = 100000;
+    std::vector<TTID> ids;
+    ids.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        char text[21];
+        std::snprintf(text, sizeof text, "m%019d", i);
+        ids.emplace_back(text);
+        Members(NetListEventAdded, {ids.back(), i % 3 != 0, i % 7 == 0, "Member"});
+    }
+    // Every row changes once and a tenth go, as a second snapshot would.
+    for (int i = 0; i < kRows; ++i)
+        Members(NetListEventChanged, {ids[size_t(i)], true, i % 7 == 0, "Changed"});
+    for (int i = 0; i < kRows; i += 10)
+        Members(NetListEventDeleted, {ids[size_t(i)]});
+    AppPanelPlayers& panel = *AppFrameTestAccess::PlayersPanel(*frame_);
+    EXPECT_EQ(size_t(kRows - kRows / 10), panel.GetPlayerCount());
+    EXPECT_FALSE(HasPanelRow(ids[0]));
+    EXPECT_EQ(wxString("Changed"), PanelRow(ids[1]).characterName);
+    EXPECT_EQ(wxString("Changed"), PanelRow(ids[kRows - 1]).characterName);
+
+    AppPanelChat& chat = *AppFrameTestAccess::ChatPanel(*frame_);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return chat.GetRecipientUpdates() > 0; }, 60000));
+    EXPECT_EQ(1, chat.GetRecipientUpdates());
+    // Everyone, then the first 100 present players that are no NPCs.
+    wxChoice& recipients = *chat.GetRecipients();
+    ASSERT_EQ(101u, recipients.GetCount());
+    EXPECT_EQ(wxString("Everyone"), recipients.GetString(0));
+    EXPECT_EQ(wxString("Changed"), recipients.GetString(100));
 }
 
 TEST_F(MembersTest, AFailedCallIsTriedAgainOnTheNextChange)

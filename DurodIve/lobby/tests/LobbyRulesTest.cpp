@@ -9,6 +9,7 @@
 
 #include <wx/datetime.h>
 
+#include "DurodIve/lobby/LobbyFriendInfo.h"
 #include "DurodIve/lobby/LobbyGameInfo.h"
 #include "DurodIve/lobby/LobbyValidation.h"
 #include "TtGameLib/NetMsg.h"
@@ -253,6 +254,20 @@ TEST(LobbyGameInfoTest, DirectoryRows)
     NetMsg wrongType = bare;
     wrongType.addString("LAST_SESSION", "yesterday");
     EXPECT_FALSE(LobbyGameInfo::FromDirectoryRow(wrongType).lastSession.IsValid());
+    // Seconds whose milliseconds would overflow: no date, on the friends
+    // list too.
+    for (const int64_t seconds : {int64_t(1) << 60, -(int64_t(1) << 57), int64_t(253402300800)}) {
+        NetMsg far = bare;
+        far.addDt("LAST_SESSION", NetMsgDt(seconds, 0));
+        EXPECT_FALSE(LobbyGameInfo::FromDirectoryRow(far).lastSession.IsValid()) << seconds;
+        NetMsg friendRow;
+        friendRow.addString("FRIEND_ID", "FriendFriendFriendFr");
+        friendRow.addDt("LAST_PING_DATE", NetMsgDt(seconds, 0));
+        EXPECT_FALSE(LobbyFriendInfo::FromRow(friendRow).lastPing.IsValid()) << seconds;
+    }
+    NetMsg last = bare;
+    last.addDt("LAST_SESSION", NetMsgDt(253402300799, 0));
+    EXPECT_TRUE(LobbyGameInfo::FromDirectoryRow(last).lastSession.IsValid());
 }
 
 TEST(LobbyGameInfoTest, CopiesShareTheirImages)

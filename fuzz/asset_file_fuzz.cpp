@@ -1,0 +1,59 @@
+// Reads fuzz input as an asset description file (the root "ttasset" of
+// campaign files and of token assets) into the asset catalogue, as the
+// campaign and the asset folders are read; every asset read is found by its
+// id, and its attributes' typed readers take any value.
+#include <unistd.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/debug.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "DurodIve/campaign/AppAssetStore.h"
+#include "FuzzSupport.h"
+#include "TtGameLib/AttributeMap.h"
+
+namespace {
+
+using fuzz::check;
+
+wxString g_file;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::InitToolkit();
+    char name[] = "/tmp/fuzz-asset-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        std::abort();
+    close(fd);
+    g_file = name;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(g_file.utf8_str().data(), "wb");
+    if (!f)
+        return 0;
+    const bool written = std::fwrite(data, 1, size, f) == size;
+    std::fclose(f);
+    if (!written)
+        return 0;
+    AppAssetStore store;
+    const int count = store.LoadFile(g_file);
+    check(count >= 0);
+    check(size_t(count) <= store.GetCount());
+    for (const auto& [id, asset] : store.GetAssets()) {
+        check(store.GetAsset(id) == asset);
+        (void)asset->attributes.GetPoint("map_size", ttPoint(0, 0));
+        (void)asset->attributes.GetBool("has_mask", false);
+        (void)asset->attributes.GetTTID("image_id");
+    }
+    return 0;
+}
