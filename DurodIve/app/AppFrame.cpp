@@ -134,6 +134,10 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
                                       DurodIveFile& chosen) {
         return ChooseInstantDurodIve(parent, title, chosen);
     };
+    m_durodiveMeasure = [this](wxWindow* parent, const wxString& picture,
+                               DurodIveParameters& record) {
+        return MeasureDurodIve(parent, picture, record);
+    };
 }
 
 AppFrame::~AppFrame()

@@ -667,6 +667,9 @@ class AppFrame : public wxFrame,
     // The frame's own chooser: the ready-made durodives of the game's
     // ruleset and campaign folders in DlgInstantDurodIve.
     bool ChooseInstantDurodIve(wxWindow* parent, const wxString& title, DurodIveFile& chosen);
+    // The campaign's durodive import: the picture's grid measured in the new
+    // durodive dialog; false when it was not saved.
+    bool MeasureDurodIve(wxWindow* parent, const wxString& picture, DurodIveParameters& record);
     // Catalogues the record's image and durodive assets and sends the add
     // request of the durodive asset; false when the assets were not made or
     // nothing was sent.

@@ -8,6 +8,7 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
+#include "DurodIve/durodive/DlgNewDurodIve.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "TtGameLib/DurodIveFile.h"
@@ -74,6 +75,16 @@ bool AppFrame::ChooseInstantDurodIve(wxWindow* parent, const wxString& title, Du
     if (dialog.ShowModal() != wxID_OK || !dialog.GetChosen())
         return false;
     chosen = *dialog.GetChosen();
+    return true;
+}
+
+bool AppFrame::MeasureDurodIve(wxWindow* parent, const wxString& picture,
+                               DurodIveParameters& record)
+{
+    DlgNewDurodIve dialog(parent, picture, false, "Import Table Top", &m_config);
+    if (dialog.ShowModal() != DlgNewDurodIve::ID_SAVE)
+        return false;
+    record = dialog.GetParameters();
     return true;
 }
 

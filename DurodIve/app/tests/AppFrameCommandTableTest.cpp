@@ -164,7 +164,7 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
     // What is disabled, and why: not built (no handler), or its condition.
     std::set<int> expected = {6011, 6018, 6019, 6565, 6566};
     if (Referee())
-        expected.insert({6014, 6015, 6016, 6017, 6002, 6001, 6008});
+        expected.insert({6014, 6015, 6016, 6017, 6002, 6008});
     else
         expected.insert({6004, 6005, 6006, 6027});
 
@@ -222,9 +222,9 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
         EXPECT_TRUE(Answered(wxEVT_MENU, id));
     }
     // Settings, the token picture, the ids' message box, and for the
-    // referee the unload question, "Choose Battle Map" and the handout's
-    // picture.
-    EXPECT_EQ(Referee() ? 6 : 3, dialogs);
+    // referee the unload question, "Choose Battle Map" and the pictures of a
+    // handout and of a durodive to import.
+    EXPECT_EQ(Referee() ? 7 : 3, dialogs);
     if (m_frame->IsFullScreen())
         m_frame->ShowFullScreen(false);
     guitest::PumpFor(50);
