@@ -34,7 +34,9 @@ void AppPanelPlayers::AddPlayer(const PlayerEntry& entry)
     row.initiativeKey = float(m_dragHost.DataDictGetInt(entry.playerId, "initiative", 0));
     {
         cms::MutexLock lock(m_rowsLock);
+        m_index.emplace(row.playerId.str(), m_rows.size());
         m_rows.push_back(row);
+        m_gone.push_back(false);
     }
     Repaint();
 }
@@ -63,11 +65,12 @@ void AppPanelPlayers::RemovePlayer(const TTID& playerId)
 {
     {
         cms::MutexLock lock(m_rowsLock);
-        auto row = std::find_if(m_rows.begin(), m_rows.end(),
-                                [&](const PlayerEntry& e) { return e.playerId == playerId; });
-        if (row == m_rows.end())
+        if (!FindPlayer(playerId))
             return;
-        m_rows.erase(row);
+        const auto found = m_index.find(playerId.str());
+        m_gone[found->second] = true;
+        ++m_goneCount;
+        m_index.erase(found);
     }
     Repaint();
 }
@@ -103,11 +106,13 @@ void AppPanelPlayers::SortByInitiative(bool ascending)
 {
     {
         cms::MutexLock lock(m_rowsLock);
+        Compact();
         std::sort(m_rows.begin(), m_rows.end(),
                   [ascending](const PlayerEntry& a, const PlayerEntry& b) {
                       return ascending ? a.initiativeKey < b.initiativeKey
                                        : a.initiativeKey > b.initiativeKey;
                   });
+        Compact();
     }
     m_list->RefreshAll();
 }
@@ -116,6 +121,7 @@ void AppPanelPlayers::MarkTurn(float marker, bool clear)
 {
     {
         cms::MutexLock lock(m_rowsLock);
+        Compact();
         for (PlayerEntry& row : m_rows)
             row.currentTurn = !clear && row.initiativeKey == marker;
     }
@@ -201,21 +207,46 @@ void AppPanelPlayers::OnListMouseMove(wxMouseEvent& event)
 
 PlayerEntry* AppPanelPlayers::FindPlayer(const TTID& playerId)
 {
-    for (PlayerEntry& row : m_rows)
-        if (row.playerId == playerId)
-            return &row;
-    return nullptr;
+    auto found = m_index.find(playerId.str());
+    if (found == m_index.end() && m_goneCount > 0) {
+        // A later row of a removed player's id is indexed once the removed
+        // rows are dropped.
+        Compact();
+        found = m_index.find(playerId.str());
+    }
+    return found == m_index.end() ? nullptr : &m_rows[found->second];
+}
+
+void AppPanelPlayers::Compact()
+{
+    if (m_goneCount > 0) {
+        size_t kept = 0;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (!m_gone[i]) {
+                if (kept != i)
+                    m_rows[kept] = std::move(m_rows[i]);
+                ++kept;
+            }
+        m_rows.resize(kept);
+        m_gone.assign(kept, false);
+        m_goneCount = 0;
+    }
+    m_index.clear();
+    for (size_t i = m_rows.size(); i-- > 0;)
+        m_index[m_rows[i].playerId.str()] = i;
 }
 
 size_t AppPanelPlayers::GetPlayerCount()
 {
     cms::MutexLock lock(m_rowsLock);
-    return m_rows.size();
+    return m_rows.size() - m_goneCount;
 }
 
 std::vector<PlayerEntry> AppPanelPlayers::GetPlayers()
 {
     cms::MutexLock lock(m_rowsLock);
+    if (m_goneCount > 0)
+        Compact();
     return m_rows;
 }
 

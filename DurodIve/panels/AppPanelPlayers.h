@@ -9,6 +9,8 @@
 #pragma once
 
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -106,6 +108,15 @@ class AppPanelPlayers : public AppPanel, public PlayerRows
     PlayerListHost& m_dragHost;
     PlayerList* m_list;  // a child window, destroyed with the panel
     bool m_pressed = false;
+    // Drops the removed rows and indexes the others again (once a burst of
+    // removes, not once a remove, so a big list stays linear).
+    void Compact() REQUIRES(m_rowsLock);
+
     cms::Mutex m_rowsLock;
     std::vector<PlayerEntry> m_rows GUARDED_BY(m_rowsLock);
+    // Rows removed but not yet dropped, beside m_rows, and their count.
+    std::vector<bool> m_gone GUARDED_BY(m_rowsLock);
+    size_t m_goneCount GUARDED_BY(m_rowsLock) = 0;
+    // The first live row of each player id.
+    std::unordered_map<std::string, size_t> m_index GUARDED_BY(m_rowsLock);
 };
