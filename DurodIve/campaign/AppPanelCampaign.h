@@ -129,8 +129,6 @@ class AppPanelCampaign : public AppPanel, public AppSavingPage
     // Commands.
     void HandoutImport();
     void ImportDurodIve();
-    void CreateHandout() {}
-    void CreateDynamicDurodIve() {}
     void OnCharacterNew(wxCommandEvent& event);
     void OnCharacterImport(wxCommandEvent& event);
     void OnNewChapter(wxCommandEvent& event);

@@ -109,7 +109,7 @@ struct MapStyle
     Rgb rock, floor, wall, grid, door, water;
 };
 
-struct MapSpec
+struct MapPlan
 {
     const char* file;  // the base name of its files
     const char* durodiveId;
@@ -127,12 +127,12 @@ struct MapSpec
 
 // Floors of rooms and corridors, walls around them, a pool and pillars in
 // the larger rooms, and the grid printed over the floors.
-wxImage DrawMap(const MapSpec& spec)
+wxImage DrawMap(const MapPlan& plan)
 {
-    const int c = spec.cell;
-    MapPicture map(spec.columns * c, spec.rows * c);
-    Noise noise(spec.seed);
-    const MapStyle& s = spec.style;
+    const int c = plan.cell;
+    MapPicture map(plan.columns * c, plan.rows * c);
+    Noise noise(plan.seed);
+    const MapStyle& s = plan.style;
     // Rough rock, in blocks of a quarter cell.
     const int block = std::max(4, c / 4);
     for (int y = 0; y < map.Height(); y += block)
@@ -144,9 +144,9 @@ wxImage DrawMap(const MapSpec& spec)
     auto floorRect = [&](int cx, int cy, int cw, int ch) {
         map.Fill(cx * c - wall, cy * c - wall, (cx + cw) * c + wall, (cy + ch) * c + wall, s.wall);
     };
-    for (const Room& r : spec.rooms)
+    for (const Room& r : plan.rooms)
         floorRect(r.x, r.y, r.w, r.h);
-    for (const Corridor& k : spec.corridors)
+    for (const Corridor& k : plan.corridors)
         floorRect(k.x, k.y, k.w, k.h);
     auto paintFloor = [&](int cx, int cy, int cw, int ch) {
         // Flag stones: each cell a little lighter or darker than the next.
@@ -157,13 +157,13 @@ wxImage DrawMap(const MapSpec& spec)
                          {s.floor.r + d, s.floor.g + d, s.floor.b + d}, &noise, 4);
             }
     };
-    for (const Room& r : spec.rooms)
+    for (const Room& r : plan.rooms)
         paintFloor(r.x, r.y, r.w, r.h);
-    for (const Corridor& k : spec.corridors)
+    for (const Corridor& k : plan.corridors)
         paintFloor(k.x, k.y, k.w, k.h);
     // Doors where a corridor meets a room's wall.
-    for (const Corridor& k : spec.corridors) {
-        for (const Room& r : spec.rooms) {
+    for (const Corridor& k : plan.corridors) {
+        for (const Room& r : plan.rooms) {
             const bool across =
                 k.h == 1 && (k.x + k.w == r.x || k.x == r.x + r.w) && k.y >= r.y && k.y < r.y + r.h;
             const bool along =
@@ -179,7 +179,7 @@ wxImage DrawMap(const MapSpec& spec)
     }
     // Features of the larger rooms: a pool in the middle, pillars at the
     // corners.
-    for (const Room& r : spec.rooms) {
+    for (const Room& r : plan.rooms) {
         if (r.w < 5 || r.h < 5)
             continue;
         const int cx = (r.x * 2 + r.w) * c / 2;
@@ -229,47 +229,47 @@ wxImage Thumbnail(const wxImage& map, const char* name)
     return small;
 }
 
-bool WriteMap(const wxString& folder, const MapSpec& spec)
+bool WriteMap(const wxString& folder, const MapPlan& plan)
 {
-    const wxImage picture = DrawMap(spec);
-    const wxString base = wxFileName(folder, spec.file).GetFullPath();
+    const wxImage picture = DrawMap(plan);
+    const wxString base = wxFileName(folder, plan.file).GetFullPath();
     const wxString mapFile = base + ".png";
     const wxString thumbFile = base + "-thumb.png";
     if (!picture.SaveFile(mapFile, wxBITMAP_TYPE_PNG) ||
-        !Thumbnail(picture, spec.name).SaveFile(thumbFile, wxBITMAP_TYPE_PNG))
+        !Thumbnail(picture, plan.name).SaveFile(thumbFile, wxBITMAP_TYPE_PNG))
         return false;
 
     DurodIveFile record;
-    record.DurodIveId = TTID(spec.durodiveId);
-    record.ImageId = TTID(spec.imageId);
+    record.DurodIveId = TTID(plan.durodiveId);
+    record.ImageId = TTID(plan.imageId);
     record.ImageFile = mapFile;
     record.ThumbnailFile = thumbFile;
     record.HasMask = true;
     record.StartFogged = false;
-    record.Name = spec.name;
+    record.Name = plan.name;
     record.Attribution = "Drawn by the Tavrinel map generator";
-    record.Description = spec.description;
-    record.Tags = spec.tags;
-    record.GridSize = ttSize(spec.cell, spec.cell);
+    record.Description = plan.description;
+    record.Tags = plan.tags;
+    record.GridSize = ttSize(plan.cell, plan.cell);
     record.GridOffset = ttPoint(0, 0);
-    record.MapSize = ttSize(spec.columns, spec.rows);
+    record.MapSize = ttSize(plan.columns, plan.rows);
     record.ImageOrigin =
-        ttPoint(spec.rooms.front().x * spec.cell, spec.rooms.front().y * spec.cell);
+        ttPoint(plan.rooms.front().x * plan.cell, plan.rooms.front().y * plan.cell);
     int n = 0;
-    for (const Room& r : spec.rooms) {
+    for (const Room& r : plan.rooms) {
         char id[32];
-        std::snprintf(id, sizeof id, "%.16sA%03d", spec.durodiveId, ++n);
+        std::snprintf(id, sizeof id, "%.16sA%03d", plan.durodiveId, ++n);
         DurodIveArea area(TTID(id), r.label, r.narrate, r.notes);
         area.Cr = r.cr;
         area.Experience = r.experience;
         area.Fog = true;
-        area.Rects.emplace_back(r.x * spec.cell, r.y * spec.cell, r.w * spec.cell, r.h * spec.cell);
+        area.Rects.emplace_back(r.x * plan.cell, r.y * plan.cell, r.w * plan.cell, r.h * plan.cell);
         record.MapLayout.push_back(area);
     }
     return record.Save(base + ".kqx");
 }
 
-std::vector<MapSpec> Maps()
+std::vector<MapPlan> Maps()
 {
     const MapStyle cave{{58, 52, 46}, {150, 132, 104}, {40, 34, 30},
                         {92, 80, 64}, {120, 72, 30},   {50, 90, 150}};
@@ -365,9 +365,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
-    for (const MapSpec& spec : Maps()) {
-        if (!WriteMap(folder, spec)) {
-            std::fprintf(stderr, "cannot write the map %s\n", spec.file);
+    for (const MapPlan& plan : Maps()) {
+        if (!WriteMap(folder, plan)) {
+            std::fprintf(stderr, "cannot write the map %s\n", plan.file);
             return 1;
         }
     }
