@@ -452,6 +452,10 @@ TEST_F(ServicesAuthTest, NothingAClientMayReadNamesTheConnectionOfAnother)
 // holds up neither the services' publishing nor the other readers.
 TEST_F(ServicesAuthTest, RepliesGoOnlyToTheSendersOwnTopicsAndANonReaderHoldsUpNobody)
 {
+    // The services' queue exists while they consume it: a plain client may
+    // send to it but not create it.
+    StandIn standIn(Services(), StandIn::End::Terminate);
+    ASSERT_TRUE(standIn.WaitReady(15000));
     auto victim = Anonymous();
     auto victimSession = victim->createSession();
     auto victimTopic = victimSession->createTemporaryTopic();
