@@ -53,8 +53,8 @@ wxSizer* Captioned(wxWindow* parent, const wxString& caption, wxWindow* field)
 
 wxSpinCtrl* Spin(wxWindow* parent, int low, int high, int value)
 {
-    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                wxDefaultSize, wxSP_ARROW_KEYS, low, high, value);
+    auto* spin = new wxSpinCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, low, high, value);
     spin->SetValue(value);
     return spin;
 }
@@ -63,7 +63,8 @@ wxSpinCtrl* Spin(wxWindow* parent, int low, int high, int value)
 // else the stock label.
 wxButton* ToolButton(wxWindow* parent, wxWindowID id, const wxArtID& art)
 {
-    const wxBitmap bitmap = wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(kToolEdge, kToolEdge));
+    const wxBitmap bitmap =
+        wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(kToolEdge, kToolEdge));
     if (bitmap.IsOk())
         return new wxBitmapButton(parent, id, bitmap);
     return new wxButton(parent, id);

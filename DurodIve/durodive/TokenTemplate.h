@@ -15,7 +15,7 @@
 struct TokenTemplate
 {
     TTID assetId;
-    TTID imageId;       // the token's picture resource
+    TTID imageId;        // the token's picture resource
     wxString hitPoints;  // a number or a dice formula
     int32_t move = 0;
     int32_t armourClass = 0;

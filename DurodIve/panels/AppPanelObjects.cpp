@@ -95,8 +95,7 @@ void AppPanelObjects::OnTreeActivate(wxTreeEvent& event)
     wxString why;
     if (!SaveTokenTemplate(m_assets.GetAssetStore(), edited, m_assets.GetLocalAssetDirectory(),
                            path, why)) {
-        wxMessageBox(ttFailedSaveText(path, why), "Cannot Save Token!", wxOK | wxICON_ERROR,
-                     this);
+        wxMessageBox(ttFailedSaveText(path, why), "Cannot Save Token!", wxOK | wxICON_ERROR, this);
         return;
     }
     // Cataloguing the token again has filed a new item for it.

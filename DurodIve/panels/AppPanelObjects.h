@@ -19,9 +19,9 @@ class AppPanelObjects : public AppPanel
     // starts and of the token assets it edits (the main frame), which
     // outlive the panel.
     AppPanelObjects(wxWindow* parent, TokenDragHost& host, TokenAssetHost& assets,
-                    wxWindowID id = wxID_ANY,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+                    wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                    const wxString& name = wxPanelNameStr);
     ~AppPanelObjects() override;
 
     // The tree itself (a hidden root "Tokens"; items without pictures).

@@ -23,9 +23,9 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/spinctrl.h>
-#include <wx/textctrl.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
 #include <wx/weakref.h>
@@ -1043,22 +1043,26 @@ TEST_F(AppGameStandInTest, TheRefereeEditsATokensStatBlockAndPictureAndFindsItIn
     ASSERT_NO_FATAL_FAILURE(SavePicture(assets + "/goblin.png", wxSize(40, 40), 30));
     ASSERT_NO_FATAL_FAILURE(SavePicture(assets + "/orc.png", wxSize(40, 40), 200));
     const std::string goblinFile = assets + "/goblin.xml";
-    ASSERT_TRUE(WriteTextFile(goblinFile,
-                  "<ttasset><image id=\"" + goblinPicture.str() +
-                      "\"><file>goblin.png</file></image>"
-                      "<token id=\"" + goblin.str() +
-                      "\"><name>Goblin</name><category>Monsters</category><scale>1.000</scale>"
-                      "<image_id>" + goblinPicture.str() +
-                      "</image_id><ac>12</ac><move>30</move><hp>2d6</hp>"
-                      "<array name=\"attack\"><attack index=\"0\"><name>Scimitar</name>"
-                      "<attack-bonus>4</attack-bonus><damage>1d6+2</damage>"
-                      "<damage-type>slashing</damage-type><roll-to-hit>true</roll-to-hit>"
-                      "</attack></array></token></ttasset>"));
-    ASSERT_TRUE(WriteTextFile(assets + "/orc.xml",
-                  "<ttasset><image id=\"" + orcPicture.str() +
-                      "\"><file>orc.png</file></image><token id=\"" + TTID::Generate().str() +
-                      "\"><name>Orc</name><category>Monsters</category><scale>1.000</scale>"
-                      "<image_id>" + orcPicture.str() + "</image_id></token></ttasset>"));
+    ASSERT_TRUE(WriteTextFile(
+        goblinFile, "<ttasset><image id=\"" + goblinPicture.str() +
+                        "\"><file>goblin.png</file></image>"
+                        "<token id=\"" +
+                        goblin.str() +
+                        "\"><name>Goblin</name><category>Monsters</category><scale>1.000</scale>"
+                        "<image_id>" +
+                        goblinPicture.str() +
+                        "</image_id><ac>12</ac><move>30</move><hp>2d6</hp>"
+                        "<array name=\"attack\"><attack index=\"0\"><name>Scimitar</name>"
+                        "<attack-bonus>4</attack-bonus><damage>1d6+2</damage>"
+                        "<damage-type>slashing</damage-type><roll-to-hit>true</roll-to-hit>"
+                        "</attack></array></token></ttasset>"));
+    ASSERT_TRUE(
+        WriteTextFile(assets + "/orc.xml",
+                      "<ttasset><image id=\"" + orcPicture.str() +
+                          "\"><file>orc.png</file></image><token id=\"" + TTID::Generate().str() +
+                          "\"><name>Orc</name><category>Monsters</category><scale>1.000</scale>"
+                          "<image_id>" +
+                          orcPicture.str() + "</image_id></token></ttasset>"));
     ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
 
     // The token browser lists the goblin under its category.
@@ -1083,7 +1087,7 @@ TEST_F(AppGameStandInTest, TheRefereeEditsATokensStatBlockAndPictureAndFindsItIn
                 wxCommandEvent click(wxEVT_BUTTON, DlgTokenEdit::kImageButtonId);
                 editor->FindWindow(DlgTokenEdit::kImageButtonId)->ProcessWindowEvent(click);
                 guitest::PumpFor(300);
-                guitest::SaveScreenshot(editor, "token-editor");
+                guitest::SaveScreenshot(editor, "token-editor-edited");
                 editor->EndModal(wxID_OK);
             });
             return int(wxID_NONE);
