@@ -295,7 +295,7 @@ void DlgTokenEdit::OnChooseNewImage(wxCommandEvent&)
     if (choice.result == DlgSelectAsset::kImported) {
         m_newImage = choice.asset->id;
         m_newImageFile = choice.asset->attributes.GetString("file");
-    } else if (choice.result == wxID_OK) {
+    } else if (choice.result == wxID_OK && choice.asset->attributes.Has("image_id")) {
         m_newImage = choice.asset->attributes.GetTTID("image_id");
         m_newImageFile.clear();
     } else {

@@ -121,7 +121,9 @@ TokenTemplate TokenTemplateFromAsset(const AppAsset& asset)
     t.hitPoints = a.GetString("hp");
     t.armourClass = a.GetInt("ac", -1);
     t.move = a.GetInt("move", -1);
-    t.spellDc = 0;
+    // The drop of a token asset on a durodive reads its "spell-dc"; the
+    // editor's field is kept there too, so that an edit is not lost.
+    t.spellDc = a.GetInt("spell-dc", 0);
     t.challengeRating = a.GetFloat("cr", 0.0f);
     t.experience = a.GetInt("experience", -1);
     t.sourceFile = a.GetString(".asset-source-file");
@@ -151,6 +153,7 @@ std::unique_ptr<wxXmlNode> TokenTemplateElement(const TokenTemplate& t)
     AddXmlTextChild(node, "cr", Fixed3(t.challengeRating));
     AddXmlTextChild(node, "hp", t.hitPoints);
     AddXmlTextChild(node, "experience", Number(t.experience));
+    AddXmlTextChild(node, "spell-dc", Number(t.spellDc));
     AddXmlTextChild(node, "_attack-count", Number(int32_t(t.attacks.size())));
     AddXmlTextChild(node, "name", t.name);
     return token;

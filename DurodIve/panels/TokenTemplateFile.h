@@ -15,11 +15,12 @@ class wxXmlNode;
 
 // The template of a token asset: its attributes with the defaults of a
 // token that lacks them (scale 0, facing, AC, move and experience -1, origin
-// (-32767, 32768)), its "attack" array and its source file.
+// (-32767, 32768), spell DC 0), its "attack" array and its source file.
 TokenTemplate TokenTemplateFromAsset(const AppAsset& asset);
 
 // The "token" element of a template: the attacks' "array" first, then the
-// token's values, ending with "_attack-count" and "name".
+// token's values (its "spell-dc" among them), ending with "_attack-count"
+// and "name".
 std::unique_ptr<wxXmlNode> TokenTemplateElement(const TokenTemplate& tokenTemplate);
 
 // The part of a new token file's name that comes from the typed name: every

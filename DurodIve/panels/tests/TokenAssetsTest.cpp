@@ -78,6 +78,7 @@ TokenTemplate Goblin()
     t.facing = 2;
     t.challengeRating = 0.25f;
     t.experience = 50;
+    t.spellDc = 13;
     return t;
 }
 
@@ -158,10 +159,10 @@ TEST(TokenTemplateFile, ATokenComesBackFromItsFileWithEveryWrittenField)
     ASSERT_TRUE(document.Load(path));
     const wxXmlNode* token = document.GetRoot()->GetChildren();
     ASSERT_EQ("token", Utf8(token->GetName()));
-    EXPECT_EQ(
-        (std::vector<std::string>{"array", "image_id", "category", "scale", "facing", "origin",
-                                  "ac", "move", "cr", "hp", "experience", "_attack-count", "name"}),
-        ChildNames(token));
+    EXPECT_EQ((std::vector<std::string>{"array", "image_id", "category", "scale", "facing",
+                                        "origin", "ac", "move", "cr", "hp", "experience",
+                                        "spell-dc", "_attack-count", "name"}),
+              ChildNames(token));
     EXPECT_EQ((std::vector<std::string>{"attack-bonus", "damage", "damage-type", "save-versus",
                                         "save-effect", "range", "roll-to-hit", "uses-advantage",
                                         "critical-range", "critical-damage", "level", "name"}),
@@ -185,6 +186,7 @@ TEST(TokenTemplateFile, ATokenComesBackFromItsFileWithEveryWrittenField)
     EXPECT_EQ(t.facing, back.facing);
     EXPECT_EQ(t.challengeRating, back.challengeRating);
     EXPECT_EQ(t.experience, back.experience);
+    EXPECT_EQ(t.spellDc, back.spellDc);
     EXPECT_EQ(path, back.sourceFile);
     ASSERT_EQ(2u, back.attacks.size());
     // The area of effect is not written and comes back as none.
