@@ -85,7 +85,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_panelFileShare =
         new AppPanelFileShare(this, *this, m_broadcast, ID_PANEL_FILE_SHARE, wxDefaultPosition,
                               wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_panelObjects = new AppPanelObjects(this, *this, ID_PANEL_OBJECTS, wxDefaultPosition,
+    m_panelObjects = new AppPanelObjects(this, *this, *this, ID_PANEL_OBJECTS, wxDefaultPosition,
                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_panelChat = new AppPanelChat(this, *this, &m_config, ID_PANEL_CHAT, wxDefaultPosition,
                                    wxDefaultSize, wxTAB_TRAVERSAL, "panel");

@@ -33,6 +33,7 @@
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/campaign/CampaignHost.h"
+#include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/durodive/DurodIveHost.h"
@@ -41,6 +42,7 @@
 #include "DurodIve/panels/AppPanelFileShare.h"
 #include "DurodIve/panels/ChatHost.h"
 #include "DurodIve/panels/PlayerListHost.h"
+#include "DurodIve/panels/TokenAssetHost.h"
 #include "DurodIve/panels/TokenDragHost.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
@@ -201,6 +203,7 @@ class AppFrame : public wxFrame,
                  public ResourceTransferHost,
                  public DurodIveHostRoles,
                  public PlayerListHost,
+                 public TokenAssetHost,
                  public ChatHost,
                  public DiceRollHost,
                  public FileShareHost,
@@ -574,14 +577,23 @@ class AppFrame : public wxFrame,
     int Roll1d(int sides) override;
 
     // Token files (AppFrameTokens.cpp). SaveTokenAsset writes the token
-    // description "<token id>.xml" into the asset directory (see
+    // description "<token id>.xml" into the local asset directory (see
     // SaveTokenDescription) and returns the catalogued image asset, or null
     // when nothing was written; the picture is not copied. The "Import
     // Token" command (ImportToken) writes a token from a picture file.
     AppAssetPtr SaveTokenAsset(const TTID& tokenId, const wxString& picturePath,
                                const wxString& name, const wxString& category, float scale,
-                               const wxPoint& origin, int facing);
+                               const wxPoint& origin, int facing) override;
     void OnMenuImportToken(wxCommandEvent& event);
+    // The token tree's and pets panels' assets (AppFrameTokens.cpp).
+    wxString GetLocalAssetDirectory() const override;
+    wxImage GetAssetPicture(const TTID& assetId, const wxSize& size) override;
+    bool LoadAssetResource(const AppAsset& image) override;
+    // The token editor's pictures and its "Choose New Image" chooser. No
+    // attack editor is offered yet, so the editor keeps and removes attacks.
+    TokenEditServices GetTokenEditServices() override;
+    // The token image chooser's catalogue, pictures and import folder.
+    DlgSelectAsset::Sources TokenChooserSources();
 
     // Frame commands (AppFrameCommands.cpp). BindCommands binds the handler
     // of every row of the command table. The referee-only ones (the map

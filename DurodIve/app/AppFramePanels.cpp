@@ -202,8 +202,8 @@ void AppFrame::OnMenuAddPetOrEffect(wxCommandEvent& event)
 {
     const wxString category = event.GetId() == ID_ADD_SPELL_EFFECT ? "Spell Effects" : "Pets";
     wxWindow* panel = ShowFloatingPane(category, category, wxSize(480, 320), [&] {
-        return new AppPanelObjectsPets(this, wxID_ANY, category, wxDefaultPosition, wxDefaultSize,
-                                       wxTAB_TRAVERSAL, "panel");
+        return new AppPanelObjectsPets(this, *this, *this, wxID_ANY, category, wxDefaultPosition,
+                                       wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     });
     panel->Refresh();
     m_mgr.Update();

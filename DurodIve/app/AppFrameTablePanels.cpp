@@ -97,18 +97,9 @@ bool AppFrame::AddResourceDescription(NetMsg& message, const TTID& resourceId)
 
 std::optional<TTID> AppFrame::ChooseTokenPicture(wxWindow* parent)
 {
-    DlgSelectAsset::Sources sources;
-    sources.assets = &m_assetStore;
-    sources.pictures = [this](const TTID& id, const wxSize& size) {
-        wxPoint offset;
-        return GetTokenImage(id, 0, size, offset);
-    };
-    if (m_imageLoading)
-        sources.loading = *m_imageLoading;
-    sources.localAssetDirectory = m_config.Directories().localAsset;
     DlgSelectAsset dialog(parent, "Select your Token!", "Characters",
                           DlgSelectAsset::kWithCategories | DlgSelectAsset::kWithImport,
-                          std::move(sources));
+                          TokenChooserSources());
     wxArrayString categories;
     for (const char* category : {"Characters", "Humanoids", "Referee"})
         categories.Add(category);

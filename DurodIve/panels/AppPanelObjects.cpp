@@ -4,12 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "DurodIve/app/AppFrameTypes.h"
+#include "DurodIve/durodive/DlgTokenEdit.h"
 #include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/panels/TokenAssetHost.h"
 #include "DurodIve/panels/TokenDragHost.h"
+#include "DurodIve/panels/TokenTemplateFile.h"
+#include "TtGameLib/ttFolders.h"
 #include "TtGameLib/ttLogger.h"
 #include "TtGameLib/ttRandom.h"
 
@@ -44,22 +49,57 @@ TTID DragImageId(const AppAsset& asset, TokenDragHost& host)
 
 }  // namespace
 
-AppPanelObjects::AppPanelObjects(wxWindow* parent, TokenDragHost& host, wxWindowID id,
-                                 const wxPoint& pos, const wxSize& size, long style,
+AppPanelObjects::AppPanelObjects(wxWindow* parent, TokenDragHost& host, TokenAssetHost& assets,
+                                 wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                                  const wxString& name)
     : AppPanel(parent, APP_PANEL_OBJECTS, nullptr, id, pos, size, style, name),
       m_dragHost(host),
+      m_assets(assets),
       m_tree(new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, GetClientSize(), wxTR_HIDE_ROOT,
                             wxDefaultValidator, "treeCtrl"))
 {
     SetInitialSize(wxSize(240, -1));
     m_tree->AddRoot("Tokens");
     m_tree->Bind(wxEVT_TREE_BEGIN_DRAG, &AppPanelObjects::OnTreeDragBegin, this);
+    m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &AppPanelObjects::OnTreeActivate, this);
 }
 
 AppPanelObjects::~AppPanelObjects()
 {
     m_tree->Unbind(wxEVT_TREE_BEGIN_DRAG, &AppPanelObjects::OnTreeDragBegin, this);
+    m_tree->Unbind(wxEVT_TREE_ITEM_ACTIVATED, &AppPanelObjects::OnTreeActivate, this);
+}
+
+void AppPanelObjects::OnTreeActivate(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (!item.IsOk())
+        return;
+    if (m_tree->ItemHasChildren(item)) {
+        event.Skip();
+        return;
+    }
+    m_tree->SelectItem(item);
+    const auto* data = dynamic_cast<const TokenData*>(GetItemData(item));
+    if (!data || !data->GetAsset())
+        return;
+    TokenTemplate edited;
+    {
+        DlgTokenEdit editor(this, TokenTemplateFromAsset(*data->GetAsset()), "Token Editor",
+                            m_assets.GetTokenEditServices());
+        if (editor.ShowModal() != wxID_OK)
+            return;
+        edited = editor.GetTokenTemplate();
+    }
+    wxString path;
+    wxString why;
+    if (!SaveTokenTemplate(m_assets.GetAssetStore(), edited, m_assets.GetLocalAssetDirectory(),
+                           path, why)) {
+        wxMessageBox(ttFailedSaveText(path, why), "Cannot Save Token!", wxOK | wxICON_ERROR, this);
+        return;
+    }
+    // Cataloguing the token again has filed a new item for it.
+    m_tree->Delete(item);
 }
 
 void AppPanelObjects::OnTreeDragBegin(wxTreeEvent& event)

@@ -1,23 +1,27 @@
 // AppPanelObjects: the docked panel of the tree of the game's tokens (the
 // token browser). The frame's new-asset handler files the tokens into the
-// tree; each token item carries a TokenData. Dragging a token item onto the
-// durodive in front places that token there. GUI thread.
+// tree; each token item carries a TokenData. Activating a token opens the
+// token editor on it and saves what it returns; dragging a token item onto
+// the durodive in front places that token there. GUI thread.
 #pragma once
 
 #include <wx/treectrl.h>
 
 #include "DurodIve/app/AppPanel.h"
 
+class TokenAssetHost;
 class TokenDragHost;
 
 class AppPanelObjects : public AppPanel
 {
   public:
-    // The toolkit panel's arguments and the host of the token drags it
-    // starts (the main frame), which outlives the panel.
-    AppPanelObjects(wxWindow* parent, TokenDragHost& host, wxWindowID id = wxID_ANY,
-                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                    long style = wxTAB_TRAVERSAL, const wxString& name = wxPanelNameStr);
+    // The toolkit panel's arguments and the hosts of the token drags it
+    // starts and of the token assets it edits (the main frame), which
+    // outlive the panel.
+    AppPanelObjects(wxWindow* parent, TokenDragHost& host, TokenAssetHost& assets,
+                    wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                    const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL,
+                    const wxString& name = wxPanelNameStr);
     ~AppPanelObjects() override;
 
     // The tree itself (a hidden root "Tokens"; items without pictures).
@@ -43,7 +47,15 @@ class AppPanelObjects : public AppPanel
     // without a durodive in front.
     void OnTreeDragBegin(wxTreeEvent& event);
 
+    // The tree's item activation: a category or group opens or closes; a
+    // token opens the token editor ("Token Editor") on its template and,
+    // after OK, is written to its own file (or a new one in the local asset
+    // folder) and catalogued again, whereupon its new item replaces the old.
+    // A failed save is told to the user and changes nothing.
+    void OnTreeActivate(wxTreeEvent& event);
+
   private:
     TokenDragHost& m_dragHost;
+    TokenAssetHost& m_assets;
     wxTreeCtrl* m_tree;  // a child window, destroyed with the panel
 };

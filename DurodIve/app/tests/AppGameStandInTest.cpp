@@ -20,11 +20,16 @@
 #include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
 #include <wx/weakref.h>
+#include <wx/xml/xml.h>
 
 #include "AppFrameTestAccess.h"
 #include "DurodIve/app/AppConfig.h"
@@ -36,7 +41,9 @@
 #include "DurodIve/app/tests/support/DurodIveTestFile.h"
 #include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
+#include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
+#include "DurodIve/durodive/DlgTokenEdit.h"
 #include "DurodIve/durodive/DurodIveState.h"
 #include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -44,6 +51,7 @@
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
 #include "DurodIve/panels/AppPanelObjects.h"
+#include "DurodIve/panels/AppPanelObjectsPets.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/session/DurodIveMarks.h"
 #include "DurodIve/session/GameNetwork.h"
@@ -982,4 +990,218 @@ TEST_F(AppGameStandInTest, TheConditionChosenInTheTokenPopupIsToggledOnTheHovere
     EXPECT_TRUE(guitest::WaitUntil(
         [&] { return Requests(m_referee.playerId, GAME_CONDITION_DELETE).size() == 1; }, kWaitMs));
     EXPECT_EQ(Requests(m_referee.playerId, GAME_CONDITION_ADD).size(), 1u);
+}
+
+namespace {
+
+// While alive, the user's own asset folder is folder.
+class LocalAssetFolder
+{
+  public:
+    explicit LocalAssetFolder(const std::string& folder)
+        : m_before(wxGetApp().GetConfig().Directories().localAsset)
+    {
+        EXPECT_TRUE(wxMkdir(ttFromUtf8(folder), 0700));
+        wxGetApp().GetConfig().Directories().localAsset = ttFromUtf8(folder);
+    }
+    ~LocalAssetFolder() { wxGetApp().GetConfig().Directories().localAsset = m_before; }
+
+  private:
+    wxString m_before;
+};
+
+// A picture of one colour saved as a PNG file.
+void SavePicture(const std::string& path, const wxSize& size, unsigned char red)
+{
+    wxImage picture(size);
+    picture.SetRGB(wxRect(size), red, 90, 40);
+    ASSERT_TRUE(picture.SaveFile(ttFromUtf8(path), wxBITMAP_TYPE_PNG));
+}
+
+// The item below parent labelled text; invalid when there is none.
+wxTreeItemId FindTreeItem(const wxTreeCtrl& tree, const wxTreeItemId& parent, const wxString& text)
+{
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId item = tree.GetFirstChild(parent, cookie); item.IsOk();
+         item = tree.GetNextChild(parent, cookie))
+        if (tree.GetItemText(item) == text)
+            return item;
+    return wxTreeItemId();
+}
+
+}  // namespace
+
+TEST_F(AppGameStandInTest, TheRefereeEditsATokensStatBlockAndPictureAndFindsItInTheAssetFolder)
+{
+    // A token file of the referee's asset folder with its picture beside it,
+    // and another monster whose picture the referee picks instead.
+    const std::string assets = m_dir + "/my-assets";
+    const LocalAssetFolder folder(assets);
+    const TTID goblin = TTID::Generate();
+    const TTID goblinPicture = TTID::Generate();
+    const TTID orcPicture = TTID::Generate();
+    ASSERT_NO_FATAL_FAILURE(SavePicture(assets + "/goblin.png", wxSize(40, 40), 30));
+    ASSERT_NO_FATAL_FAILURE(SavePicture(assets + "/orc.png", wxSize(40, 40), 200));
+    const std::string goblinFile = assets + "/goblin.xml";
+    ASSERT_TRUE(WriteTextFile(
+        goblinFile, "<ttasset><image id=\"" + goblinPicture.str() +
+                        "\"><file>goblin.png</file></image>"
+                        "<token id=\"" +
+                        goblin.str() +
+                        "\"><name>Goblin</name><category>Monsters</category><scale>1.000</scale>"
+                        "<image_id>" +
+                        goblinPicture.str() +
+                        "</image_id><ac>12</ac><move>30</move><hp>2d6</hp>"
+                        "<array name=\"attack\"><attack index=\"0\"><name>Scimitar</name>"
+                        "<attack-bonus>4</attack-bonus><damage>1d6+2</damage>"
+                        "<damage-type>slashing</damage-type><roll-to-hit>true</roll-to-hit>"
+                        "</attack></array></token></ttasset>"));
+    ASSERT_TRUE(
+        WriteTextFile(assets + "/orc.xml",
+                      "<ttasset><image id=\"" + orcPicture.str() +
+                          "\"><file>orc.png</file></image><token id=\"" + TTID::Generate().str() +
+                          "\"><name>Orc</name><category>Monsters</category><scale>1.000</scale>"
+                          "<image_id>" +
+                          orcPicture.str() + "</image_id></token></ttasset>"));
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+
+    // The token browser lists the goblin under its category.
+    wxTreeCtrl& tree = AppFrameTestAccess::ObjectsPanel(*m_frame)->GetTree();
+    const wxTreeItemId monsters = FindTreeItem(tree, tree.GetRootItem(), "Monsters");
+    ASSERT_TRUE(monsters.IsOk());
+    const wxTreeItemId item = FindTreeItem(tree, monsters, "Goblin");
+    ASSERT_TRUE(item.IsOk());
+
+    // Activating it opens the editor; the referee raises the AC, writes new
+    // hit points, picks the orc's picture in the chooser and presses OK.
+    std::vector<std::string> shown;
+    guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+        shown.push_back(ttToUtf8(dialog->GetTitle()));
+        if (auto* editor = dynamic_cast<DlgTokenEdit*>(dialog)) {
+            editor->CallAfter([editor] {
+                EXPECT_EQ(1u, editor->GetAttackList()->GetCount());
+                EXPECT_EQ("Scimitar \t  (+4  1d6+2 slashing)",
+                          ttToUtf8(editor->GetAttackList()->GetString(0)));
+                editor->GetArmourClass()->SetValue(15);
+                editor->GetHitPoints()->SetValue("3d6+1");
+                wxCommandEvent click(wxEVT_BUTTON, DlgTokenEdit::kImageButtonId);
+                editor->FindWindow(DlgTokenEdit::kImageButtonId)->ProcessWindowEvent(click);
+                guitest::PumpFor(300);
+                guitest::SaveScreenshot(editor, "token-editor-edited");
+                editor->EndModal(wxID_OK);
+            });
+            return int(wxID_NONE);
+        }
+        auto* chooser = dynamic_cast<DlgSelectAsset*>(dialog);
+        EXPECT_NE(nullptr, chooser);
+        if (!chooser)
+            return int(wxID_CANCEL);
+        chooser->CallAfter([chooser] {
+            wxListCtrl* list = chooser->GetList();
+            for (long n = 0; n < list->GetItemCount(); ++n)
+                if (list->GetItemText(n) == "Orc")
+                    list->SetItemState(n, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            guitest::WaitUntil([chooser] { return !chooser->IsMakingThumbnails(); }, kWaitMs);
+            guitest::SaveScreenshot(chooser, "token-editor-choose-image");
+            chooser->EndModal(wxID_OK);
+        });
+        return int(wxID_NONE);
+    });
+    wxTreeEvent activate(wxEVT_TREE_ITEM_ACTIVATED, &tree, item);
+    tree.GetEventHandler()->ProcessEvent(activate);
+    EXPECT_EQ((std::vector<std::string>{"Token Editor", "Choose New Image"}), shown);
+
+    // The token's own file holds the edit, and still describes its picture.
+    wxXmlDocument written;
+    ASSERT_TRUE(written.Load(ttFromUtf8(goblinFile)));
+    std::vector<std::string> elements;
+    for (wxXmlNode* child = written.GetRoot()->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE)
+            elements.push_back(ttToUtf8(child->GetName()));
+    EXPECT_EQ((std::vector<std::string>{"image", "token"}), elements);
+    const AppAssetPtr edited = m_frame->GetCatalogueAsset(goblin);
+    ASSERT_NE(nullptr, edited);
+    EXPECT_EQ("15", ttToUtf8(edited->attributes.GetString("ac")));
+    EXPECT_EQ("30", ttToUtf8(edited->attributes.GetString("move")));
+    EXPECT_EQ("3d6+1", ttToUtf8(edited->attributes.GetString("hp")));
+    EXPECT_EQ(orcPicture, edited->attributes.GetTTID("image_id"));
+    EXPECT_EQ("Scimitar", ttToUtf8(edited->attributes.GetString("attack000.name")));
+    EXPECT_EQ(ttFromUtf8(goblinFile), edited->attributes.GetString(".asset-source-file"));
+
+    // The old item made way for the new one, last below its category.
+    EXPECT_EQ(2u, tree.GetChildrenCount(monsters, false));
+    const wxTreeItemId last = tree.GetLastChild(monsters);
+    EXPECT_EQ("Goblin", ttToUtf8(tree.GetItemText(last)));
+    const auto* data = dynamic_cast<const TokenData*>(tree.GetItemData(last));
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(edited.get(), data->GetAsset());
+}
+
+TEST_F(AppGameStandInTest, APictureDroppedOnThePetsPanelIsDraggedOntoTheMapForEveryone)
+{
+    const QueuedSendsGoOut queued;
+    const std::string assets = m_dir + "/pet-assets";
+    const LocalAssetFolder folder(assets);
+    ASSERT_NO_FATAL_FAILURE(Join(m_referee, "Rita"));
+    WndDurodIve* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(AddFileDurodive("pets", "Wolf Den", window));
+    ASSERT_EQ(window, m_frame->GetCurrentDurodIve(false));
+    const TTID durodive = window->GetDurodIveId();
+    Replica objects(m_connection.get(), m_game.str() + ".LIST." + durodive.str() + ".OBJECTS",
+                    "OBJECT_ID");
+    Replica resources(m_connection.get(), Topic(GAME_LIST_RESOURCES), "RESOURCE_ID");
+
+    // "Add Pet" opens the pets pane.
+    wxCommandEvent addPet(wxEVT_MENU, ID_ADD_PET);
+    m_frame->ProcessWindowEvent(addPet);
+    auto* pets = dynamic_cast<AppPanelObjectsPets*>(
+        AppFrameTestAccess::PaneManager(*m_frame).GetPane("Pets").window);
+    ASSERT_NE(nullptr, pets);
+    EXPECT_EQ(0, pets->GetList()->GetItemCount());
+
+    // A wolf picture dropped from the desktop, while the asset folder
+    // already has a file of that name, and a file that is no picture.
+    ASSERT_NO_FATAL_FAILURE(SavePicture(m_dir + "/wolf.png", wxSize(101, 51), 120));
+    ASSERT_TRUE(WriteTextFile(assets + "/wolf.png", "somebody else's file"));
+    ASSERT_TRUE(WriteTextFile(m_dir + "/notes.txt", "not a picture"));
+    auto* drop = dynamic_cast<PetDrop*>(pets->GetDropTarget());
+    ASSERT_NE(nullptr, drop);
+    wxArrayString files;
+    files.Add(ttFromUtf8(m_dir + "/wolf.png"));
+    files.Add(ttFromUtf8(m_dir + "/notes.txt"));
+    EXPECT_TRUE(drop->OnDropFiles(5, 5, files));
+    EXPECT_EQ("somebody else's file", ReadTextFile(assets + "/wolf.png"));
+    wxImage copy;
+    ASSERT_TRUE(copy.LoadFile(ttFromUtf8(assets + "/wolf-2.png")));
+    EXPECT_EQ(wxSize(101, 51), copy.GetSize());
+    ASSERT_EQ(1, pets->GetList()->GetItemCount());
+    EXPECT_EQ("wolf", ttToUtf8(pets->GetList()->GetItemText(0)));
+    const AppAssetPtr wolf = pets->GetItemAsset(0);
+    ASSERT_NE(nullptr, wolf);
+    EXPECT_EQ("Pets", ttToUtf8(wolf->attributes.GetString("category")));
+    EXPECT_EQ("50,25", ttToUtf8(wolf->attributes.GetString("origin")));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return !pets->IsMakingThumbnails(); }, kWaitMs));
+    EXPECT_EQ(1, pets->GetLoadedCount());
+    guitest::PumpFor(200);
+    guitest::SaveScreenshot(wxGetTopLevelParent(pets), "pets-panel");
+
+    // Dragged onto the map, the wolf is placed for everyone, and its picture
+    // is shared with the game.
+    wxListEvent begin(wxEVT_LIST_BEGIN_DRAG, pets->GetList()->GetId());
+    begin.SetEventObject(pets->GetList());
+    begin.m_itemIndex = 0;
+    pets->GetList()->GetEventHandler()->ProcessEvent(begin);
+    ASSERT_TRUE(window->IsDragging());
+    SendDragMouse(*window, wxEVT_MOTION, wxPoint(60, 50));
+    SendDragMouse(*window, wxEVT_MOTION, wxPoint(90, 70));
+    SendDragMouse(*window, wxEVT_LEFT_UP, wxPoint(90, 70));
+    ASSERT_TRUE(guitest::WaitUntil([&] { return TokenOfAsset(*window, wolf->id); }, kWaitMs));
+    const ttObject& token = *TokenOfAsset(*window, wolf->id);
+    EXPECT_TRUE(objects.WaitText(token.Id.str(), "LABEL", "wolf"));
+    const TTID picture = wolf->attributes.GetTTID("image_id");
+    EXPECT_TRUE(guitest::WaitUntil(
+        [&] { return !resources.Row(picture.str()).getValueText("RESOURCE_ID", "").empty(); },
+        kWaitMs));
+    guitest::PumpFor(300);
+    guitest::SaveScreenshot(m_frame, "pet-on-the-map");
 }

@@ -42,6 +42,7 @@
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgNewDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DlgTokenEdit.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/lobby/DlgLobbyJoinGame.h"
 #include "DurodIve/lobby/DlgLobbyProgress.h"
@@ -299,6 +300,24 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          [&] {
              return new DlgSelectImage(&Frame(), "Select Image", m_assets,
                                        [](const TTID&, const wxSize& size) { return Solid(size); });
+         },
+         true},
+        {"token-editor",
+         [&] {
+             TokenTemplate goblin;
+             goblin.name = "Goblin";
+             goblin.category = "Monsters";
+             goblin.hitPoints = "2d6";
+             goblin.sourceFile = guitest::ScratchDir() + "/goblin.xml";
+             ttAttackListItem scimitar;
+             scimitar.Name = "Scimitar";
+             scimitar.AttackBonus = "4";
+             scimitar.Damage = "1d6+2";
+             scimitar.DamageType = "slashing";
+             goblin.attacks.push_back(scimitar);
+             TokenEditServices services;
+             services.pictures = [](const TTID&, const wxSize& size) { return Solid(size); };
+             return new DlgTokenEdit(&Frame(), goblin, "Token Editor", services);
          },
          true},
         {"token-popup",

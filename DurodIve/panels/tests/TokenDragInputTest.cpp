@@ -28,7 +28,8 @@ class TokenDragInput : public ::testing::Test
         const TTID durodive = durodivetest::AddMap(host);
         frame = new tokendragtest::DragHostFrame;
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        tree = new AppPanelObjects(frame, *frame, wxID_ANY, wxDefaultPosition, wxSize(200, 300));
+        tree = new AppPanelObjects(frame, *frame, *frame, wxID_ANY, wxDefaultPosition,
+                                   wxSize(200, 300));
         window = new WndDurodIve(frame, host, durodive);
         window->SetAnimated(false);
         queue = std::make_unique<WorkQueueLive>(durodive, *window);

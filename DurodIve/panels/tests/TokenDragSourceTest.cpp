@@ -65,7 +65,7 @@ class TokenDragSource : public ::testing::Test
         const TTID durodive = durodivetest::AddMap(host);
         frame = new DragHostFrame;
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-        tree = new AppPanelObjects(frame, *frame);
+        tree = new AppPanelObjects(frame, *frame, *frame);
         players = new AppPanelPlayers(frame, *frame, nullptr);
         window = new WndDurodIve(frame, host, durodive);
         window->SetAnimated(false);

@@ -12,7 +12,9 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include "DurodIve/campaign/TokenAssetFile.h"
 #include "DurodIve/panels/PlayerListHost.h"
+#include "DurodIve/panels/TokenAssetHost.h"
 #include "TtGameLib/NetMsg.h"
 
 namespace tokendragtest {
@@ -20,8 +22,10 @@ namespace tokendragtest {
 // The main frame's part in a drag: the durodive in front, pictures, the
 // catalogue and the local player; and the players list's other needs,
 // recorded: data-dictionary values as the test sets them, initiative
-// checks, hovers, member updates, mutes, voice levels by slot.
-class DragHostFrame : public wxFrame, public PlayerListHost
+// checks, hovers, member updates, mutes, voice levels by slot; and the
+// token panels' assets: a catalogue of its own, token files written by the
+// program's own writer into a folder the test sets, resources recorded.
+class DragHostFrame : public wxFrame, public PlayerListHost, public TokenAssetHost
 {
   public:
     DragHostFrame() : wxFrame(nullptr, wxID_ANY, "Tokens") {}
@@ -75,6 +79,27 @@ class DragHostFrame : public wxFrame, public PlayerListHost
         return it->second;
     }
 
+    AppAssetStore& GetAssetStore() override { return store; }
+    wxString GetLocalAssetDirectory() const override { return localAssets; }
+    wxImage GetAssetPicture(const TTID& assetId, const wxSize& size) override
+    {
+        assetPictures.push_back(assetId);
+        return wxImage(size);
+    }
+    AppAssetPtr SaveTokenAsset(const TTID& tokenId, const wxString& picturePath,
+                               const wxString& name, const wxString& category, float scale,
+                               const wxPoint& origin, int facing) override
+    {
+        return SaveTokenDescription(store, localAssets, tokenId, picturePath,
+                                    TokenAssetFields{name, category, scale, origin, facing});
+    }
+    bool LoadAssetResource(const AppAsset& image) override
+    {
+        resources.push_back(image.id);
+        return true;
+    }
+    TokenEditServices GetTokenEditServices() override { return editServices; }
+
     WndDurodIve* front = nullptr;
     std::map<std::string, std::string> values;  // "<owner>/<name>"
     std::vector<std::string> initiativeChecks;
@@ -88,6 +113,11 @@ class DragHostFrame : public wxFrame, public PlayerListHost
     std::vector<wxSize> pictureSizes;
     std::map<TTID, AppAssetPtr> catalogue;
     TTID player{"PlayerPlayerPlayer01"};
+    AppAssetStore store;
+    wxString localAssets;
+    std::vector<TTID> assetPictures;
+    std::vector<TTID> resources;
+    TokenEditServices editServices;
     bool referee = false;
 };
 
