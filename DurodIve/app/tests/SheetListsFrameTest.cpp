@@ -1,11 +1,10 @@
-// The attack and equipment lists of the shipped ruleset's sheet on a page of
-// the real frame: an attack written in its dialog under the real keyboard
-// and pointer, its name clicked into an attack roll that reaches the frame,
-// equipment chosen twice in the frame's ruleset browser and added in its
-// dialog, the load computed from it, and the whole kept in the character file.
+// The attack and equipment lists of the shipped ruleset's sheet, as an NPC
+// of the campaign page of the real frame shows it: an attack written in its
+// dialog under the real keyboard and pointer, its name clicked into an attack roll that reaches the
+// frame, equipment chosen twice in the frame's ruleset browser and added in its dialog, the load
+// computed from it, and the whole kept in the character file.
 #include <gtest/gtest.h>
 
-#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -14,6 +13,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/FrameFixture.h"
+#include "DurodIve/campaign/AppPanelCampaign.h"
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/charsheet/CharSheetActionEvent.h"
 #include "DurodIve/charsheet/DlgAttackItem.h"
@@ -24,7 +24,6 @@
 #include "DurodIve/charsheet/ttSheetItemAttackList.h"
 #include "DurodIve/charsheet/ttSheetItemEquipmentList.h"
 #include "DurodIve/rules/CharParser.h"
-#include "DurodIve/rules/PickListStore.h"
 #include "DurodIve/rules/tests/support/RuleSetTestSupport.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/tests/support/FileTestSupport.h"
@@ -49,7 +48,18 @@ class SheetListsFrameTest : public guitest::FrameFixture<>
         ASSERT_TRUE(AppFrame::LoadRuleSet(m_frame, "ruleset.xml", "Sample"));
         static_cast<GameStartView&>(*m_frame).ShowGameMenus();
         m_characterFile = m_user.path() + "/hero.xml";
-        m_sheet = MakeSheet();
+        const wxString campaign = m_user.path() + "/campaign.xml";
+        ASSERT_TRUE(WriteTextFile(campaign.utf8_string(),
+                                  "<ttasset><campaign id=\"GAMEGAMEGAMEGAMEGAM1\"><npc id=\"" +
+                                      kHero.str() + "\" label=\"Hero\" file=\"" +
+                                      m_characterFile.utf8_string() + "\"/></campaign></ttasset>"));
+        ASSERT_TRUE(m_frame->DisplayCampaignPanel());
+        m_campaign = m_frame->GetCampaignPanel();
+        ASSERT_TRUE(m_campaign->LoadCampaign(campaign));
+        m_npc = m_campaign->GetTree()->GetNthChild(m_campaign->GetRootItem(), 0);
+        m_campaign->SelectItem(m_npc);
+        m_sheet = m_campaign->GetNpcSheet();
+        ASSERT_NE(m_sheet, nullptr);
         m_frame->Show();
         guitest::WaitUntil([&] { return m_sheet->IsShownOnScreen(); }, 2000);
         guitest::PumpFor(100);
@@ -58,20 +68,6 @@ class SheetListsFrameTest : public guitest::FrameFixture<>
     {
         FrameFixture::TearDown();
         wxGetApp().GetConfig().Directories() = m_saved;
-    }
-    // The shipped sheet of the character file, on a page of the frame.
-    WndCharSheetXml* MakeSheet()
-    {
-        wxAuiNotebook* pages = Access::Notebook(*m_frame);
-        auto* sheet = new WndCharSheetXml(pages, m_parser, m_pickLists, wxID_ANY, wxDefaultPosition,
-                                          wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-        EXPECT_TRUE(
-            sheet->LoadSheet(TT_TEST_RUNTIME_DIR "/Rules/Sample/char-common.xml", m_characterFile));
-        if (wxFileExists(m_characterFile)) {
-            EXPECT_TRUE(sheet->LoadCharacter(m_characterFile));
-        }
-        pages->AddPage(sheet, "Hero", true);
-        return sheet;
     }
     template <class T>
     T* Find() const
@@ -153,8 +149,8 @@ class SheetListsFrameTest : public guitest::FrameFixture<>
     AppDirectories m_saved;
     rstest::TempDir m_user;
     AppFrame* m_frame = nullptr;
-    CharParser m_parser{kHero};
-    PickListStore m_pickLists;
+    AppPanelCampaign* m_campaign = nullptr;
+    wxDataViewItem m_npc;
     wxString m_characterFile;
     WndCharSheetXml* m_sheet = nullptr;
     wxUIActionSimulator m_sim;
@@ -180,7 +176,8 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
     }
     ttListCtrl* attackRows = attacks->GetList();
     ASSERT_EQ(attackRows->GetRowCount(), 1);
-    const wxString bonus = FormatBonus(ttTruncateToInt(m_parser.ParseExpression("might")));
+    const wxString bonus =
+        FormatBonus(ttTruncateToInt(m_sheet->GetParser().ParseExpression("might")));
     EXPECT_EQ(attackRows->GetItem(0).GetAt(0), "Club");
     EXPECT_EQ(attackRows->GetItem(0).GetAt(1), bonus);
     ASSERT_EQ(m_sheet->GetContainers().at("#attack_item").size(), 1u);
@@ -239,12 +236,16 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
         m_sheet->GetContainers().at("@equipment").at(pieces->GetItem(0).Id));
     EXPECT_EQ(m_sheet->GetValue("carried"),
               wxString::Format("%.1f", double(2 * first.Quantity * first.Weight)));
+    Access::PaneManager(*m_frame).GetPane("mundane_item").Hide();
+    Access::PaneManager(*m_frame).Update();
     guitest::PumpFor(200);
     guitest::SaveScreenshot(m_frame, "sheet_attacks_equipment");
 
-    // Kept in the character file: a new sheet of it shows the same rows.
+    // Kept in the character file: the NPC opened again shows the same rows.
     ASSERT_TRUE(m_sheet->SaveCharacter(m_characterFile));
-    m_sheet = MakeSheet();
+    m_campaign->OpenDurodIveOffline(m_npc);
+    m_sheet = m_campaign->GetNpcSheet();
+    ASSERT_NE(m_sheet, nullptr);
     guitest::PumpFor(100);
     EXPECT_EQ(Column(Find<ttSheetItemAttackList>()->GetList(), 0), (std::vector<wxString>{"Club"}));
     EXPECT_EQ(Find<ttSheetItemEquipmentList>()->GetList()->GetRowCount(), 3);
