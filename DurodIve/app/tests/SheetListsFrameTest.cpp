@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "AppFrameTestAccess.h"
@@ -168,11 +169,29 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
     EXPECT_EQ(equipment->GetMenu().FindItem("Show Armour List"), ID_SHEET_LIST_SHOW_ARMOUR);
     ScrollTo(attacks);
 
-    // An attack written in its dialog.
+    // An attack written in its dialog, opened from the list's menu: a right
+    // click pops it up, the keys choose "Add New Item" (the fifth entry).
     {
         auto answer = Fill<DlgAttackItem>(
             {{ID_ATTACK_NAME, "Club"}, {ID_ATTACK_BONUS, "might"}, {ID_ATTACK_DAMAGE, "1d6"}});
-        Command(attacks, ID_SHEET_LIST_ADD);
+        wxTimer keys;
+        keys.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            // Off the menu, so that no entry is under the pointer.
+            m_sim.MouseMove(m_frame->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+            guitest::PumpFor(100);
+            for (int i = 0; i < 5; ++i) {
+                m_sim.Char(WXK_DOWN);
+                guitest::PumpFor(40);
+            }
+            m_sim.Char(WXK_RETURN);
+        });
+        keys.StartOnce(500);
+        const wxPoint inside(20, attacks->GetList()->list->GetClientSize().y / 2);
+        ASSERT_TRUE(m_sim.MouseMove(attacks->GetList()->list->ClientToScreen(inside)));
+        guitest::PumpFor(60);
+        ASSERT_TRUE(m_sim.MouseClick(wxMOUSE_BTN_RIGHT));
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] { return answer && attacks->GetList()->GetRowCount() == 1; }, 5000));
     }
     ttListCtrl* attackRows = attacks->GetList();
     ASSERT_EQ(attackRows->GetRowCount(), 1);
