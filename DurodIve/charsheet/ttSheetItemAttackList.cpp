@@ -102,13 +102,18 @@ ttSheetItemAttackList::~ttSheetItemAttackList()
 void ttSheetItemAttackList::SetAttack(const ttAttackListItem& attack, int index,
                                       const wxString& key)
 {
+    PutRow(attack, index, key);
+    m_list->RefreshAll();
+}
+
+void ttSheetItemAttackList::PutRow(const ttAttackListItem& attack, int index, const wxString& key)
+{
     const ttListItem row(AttackRowCells(attack, GetParser()), wxString(), wxString(), nullptr);
     const Row record{attack, key};
     if (index < 0)
         m_list->AddRow(row, record);
     else
         m_list->SetRow(index, row, record);
-    m_list->RefreshAll();
 }
 
 bool ttSheetItemAttackList::GetSelectedAttack(ttAttackListItem& attack) const
@@ -126,7 +131,7 @@ void ttSheetItemAttackList::RefreshFromData()
     const int firstVisible = m_list->GetVisibleBegin();
     m_list->RemoveAll();
     for (const auto& element : elements)
-        SetAttack(ttAttackListItem::FromText(element.second), -1, element.first);
+        PutRow(ttAttackListItem::FromText(element.second), -1, element.first);
     m_list->RefreshAll();
     if (firstVisible > 0 && firstVisible < m_list->GetRecordCount())
         m_list->ScrollToRow(firstVisible);

@@ -65,6 +65,8 @@ class ttSheetItemAttackList : public ttSheetItem
     // added here, the element holding the record's attack id; -1 when the
     // element is not (or no longer) there.
     int ElementIndexOf(int row);
+    // Appends (index -1) or replaces the row and record; no repaint.
+    void PutRow(const ttAttackListItem& attack, int index, const wxString& key);
     void RaiseAttack(const ttAttackListItem& attack, bool damage);
 
     wxMenu m_menu;
