@@ -2,6 +2,9 @@
 // - the shipped ruleset's sheet (char-common.xml and its includes) built in a
 //   shown window until its items are laid out and painted, beside parsing
 //   the same XML files alone;
+// - the same sheet over a character file of 50 attacks and 200 pieces of
+//   equipment, read and shown until both lists hold their rows, beside the
+//   empty shipped sheet;
 // - one variable changed in a sheet of 500 big numbers whose annotations
 //   compute from it, until every dependent item shows the new value, beside
 //   evaluating the same 500 formulas alone.
@@ -24,13 +27,17 @@
 
 #include "BenchRatios.h"
 #include "DurodIve/charsheet/WndCharSheetXml.h"
+#include "DurodIve/charsheet/ttSheetItemAttackList.h"
 #include "DurodIve/charsheet/ttSheetItemBigInt.h"
+#include "DurodIve/charsheet/ttSheetItemEquipmentList.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
 
 namespace {
 
 constexpr int kItems = 500;
+constexpr int kAttacks = 50;
+constexpr int kPieces = 200;
 
 const TTID& CharacterId()
 {
@@ -121,6 +128,66 @@ void BM_BuildShippedSheetUntilShown(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildShippedSheetUntilShown)->Unit(benchmark::kMillisecond);
+
+// A character file of kAttacks attacks and kPieces pieces of equipment.
+wxString WriteCharacterWithLists()
+{
+    const wxString path = wxFileName::CreateTempFileName("tt-bench-character");
+    CharParser parser(CharacterId());
+    PickListStore pickLists;
+    wxFrame frame(nullptr, wxID_ANY, "Character");
+    auto* sheet = new WndCharSheetXml(&frame, parser, pickLists, wxID_ANY, wxDefaultPosition,
+                                      wxDefaultSize, 0, "sheet");
+    for (int i = 0; i < kAttacks; ++i) {
+        ttAttackListItem attack;
+        attack.AttackId = TTID::Generate();
+        attack.Name = wxString::Format("Attack %d", i);
+        attack.AttackBonus = "might+2";
+        attack.Damage = "1d8+might";
+        attack.DamageType = "Slashing";
+        sheet->AppendListItem(nullptr, "#attack_item", attack.ToText());
+    }
+    for (int i = 0; i < kPieces; ++i) {
+        ttEquipListItem piece;
+        piece.ItemId = TTID::Generate();
+        piece.Name = wxString::Format("Piece %d", i);
+        piece.Equipped = i % 2 == 0;
+        piece.Quantity = 1 + i % 3;
+        piece.Weight = 0.5f * float(i % 7);
+        sheet->SetListItem(nullptr, "@equipment", wxString::FromUTF8(piece.ItemId.ToText()),
+                           piece.ToText());
+    }
+    sheet->SaveCharacter(path);
+    return path;
+}
+
+void BM_BuildShippedSheetWithListsUntilShown(benchmark::State& state)
+{
+    const wxString character = WriteCharacterWithLists();
+    for (auto _ : state) {
+        auto window = std::make_unique<SheetWindow>();
+        if (!window->sheet->LoadSheet(SheetFile(), wxString()) ||
+            !window->sheet->LoadCharacter(character))
+            state.SkipWithError("the shipped sheet or the character does not load");
+        window->Show();
+        int attacks = 0;
+        int pieces = 0;
+        for (ttSheetItem* item : window->sheet->GetItems()) {
+            if (auto* list = dynamic_cast<ttSheetItemAttackList*>(item))
+                attacks = list->GetList()->GetRowCount();
+            if (auto* list = dynamic_cast<ttSheetItemEquipmentList*>(item))
+                pieces = list->GetList()->GetRowCount();
+        }
+        if (attacks != kAttacks || pieces != kPieces)
+            state.SkipWithError("the lists do not show the character's rows");
+        state.PauseTiming();
+        window.reset();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+    wxRemoveFile(character);
+}
+BENCHMARK(BM_BuildShippedSheetWithListsUntilShown)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateFormulasAlone(benchmark::State& state)
 {

@@ -8,8 +8,10 @@
 #include <wx/xml/xml.h>
 
 #include "DurodIve/charsheet/ttSheetItem.h"
+#include "DurodIve/charsheet/ttSheetItemAttackList.h"
 #include "DurodIve/charsheet/ttSheetItemBigInt.h"
 #include "DurodIve/charsheet/ttSheetItemCoin.h"
+#include "DurodIve/charsheet/ttSheetItemEquipmentList.h"
 #include "DurodIve/charsheet/ttSheetItemFootnote.h"
 #include "DurodIve/charsheet/ttSheetItemRadio.h"
 #include "DurodIve/charsheet/ttSheetItemSkillNum.h"
@@ -34,13 +36,20 @@ constexpr size_t MAX_OPEN_DEFINITIONS = 16;
 // Item elements whose items this program does not build yet.
 bool IsPendingItemKind(const wxString& name)
 {
-    static const char* const pending[] = {"attack_list", "equipment_list", "spell_slots", "list",
-                                          "spell_list"};
+    static const char* const pending[] = {"spell_slots", "list", "spell_list"};
     for (const char* kind : pending) {
         if (name == kind)
             return true;
     }
     return false;
+}
+
+// A whole container ("#attack_item", "@equipment"): its elements are the
+// items' own business, there is no scalar value to publish.
+bool IsContainerName(const wxString& name)
+{
+    return !name.empty() && wxString("#*@").Find(name[0]) != wxNOT_FOUND &&
+           name.Find('.') == wxNOT_FOUND;
 }
 
 wxString Attribute(const wxXmlNode* element, const char* name, const char* defaultValue = "")
@@ -233,6 +242,16 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
                 pickList = m_pickLists.GetPickList(pickListName);
             item = new ttSheetItemString(this, wxID_ANY, label, pickList, wxDefaultPosition, size,
                                          wxBORDER_NONE, kind == "number");
+        } else if (kind == "attack_list") {
+            auto* attacks = new ttSheetItemAttackList(this, wxID_ANY, wxDefaultPosition, size, 0);
+            attacks->DamageAction = Attribute(element, "damage_action");
+            attacks->DamageActionLabel = Attribute(element, "damage_action_label");
+            item = attacks;
+        } else if (kind == "equipment_list") {
+            auto* equipment =
+                new ttSheetItemEquipmentList(this, wxID_ANY, wxDefaultPosition, size, 0);
+            equipment->EncumbranceVariable = Attribute(element, "encumber");
+            item = equipment;
         } else if ((kind == "list" || kind == "spell_list") && !element->HasAttribute("source")) {
             TT_LOG(wxLOG_Error, LOG_LIST_WITHOUT_SOURCE,
                    "Error in Sheet Definition! You must specify a 'source' attribute when "
@@ -269,7 +288,7 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
 
         // Publish the current values.
         for (const wxString& name : {var, annotationVar}) {
-            if (name.empty())
+            if (name.empty() || IsContainerName(name))
                 continue;
             TreatAs valueKind = TREAT_AS_INVALID;
             const wxString value = GetVariable(name, valueKind);

@@ -148,7 +148,9 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
         explicit SheetValues(WndCharSheetXml& sheet) : m_sheet(sheet) {}
         void Scalar(const wxString& name, const wxString& value) override
         {
-            m_sheet.SetVariable(nullptr, name, value, TREAT_AS_INT);
+            // An empty value is no formula: stored, nothing evaluated.
+            m_sheet.SetVariable(nullptr, name, value,
+                                value.empty() ? TREAT_AS_STRING : TREAT_AS_INT);
         }
         void ArrayEntry(const wxString& name, const wxString& value) override
         {

@@ -38,6 +38,8 @@
 #include "DurodIve/campaign/DlgNewAsset.h"
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
+#include "DurodIve/charsheet/DlgAttackItem.h"
+#include "DurodIve/charsheet/DlgEquipItem.h"
 #include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgNewDurodIve.h"
@@ -220,6 +222,8 @@ class WindowsLayoutTest : public LobbyDialogTest
 
     AppFrame* m_frame = nullptr;
     AppAssetStore m_assets;
+    ttAttackListItem m_attack;
+    ttEquipListItem m_equipment;
 };
 
 TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
@@ -320,6 +324,14 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              return new DlgTokenEdit(&Frame(), goblin, "Token Editor", services);
          },
          true},
+        {"attack-details",
+         [&] {
+             m_attack.AreaOfEffect = 3;
+             return new DlgAttackItem(&Frame(), &m_attack, false);
+         },
+         true},
+        {"equipment-details",
+         [&] { return new DlgEquipItem(&Frame(), &m_equipment, "mundane_item"); }, true},
         {"token-popup",
          [&] {
              // As the durodive window opens it: four times "M0000" wide.
