@@ -169,3 +169,21 @@ bool ttAttackListItem::IsCriticalHit(const std::vector<int32_t>& dieValues, int 
             mode > 0 ? std::max(dieValues[0], dieValues[1]) : std::min(dieValues[0], dieValues[1]);
     return kept > 20 - CriticalRange;
 }
+
+std::vector<int32_t> ttAttackListItem::AttackDice(
+    const std::vector<std::pair<int32_t, int32_t>>& dice, int evaluations)
+{
+    if (evaluations < 1 || dice.size() % size_t(evaluations) != 0)
+        evaluations = 1;
+    const size_t part = dice.size() / size_t(evaluations);
+    std::vector<int32_t> kept;
+    for (size_t first = 0; first < dice.size(); first += part) {
+        for (size_t i = first + part; i > first; --i) {
+            if (dice[i - 1].first == 20) {
+                kept.push_back(dice[i - 1].second);
+                break;
+            }
+        }
+    }
+    return kept;
+}

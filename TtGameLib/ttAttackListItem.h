@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -70,6 +71,13 @@ class ttAttackListItem
     // rolled; critical when above 20 - CriticalRange. False for a range of
     // 0 or less and without dice.
     bool IsCriticalHit(const std::vector<int32_t>& dieValues, int mode) const;
+    // The attack's own d20 of each evaluation of an attack formula, for
+    // IsCriticalHit: the dice (sides, value) split evenly into evaluations
+    // parts in roll order (one part when they do not split evenly), and of
+    // each part the last d20, which is the attack's die even when the bonus
+    // rolls dice before it. A part without a d20 gives nothing.
+    static std::vector<int32_t> AttackDice(const std::vector<std::pair<int32_t, int32_t>>& dice,
+                                           int evaluations);
 
     // A record from the children of an "attack" element (pass its first
     // child). Children are known by name in any order, a later one of the same

@@ -1,8 +1,8 @@
-// A chat line typed into client A's chat panel until client B's chat list
-// has drawn it, beside the broker's raw one-way hop between two plain
-// connections carrying a message of the line's size. Both run in turn within
-// every iteration, so their ratio ("drawn/hop") holds however the machine's
-// load changes during the run.
+// A chat line typed into client A's chat panel, and an attack rolled by A's
+// sheet, until client B's chat list has drawn it, beside the broker's raw
+// one-way hop between two plain connections carrying a message of the row's
+// size. Both run in turn within every iteration, so their ratio
+// ("drawn/hop") holds however the machine's load changes during the run.
 //
 // A (the referee) and B (a player) are real client programs: children of this
 // program, each a main frame that logged on and joined the game, driven by
@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,7 +151,18 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
+// One round: the text B's chat list is watched for, and the command that
+// makes A send it, not before the given time.
+struct Round
+{
+    std::string watched;
+    std::string command;
+};
+using RoundMaker = std::function<Round(long n, int64_t notBefore)>;
+
+// Rounds of what makeRound asks of A until B's chat list has drawn it, each
+// beside a raw hop on its own topic; what names the rows in the summary.
+void UntilDrawnVsRawHop(benchmark::State& state, const RoundMaker& makeRound, const char* what)
 {
     ChatSession& s = TheSession();
     if (!s.error.empty()) {
@@ -161,7 +173,8 @@ void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
     cms::Connection* other = s.game.b.connection.get();
     std::unique_ptr<cms::Session> hopIn = other->createSession();
     std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
-    std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic("BENCH.CHAT.HOP." + s.game.id);
+    std::unique_ptr<cms::Topic> hopTopic =
+        hopOut->createTopic("BENCH.CHAT.HOP." + std::string(what) + "." + s.game.id);
     std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
     hopConsumer->setMessageListener(&hop);
     std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
@@ -174,11 +187,10 @@ void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
     long late = 0;  // B entered its wait only after A began typing
     std::string error;
     auto once = [&](bool timed) {
-        const std::string text = "bench line " + std::to_string(++lines);
+        const Round round = makeRound(++lines, MonotonicNs() + kLeadNs);
         std::vector<std::string> typed;
-        if (!Ask(*s.b, "bench-chat-watch " + text, error) || !s.b->Send("bench-chat-drawn") ||
-            !Ask(*s.a, "bench-chat-type " + std::to_string(MonotonicNs() + kLeadNs) + " " + text,
-                 typed, error) ||
+        if (!Ask(*s.b, "bench-chat-watch " + round.watched, error) ||
+            !s.b->Send("bench-chat-drawn") || !Ask(*s.a, round.command, typed, error) ||
             typed.empty())
             return false;
         const ClientReply drawn = s.b->Answer("bench-chat-drawn", kWaitMs);
@@ -232,13 +244,39 @@ void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
     state.counters["drawn/hop"] = hopSum > 0 ? drawnSum / hopSum : 0;
     state.counters["late"] = double(late);
     std::printf(
-        "%zu lines: drawn in B's chat after %.0f us (median %.0f, max %.0f); raw one-way hop "
-        "%.0f us (median %.0f); drawn/hop %.1f; %ld lines came before B waited\n",
-        drawnUs.size(), drawnSum / n, Median(drawnUs),
+        "%zu %s: drawn in B's chat after %.0f us (median %.0f, max %.0f); raw one-way hop "
+        "%.0f us (median %.0f); drawn/hop %.1f; %ld came before B waited\n",
+        drawnUs.size(), what, drawnSum / n, Median(drawnUs),
         *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
         hopSum > 0 ? drawnSum / hopSum : 0, late);
 }
+
+void BM_ChatLineUntilDrawnVsRawHop(benchmark::State& state)
+{
+    UntilDrawnVsRawHop(
+        state,
+        [](long n, int64_t notBefore) {
+            const std::string text = "bench line " + std::to_string(n);
+            return Round{text, "bench-chat-type " + std::to_string(notBefore) + " " + text};
+        },
+        "lines");
+}
 BENCHMARK(BM_ChatLineUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// An attack that A's sheet rolls: evaluated, posted as an attack row, and
+// drawn in B's chat with its die.
+void BM_AttackUntilDrawnVsRawHop(benchmark::State& state)
+{
+    UntilDrawnVsRawHop(
+        state,
+        [](long n, int64_t notBefore) {
+            const std::string name = "Blade" + std::to_string(n);
+            return Round{name + " attack",
+                         "bench-attack-roll " + std::to_string(notBefore) + " " + name};
+        },
+        "attacks");
+}
+BENCHMARK(BM_AttackUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

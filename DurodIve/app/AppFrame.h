@@ -60,6 +60,7 @@
 #include "DurodIve/session/PerIdCache.h"
 #include "DurodIve/session/PlayersMenuIds.h"
 #include "DurodIve/session/ResourceSenders.h"
+#include "DurodIve/session/SheetActions.h"
 #include "DurodIve/session/TokenImageCache.h"
 #include "DurodIve/session/VoiceDialer.h"
 #include "TtGameLib/NetMsg.h"
@@ -189,7 +190,8 @@ enum AppFrameCommand : int
 // interface: the application object (AppMainWindow), the ruleset loader
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
-// the chat commands (ChatCommandsView), the resource transfer's timers,
+// the chat commands (ChatCommandsView), the sheet actions
+// (SheetActionsView), the resource transfer's timers,
 // notices and gauge (ResourceTransferHost) and the durodive windows
 // (the roles of DurodIveHost but the combat's initiative, which the program
 // does not run yet); it is the window that starting and leaving a game
@@ -211,6 +213,7 @@ class AppFrame : public wxFrame,
                  public GameStartView,
                  public GameLeaveView,
                  public ChatCommandsView,
+                 public SheetActionsView,
                  public DurodIvePages,
                  public RuleSetBrowserHost,
                  public CampaignHost
@@ -256,7 +259,16 @@ class AppFrame : public wxFrame,
     // A sheet list item's request (CharSheetShowListEvent): ShowRuleSetList
     // for the event's list, character and item, then the pane layout.
     void OnCharSheetShowList(wxEvent& event);
+    // The action of a CharSheetActionEvent (a sheet's roll, an attack, the
+    // damage of an attack line): rolled and posted by the game session's
+    // sheet actions, with the referee's dice visibility settings.
     void OnCharSheetAction(wxEvent& event);
+    // An attack of a sheet or of a token's menu, aimed at the hovered token:
+    // queued to the frame as an action event, or a spell without attack or
+    // damage announced at once. damageOnly: the damage of the attack.
+    void QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId, bool damageOnly);
+    // A spell cast from a sheet's spell list, announced in the chat.
+    void CastSpell(const TTID& playerId, const TTID& spellId, const wxString& name);
     // The report of a game request without a reply handler of its own: logs
     // "API Result: [SUCCESS|FAILED] <destination>  <<text>>" at trace level
     // and shows it in status field 0 when the request did not succeed.
@@ -871,6 +883,17 @@ class AppFrame : public wxFrame,
     // The typed lines and dice rolls of the game.
     ChatCommands m_chatCommands{
         m_session.Chat(), m_session.Members(), m_session.Identity(), *this, m_network, *this};
+    // Attacks, damage, spells and sheet rolls into the chat.
+    SheetActions m_sheetActions{m_session.Chat(),
+                                m_session.Members(),
+                                m_session.DataDict(),
+                                m_session.Identity(),
+                                *this,
+                                *this};
+    // SheetActionsView (AppFrameSheetActions.cpp): tokens on the open pages
+    // and the ruleset's entries.
+    std::optional<ActionToken> FindActionToken(const TTID& tokenId) override;
+    bool KnowsRuleSetEntry(const TTID& entryId) override;
 
     wxTimer m_listWatchTimer;
     // The game lists' handlers bound on the application object.

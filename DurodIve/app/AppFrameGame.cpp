@@ -9,8 +9,6 @@
 
 void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
 
-void AppFrame::OnCharSheetAction(wxEvent&) {}
-
 void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)
 {
     const GameStatusReport report = MakeGameStatusReport(event);

@@ -36,6 +36,8 @@ class CharSheetActionEvent : public wxCommandEvent
     TTID SourceTokenId;       // acting token, or empty
     TTID DestTokenId;         // target token, or empty
     ttAttackListItem Attack;  // the attack; a default record for sheet actions
+    // Attack came with a chat row, as whichever client sent the row wrote it.
+    bool FromChatRow = false;
 };
 
 // Attack rolls: plain, with advantage, with disadvantage.

@@ -205,13 +205,14 @@ void ChatListBox::RollDamage(const ChatEntry& entry)
     const int mode = entry.content == CHAT_CONTENT_ATTACK_ADVANTAGE      ? 1
                      : entry.content == CHAT_CONTENT_ATTACK_DISADVANTAGE ? -1
                                                                          : 0;
-    std::vector<int32_t> values;
-    for (const auto& [sides, value] : ParseDiceRolls(entry.diceRolls))
-        values.push_back(value);
-    const bool critical = attack.IsCriticalHit(values, mode);
+    // An attack with advantage or disadvantage was evaluated twice.
+    const std::vector<int32_t> attackDice =
+        ttAttackListItem::AttackDice(ParseDiceRolls(entry.diceRolls), mode != 0 ? 2 : 1);
+    const bool critical = attack.IsCriticalHit(attackDice, mode);
     CharSheetActionEvent action(attack, entry.sourceTokenId, entry.destTokenId,
                                 critical ? EVT_CHARSHEET_CRITICAL_DAMAGE : EVT_CHARSHEET_DAMAGE);
     action.PlayerId = entry.playerId;
+    action.FromChatRow = true;
     action.SetEventObject(this);
     GetEventHandler()->QueueEvent(action.Clone());
 }

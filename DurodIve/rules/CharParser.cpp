@@ -76,6 +76,7 @@ double CharParser::Parse(const wxString& text)
     m_state.textMode = false;
     m_state.error.clear();
     m_state.usedNames.clear();
+    m_state.assignedNames.clear();
     m_state.Reset();
     return FormulaParse(m_state, ttToUtf8(text));
 }
@@ -96,6 +97,7 @@ double CharParser::SetVariable(const wxString& name, double value)
     m_state.textMode = false;
     m_state.error.clear();
     m_state.usedNames.clear();
+    m_state.assignedNames.clear();
     m_state.Reset();
 
     const std::string bytes = ttToUtf8(name);
@@ -115,6 +117,7 @@ double CharParser::SetVariable(const wxString& name, double value)
     const std::string key = LowerText(bytes);
     m_variables[key] = rounded;
     m_state.usedNames[key] = 1;
+    m_state.assignedNames.insert(key);
     m_state.result = rounded;
     return value;
 }

@@ -37,7 +37,7 @@ class CharParser
     CharParser& operator=(const CharParser&) = delete;
 
     // Evaluates the text after resetting the result, text mode, error text,
-    // used names, text output and tooltip; the roll list is kept.
+    // used and assigned names, text output and tooltip; the roll list is kept.
     double Parse(const wxString& text);
 
     // Evaluates the text as one expression, as Parse does with the text put in

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ struct FormulaState
 
     // Names the evaluation assigned, or read while they existed (value 1).
     std::map<std::string, int32_t> usedNames;
+    // Names the evaluation assigned (a subset of usedNames).
+    std::set<std::string> assignedNames;
     std::map<std::string, double>& variables;
     // User functions: name -> body text.
     std::map<std::string, std::string> functions;

@@ -248,6 +248,7 @@ statement
                                             state.result = $3.value;
                                             state.variables[texts[$1.text]] = $3.value;
                                             state.usedNames[texts[$1.text]] = 1;
+                                            state.assignedNames.insert(texts[$1.text]);
                                         }
     | ID '(' ')' '=' BODY               {
                                             state.result = 0;

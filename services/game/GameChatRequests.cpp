@@ -1,6 +1,7 @@
 // The chat of a hosted game: a line sent to the chat queue becomes the next
 // row of the chat list. The sender is stamped from the session token, never
-// taken from the line; announcements (content code 4) are the referee's.
+// taken from the line; announcements (content code 4) and rows that name
+// another roller than their sender are the referee's.
 #include "TtGameLib/NetSessionToken.h"
 #include "services/game/GameHost.h"
 #include "services/lobby/LobbyRequest.h"
@@ -42,6 +43,14 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
         return;
     if (content == kAnnouncement && !caller.referee) {
         r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
+        return;
+    }
+    // The roller a row names ("PLAYER_ID") is who may follow it up with its
+    // damage: a player rolls for their own characters only.
+    const NetMsg& claimed = r.Message();
+    if (!caller.referee && claimed.hasField("PLAYER_ID") &&
+        claimed.getValueText("PLAYER_ID", "") != caller.playerId) {
+        r.Refuse(kLobbyNotAllowed, "A player rolls for their own characters only.");
         return;
     }
     // A line without a sender shows without a name: only the referee's, or a

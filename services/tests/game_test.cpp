@@ -193,7 +193,8 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
 }
 
 // Each line becomes the next chat row; who speaks is the token's player,
-// whatever the line claims, and announcements are the referee's.
+// whatever the line claims; announcements, and rows naming another roller,
+// are the referee's.
 TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
 {
     MakeGameWithPlayer();
@@ -223,6 +224,12 @@ TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
          "-"},
         {"a player's announcement", player, line({{"MESSAGE", "Round 9"}}, 4), 3, ""},
         {"the referee's announcement", referee, line({{"MESSAGE", "Round 1"}}, 4), 0, "-"},
+        {"a player's roll for another", player,
+         line({{"PLAYER_ID", referee->playerId}, {"MESSAGE", "rolled 20"}}, 5), 3, ""},
+        {"a player's own roll", player,
+         line({{"PLAYER_ID", player->playerId}, {"MESSAGE", "rolled 12"}}, 5), 0, "player"},
+        {"the referee's roll for a player", referee,
+         line({{"PLAYER_ID", player->playerId}, {"MESSAGE", "rolled 7"}}, 5), 0, "-"},
     };
     int32_t index = 0;
     for (Case& c : cases) {

@@ -2,7 +2,8 @@
 // and chat lists deliver them: the "&Players" menu, the players panel, the
 // own colour and the voice calls against a recording dialer; the kept chat
 // entries, their HTML and the chat panel's refresh; and the rows that typed
-// lines and dice rolls send, caught on their way to the broker.
+// lines, dice rolls and sheet actions send, caught on their way to the
+// broker.
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/tests/support/FrameFixture.h"
+#include "DurodIve/charsheet/CharSheetActionEvent.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
 #include "DurodIve/panels/PlayerEntry.h"
@@ -387,6 +389,56 @@ TEST_F(ChatTest, TheRefereesRollsFollowTheVisibilitySetting)
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ("Rita has rolled 1d8", rows[0].getValueText("MESSAGE", ""))
         << "players see only that the referee rolled";
+}
+
+TEST_F(ChatTest, EachKindOfSheetActionPostsItsRowAsTheSettingsHaveIt)
+{
+    StartChat(kReferee);
+    AppOptions& options = wxGetApp().GetConfig().Options();
+    const int savedAttack = options.gmAttackDiceVisibility;
+    const int savedDamage = options.gmDamageDiceVisibility;
+    options.gmAttackDiceVisibility = 1;
+    options.gmDamageDiceVisibility = 0;
+    ttAttackListItem sword;
+    sword.Name = "Sword";
+    sword.AttackBonus = "2";
+    sword.Damage = "1d6";
+    sword.CriticalDamage = "2d6";
+    sword.DamageType = "Slashing";
+    struct Case
+    {
+        wxEventType type;
+        // CONTENT_CODE FROM_ID TO_ID ("-" none), then the message's start.
+        std::string row;
+    } cases[] = {
+        {EVT_CHARSHEET_ATTACK, "5 R - Rita rolled <b>"},
+        {EVT_CHARSHEET_ATTACK_ADVANTAGE, "6 R - Rita rolled ("},
+        {EVT_CHARSHEET_ATTACK_DISADVANTAGE, "7 R - Rita rolled ("},
+        {EVT_CHARSHEET_DAMAGE, "8 - R Rita rolled <b>"},
+        {EVT_CHARSHEET_CRITICAL_DAMAGE, "9 - R Rita rolled <b>"},
+        {EVT_CHARSHEET_ACTION, "1 - R checked"},
+        {EVT_CHARSHEET_ACTION_ADVANTAGE, "1 - R checked"},
+        {EVT_CHARSHEET_ACTION_DISADVANTAGE, "1 - R checked"},
+    };
+    for (const Case& c : cases) {
+        sent_.clear();
+        // As a sheet queues it: on a window below the frame.
+        auto* event = new CharSheetActionEvent(sword, TTID(), TTID(), c.type);
+        event->PlayerId = kReferee;
+        event->Action = "?\"checked\";";
+        wxQueueEvent(AppFrameTestAccess::ChatPanel(*frame_), event);
+        ASSERT_TRUE(guitest::WaitUntil([&] { return !sent_.empty(); }, 5000)) << c.row;
+        const NetMsg& row = sent_[0];
+        auto who = [&](const char* field) {
+            const std::string id = row.getValueText(field, "-");
+            return id == kReferee.str() ? std::string("R") : id;
+        };
+        const std::string got = row.getValueText("CONTENT_CODE", "") + " " + who("FROM_ID") + " " +
+                                who("TO_ID") + " " + row.getValueText("MESSAGE", "");
+        EXPECT_EQ(c.row, got.substr(0, c.row.size()));
+    }
+    options.gmAttackDiceVisibility = savedAttack;
+    options.gmDamageDiceVisibility = savedDamage;
 }
 
 }  // namespace

@@ -174,6 +174,26 @@ class TablePanelsSessionTest : public ::testing::Test
     {
         Ask(role, "panel-shot " + pane + " " + TT_SESSION_SHOT_DIR + "/panels-" + name + ".png");
     }
+    // A token of the referee's at (x, 64) on the durodive with hp hit points,
+    // once every client shows its page and the token; its id, or empty.
+    static std::string PlaceMonster(const std::string& label, int x, int hp)
+    {
+        const std::string& durodive = s_->durodive;
+        for (const char* role : kRoles)
+            if (Ask(role, "await page " + durodive + " == shown durodive ready Sunken Crypt") !=
+                Lines{"shown durodive ready Sunken Crypt"})
+                return std::string();
+        const std::string token = TTID::Generate().str();
+        const std::string at = std::to_string(x) + " 64 ";
+        Ask("referee", "place " + durodive + " " + token + " " + at + label);
+        Ask("referee", "await token " + durodive + " " + token + " == " + at + "0/0 - - " + label);
+        Ask("referee", "popup " + durodive + " " + token + " hp " + std::to_string(hp));
+        const std::string shown = at + std::to_string(hp) + "/0 - - " + label;
+        for (const char* role : kRoles)
+            if (Ask(role, "await token " + durodive + " " + token + " == " + shown) != Lines{shown})
+                return std::string();
+        return token;
+    }
     static std::string Id(const std::string& role) { return s_->ids.at(role); }
     static std::string Character(const std::string& role) { return s_->characters.at(role); }
 
@@ -263,18 +283,8 @@ TEST_F(TablePanelsSessionTest, ChatLinesDiceAndPrivateLinesReachTheirPanels)
 TEST_F(TablePanelsSessionTest, HalfDamageFromTheChatChangesTheTokenEverywhere)
 {
     const std::string& durodive = s_->durodive;
-    for (const char* role : kRoles)
-        ASSERT_EQ(Lines{"shown durodive ready Sunken Crypt"},
-                  Ask(role, "await page " + durodive + " == shown durodive ready Sunken Crypt"))
-            << role;
-    const std::string token = TTID::Generate().str();
-    Ask("referee", "place " + durodive + " " + token + " 64 64 Orc");
-    Ask("referee", "await token " + durodive + " " + token + " == 64 64 0/0 - - Orc");
-    Ask("referee", "popup " + durodive + " " + token + " hp 20");
-    for (const char* role : kRoles)
-        EXPECT_EQ(Lines{"64 64 20/0 - - Orc"},
-                  Ask(role, "await token " + durodive + " " + token + " == 64 64 20/0 - - Orc"))
-            << role;
+    const std::string token = PlaceMonster("Orc", 64, 20);
+    ASSERT_FALSE(token.empty());
 
     // The damage roll's result: the referee sees the blood icon, a player
     // (who does not own the token) sees none.
@@ -386,6 +396,60 @@ TEST_F(TablePanelsSessionTest, VoiceLevelsShowWhoIsTalking)
         EXPECT_TRUE(Has(Ask(role, "voice-levels"), Id("referee") + " 0"));
     }
     Shot("A", "Players", "players-voice-A");
+}
+
+TEST_F(TablePanelsSessionTest, AnAttackFromASheetReachesEveryChatAndTheRefereeTakesOffItsDamage)
+{
+    const std::string& durodive = s_->durodive;
+    const std::string ogre = PlaceMonster("Ogre", 192, 40);
+    ASSERT_FALSE(ogre.empty());
+
+    // A sheet's roll button: the line its formula writes, to everyone.
+    Ask("B", "sheet-roll _r=d20+2;?\"Lia listens: \",_r;");
+    for (const char* role : kRoles)
+        EXPECT_TRUE(
+            Until(role, "chat-rows", [](const Lines& rows) { return Has(rows, " listens: "); }))
+            << role << ::testing::PrintToString(Ask(role, "chat-rows"));
+
+    // Ann points at the ogre once the referee has revealed its room, and
+    // rolls her sheet's longsword.
+    Ask("referee", "reveal " + durodive + " 0 0 512 256");
+    ASSERT_EQ(Lines{ogre}, Ask("A", "await hover " + durodive + " " + ogre + " == " + ogre));
+    Ask("A", "sheet-attack Longsword 5 1d8+2 2d8+2 Slashing");
+    const std::string attack = "Longsword attack on <a href=\"token:" + ogre + "\">Ogre</a>";
+    for (const char* role : kRoles)
+        EXPECT_TRUE(
+            Until(role, "chat-rows",
+                  [&](const Lines& rows) { return Has(rows, attack) && Has(rows, "Grim"); }))
+            << role << ::testing::PrintToString(Ask(role, "chat-rows"));
+    Shot("B", "Chat", "attack-B");
+
+    // Ben may not roll its damage (the referee, who acts for all, may).
+    EXPECT_EQ(Lines{"no link"}, Ask("B", "chat-click Longsword attack: -"));
+    EXPECT_EQ(Lines{"no menu"}, Ask("A", "chat-click Longsword attack: -"));
+    const std::string damage = " damage to <a href=\"token:" + ogre + "\">Ogre</a>";
+    for (const char* role : kRoles)
+        EXPECT_TRUE(Until(role, "chat-rows",
+                          [&](const Lines& rows) {
+                              return Has(rows, "Longsword slashing") && Has(rows, damage);
+                          }))
+            << role << ::testing::PrintToString(Ask(role, "chat-rows"));
+
+    // The referee owns the ogre: the blood icon is theirs, with the amount.
+    int amount = 0;
+    for (const std::string& row : Ask("referee", "chat-rows")) {
+        const size_t at = row.find("damage:" + ogre + "/");
+        if (at != std::string::npos && row.find("Longsword slashing") != std::string::npos)
+            amount = std::atoi(row.c_str() + at + 8 + ogre.size());
+    }
+    ASSERT_GT(amount, 0) << ::testing::PrintToString(Ask("referee", "chat-rows"));
+    EXPECT_FALSE(Has(Ask("A", "chat-rows"), "damage:" + ogre + "/"));
+    EXPECT_EQ(Lines{"Damage on Ogre"}, Ask("referee", "chat-click slashing damage: Full"));
+    const std::string hurt = "192 64 " + std::to_string(40 - amount) + "/0 - - Ogre";
+    for (const char* role : kRoles)
+        EXPECT_EQ(Lines{hurt}, Ask(role, "await token " + durodive + " " + ogre + " == " + hurt))
+            << role;
+    Shot("referee", "Chat", "attack-damage-referee");
 }
 
 }  // namespace

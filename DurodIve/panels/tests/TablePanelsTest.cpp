@@ -17,6 +17,7 @@
 
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "DurodIve/campaign/FileShareItem.h"
+#include "DurodIve/charsheet/CharSheetActionEvent.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
@@ -370,6 +371,49 @@ TEST_F(ChatListTest, DamageLinksDoNothingUnlessTheRowsBuilderWroteThem)
     int32_t hitPoints = 0;
     EXPECT_EQ(NETMSG_OK, frame->updates[0].getI32("HITPOINTS_CURRENT", hitPoints));
     EXPECT_EQ(30 - 10, hitPoints);
+}
+
+TEST_F(ChatListTest, TheAttackIconRollsDamageJudgedOnTheAttacksOwnD20)
+{
+    std::vector<std::string> raised;
+    for (const wxEventTypeTag<CharSheetActionEvent>& type :
+         {EVT_CHARSHEET_DAMAGE, EVT_CHARSHEET_CRITICAL_DAMAGE})
+        frame->Bind(type, [&](CharSheetActionEvent& event) {
+            raised.push_back(
+                std::string(event.GetEventType() == EVT_CHARSHEET_DAMAGE ? "damage" : "critical") +
+                (event.FromChatRow ? " from the row" : "") + " by " + event.PlayerId.str());
+        });
+    ttAttackListItem attack;
+    attack.AttackId = TTID("Sword000000000000001");
+    attack.Name = "Sword";
+    attack.AttackBonus = "1d4";
+    attack.Damage = "1d8";
+    struct Case
+    {
+        int32_t content;
+        const char* dice;  // the bonus's d4 before the d20 of each evaluation
+        const char* raised;
+    } cases[] = {
+        {5, "4,4;20,20;", "critical"},           {5, "4,3;20,19;", "damage"},
+        {6, "4,4;20,3;4,1;20,20;", "critical"},  {7, "4,4;20,20;4,1;20,3;", "damage"},
+        {7, "4,4;20,20;4,1;20,20;", "critical"},
+    };
+    for (const Case& c : cases) {
+        ChatEntry row;
+        row.content = c.content;
+        row.fromId = kOwn;
+        row.playerId = kOwn;
+        row.attack = 12;
+        row.diceRolls = c.dice;
+        row.extra = attack.ToText();
+        row.message = "Grim rolled for Sword attack";
+        frame->entries = {row};
+        panel->ShowEntries(1);
+        raised.clear();
+        list->ClickLink(0, "attack:");
+        ASSERT_TRUE(guitest::WaitUntil([&] { return !raised.empty(); }, 5000)) << c.dice;
+        EXPECT_EQ(std::string(c.raised) + " from the row by " + kOwn.str(), raised[0]) << c.dice;
+    }
 }
 
 TEST_F(ChatListTest, SpellAndTokenLinksAndTheEntryBox)

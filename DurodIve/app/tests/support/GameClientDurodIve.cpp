@@ -350,6 +350,26 @@ void AddTokenCommands(Commands& commands, const std::shared_ptr<DurodIveClient>&
     };
 }
 
+void AddHoverCommand(Commands& commands, const std::shared_ptr<DurodIveClient>& client,
+                     std::function<AppFrame*()> frame)
+{
+    commands["hover"] = [client, frame](const std::string& rest) {
+        const Lines w = CommandWords(rest, 2);
+        WndDurodIve& window = client->Window(w[0]);
+        ObjectToken& token = client->Token(w[0], w[1]);
+        // The pointer moves over the token with nothing selected.
+        window.SetSelection(nullptr);
+        const DurodIvePointD centre =
+            window.MapToScreen({double(token.Position.x + token.Size.width / 2),
+                                double(token.Position.y + token.Size.height / 2)});
+        wxMouseEvent move(wxEVT_MOTION);
+        move.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
+        move.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(move);
+        return Lines{frame()->GetHoverId().str()};
+    };
+}
+
 void AddFogCommands(Commands& commands, const std::shared_ptr<DurodIveClient>& client)
 {
     for (const bool reveal : {true, false})
@@ -503,6 +523,7 @@ std::map<std::string, ClientChannel::Handler> DurodIveCommands(std::function<App
     AddPageCommands(commands, client);
     AddTokenCommands(commands, client);
     AddFogCommands(commands, client);
+    AddHoverCommand(commands, client, frame);
     AddMarkCommands(commands, client);
     AddHandoutCommands(commands, client);
     AddCampaignCommands(commands, frame);

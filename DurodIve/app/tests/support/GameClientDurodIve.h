@@ -28,6 +28,8 @@
 //   token DURODIVE OBJECT          "X Y HP/MAX selected|- CONDITIONS|- LABEL"
 //                                  of the window's object (conditions: ids
 //                                  joined by ","), or "none"
+//   hover DURODIVE OBJECT          the pointer moved over the token with
+//                                  nothing selected; answers the hovered id
 //   reveal|hide DURODIVE X Y W H   a fog rectangle in map pixels
 //   undo DURODIVE                  the queue's last item undone
 //   fog DURODIVE                   the window's fog grid: a line per row of

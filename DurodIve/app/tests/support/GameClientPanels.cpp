@@ -25,6 +25,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/campaign/FileShareEvent.h"
 #include "DurodIve/campaign/FileShareItem.h"
+#include "DurodIve/charsheet/CharSheetActionEvent.h"
 #include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
@@ -228,6 +229,43 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         return Lines{};
     };
 
+    commands["sheet-attack"] = [frame](const std::string& rest) {
+        const Lines w = Words(rest, 5);
+        AppFrame& f = frame();
+        const auto formula = [](const std::string& word) {
+            return word == "-" ? wxString() : ttFromUtf8(word);
+        };
+        ttAttackListItem attack;
+        attack.Valid = true;
+        attack.AttackId = TTID::Generate();
+        attack.Name = ttFromUtf8(w[0]);
+        attack.AttackBonus = formula(w[1]);
+        attack.Damage = formula(w[2]);
+        attack.CriticalDamage = formula(w[3]);
+        attack.DamageType = ttFromUtf8(w[4]);
+        const TTID own = f.GetPlayerId();
+        const size_t before = f.DataDictGetArray(own, "#attack_item", false).size();
+        f.DataDictArraySet(own, "#attack_item", int32_t(before), attack.ToText(), own);
+        Need(guitest::WaitUntil(
+                 [&] { return f.DataDictGetArray(own, "#attack_item", false).size() > before; },
+                 10000),
+             "the attack list did not come back");
+        f.QueueAttackAction(attack, own, false);
+        return Lines{attack.AttackId.str()};
+    };
+
+    commands["sheet-roll"] = [frame](const std::string& rest) {
+        AppFrame& f = frame();
+        // As a sheet item queues it: on a window below the frame, from which
+        // it climbs to the frame.
+        auto* event =
+            new CharSheetActionEvent(ttAttackListItem(), TTID(), TTID(), EVT_CHARSHEET_ACTION);
+        event->Action = ttFromUtf8(rest);
+        event->PlayerId = f.GetPlayerId();
+        wxQueueEvent(f.GetChatPanel()->GetList(), event);
+        return Lines{};
+    };
+
     commands["send-raw"] = [frame](const std::string& rest) {
         frame().SendChatText(ttFromUtf8(rest), TTID(), {}, TTID(), TTID());
         return Lines{};
@@ -326,6 +364,24 @@ std::map<std::string, ClientChannel::Handler> PanelCommands(std::function<AppFra
         entry.SetValue(ttFromUtf8(From(w, 1)));
         PressEnter(entry, entry.GetValue());
         return Lines{std::to_string(start) + " " + std::to_string(From(w, 1).size())};
+    };
+
+    commands["bench-attack-roll"] = [frame](const std::string& rest) {
+        const Lines w = Words(rest, 2);
+        const int64_t notBefore = std::stoll(w[0]);
+        ttAttackListItem attack;
+        attack.Valid = true;
+        attack.Name = ttFromUtf8(w[1]);
+        attack.AttackBonus = "5";
+        attack.Damage = "1d8+3";
+        attack.DamageType = "Piercing";
+        guitest::WaitUntil([&] { return MonotonicNs() >= notBefore; }, 20000);
+        const int64_t start = MonotonicNs();
+        AppFrame& f = frame();
+        f.QueueAttackAction(attack, f.GetPlayerId(), false);
+        // About the size of the row: its message and the record's text.
+        const size_t bytes = w[1].size() + 160;
+        return Lines{std::to_string(start) + " " + std::to_string(bytes)};
     };
 
     auto seen = std::make_shared<FileShareSeen>();

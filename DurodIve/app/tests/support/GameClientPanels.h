@@ -23,6 +23,14 @@
 //                                 Enter pressed; answers the box's items
 //   send-damage TOKEN DAMAGE      a damage result for the token posted to
 //                                 the chat, as a sheet's damage roll posts it
+//   sheet-attack NAME BONUS DAMAGE CRITICAL TYPE
+//                                 an attack (a new id; "-" an empty
+//                                 formula) kept in the own sheet's attack
+//                                 list once the list has it, then rolled as
+//                                 the sheet's attack list rolls it; answers
+//                                 its id
+//   sheet-roll FORMULA...         a sheet item's roll of FORMULA for the
+//                                 own character
 //   send-raw TEXT...              a chat line of TEXT sent as it stands,
 //                                 markup included, as a changed client could
 //   chat-click TEXT LINK CHOICE   a click on the link LINK (its href's
@@ -50,6 +58,10 @@
 //                                 "ENTERED DRAWN" (CLOCK_MONOTONIC ns)
 //   bench-chat-type AT TEXT...    at AT (CLOCK_MONOTONIC ns) TEXT typed into
 //                                 the chat entry and Enter pressed: "START
+//                                 BYTES"
+//   bench-attack-roll AT NAME     at AT (CLOCK_MONOTONIC ns) an attack
+//                                 NAME rolled for the own character as a
+//                                 sheet's attack list rolls it: "START
 //                                 BYTES"
 // GUI thread.
 #pragma once
