@@ -41,8 +41,15 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
         !r.Text("TO_ID", kIdBytes, "The addressee", to))
         return;
     if (content == kAnnouncement && !caller.referee) {
-        r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
-        return;
+        bool mayAnnounce = false;
+        {
+            cms::MutexLock lock(m_lock);
+            mayAnnounce = MayAnnounceRound(caller, message);
+        }
+        if (!mayAnnounce) {
+            r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
+            return;
+        }
     }
     // A line without a sender shows without a name: only the referee's, or a
     // line to the sender alone, may go out so.
