@@ -426,6 +426,8 @@ bool BeginCombat(LiveSession& s, std::string& error)
         return false;
     s.playerToken = mine;
     const std::string status = s.game.id + ".SERVICE.COMBAT_STATUS";
+    // Its replies have no body, as they should.
+    wxLogNull quiet;
     for (BenchPlayer* player : {&s.game.a, &s.game.b}) {
         NetMsg initiative = BenchTexts({{"PLAYER_ID", player->id}});
         initiative.addI32("INITIATIVE", player == &s.game.a ? 15 : 10);

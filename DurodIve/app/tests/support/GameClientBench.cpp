@@ -244,7 +244,11 @@ void GameClient::AddBenchCommands(std::map<std::string, ClientChannel::Handler>&
         const TTID token(w[1]);
         watch->token = token;
         watch->shows = [this, token] {
-            for (const TokenOrderEntry& entry : Frame().GetTokenOrder())
+            // The window's paints may outlive the frame's game.
+            const AppFrame* frame = m_frame.get();
+            if (!frame)
+                return false;
+            for (const TokenOrderEntry& entry : frame->GetTokenOrder())
                 if (entry.tokenId == token)
                     return true;
             return false;
