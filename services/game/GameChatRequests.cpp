@@ -40,21 +40,23 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
     if (!r.Text("MESSAGE", kMessageBytes, "The chat line", message) ||
         !r.Text("TO_ID", kIdBytes, "The addressee", to))
         return;
+    // The round's announcement of the player whose turn ends the round.
+    bool roundAnnouncement = false;
     if (content == kAnnouncement && !caller.referee) {
-        bool mayAnnounce = false;
         {
             cms::MutexLock lock(m_lock);
-            mayAnnounce = MayAnnounceRound(caller, message);
+            roundAnnouncement = MayAnnounceRound(caller, message);
         }
-        if (!mayAnnounce) {
+        if (!roundAnnouncement) {
             r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
             return;
         }
     }
-    // A line without a sender shows without a name: only the referee's, or a
-    // line to the sender alone, may go out so.
+    // A line without a sender shows without a name: only the referee's, a
+    // line to the sender alone, or the round's announcement may go out so.
     const NetMsg& line = r.Message();
-    const bool named = line.hasField("FROM_ID") || !(caller.referee || to == caller.playerId);
+    const bool named =
+        line.hasField("FROM_ID") || !(caller.referee || to == caller.playerId || roundAnnouncement);
 
     NetMsg row;
     if (named)

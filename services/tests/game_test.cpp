@@ -267,6 +267,9 @@ TEST_F(GameTest, APlayerEndsOnlyTheirOwnTurn)
     EXPECT_EQ(3, announce(*player, "Start of Round 7"));
     EXPECT_EQ(3, sets(*player, {{"initiative_marker", "9.000000"}})) << "the round must change";
     EXPECT_EQ(0, announce(*player, "Start of Round 2"));
+    // It is the table's line, not the player's.
+    ASSERT_TRUE(view.WaitField(kChat, "0000000000", "MESSAGE", "Start of Round 2"));
+    EXPECT_EQ("-", view.Row(kChat, "0000000000").getValueText("FROM_ID", "-"));
     ASSERT_EQ(0, sets(*player, {{"round_number", "2"}, {"initiative_marker", "9.000000"}}));
     ASSERT_TRUE(view.WaitField(kData, game + "initiative_marker", "VALUE", "9.000000"));
     EXPECT_EQ("2", view.Row(kData, game + "round_number").getValueText("VALUE", ""));

@@ -281,8 +281,16 @@ TEST_F(CombatRoundsSessionTest, AFightFromBeginToEnd)
 
     // Ben, last in the round, ends it with F9: round 2 starts with Ann.
     EXPECT_EQ(Lines{"6018"}, Ask("B", "combat-key F9"));
-    for (const char* role : kRoles)
-        EXPECT_TRUE(Shows(role, "chat-lines", "Start of Round 2")) << role;
+    for (const char* role : kRoles) {
+        const Lines lines = Until(role, "chat-lines",
+                                  [](const Lines& got) { return Holds(got, "Start of Round 2"); });
+        for (const std::string& line : lines) {
+            if (line.find("Start of Round 2") != std::string::npos) {
+                EXPECT_EQ(std::string::npos, line.find("Ben")) << role << ": the table's line";
+            }
+        }
+        EXPECT_TRUE(Holds(lines, "Start of Round 2")) << role;
+    }
     ExpectCombat({{"referee", "phase 2 marker 18.000000 round 2 turn enabled enabled enabled"},
                   {"A", "phase 2 marker 18.000000 round 2 turn enabled enabled enabled"},
                   {"B", "phase 2 marker 18.000000 round 2 - disabled disabled disabled"}});
