@@ -1,6 +1,7 @@
 // A token moved on client A's durodive page until client B's window holds it
 // at its new place and has drawn it there, beside the broker's raw one-way
-// hop between two plain connections carrying a message of the object's size.
+// hop between two plain connections carrying a message of the object's size;
+// and a combat turn passed on A until B has drawn the ring of the new turn.
 // Both run in turn within every iteration, so their ratio ("drawn/hop")
 // holds however the machine's load changes during the run.
 //
@@ -136,6 +137,7 @@ struct LiveSession
     BenchGame game;
     std::string durodive;
     std::string token;
+    std::string playerToken;  // B's, once the combat began
     std::unique_ptr<ClientProcess> a;
     std::unique_ptr<ClientProcess> b;
     std::string error;  // empty when ready
@@ -410,6 +412,101 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
         hopSum > 0 ? drawnSum / hopSum : 0, hopSum > 0 ? heldSum / hopSum : 0, late);
 }
 BENCHMARK(BM_MoveUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The combat on the same table: A (the referee) with initiative 15 and B with
+// 10, each with a token on the map. An iteration is one Next Player given on
+// A until B's window has drawn the ring of the token whose turn it now is,
+// A's and B's in turn; the data dictionary's 250 ms batch is part of the way.
+bool BeginCombat(LiveSession& s, std::string& error)
+{
+    const std::string mine = TTID::Generate().str();
+    const std::string place =
+        s.durodive + " " + mine + " " + std::to_string(3 * kCell) + " " + std::to_string(2 * kCell);
+    if (!Ask(*s.b, "bench-place " + place, error) || !Ask(*s.a, "bench-holds " + place, error))
+        return false;
+    s.playerToken = mine;
+    const std::string status = s.game.id + ".SERVICE.COMBAT_STATUS";
+    // Its replies have no body, as they should.
+    wxLogNull quiet;
+    for (BenchPlayer* player : {&s.game.a, &s.game.b}) {
+        NetMsg initiative = BenchTexts({{"PLAYER_ID", player->id}});
+        initiative.addI32("INITIATIVE", player == &s.game.a ? 15 : 10);
+        NetMsg reply;
+        if (player->manager.SendWait(status, initiative, reply, kWaitMs) != 0) {
+            error = "an initiative was refused";
+            return false;
+        }
+    }
+    NetMsg begin = BenchTexts({{"PLAYER_ID", s.game.a.id}});
+    begin.addBool("BEGIN", true);
+    NetMsg reply;
+    if (s.game.a.manager.SendWait(status, begin, reply, kWaitMs) != 0) {
+        error = "the combat did not begin";
+        return false;
+    }
+    return true;
+}
+
+void BM_NextTurnUntilRingDrawn(benchmark::State& state)
+{
+    LiveSession& s = TheSession();
+    std::string error = s.error;
+    if (error.empty() && s.playerToken.empty())
+        BeginCombat(s, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<double> heldUs;
+    std::vector<double> drawnUs;
+    long turns = 0;
+    auto once = [&](bool timed) {
+        // The first Next gives A the turn, each later one the other.
+        const std::string& ringed = turns++ % 2 == 0 ? s.token : s.playerToken;
+        std::vector<std::string> next;
+        if (!Ask(*s.b, "bench-ring-watch " + s.durodive + " " + ringed, error) ||
+            !s.b->Send("bench-drawn") ||
+            !Ask(*s.a, "bench-next " + std::to_string(MonotonicNs() + kLeadNs), next, error) ||
+            next.empty())
+            return false;
+        const ClientReply drawn = s.b->Answer("bench-drawn", kWaitMs);
+        long long start = 0;
+        long long entered = 0;
+        long long held = 0;
+        long long painted = 0;
+        if (!drawn.ok || std::sscanf(next[0].c_str(), "%lld", &start) != 1 ||
+            std::sscanf(drawn.First().c_str(), "%lld %lld %lld", &entered, &held, &painted) != 3) {
+            error = "bench-drawn: " + drawn.error;
+            return false;
+        }
+        if (timed) {
+            heldUs.push_back(double(held - start) / 1000);
+            drawnUs.push_back(double(painted - start) / 1000);
+            state.SetIterationTime(double(painted - start) / 1e9);
+        }
+        return true;
+    };
+    for (int i = 0; i < 2; ++i)
+        if (!once(false)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    for (auto _ : state)
+        if (!once(true)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+    if (drawnUs.empty())
+        return;
+    state.counters["ringed_us"] = Median(heldUs);
+    state.counters["drawn_us"] = Median(drawnUs);
+    std::printf(
+        "%zu turns: ringed on B after %.0f us (median), drawn after %.0f us (median, max "
+        "%.0f)\n",
+        drawnUs.size(), Median(heldUs), Median(drawnUs),
+        *std::max_element(drawnUs.begin(), drawnUs.end()));
+}
+BENCHMARK(BM_NextTurnUntilRingDrawn)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

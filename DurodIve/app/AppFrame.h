@@ -49,6 +49,7 @@
 #include "DurodIve/rules/RuleSet.h"
 #include "DurodIve/session/ChatCommands.h"
 #include "DurodIve/session/ChatRow.h"
+#include "DurodIve/session/CombatRounds.h"
 #include "DurodIve/session/DurodIvePages.h"
 #include "DurodIve/session/GameLeaveView.h"
 #include "DurodIve/session/GameLifecycle.h"
@@ -191,11 +192,10 @@ enum AppFrameCommand : int
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
 // the chat commands (ChatCommandsView), the sheet actions
-// (SheetActionsView), the resource transfer's timers,
-// notices and gauge (ResourceTransferHost) and the durodive windows
-// (the roles of DurodIveHost but the combat's initiative, which the program
-// does not run yet); it is the window that starting and leaving a game
-// (GameLifecycle) ask of (GameStartView, GameLeaveView).
+// (SheetActionsView), the resource transfer's timers, notices and gauge
+// (ResourceTransferHost), the durodive windows (every role of DurodIveHost)
+// and the combat rounds (CombatView); it is the window that starting and
+// leaving a game (GameLifecycle) ask of (GameStartView, GameLeaveView).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
@@ -216,7 +216,9 @@ class AppFrame : public wxFrame,
                  public SheetActionsView,
                  public DurodIvePages,
                  public RuleSetBrowserHost,
-                 public CampaignHost
+                 public CampaignHost,
+                 public CombatView,
+                 public DurodIveInitiative
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -771,12 +773,37 @@ class AppFrame : public wxFrame,
     ttObject* FindObject(const TTID& objectId, AppPanelDurodIve** page = nullptr);
     // Brings the page of the durodive to the front.
     void SelectDurodIve(const TTID& durodiveId);
-    // Sorts the players by initiative and marks whose turn it is, as the
-    // game's "initiative_phase", "initiative_autosort" and
-    // "initiative_marker" ask: in phase 2 (sorted when auto-sorting) the
-    // rows whose key is the marker are current, in phase 0 none; any other
-    // phase keeps the marks. The reason goes to the log.
+    // The combat's initiative check (CombatRounds::Check): sorting, the
+    // current rows, the token order and the turn commands. The reason goes
+    // to the log.
     void CheckInitiative(const char* reason) override;
+
+    // Combat rounds (AppFrameCombat.cpp). Begin (6014), Next (6015),
+    // Previous (6016) and End Combat (6017); End My Round (6018, F9 and the
+    // status bar's button) queues Next; Next Token (6019) and Tab step to the
+    // next own token of the turn, Shift+Tab to the previous one.
+    void OnMenuRefereeCombat(wxCommandEvent& event);
+    void OnMenuPlayerEndRound(wxCommandEvent& event);
+    void OnMenuNextToken(wxCommandEvent& event);
+    bool IsMyTurn() { return m_combat.IsMyTurn(); }
+    void ChooseNextToken(bool forward) override { m_combat.ChooseNextToken(forward); }
+    void BuildTokenOrder(double marker) { m_combat.BuildTokenOrder(marker); }
+    void ClearTokenOrder() { m_combat.ClearTokenOrder(); }
+    // DurodIveInitiative: the popup's initiative of a player's own token is
+    // the player's "initiative"; the windows ring the token order.
+    void SetPlayerInitiative(const TTID& playerId, int32_t initiative) override;
+    std::vector<TokenOrderEntry> GetTokenOrder() const override;
+    // CombatView: the players panel's rows and the open durodive pages.
+    std::vector<CombatParticipant> CombatParticipants() override;
+    std::vector<CombatToken> CombatTokens() override;
+    void SortParticipants() override;
+    void MarkTurn(double marker, bool clear) override;
+    void ShowTurn(bool myTurn) override;
+    std::optional<TTID> CurrentDurodIveId() override;
+    std::optional<TTID> DurodIveOfToken(const TTID& tokenId) override;
+    void ShowToken(const TTID& durodiveId, const TTID& tokenId) override;
+    void QueueCommand(int commandId) override;
+
     bool FindTokenImageId(const TTID& tokenId, TTID& imageId) override;
     bool CentreOnToken(const TTID& tokenId) override;
     bool AddResourceDescription(NetMsg& message, const TTID& resourceId) override;
@@ -894,6 +921,10 @@ class AppFrame : public wxFrame,
     // and the ruleset's entries.
     std::optional<ActionToken> FindActionToken(const TTID& tokenId) override;
     bool KnowsRuleSetEntry(const TTID& entryId) override;
+    // Combat rounds in initiative order, the token order of the turn and the
+    // current token.
+    CombatRounds m_combat{m_session.Senders(), m_session.DataDict(), m_session.Chat(),
+                          m_session.Identity(), *this};
 
     wxTimer m_listWatchTimer;
     // The game lists' handlers bound on the application object.
@@ -970,8 +1001,8 @@ class AppFrame : public wxFrame,
     // Durodives and handouts in play: what the durodive windows ask of the
     // frame (AppFrameDurodIveHost.cpp).
   public:
-    // The roles the frame answers, handed to each durodive page: no
-    // initiative.
+    // The roles the frame answers, handed to each durodive page, the
+    // combat's initiative included.
     DurodIveHost DurodIveRoles();
     // The record of a durodive in use (kept per durodive id; never removed
     // while the frame lives), or null.
@@ -1012,9 +1043,10 @@ class AppFrame : public wxFrame,
         m_hoverColour = colour;
     }
     TTID GetHoverId() const override { return m_hoverObjectId; }
-    // The current token: set by an Alt+click on a token.
-    void SetCurrentTokenId(const TTID& tokenId) override { m_currentTokenId = tokenId; }
-    TTID GetCurrentTokenId() const override { return m_currentTokenId; }
+    // The current token: set by an Alt+click on a token and by the combat's
+    // turns.
+    void SetCurrentTokenId(const TTID& tokenId) override { m_combat.SetCurrentToken(tokenId); }
+    TTID GetCurrentTokenId() const override { return m_combat.CurrentToken(); }
     wxColour GetHoverColour() const override { return m_hoverColour; }
     // The colour of the member's players-panel entry.
     bool GetMemberColour(const TTID& playerId, wxColour& colour) override;
@@ -1145,7 +1177,6 @@ class AppFrame : public wxFrame,
     };
     TTID m_currentAssetId;
     TTID m_hoverObjectId;
-    TTID m_currentTokenId;
     wxColour m_hoverColour = *wxWHITE;
     PerIdCache<PictureBitmap> m_tokenBitmaps{8 * TokenImageCache::kMaxSizesPerPicture};
     PerIdCache<wxBitmap> m_conditionBitmaps{16};
@@ -1233,7 +1264,8 @@ class AppFrame : public wxFrame,
     wxString GetCampaignFolder() const override;
     DurodIveParameters* KeepDurodIveParameters(const TTID& durodiveId,
                                                const DurodIveParameters& record) override;
-    DurodIveHost GetCampaignDurodIveRoles() override { return DurodIveRoles(); }
+    // The campaign's offline durodives take no part in the game's combat.
+    DurodIveHost GetCampaignDurodIveRoles() override { return Roles(nullptr); }
     wxEvtHandler* GetCampaignEventTarget() override { return this; }
     void ShowCampaignStatus(const wxString& text) override { SetStatusText(text, 0); }
     void CatalogueDurodIve(const DurodIveFile& record) override;

@@ -37,6 +37,10 @@ bool RefereeWithDurodIveImport(const AppCommandState& s)
 {
     return s.referee && s.durodiveImport;
 }
+bool MyTurn(const AppCommandState& s)
+{
+    return s.myTurn;
+}
 bool CharSheetPage(const AppCommandState& s)
 {
     return s.charSheetPage;
@@ -107,14 +111,18 @@ std::vector<AppCommandRow> MakeRows()
         // Character sheets in a game are not built.
         Row(ID_EXPORT_CHARACTER, "Export Character", CharSheetPage, kNotBuilt),
         Row(ID_MANAGE_CAMPAIGN, "Manage Campaign", Referee, &AppFrame::OnMenuManageCampaign),
-        // Combat rounds are not built; their keys reach the frame for
-        // everyone, and their handler is to decide what each may do.
-        Keyed(ID_BEGIN_COMBAT, "Begin Combat", "F5", WXK_F5, Always, kNotBuilt),
-        Keyed(ID_NEXT_PLAYER, "Next Player", "F7", WXK_F7, Always, kNotBuilt),
-        Keyed(ID_PREVIOUS_PLAYER, "Previous Player (Oops!)", "F6", WXK_F6, Always, kNotBuilt),
-        Keyed(ID_END_COMBAT, "End Combat", "F8", WXK_F8, Always, kNotBuilt),
-        Keyed(ID_END_MY_ROUND, "End My Round", "F9", WXK_F9, Always, kNotBuilt, N, kCommandButton),
-        Keyed(ID_NEXT_TOKEN, "Next Token", "Tab", 0, Always, kNotBuilt),
+        // The keys of combat reach the frame for everyone: the handler
+        // decides what each may do (Begin, Previous and End the referee,
+        // Next the one whose turn it is).
+        Keyed(ID_BEGIN_COMBAT, "Begin Combat", "F5", WXK_F5, Referee,
+              &AppFrame::OnMenuRefereeCombat),
+        Keyed(ID_NEXT_PLAYER, "Next Player", "F7", WXK_F7, MyTurn, &AppFrame::OnMenuRefereeCombat),
+        Keyed(ID_PREVIOUS_PLAYER, "Previous Player (Oops!)", "F6", WXK_F6, Referee,
+              &AppFrame::OnMenuRefereeCombat),
+        Keyed(ID_END_COMBAT, "End Combat", "F8", WXK_F8, Referee, &AppFrame::OnMenuRefereeCombat),
+        Keyed(ID_END_MY_ROUND, "End My Round", "F9", WXK_F9, MyTurn,
+              &AppFrame::OnMenuPlayerEndRound, N, kCommandButton),
+        Keyed(ID_NEXT_TOKEN, "Next Token", "Tab", 0, MyTurn, &AppFrame::OnMenuNextToken),
         Keyed(ID_FULL_SCREEN, "Full Screen Mode", "F11", WXK_F11, Always,
               &AppFrame::OnMenuFullScreen, C),
         Row(ID_TOGGLE_DICE_ROLLER, "Dice Roller", Always, &AppFrame::OnMenuTogglePane, C),

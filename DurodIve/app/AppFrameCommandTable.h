@@ -27,6 +27,7 @@ struct AppCommandState
     bool canRedo = false;           // ... or an undone edit to redo
     bool instantDurodIves = false;  // a chooser of ready-made durodives is set
     bool durodiveImport = false;    // the durodive import's dialog is set
+    bool myTurn = false;            // the referee, or a player on the player's own combat turn
 };
 
 using AppCommandHandler = void (AppFrame::*)(wxCommandEvent&);

@@ -88,6 +88,7 @@ AppCommandState AppFrame::CommandState()
     state.charSheetPage = GetAppPanel(APP_PANEL_CHAR_SHEET) != nullptr;
     state.instantDurodIves = bool(m_instantDurodIveChooser);
     state.durodiveImport = bool(m_durodiveMeasure);
+    state.myTurn = m_combat.IsMyTurn();
     // The current durodive window's work queue, else what the current
     // durodive page says of its own.
     const AppUndoSource* undo = nullptr;

@@ -147,7 +147,7 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
     if (const auto& member = change.member)
         m_panelPlayers->OnDataDictionaryValue(member->playerId, member->name, member->value);
     if (change.nextPlayer)
-        QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEXT_PLAYER));
+        m_combat.OnRoundsBegan();
 }
 
 void AppFrame::OnGameSettingChange(GameSettingEvent& event)

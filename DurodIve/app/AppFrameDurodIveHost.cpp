@@ -16,7 +16,7 @@
 
 DurodIveHost AppFrame::DurodIveRoles()
 {
-    return Roles(nullptr);
+    return Roles(this);
 }
 
 wxEvtHandler& AppFrame::GetBroadcastSource()

@@ -48,6 +48,7 @@ void AppFrame::CloseGamePages()
 void AppFrame::ClearGameStores()
 {
     m_rules.Reset();
+    m_combat.Reset();
     m_tokenImages.Clear();
     m_tokenBitmaps.Clear();
     m_transfer.Clear();

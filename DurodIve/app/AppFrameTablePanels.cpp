@@ -1,6 +1,5 @@
 // AppFrame: what the table's panels (players, chat, dice roller, file share)
-// ask of the frame: tokens on the open durodive pages, the initiative marks,
-// the voice levels, the token picture chooser, spells, names and plain chat
+// ask of the frame: tokens on the open durodive pages, the voice levels, the token picture chooser, spells, names and plain chat
 // lines.
 #include <wx/log.h>
 
@@ -16,15 +15,6 @@
 #include "DurodIve/rules/RuleSetEntry.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttText.h"
-
-namespace {
-
-const char* TraceReason(const char* reason)
-{
-    return reason ? reason : "";
-}
-
-}  // namespace
 
 ttObject* AppFrame::FindObject(const TTID& objectId, AppPanelDurodIve** found)
 {
@@ -46,27 +36,6 @@ ttObject* AppFrame::FindObject(const TTID& objectId, AppPanelDurodIve** found)
 void AppFrame::SelectDurodIve(const TTID& durodiveId)
 {
     SelectPage(durodiveId);
-}
-
-void AppFrame::CheckInitiative(const char* reason)
-{
-    const int32_t phase = GetInitiativePhase();
-    if (phase == 2) {
-        if (DataDictGetInt(TTID_GAME, "initiative_autosort", 0) == 1) {
-            const wxString secondary = GetInitiativeSecondary();
-            wxLogGeneric(wxLOG_Trace,
-                         "[%s] Auto-sorting players by initiative scores using secondary "
-                         "variable: %s",
-                         TraceReason(reason), secondary.empty() ? wxString("<none>") : secondary);
-            m_panelPlayers->SortByInitiative(false);
-        }
-        const double marker = GetInitiativeMarker();
-        wxLogGeneric(wxLOG_Trace, "[%s] Highlighting current player, initiative: %s",
-                     TraceReason(reason), ttFromUtf8(ttFormatFixed(marker)));
-        m_panelPlayers->MarkTurn(float(marker), false);
-    } else if (phase == 0) {
-        m_panelPlayers->MarkTurn(0, true);
-    }
 }
 
 bool AppFrame::FindTokenImageId(const TTID& tokenId, TTID& imageId)

@@ -64,14 +64,11 @@ struct ChatEntry
     int32_t attack = 0;        // "ATTACK"
 };
 
-// A token drawn highlighted in its owner's colour.
+// A token of the current combat turn, drawn ringed in its owner's colour.
 struct TokenHighlight
 {
     TTID tokenId;
     wxColour ownerColour;
-    int32_t value = 0;
-    uint8_t flags[4] = {0, 0, 0, 0};
-    int32_t value2 = 0;
     TTID ownerId;
 };
 

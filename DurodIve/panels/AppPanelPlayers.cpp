@@ -8,6 +8,7 @@
 #include "DurodIve/durodive/TokenDragData.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/panels/PlayerListHost.h"
+#include "TtGameLib/ttInitiative.h"
 
 AppPanelPlayers::AppPanelPlayers(wxWindow* parent, PlayerListHost& host, ttZipResource* archive,
                                  wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -117,13 +118,13 @@ void AppPanelPlayers::SortByInitiative(bool ascending)
     m_list->RefreshAll();
 }
 
-void AppPanelPlayers::MarkTurn(float marker, bool clear)
+void AppPanelPlayers::MarkTurn(double marker, bool clear)
 {
     {
         cms::MutexLock lock(m_rowsLock);
         Compact();
         for (PlayerEntry& row : m_rows)
-            row.currentTurn = !clear && row.initiativeKey == marker;
+            row.currentTurn = !clear && ttSameInitiative(row.initiativeKey, marker);
     }
     m_list->RefreshAll();
 }

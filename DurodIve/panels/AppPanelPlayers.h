@@ -61,9 +61,9 @@ class AppPanelPlayers : public AppPanel, public PlayerRows
     // Sorts the rows by initiative key, smaller first when ascending, else
     // larger first (rows with equal keys in no particular order); repaints.
     void SortByInitiative(bool ascending);
-    // Marks the rows whose key equals the marker as the current turn (none
-    // with clear); repaints.
-    void MarkTurn(float marker, bool clear);
+    // Marks the rows whose key is the marker's (ttSameInitiative) as the
+    // current turn (none with clear); repaints.
+    void MarkTurn(double marker, bool clear);
     // The own row's voice level, and that of a member (with the time of its
     // activity); an unknown id changes nothing.
     void OnOwnVoiceLevel(int32_t level);

@@ -11,7 +11,7 @@
 #include "DurodIve/app/ttZipResource.h"
 #include "DurodIve/panels/PlayerListHost.h"
 #include "TtGameLib/NetMsg.h"
-#include "TtGameLib/ttScan.h"
+#include "TtGameLib/ttInitiative.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ void DrawLabelStrokes(wxDC& dc, const wxString& text, const wxRect& rect, int al
 
 float PlayerInitiativeKey(const wxString& value, std::optional<int32_t> secondary)
 {
-    float fraction = 0;
-    if (ttScanInt(value) > 0 && secondary)
-        fraction = float(*secondary) / 10000.0f;
-    return float(ttScanDouble(value)) + fraction;
+    return ttInitiativeKey(value.utf8_str(), secondary);
 }
 
 int32_t PlayerVoiceLevel(int signal)

@@ -41,9 +41,17 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
     if (!r.Text("MESSAGE", kMessageBytes, "The chat line", message) ||
         !r.Text("TO_ID", kIdBytes, "The addressee", to))
         return;
+    // The round's announcement of the player whose turn ends the round.
+    bool roundAnnouncement = false;
     if (content == kAnnouncement && !caller.referee) {
-        r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
-        return;
+        {
+            cms::MutexLock lock(m_lock);
+            roundAnnouncement = MayAnnounceRound(caller, message);
+        }
+        if (!roundAnnouncement) {
+            r.Refuse(kLobbyNotAllowed, "Only the referee may make announcements.");
+            return;
+        }
     }
     // The roller a row names ("PLAYER_ID") is who may follow it up with its
     // damage: a player rolls for their own characters only.
@@ -53,10 +61,11 @@ void GameHost::Chat(LobbyRequest& r, const Caller& caller)
         r.Refuse(kLobbyNotAllowed, "A player rolls for their own characters only.");
         return;
     }
-    // A line without a sender shows without a name: only the referee's, or a
-    // line to the sender alone, may go out so.
+    // A line without a sender shows without a name: only the referee's, a
+    // line to the sender alone, or the round's announcement may go out so.
     const NetMsg& line = r.Message();
-    const bool named = line.hasField("FROM_ID") || !(caller.referee || to == caller.playerId);
+    const bool named =
+        line.hasField("FROM_ID") || !(caller.referee || to == caller.playerId || roundAnnouncement);
 
     NetMsg row;
     if (named)

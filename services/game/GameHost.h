@@ -9,12 +9,16 @@
 //   MEMBER.ACTIVATE, MEMBER.UPDATE: own row only (the referee also NPC rows);
 //   DATA_DICTIONARY.*: the sender's own rows and those of the sender's
 //     characters, the referee any row; rows of the game itself (owner
-//     TTID_GAME) and of other members (players and NPCs) never a player's;
+//     TTID_GAME) and of other members (players and NPCs) never a player's,
+//     but for the one step of "initiative_marker" past the player on the
+//     player's own combat turn (with the next "round_number" when the step
+//     wraps the round);
 //   COMBAT_STATUS: BEGIN and CONCLUDE the referee only, INITIATIVE as the
 //     data dictionary;
 //   CHAT: any member; "FROM_ID" is the token's player (a line without one
 //     only from the referee or to the sender alone), announcements
-//     (CONTENT_CODE 4) the referee only;
+//     (CONTENT_CODE 4) the referee only, but for "Start of Round %d" of the
+//     player whose turn ends the round;
 //   RESOURCE.ADD (and a "RESOURCE" nested in MEMBER.UPDATE): any member,
 //     who becomes the source; an id another member shares is refused;
 //     RESOURCE.UPDATE and UPLOAD_PIECE: the source only; DOWNLOAD_PIECE: any;
@@ -179,6 +183,37 @@ class GameHost
                           const std::string& source);
     // The keys of the elements of owner's variable, in index order.
     std::vector<std::string> ElementKeys(const std::string& base);
+
+    // The value of owner's plain data-dictionary variable; none without one.
+    std::optional<std::string> DataValue(const std::string& owner, const std::string& variable);
+    // The combat as the game's values say: phase, marker, round and each
+    // member's initiative key, keyed as the clients' players panels key them.
+    struct Turn
+    {
+        int32_t phase = 0;
+        double marker = 0;
+        int32_t round = 1;
+        std::vector<float> keys;
+        std::map<std::string, float> keyOf;
+    };
+    Turn CurrentTurn();
+    // Whether rounds run and the player's key is the marker's.
+    static bool IsTurnOf(const Turn& turn, const std::string& playerId);
+    // The game's values that a player's data-dictionary set names: the
+    // marker and the round, and whether it names any other.
+    struct TurnStep
+    {
+        std::optional<std::string> marker;
+        std::optional<int32_t> round;
+        bool others = false;
+    };
+    // A player's set of the game's values: only the one step of the marker
+    // past the player on the player's own turn, with the next round's number
+    // when the step wraps; refuses anything else. The caller holds m_lock.
+    bool MayEndTurn(LobbyRequest& r, const Caller& caller, const TurnStep& step) REQUIRES(m_lock);
+    // A player's announcement of the next round on the player's own turn,
+    // when ending that turn wraps the round.
+    bool MayAnnounceRound(const Caller& caller, const std::string& message) REQUIRES(m_lock);
 
     void Nothing(LobbyRequest& r, const Caller& caller);
     void MemberActivate(LobbyRequest& r, const Caller& caller);

@@ -5,6 +5,7 @@
 
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/ttScan.h"
 #include "services/game/GameHost.h"
 #include "services/game/GameRows.h"
 #include "services/lobby/LobbyRequest.h"
@@ -220,6 +221,8 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
     cms::MutexLock lock(m_lock);
     Change change;
     Claims claims;
+    TurnStep turnStep;
+    bool playerTurn = false;
     for (int32_t n = 0;; ++n) {
         const NetMsg* update = nullptr;
         if (r.Message().getMsg(Numbered("UPDATE%05d", n).c_str(), update) != NETMSG_OK || !update)
@@ -235,10 +238,22 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
         }
         if (const NetMsgField* t = update->findField("TREAT_AS"))
             treatAs = static_cast<int32_t>(t->signedValue());
-        if (!MayWriteData(r, caller, owner, claims))
+        if (owner == TTID_GAME.str() && !caller.referee) {
+            // Checked with the whole request below.
+            if (variable == "initiative_marker" && index.empty())
+                turnStep.marker = value;
+            else if (variable == "round_number" && index.empty())
+                turnStep.round = ttScanInt(value.c_str());
+            else
+                turnStep.others = true;
+            playerTurn = true;
+        } else if (!MayWriteData(r, caller, owner, claims)) {
             return;
+        }
         change.put.push_back(DataRow(owner, variable, index, value, treatAs, caller.playerId));
     }
+    if (playerTurn && !MayEndTurn(r, caller, turnStep))
+        return;
     if (change.put.empty() || Fits(r, GameTable::Data, change)) {
         Claim(claims);
         if (!change.put.empty())

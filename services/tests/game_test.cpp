@@ -192,6 +192,95 @@ TEST_F(GameTest, DataDictionaryWritesReplicateWithinTheirRights)
     EXPECT_EQ(3, Game(*player, "COMBAT_STATUS", forgedInitiative).code);
 }
 
+// Of the game's combat values a player steps only the marker, once, past
+// themselves on their own turn, with the next round and its announcement
+// when that step wraps the round; everything else stays the referee's.
+TEST_F(GameTest, APlayerEndsOnlyTheirOwnTurn)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*referee, true).code);
+    ASSERT_EQ(0, Activate(*player, true).code);
+    GameLists view(connection.get(), gameId);
+    ASSERT_TRUE(view.WaitSnapshots());
+    const std::string game = TTID_GAME.str();
+    const auto initiative = [&](LobbyTestClient& c, int32_t value) {
+        NetMsg m = Fields({{"PLAYER_ID", c.playerId}});
+        m.addI32("INITIATIVE", value);
+        ASSERT_EQ(0, Game(c, "COMBAT_STATUS", m).code);
+        ASSERT_TRUE(
+            view.WaitField(kData, c.playerId + "initiative", "VALUE", std::to_string(value)));
+    };
+    // The sets of one request, as a client's batch carries them.
+    const auto sets = [&](LobbyTestClient& c,
+                          std::vector<std::pair<std::string, std::string>> values) {
+        NetMsg m;
+        int n = 0;
+        for (const auto& [variable, value] : values) {
+            NetMsg update = Fields(
+                {{"PLAYER_ID", game}, {"VARIABLE", variable}, {"INDEX", ""}, {"VALUE", value}});
+            update.addI32("TREAT_AS", variable == "initiative_marker" ? 3 : 1);
+            char field[32];
+            std::snprintf(field, sizeof field, "UPDATE%05d", n++);
+            m.addMsg(field, update);
+        }
+        return Game(c, "DATA_DICTIONARY.SET", m).code;
+    };
+    const auto announce = [&](LobbyTestClient& c, const std::string& text) {
+        NetMsg m = Fields({{"MESSAGE", text}});
+        m.addI32("CONTENT_CODE", 4);
+        return Game(c, "CHAT", m).code;
+    };
+    initiative(*player, 17);
+    initiative(*referee, 9);
+    ASSERT_EQ(0, sets(*referee, {{"initiative_phase", "2"},
+                                 {"round_number", "1"},
+                                 {"initiative_marker", "17.000000"}}));
+    ASSERT_TRUE(view.WaitField(kData, game + "initiative_marker", "VALUE", "17.000000"));
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> values;
+        int code;
+    } refused[] = {
+        {"a marker that skips nobody is no step", {{"initiative_marker", "12.000000"}}, 3},
+        {"the step with another game value",
+         {{"initiative_marker", "9.000000"}, {"initiative_phase", "0"}},
+         3},
+        {"a round that does not wrap",
+         {{"round_number", "2"}, {"initiative_marker", "9.000000"}},
+         3},
+        {"the round alone", {{"round_number", "2"}}, 3},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(c.code, sets(*player, c.values)) << c.what;
+    EXPECT_EQ(3, announce(*player, "Start of Round 2")) << "this step does not wrap";
+    // The one step past the player goes; a second is no longer the player's.
+    ASSERT_EQ(0, sets(*player, {{"initiative_marker", "9.000000"}}));
+    ASSERT_TRUE(view.WaitField(kData, game + "initiative_marker", "VALUE", "9.000000"));
+    EXPECT_EQ(3, sets(*player, {{"initiative_marker", "17.000000"}}));
+
+    // The player is last in the round: the step wraps to the highest key.
+    initiative(*player, 5);
+    ASSERT_EQ(0, sets(*referee, {{"initiative_marker", "5.000000"}}));
+    ASSERT_TRUE(view.WaitField(kData, game + "initiative_marker", "VALUE", "5.000000"));
+    EXPECT_EQ(3, announce(*player, "Start of Round 7"));
+    EXPECT_EQ(3, sets(*player, {{"initiative_marker", "9.000000"}})) << "the round must change";
+    EXPECT_EQ(0, announce(*player, "Start of Round 2"));
+    // It is the table's line, not the player's.
+    ASSERT_TRUE(view.WaitField(kChat, "0000000000", "MESSAGE", "Start of Round 2"));
+    EXPECT_EQ("-", view.Row(kChat, "0000000000").getValueText("FROM_ID", "-"));
+    ASSERT_EQ(0, sets(*player, {{"round_number", "2"}, {"initiative_marker", "9.000000"}}));
+    ASSERT_TRUE(view.WaitField(kData, game + "initiative_marker", "VALUE", "9.000000"));
+    EXPECT_EQ("2", view.Row(kData, game + "round_number").getValueText("VALUE", ""));
+    EXPECT_EQ(3, announce(*player, "Start of Round 3")) << "no longer the player's turn";
+
+    // Without rounds running nobody's turn is a player's.
+    ASSERT_EQ(0, sets(*referee, {{"initiative_phase", "1"}, {"initiative_marker", "5.000000"}}));
+    ASSERT_TRUE(view.WaitField(kData, game + "initiative_phase", "VALUE", "1"));
+    EXPECT_EQ(3, sets(*player, {{"round_number", "3"}, {"initiative_marker", "9.000000"}}));
+}
+
 // Each line becomes the next chat row; who speaks is the token's player,
 // whatever the line claims; announcements, and rows naming another roller,
 // are the referee's.

@@ -161,12 +161,14 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
         return int(wxID_CANCEL);
     });
 
-    // What is disabled, and why: not built (no handler), or its condition.
-    std::set<int> expected = {6011, 6018, 6019, 6565, 6566};
+    // What is disabled, and why: not built (no handler), or its condition
+    // (the turn commands are the referee's, and a player's on their own
+    // combat turn only).
+    std::set<int> expected = {6011, 6565, 6566};
     if (Referee())
-        expected.insert({6014, 6015, 6016, 6017, 6002, 6008});
+        expected.insert({6002, 6008});
     else
-        expected.insert({6004, 6005, 6006, 6027});
+        expected.insert({6004, 6005, 6006, 6027, 6018, 6019});
 
     std::set<int> disabled;
     std::vector<int> enabled;
@@ -209,9 +211,10 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
             enabled.push_back(id);
         }
     }
+    // "Finished <F9>" follows End My Round.
     wxButton* button = Access::EndTurnButton(*m_frame);
-    EXPECT_FALSE(button->IsEnabled());
-    EXPECT_FALSE(Answered(wxEVT_BUTTON, button->GetId()));
+    EXPECT_EQ(Referee(), button->IsEnabled());
+    EXPECT_TRUE(Answered(wxEVT_BUTTON, button->GetId()));
 
     // Each enabled command runs its handler (the dialogs it asks are
     // cancelled); exit would close the frame.

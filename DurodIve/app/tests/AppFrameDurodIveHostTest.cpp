@@ -143,5 +143,7 @@ TEST_F(FrameHostTest, DisplayOptionsFromTheSettingsAndNoProgressWithoutATransfer
 
     int blocks = -1, onServer = -1;
     EXPECT_FALSE(Host().images.GetUploadProgress(kPicture, blocks, onServer));
-    EXPECT_EQ(nullptr, Host().initiative) << "the program runs no combat yet";
+    // The pages take part in the combat; without a game its order is empty.
+    ASSERT_NE(nullptr, Host().initiative);
+    EXPECT_TRUE(Host().initiative->GetTokenOrder().empty());
 }

@@ -116,8 +116,9 @@ TEST_F(InputTest, FunctionKeysReachTheFrameFromTheMapForEveryone)
         EXPECT_TRUE(guitest::WaitUntil([&] { return !m_frame->IsFullScreen(); }, 2000));
         EXPECT_EQ(map, wxWindow::FindFocus()) << "the map keeps the focus";
     }
+    // F11 twice each time; End My Round (F9) also queues Next Player.
     for (const auto& k : kFunctionKeys)
-        EXPECT_EQ(k.command == 6020 ? 4 : 2, m_menu[k.command]) << k.command;
+        EXPECT_EQ(k.command == 6020 || k.command == 6015 ? 4 : 2, m_menu[k.command]) << k.command;
 }
 
 TEST_F(InputTest, F11SwitchesFullScreenOnAndOff)
@@ -136,8 +137,8 @@ TEST_F(InputTest, F11SwitchesFullScreenOnAndOff)
 TEST_F(InputTest, StatusBarButtonSendsEndMyRound)
 {
     wxButton* button = Access::EndTurnButton(*m_frame);
-    // The end of a round is not built, so the frame keeps the button
-    // disabled; enabled, as during the own turn, a click sends its command.
+    // Outside the own turn the frame keeps the button disabled; enabled, as
+    // during the own turn, a click sends its command.
     EXPECT_FALSE(button->IsEnabled());
     button->Enable();
     const wxRect rect = button->GetScreenRect();

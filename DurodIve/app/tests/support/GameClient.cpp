@@ -15,6 +15,7 @@
 #include "DurodIve/app/AppVoice.h"
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
+#include "DurodIve/app/tests/support/GameClientCombat.h"
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
 #include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/GameClientPanels.h"
@@ -311,6 +312,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
 
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
     commands.merge(PanelCommands([this] { return m_frame.get(); }));
+    commands.merge(CombatCommands([this] { return m_frame.get(); }));
     commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;

@@ -22,11 +22,16 @@
 //   bench-drawn                      runs the event loop until the watched
 //                                    token has been drawn; answers "ENTERED
 //                                    HELD DRAWN"
+//   bench-ring-watch DURODIVE TOKEN  as bench-watch, but for the token to be
+//                                    ringed as one of the combat turn's
+//   bench-next AT                    Next Player (F7) given, not before the
+//                                    time AT; answers "START"
 #include "DurodIve/app/tests/support/GameClient.h"
 
 #include <time.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -74,14 +79,21 @@ struct DrawWatch
     wxWeakRef<WndDurodIve> window;
     TTID token;
     ttPoint place;
+    // When set, what the window is to show in place of the token at its
+    // place.
+    std::function<bool()> shows;
     int64_t held = 0;
     int64_t drawn = 0;
     wxEventLoopBase* waiting = nullptr;  // the loop of bench-drawn, while it runs
 
     bool Holds(const WndDurodIve& w) const
     {
+        if (window.get() != &w)
+            return false;
+        if (shows)
+            return shows();
         const ttObject* object = w.FindObject(token);
-        return window.get() == &w && object && object->Position == place;
+        return object && object->Position == place;
     }
     void Look(const WndDurodIve& w)
     {
@@ -215,9 +227,45 @@ void GameClient::AddBenchCommands(std::map<std::string, ClientChannel::Handler>&
         watch->Attach(*at.window, watch);
         watch->token = at.token;
         watch->place = at.place;
+        watch->shows = nullptr;
         watch->held = 0;
         watch->drawn = 0;
         return Lines{};
+    };
+
+    commands["bench-ring-watch"] = [this, watch](const std::string& rest) {
+        const std::vector<std::string> w = SplitWords(rest);
+        if (w.size() < 2)
+            throw std::runtime_error("expected DURODIVE TOKEN: " + rest);
+        AppPanelDurodIve* page = Frame().FindDurodIvePage(TTID(w[0]));
+        if (!page || !page->GetWindow())
+            throw std::runtime_error("no page of " + w[0]);
+        watch->Attach(*page->GetWindow(), watch);
+        const TTID token(w[1]);
+        watch->token = token;
+        watch->shows = [this, token] {
+            // The window's paints may outlive the frame's game.
+            const AppFrame* frame = m_frame.get();
+            if (!frame)
+                return false;
+            for (const TokenOrderEntry& entry : frame->GetTokenOrder())
+                if (entry.tokenId == token)
+                    return true;
+            return false;
+        };
+        watch->held = 0;
+        watch->drawn = 0;
+        return Lines{};
+    };
+
+    commands["bench-next"] = [this](const std::string& rest) {
+        const std::vector<std::string> w = SplitWords(rest);
+        const int64_t notBefore = w.empty() ? 0 : std::stoll(w[0]);
+        guitest::WaitUntil([&] { return MonotonicNs() >= notBefore; }, kBenchWaitMs);
+        const int64_t start = MonotonicNs();
+        wxCommandEvent next(wxEVT_MENU, ID_NEXT_PLAYER);
+        Frame().ProcessWindowEvent(next);
+        return Lines{std::to_string(start)};
     };
 
     commands["bench-drawn"] = [watch](const std::string&) {
