@@ -275,7 +275,8 @@ TEST_F(SheetFixture, KindsNotBuiltAreSkipped)
         "<list var='@nosource'/><whatever var='w'/><string var='kept'/>");
     rstest::LogCapture log;
     ASSERT_TRUE(sheet->LoadSheet(file, wxString()));
-    EXPECT_EQ(ItemVariables(sheet), (std::vector<std::string>{"str", "gp", "r", "f", "kept"}));
+    EXPECT_EQ(ItemVariables(sheet),
+              (std::vector<std::string>{"str", "gp", "r", "f", "s", "@l", "@sp", "kept"}));
 
     size_t skipped = 0;
     for (const rstest::LogCapture::Record& r : log.records) {
@@ -284,7 +285,7 @@ TEST_F(SheetFixture, KindsNotBuiltAreSkipped)
             EXPECT_EQ(r.level, wxLOG_Info);
         }
     }
-    EXPECT_EQ(skipped, 5u);
+    EXPECT_EQ(skipped, 2u);
     const auto errors = Records(log, wxLOG_Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first,

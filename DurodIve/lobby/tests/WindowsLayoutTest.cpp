@@ -38,6 +38,7 @@
 #include "DurodIve/campaign/DlgNewAsset.h"
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/DlgSelectImage.h"
+#include "DurodIve/charsheet/DlgGenericListAdd.h"
 #include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgNewDurodIve.h"
@@ -47,6 +48,7 @@
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
+#include "DurodIve/rules/RuleSet.h"
 #include "LobbyDialogFixture.h"
 
 namespace {
@@ -299,6 +301,26 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          [&] {
              return new DlgSelectImage(&Frame(), "Select Image", m_assets,
                                        [](const TTID&, const wxSize& size) { return Solid(size); });
+         },
+         true},
+        {"list-entry",
+         [&] {
+             // A list whose columns give no width: each field still gets a usable width.
+             static RuleSetList list("Talents", "talent_choice");
+             if (list.Headers.empty()) {
+                 ListColumn name;
+                 name.Title = "Talent";
+                 name.Node = "name";
+                 name.WidthGuide = "Steady Hands of Old";
+                 ListColumn note;
+                 note.Title = "A long column title for the note";
+                 note.Node = "note";
+                 list.Headers = {name, note};
+             }
+             ttListItem row;
+             row.Add("Keen Nose");
+             row.Add("Smells smoke a mile off");
+             return new DlgGenericListAdd(&Frame(), list, row, "Add/Edit Entry");
          },
          true},
         {"token-popup",
