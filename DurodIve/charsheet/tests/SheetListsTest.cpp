@@ -5,6 +5,7 @@
 // table against a recording data dictionary (the entry dialog's add, edit
 // and refusals, delete, the browser's entry, a boolean cell, the spell's
 // pick twice); and a source the ruleset lacks.
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -271,9 +272,14 @@ TEST_F(SheetListsTest, ASpellFromTheBrowserIsStoredShownAndLoadedBack)
     again->SetListItem(nullptr, "*spell_slots", "Unused", "2|3|0|0|0|0|0|0|0|1|");
     for (ttSheetItem* item : again->GetItems())
         item->RefreshFromData();
+    Pane("spell").Hide();
+    Pane("game_spell").Hide();
+    AppFrameTestAccess::PaneManager(*m_frame).Update();
     int unit = 1;
     again->GetScrollPixelsPerUnit(nullptr, &unit);
-    again->Scroll(0, (loaded->GetPosition().y + again->GetViewStart().y * unit - 200) / unit);
+    const int top = again->CalcUnscrolledPosition(loaded->GetPosition()).y;
+    again->Scroll(0, std::max(0, top - 260) / std::max(1, unit));
+    m_holder->Raise();
     again->Refresh();
     guitest::PumpFor(200);
     guitest::SaveScreenshot(again, "sheet-spells");
