@@ -88,6 +88,8 @@ ttSpellGrid::ttSpellGrid(wxWindow* parent, wxWindowID id, std::vector<int>* tota
     Bind(wxEVT_MOTION, &ttSpellGrid::OnMouseMove, this);
     Bind(wxEVT_LEAVE_WINDOW, &ttSpellGrid::OnMouseLeave, this);
     Bind(wxEVT_LEFT_DOWN, &ttSpellGrid::OnLeftDown, this);
+    // The second press of a quick pair is one more click (two slots spent).
+    Bind(wxEVT_LEFT_DCLICK, &ttSpellGrid::OnLeftDown, this);
     Bind(wxEVT_MENU, &ttSpellGrid::OnMenuTotal, this, ID_SPELL_TOTAL, ID_SPELL_TOTAL_MAX);
 }
 
@@ -97,6 +99,7 @@ ttSpellGrid::~ttSpellGrid()
     Unbind(wxEVT_MOTION, &ttSpellGrid::OnMouseMove, this);
     Unbind(wxEVT_LEAVE_WINDOW, &ttSpellGrid::OnMouseLeave, this);
     Unbind(wxEVT_LEFT_DOWN, &ttSpellGrid::OnLeftDown, this);
+    Unbind(wxEVT_LEFT_DCLICK, &ttSpellGrid::OnLeftDown, this);
     Unbind(wxEVT_MENU, &ttSpellGrid::OnMenuTotal, this, ID_SPELL_TOTAL, ID_SPELL_TOTAL_MAX);
 }
 

@@ -66,6 +66,7 @@ class ttSpellGrid : public wxWindow
     void OnPaint(wxPaintEvent& event);
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
+    // Also the second press of a double click.
     void OnLeftDown(wxMouseEvent& event);
     void OnMenuTotal(wxCommandEvent& event);
 
