@@ -13,8 +13,11 @@
 #include "DurodIve/charsheet/ttSheetItemCoin.h"
 #include "DurodIve/charsheet/ttSheetItemEquipmentList.h"
 #include "DurodIve/charsheet/ttSheetItemFootnote.h"
+#include "DurodIve/charsheet/ttSheetItemGenericList.h"
 #include "DurodIve/charsheet/ttSheetItemRadio.h"
 #include "DurodIve/charsheet/ttSheetItemSkillNum.h"
+#include "DurodIve/charsheet/ttSheetItemSpellList.h"
+#include "DurodIve/charsheet/ttSheetItemSpellSlots.h"
 #include "DurodIve/charsheet/ttSheetItemString.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/rules/PickListStore.h"
@@ -26,23 +29,11 @@ namespace {
 
 constexpr uint32_t LOG_LIST_WITHOUT_SOURCE = 0xFE0C1020;
 constexpr uint32_t LOG_INCLUDE_REFUSED = 0xFE0B1025;
-constexpr uint32_t LOG_ITEM_KIND_SKIPPED = 0xFE061026;
 
 // Definition files read inside each other at most; deeper includes are
 // refused like a cycle (a cycle through differently named links to one file
 // ends here too).
 constexpr size_t MAX_OPEN_DEFINITIONS = 16;
-
-// Item elements whose items this program does not build yet.
-bool IsPendingItemKind(const wxString& name)
-{
-    static const char* const pending[] = {"spell_slots", "list", "spell_list"};
-    for (const char* kind : pending) {
-        if (name == kind)
-            return true;
-    }
-    return false;
-}
 
 // A whole container ("#attack_item", "@equipment"): its elements are the
 // items' own business, there is no scalar value to publish.
@@ -257,10 +248,25 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
                    "Error in Sheet Definition! You must specify a 'source' attribute when "
                    "declaring a list");
             continue;
-        } else if (IsPendingItemKind(kind)) {
-            TT_LOG(wxLOG_Info, LOG_ITEM_KIND_SKIPPED, "Sheet item <%s> is not available; skipped",
-                   kind);
-            continue;
+        } else if (kind == "list" || kind == "spell_list") {
+            ttSheetItemGenericList* list =
+                kind == "list"
+                    ? new ttSheetItemGenericList(this, wxID_ANY, Attribute(element, "source"),
+                                                 wxDefaultPosition, size, wxBORDER_NONE)
+                    : new ttSheetItemSpellList(this, wxID_ANY, Attribute(element, "source"),
+                                               wxDefaultPosition, size, wxBORDER_NONE);
+            // The element's own columns, searched inside it only, so that a
+            // list never takes those of a list beside it.
+            std::vector<ttHeaderItem> columns;
+            if (wxXmlNode* headers = FindXmlNode("headers", element->GetChildren())) {
+                for (const wxXmlNode* c = headers->GetChildren(); c; c = c->GetNext())
+                    if (c->GetType() == wxXML_ELEMENT_NODE)
+                        columns.push_back(ttHeaderItem::FromXml(c));
+            }
+            list->ApplyDefinition(columns, ParseBool(Attribute(element, "choose", "false")));
+            item = list;
+        } else if (kind == "spell_slots") {
+            item = new ttSheetItemSpellSlots(this, wxID_ANY, wxDefaultPosition, size, 0);
         } else {
             continue;
         }

@@ -112,6 +112,19 @@ wxString WndCharSheetXml::GetVariable(const wxString& name, TreatAs& kind)
 {
     ScheduleSave();
     kind = TREAT_AS_INVALID;
+    // "container.key" names an entry of a container (a record's field): its
+    // stored value, which the items' own writes keep current.
+    const int dot = name.Find('.');
+    if (dot != wxNOT_FOUND) {
+        const auto container = m_containers.find(name.Left(size_t(dot)));
+        if (container != m_containers.end()) {
+            const auto entry = container->second.find(name.Mid(size_t(dot) + 1));
+            if (entry != container->second.end()) {
+                kind = TREAT_AS_STRING;
+                return entry->second;
+            }
+        }
+    }
     return m_scalars.GetString(name);
 }
 
@@ -148,7 +161,7 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
         explicit SheetValues(WndCharSheetXml& sheet) : m_sheet(sheet) {}
         void Scalar(const wxString& name, const wxString& value) override
         {
-            // An empty value is no formula: stored, nothing evaluated.
+            // An empty value (a field never filled in) is no formula.
             m_sheet.SetVariable(nullptr, name, value,
                                 value.empty() ? TREAT_AS_STRING : TREAT_AS_INT);
         }

@@ -28,8 +28,10 @@ class WndCharSheetXml : public WndCharSheet
     // stores the value (kinds are not stored). AppendListItem stores under
     // the "%08d" key one above the highest number among the keys in use (0
     // for an empty container), so that no entry is replaced. GetList of an
-    // unknown container leaves it empty in the store. GetVariable reports
-    // kind 0 and the empty text for an unknown name.
+    // unknown container leaves it empty in the store. GetVariable reads a
+    // name "container.key" as that entry of the container when it has one
+    // (kind string), and reports kind 0 and the empty text for an unknown
+    // name.
     void SetVariable(ttSheetItem* item, const wxString& name, const wxString& value,
                      TreatAs kind) override;
     void SetListItem(ttSheetItem* item, const wxString& name, const wxString& key,
@@ -49,7 +51,8 @@ class WndCharSheetXml : public WndCharSheet
     // toolkit logs why); the file is then unchanged.
     bool SaveCharacter(const wxString& file) override;
     // Reads a character file into the stores through the data interface:
-    // scalars as integer-kind values (evaluated), records field by field
+    // scalars as integer-kind values (evaluated; an empty one is stored as
+    // it is), records field by field
     // (also published as "*rec.field" string values), lists by key, arrays
     // appended. Saving is off while it reads. Then every item is refreshed
     // once, so that it shows the values read. False when the file does not

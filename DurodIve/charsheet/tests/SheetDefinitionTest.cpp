@@ -263,9 +263,9 @@ TEST_F(SheetFixture, LoadingPublishesTheBoundVariables)
     EXPECT_EQ(sheet->GetScalars().size(), 2u);
 }
 
-// Kinds that this program does not build yet are skipped with a line each;
-// a list without "source" is a definition error; unknown names are silent.
-TEST_F(SheetFixture, KindsNotBuiltAreSkipped)
+// Every kind of item is built, none skipped; a list without "source" is a
+// definition error; unknown names are silent.
+TEST_F(SheetFixture, EveryKindIsBuiltAndAListNeedsItsSource)
 {
     const wxString file = WriteSheet(
         "kinds.xml",
@@ -276,7 +276,8 @@ TEST_F(SheetFixture, KindsNotBuiltAreSkipped)
     rstest::LogCapture log;
     ASSERT_TRUE(sheet->LoadSheet(file, wxString()));
     EXPECT_EQ(ItemVariables(sheet),
-              (std::vector<std::string>{"str", "gp", "r", "f", "#attack", "@eq", "kept"}));
+              (std::vector<std::string>{"str", "gp", "r", "f", "s", "#attack", "@eq", "@l", "@sp",
+                                        "kept"}));
 
     size_t skipped = 0;
     for (const rstest::LogCapture::Record& r : log.records) {
@@ -285,7 +286,7 @@ TEST_F(SheetFixture, KindsNotBuiltAreSkipped)
             EXPECT_EQ(r.level, wxLOG_Info);
         }
     }
-    EXPECT_EQ(skipped, 3u);
+    EXPECT_EQ(skipped, 0u);
     const auto errors = Records(log, wxLOG_Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].first,

@@ -40,6 +40,7 @@
 #include "DurodIve/campaign/DlgSelectImage.h"
 #include "DurodIve/charsheet/DlgAttackItem.h"
 #include "DurodIve/charsheet/DlgEquipItem.h"
+#include "DurodIve/charsheet/DlgGenericListAdd.h"
 #include "DurodIve/durodive/DlgInstantDurodIve.h"
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgNewDurodIve.h"
@@ -50,6 +51,7 @@
 #include "DurodIve/lobby/DlgLobbyProgress.h"
 #include "DurodIve/lobby/DurodIveBkgd.h"
 #include "DurodIve/lobby/LobbyPageMain.h"
+#include "DurodIve/rules/RuleSet.h"
 #include "LobbyDialogFixture.h"
 
 namespace {
@@ -332,6 +334,26 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          true},
         {"equipment-details",
          [&] { return new DlgEquipItem(&Frame(), &m_equipment, "mundane_item"); }, true},
+        {"list-entry",
+         [&] {
+             // A list whose columns give no width: each field still gets a usable width.
+             static RuleSetList list("Talents", "talent_choice");
+             if (list.Headers.empty()) {
+                 ListColumn name;
+                 name.Title = "Talent";
+                 name.Node = "name";
+                 name.WidthGuide = "Steady Hands of Old";
+                 ListColumn note;
+                 note.Title = "A long column title for the note";
+                 note.Node = "note";
+                 list.Headers = {name, note};
+             }
+             ttListItem row;
+             row.Add("Keen Nose");
+             row.Add("Smells smoke a mile off");
+             return new DlgGenericListAdd(&Frame(), list, row, "Add/Edit Entry");
+         },
+         true},
         {"token-popup",
          [&] {
              // As the durodive window opens it: four times "M0000" wide.
