@@ -16,7 +16,9 @@
 
 DurodIveHost AppFrame::DurodIveRoles()
 {
-    return Roles(nullptr);
+    DurodIveHost host = Roles(nullptr);
+    host.tokenSheet = this;
+    return host;
 }
 
 wxEvtHandler& AppFrame::GetBroadcastSource()

@@ -37,6 +37,7 @@
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DlgToken.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/durodive/FogGrid.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -236,6 +237,24 @@ class DurodIvePagesTest : public guitest::FrameFixture<>
         return titles;
     }
     void Hide(const TTID& id) { frame_->RemoveDurodIve(id, true); }
+    // The player's own token placed on the durodive's page and selected, then
+    // double-clicked (with Shift when shift).
+    void DoubleClickOwnToken(const TTID& durodive, bool shift)
+    {
+        WndDurodIve& window = *frame_->FindDurodIvePage(durodive)->GetWindow();
+        const TTID id("TokenOwnTokenOwnToke");
+        ObjectToken token(id, &window, kMapImage, ttPoint(40, 40), ttSize(40, 40), TTID(), 0);
+        token.Owner = kPlayer;
+        window.AddObject(token);
+        window.SetSelection(window.FindObject(id));
+        const DurodIvePointD centre = window.MapToScreen({60.0, 60.0});
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
+        click.m_leftDown = true;
+        click.SetShiftDown(shift);
+        click.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(click);
+    }
     // Lets the next modal dialog run its loop, and from inside it calls
     // withdraw, as a list event that arrives meanwhile is handled; a dialog
     // still open 20 s later is ended with wxID_ABORT. The dialogs that ran.
@@ -670,21 +689,7 @@ TEST_F(DurodIvePagesTest, ATokenPopupEndsWithItsWithdrawnPageAndTheFrameGoesOn)
     Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
     // The player's own token on each page; a double click on the
     // selected token opens its popup.
-    const auto popup = [&](const TTID& durodive) {
-        WndDurodIve& window = *frame_->FindDurodIvePage(durodive)->GetWindow();
-        const TTID id("TokenOwnTokenOwnToke");
-        ObjectToken token(id, &window, kMapImage, ttPoint(40, 40), ttSize(40, 40), TTID(), 0);
-        token.Owner = kPlayer;
-        window.AddObject(token);
-        ttObject* placed = window.FindObject(id);
-        window.SetSelection(placed);
-        const DurodIvePointD centre = window.MapToScreen({60.0, 60.0});
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
-        click.m_leftDown = true;
-        click.SetEventObject(&window);
-        window.GetEventHandler()->ProcessEvent(click);
-    };
+    const auto popup = [&](const TTID& durodive) { DoubleClickOwnToken(durodive, false); };
 
     // The durodive goes inactive while the popup is open: the page goes,
     // taking neither the popup nor the code that opened it along.
@@ -711,6 +716,37 @@ TEST_F(DurodIvePagesTest, ATokenPopupEndsWithItsWithdrawnPageAndTheFrameGoesOn)
     EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)->GetWindow()->GetSelection());
     Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
     EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages());
+}
+
+TEST_F(DurodIvePagesTest, ATokenSheetEndsWithItsWithdrawnPageAndTheFrameGoesOn)
+{
+    MakeFrame(kPlayer);
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    // A Shift+double click on the player's own token opens its token sheet
+    // at once.
+    const auto sheet = [&](const TTID& durodive) { DoubleClickOwnToken(durodive, true); };
+
+    const int shown =
+        RunWithdrawingDuring([&] { sheet(kCrypt); },
+                             [&] {
+                                 Durodive(NetListEventChanged, {kCrypt, false, "Crypt"});
+                             });
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCrypt));
+    EXPECT_EQ((V{"*Cellar"}), Pages());
+
+    int answered = 0;
+    {
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            ++answered;
+            EXPECT_NE(nullptr, dynamic_cast<DlgToken*>(dialog));
+            return int(wxID_CANCEL);
+        });
+        sheet(kCellar);
+    }
+    EXPECT_EQ(1, answered);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)->GetWindow()->GetSelection());
 }
 
 TEST_F(DurodIvePagesTest, TheUnloadQuestionEndsWithItsDeletedPageAndSendsNothing)
