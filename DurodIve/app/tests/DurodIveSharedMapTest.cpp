@@ -386,15 +386,19 @@ void DurodIveSharedMapTest::AHandoutOpensAndCloses()
 
 void DurodIveSharedMapTest::TheTokenSheetAndTheContextMenu()
 {
-    // The referee's goblin and A's hero, in the part of the map the referee
-    // revealed.
+    // The referee's goblin and A's hero, whole in the part of the map the
+    // referee reveals again (a player reaches no token under the fog).
     const std::string goblin = TTID::Generate().str();
     const std::string hero = TTID::Generate().str();
-    Ask("referee", "place " + Map() + " " + goblin + " 40 80 Goblin");
+    Ask("referee", "reveal " + Map() + " 0 0 160 120");
+    const Lines revealed = Ask("referee", "fog " + Map());
+    for (const char* role : {"A", "B"})
+        EXPECT_EQ(revealed, Await(role, "fog " + Map(), revealed)) << role;
+    Ask("referee", "place " + Map() + " " + goblin + " 0 40 Goblin");
     Ask("A", "place " + Map() + " " + hero + " 80 40 Hero");
     for (const char* role : kRoles) {
-        EXPECT_EQ(Lines{"40 80 0/0 - - Goblin"},
-                  Await(role, "token " + Map() + " " + goblin, {"40 80 0/0 - - Goblin"}))
+        EXPECT_EQ(Lines{"0 40 0/0 - - Goblin"},
+                  Await(role, "token " + Map() + " " + goblin, {"0 40 0/0 - - Goblin"}))
             << role;
         EXPECT_EQ(Lines{"80 40 0/0 - - Hero"},
                   Await(role, "token " + Map() + " " + hero, {"80 40 0/0 - - Hero"}))
@@ -409,14 +413,15 @@ void DurodIveSharedMapTest::TheTokenSheetAndTheContextMenu()
     EXPECT_EQ(Lines{"checked Stunned"}, Ask("A", "sheet-condition " + Map() + " " + hero + " " +
                                                      Shot("A-token-sheet") + " Stunned"));
     for (const char* role : kRoles) {
-        EXPECT_EQ(Lines{"40 80 0/0 - CondPoisoned Goblin"},
-                  Await(role, "token " + Map() + " " + goblin, {"40 80 0/0 - CondPoisoned Goblin"}))
+        EXPECT_EQ(Lines{"0 40 0/0 - CondPoisoned Goblin"},
+                  Await(role, "token " + Map() + " " + goblin, {"0 40 0/0 - CondPoisoned Goblin"}))
             << role;
         EXPECT_EQ(Lines{"80 40 0/0 - CondStunned Hero"},
                   Await(role, "token " + Map() + " " + hero, {"80 40 0/0 - CondStunned Hero"}))
             << role;
     }
-    Ask("B", "page-shot " + Map() + " " + Shot("B-conditions"));
+    for (const char* role : kRoles)
+        Ask(role, "page-shot " + Map() + " " + Shot(std::string(role) + "-conditions"));
     const Lines adds = Requests("A", ".SERVICE.CONDITION.ADD");
     ASSERT_EQ(1u, adds.size());
     EXPECT_TRUE(Contains(adds[0], "OBJECT_ID=" + hero)) << adds[0];
