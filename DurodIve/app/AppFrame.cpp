@@ -30,6 +30,7 @@
 #include "DurodIve/panels/AppPanelFileShare.h"
 #include "DurodIve/panels/AppPanelObjects.h"
 #include "DurodIve/panels/AppPanelPlayers.h"
+#include "DurodIve/session/AttackMenu.h"
 #include "TtGameLib/ttEvents.h"
 #include "TtGameLib/ttPath.h"
 
@@ -315,6 +316,7 @@ void AppFrame::BindGameEvents()
         return wxEventTypeTag<wxEvent>(ttSharedEventType(which));
     };
     Bind(shared(ttSharedEvent::DurodIveContextMenu), &AppFrame::OnDurodIveContextMenu, this);
+    Bind(wxEVT_MENU, &AppFrame::OnMenuPlayerContext, this, kAttackMenuGenericId, kAttackMenuLastId);
     Bind(EVT_SIP_REGISTERED, &AppFrame::OnSipRegistration, this);
     Bind(EVT_WORK_QUEUE_CHANGED, &AppFrame::OnWorkQueueChanged, this);
     Bind(shared(ttSharedEvent::ShowRuleSetList), &AppFrame::OnCharSheetShowList, this);

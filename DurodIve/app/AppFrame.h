@@ -38,6 +38,7 @@
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/durodive/TokenSheetHost.h"
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
 #include "DurodIve/panels/ChatHost.h"
@@ -66,6 +67,7 @@
 #include "DurodIve/session/VoiceDialer.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
+#include "TtGameLib/ttAttackListItem.h"
 #include "TtGameLib/ttLogger.h"
 
 namespace cms {
@@ -86,6 +88,7 @@ class NetListEvent;
 class NetServerListenerEvent;
 class DurodIveState;
 class ttObject;
+class ObjectToken;
 struct ttPoint;
 // Of the commands on the current durodive.
 class DurodIveFile;
@@ -204,6 +207,7 @@ class AppFrame : public wxFrame,
                  public AppSetupHost,
                  public ResourceTransferHost,
                  public DurodIveHostRoles,
+                 public TokenSheetHost,
                  public PlayerListHost,
                  public TokenAssetHost,
                  public ChatHost,
@@ -521,7 +525,7 @@ class AppFrame : public wxFrame,
     // "dd5e-generic.xml".
     wxString GetDefaultCharSheet(const TTID& playerId) const override;
     // The member's evaluator (an empty id is the own player), or null.
-    CharParser* GetCharParser(const TTID& playerId);
+    CharParser* GetCharParser(const TTID& playerId) override;
     // The own member row's colour, fully opaque.
     const wxColour& GetOwnColour() const { return m_session.Members().OwnColour(); }
     // The voice registrar's credential of this session (from the log-on);
@@ -1190,7 +1194,9 @@ class AppFrame : public wxFrame,
     wxMenu* GetConditionMenu() override { return m_menuConditions.get(); }
     // Toggles the condition of that menu id on the hovered token: a removal
     // (".SERVICE.CONDITION.DELETE") when a page's token has it, else an add;
-    // nothing without a hovered object or for an unknown id.
+    // nothing without a hovered object, for an unknown id, or when the own
+    // player may not control the object (an object no page shows: only the
+    // referee's change is sent).
     void DoMenuChooseCondition(int menuId) override;
 
     // The notebook's pages and the floating panes made on demand
@@ -1310,10 +1316,7 @@ class AppFrame : public wxFrame,
     wxImage GetDragPicture(const TTID& imageId, const wxSize& size) override;
     AppAssetPtr GetCatalogueAsset(const TTID& assetId) override;
     // The referee and the owner.
-    bool CanControl(const TTID& owner) const override
-    {
-        return IsReferee() || owner == GetPlayerId();
-    }
+    bool CanControl(const TTID& owner) const override { return CanControl(owner, TTID_NONE); }
     // The members list replica's row of the player.
     bool GetMemberTokenRow(const TTID& playerId, MemberTokenRow& row) override;
     // Whether that row names the token as the player's.
@@ -1322,4 +1325,80 @@ class AppFrame : public wxFrame,
     // member-update sender; nothing without them.
     void SendObjectMessage(int operation, const NetMsg& message) override;
     void SendMemberUpdate(const NetMsg& message) override;
+    // The token context menu, the control right and the attacks of players,
+    // tokens and assets (AppFrameContextMenu.cpp).
+  public:
+    // Whether player (TTID_NONE: the own player) may control what owner
+    // owns: the referee anything, everyone else their own.
+    bool CanControl(const TTID& owner, const TTID& player) const;
+    // The player whose players-panel entry names the token as theirs (the
+    // first in the panel's order); false, with playerId untouched, when none.
+    bool GetTokenOwner(const TTID& tokenId, TTID& playerId) override;
+    // On the current durodive page (none while the campaign page is in
+    // front): the hovered object and the current token, each null when not
+    // there; either may be omitted. True.
+    bool GetTurnObjects(ttObject** hovered, ttObject** turn);
+    // The "#attack_item" elements of a player or token, in index order.
+    std::vector<ttAttackListItem> GetAttackList(const TTID& id) override;
+    // The attacks an asset's attributes describe (see ::AttacksFromAsset).
+    static std::vector<ttAttackListItem> AttacksFromAsset(const AppAsset& asset);
+    // The attacks of the current token: its owner's when a member names it as
+    // their token, else its own; without any, those of its parent asset and
+    // of that asset's "parent_id".
+    std::vector<ttAttackListItem> TurnTokenAttacks(const ObjectToken& turn);
+    // Empties the attack menu map, then, with a current token and the clicked
+    // token on the current page, fills it and returns the menu: the generic
+    // attack (6668) and the current token's attacks (6669 on). Null without a
+    // current token or without the clicked one.
+    std::unique_ptr<wxMenu> BuildAttackMenu(const TTID& clickedTokenId);
+    // OnDurodIveContextMenu (bound with the game's handlers above): a right
+    // press on a token, BuildAttackMenu popped up where the window was
+    // clicked.
+    // 6668 to 6768: the chosen entry's attack as the own player's
+    // (QueueAttackAction).
+    void OnMenuPlayerContext(wxCommandEvent& event);
+    // The attack of the last menu built, by command id.
+    const std::map<int, ttAttackListItem>& CurrentAttackMenuMap() const
+    {
+        return m_currentAttackMenuMap;
+    }
+    // Queues an attack, with advantage or disadvantage as the acting player's
+    // "advantage" says, or its damage (damageOnly, or an attack without a
+    // roll to hit) to the frame as an action event: the hovered object is the
+    // target, the current token the source and its owner the acting player
+    // (else playerId). A spell without an attack or damage formula is only
+    // announced in the chat ("<caster> has cast <b><spell></b>").
+    void QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId, bool damageOnly);
+
+  private:
+    std::map<int, ttAttackListItem> m_currentAttackMenuMap;
+    // The token sheet dialog's side of the game (AppFrameTokenSheet.cpp):
+    // see TokenSheetHost. Attacks are kept under the "#attack_item" element
+    // that holds their id; condition requests go only for an object on an
+    // open page that the own player may control.
+  public:
+    const ObjectToken* FindSheetToken(const TTID& tokenId) override;
+    void AddAttack(const TTID& owner, const ttAttackListItem& attack) override;
+    void ReplaceAttack(const TTID& owner, const ttAttackListItem& attack) override;
+    void RemoveAttack(const TTID& owner, const ttAttackListItem& attack) override;
+    bool CanEditAttacks() override { return bool(m_attackEditor); }
+    bool EditAttack(wxWindow* parent, ttAttackListItem& attack) override;
+    // The attack editor the token sheet offers; without one its attacks can
+    // only be removed.
+    using AttackEditor = std::function<bool(wxWindow* parent, ttAttackListItem& attack)>;
+    void SetAttackEditor(AttackEditor editor) { m_attackEditor = std::move(editor); }
+    std::vector<const ConditionIcon*> GetConditionCatalogue() override;
+    void SendCondition(const NetMsg& message, bool add) override;
+    void ClearConditions(const NetMsg& message) override;
+    wxImage GetTokenPicture(const TTID& resourceId, const wxSize& size) override;
+    wxImage GetLoadingPicture() override;
+
+  private:
+    // The number of owner's "#attack_item" element that holds the attack of
+    // that id; none without one.
+    std::optional<int32_t> AttackElement(const TTID& owner, const TTID& attackId);
+    // Whether the message's OBJECT_ID is on an open page and the own player
+    // may control it.
+    bool MayChangeConditions(const NetMsg& message);
+    AttackEditor m_attackEditor;
 };

@@ -16,7 +16,9 @@
 
 DurodIveHost AppFrame::DurodIveRoles()
 {
-    return Roles(this);
+    DurodIveHost host = Roles(this);
+    host.tokenSheet = this;
+    return host;
 }
 
 wxEvtHandler& AppFrame::GetBroadcastSource()

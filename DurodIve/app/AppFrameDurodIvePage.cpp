@@ -31,9 +31,10 @@ void AppFrame::DoMenuChooseCondition(int menuId)
     message.addBool("STACK_LEFT_FLAG", icon->StackLeft);
     message.addBool("ON_TOP_FLAG", icon->AlwaysFirst);
     bool remove = false;
+    const ttObject* object = nullptr;
     for (const auto& [id, page] : m_openPages) {
         auto* durodive = dynamic_cast<AppPanelDurodIve*>(page.get());
-        const ttObject* object = durodive ? durodive->FindObject(m_hoverObjectId) : nullptr;
+        object = durodive ? durodive->FindObject(m_hoverObjectId) : nullptr;
         if (!object)
             continue;
         message.addString("DURODIVE_ID", object->GetDurodIveId().str());
@@ -41,6 +42,10 @@ void AppFrame::DoMenuChooseCondition(int menuId)
                  static_cast<const ObjectToken*>(object)->HasCondition(icon->Id);
         break;
     }
+    // Only the object's owner and the referee change its conditions; an
+    // object no page shows has an owner nobody here can check.
+    if (object ? !CanControl(object->Owner) : !IsReferee())
+        return;
     if (!remove && !icon->Replaces.empty())
         message.addString("REPLACES_LIST", icon->Replaces.utf8_string());
     if (NetSenderEvt* sender =

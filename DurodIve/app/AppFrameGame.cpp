@@ -7,7 +7,6 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/ttText.h"
 
-void AppFrame::OnDurodIveContextMenu(wxEvent&) {}
 
 void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)
 {

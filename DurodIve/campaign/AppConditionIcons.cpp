@@ -77,6 +77,15 @@ ConditionIcon* AppConditionIcons::FindByName(const wxString& name) const
     return it == m_byName.end() ? nullptr : it->second;
 }
 
+std::vector<const ConditionIcon*> AppConditionIcons::InNameOrder() const
+{
+    std::vector<const ConditionIcon*> conditions;
+    conditions.reserve(m_byName.size());
+    for (const auto& [name, condition] : m_byName)
+        conditions.push_back(condition);
+    return conditions;
+}
+
 uint32_t AppConditionIcons::SizeKey(int width, int height)
 {
     return (static_cast<uint32_t>(width) << 16) + static_cast<uint32_t>(height);

@@ -57,6 +57,8 @@ class AppConditionIcons
     ConditionIcon* FindByMenuId(int32_t menuId) const;
     ConditionIcon* FindById(const TTID& id) const;
     ConditionIcon* FindByName(const wxString& name) const;
+    // The conditions indexed by name, in the ordinal order of their names.
+    std::vector<const ConditionIcon*> InNameOrder() const;
 
     // The condition's icon at exactly that width and height, or null when no
     // condition has the id. The image stays owned by the catalogue and lives

@@ -110,6 +110,8 @@ DlgPopupProperties::DlgPopupProperties(wxWindow* parent, const DurodIveHost& hos
             button->SetBitmap(ButtonBitmap(host, button == m_edit ? "gear.png" : "conditions.png",
                                            std::max(w - padding, 1)));
     }
+    // The edit button leads to the token sheet, where the program has one.
+    m_edit->Enable(host.tokenSheet != nullptr);
     m_ok = new wxBitmapButton(this, wxID_OK, ButtonBitmap(host, "check.png", 16), wxDefaultPosition,
                               wxDefaultSize, 0, wxDefaultValidator, "button");
     m_cancel =

@@ -1,5 +1,6 @@
 #include "DurodIve/durodive/DurodIveEvents.h"
 
+#include "DurodIve/durodive/ObjectToken.h"
 #include "TtGameLib/ttEvents.h"
 
 wxDEFINE_EVENT(EVT_DURODIVE_CHANGED, wxCommandEvent);
@@ -16,6 +17,9 @@ DurodIveLayoutEvent::DurodIveLayoutEvent(wxEventType type, const TTID& durodiveI
 }
 
 DurodIveContextMenuEvent::DurodIveContextMenuEvent(ObjectToken* token, const wxPoint& position)
-    : wxCommandEvent(EVT_DURODIVE_CONTEXT_MENU, 0), m_token(token), m_position(position)
+    : wxCommandEvent(EVT_DURODIVE_CONTEXT_MENU, 0),
+      m_token(token),
+      m_tokenId(token ? token->Id : TTID()),
+      m_position(position)
 {
 }

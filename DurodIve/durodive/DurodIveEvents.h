@@ -40,7 +40,9 @@ wxDECLARE_EVENT(EVT_DURODIVE_AREA_SELECTED, DurodIveLayoutEvent);
 
 // A right press on a token of a durodive window: the main frame shows the
 // token's context menu at the pointer. A command event, id 0, queued on the
-// window; it travels up to the frame.
+// window (its event object); it travels up to the frame. A list change may
+// replace the token before the event is handled: the handler finds it again
+// by its id.
 class DurodIveContextMenuEvent : public wxCommandEvent
 {
   public:
@@ -49,11 +51,14 @@ class DurodIveContextMenuEvent : public wxCommandEvent
     wxEvent* Clone() const override { return new DurodIveContextMenuEvent(*this); }
 
     ObjectToken* GetToken() const { return m_token; }
+    // The token's id, taken when the event was made.
+    const TTID& GetTokenId() const { return m_tokenId; }
     // The pointer in the window's client coordinates.
     const wxPoint& GetPosition() const { return m_position; }
 
   private:
     ObjectToken* m_token;
+    TTID m_tokenId;
     wxPoint m_position;
 };
 

@@ -20,6 +20,7 @@
 #include "TtGameLib/TTID.h"
 
 class DurodIveParameters;
+class TokenSheetHost;
 struct FileShareItem;
 class NetMsg;
 class wxBitmap;
@@ -274,7 +275,8 @@ class DurodIveInitiative
 
 // The roles a durodive window is handed, as references to whoever answers
 // them; they outlive the windows. initiative is null while the program runs
-// no combat: what needs it is then not offered.
+// no combat, tokenSheet where there is no game: what needs them is then not
+// offered.
 struct DurodIveHost
 {
     DurodIveFrameLink& frame;
@@ -288,6 +290,9 @@ struct DurodIveHost
     DurodIveNotes& notes;
     DurodIveConditions& conditions;
     DurodIveInitiative* initiative;
+    // The game's side of the token sheet dialog; null where it is not
+    // offered (its button in the token popup is then disabled).
+    TokenSheetHost* tokenSheet = nullptr;
 };
 
 // A host that answers every role but initiative itself (the main frame, and

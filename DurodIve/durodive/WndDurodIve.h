@@ -17,6 +17,7 @@
 #include <wx/window.h>
 
 #include "DurodIve/durodive/AppDragDrop.h"
+#include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveState.h"
 
 class FileShareEvent;
@@ -161,7 +162,12 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     void OnContextMenu(wxMouseEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // The token's quick popup, or with shift its token sheet (the popup's
+    // edit button leads there too).
     void editToken(ObjectToken& token, bool shift);
+    // The token sheet dialog over the token, sending the changed values on
+    // OK; false when the window went while it was open.
+    bool showTokenSheet(const TTID& id, const DlgPopupProperties::Values& before);
     void sendPing(ttPoint screen);
     void placeMarker();
     void placeNote(bool isPublic);

@@ -1,13 +1,16 @@
-// The durodive window's double click (a token's quick properties, or a ping
-// on the map), right press (a token's context menu), wheel zoom and keys.
+// The durodive window's double click (a token's quick properties or, with
+// Shift or the popup's edit button, its token sheet; or a ping on the map),
+// right press (a token's context menu), wheel zoom and keys.
 #include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
 #include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DlgToken.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveHost.h"
+#include "DurodIve/durodive/ModalPageGuard.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
 #include "DurodIve/durodive/WorkQueue.h"
@@ -37,6 +40,7 @@ void WndDurodIve::editToken(ObjectToken& token, bool shift)
     const TTID id = token.Id;
     const TTID owner = token.Owner;
     const DlgPopupProperties::Values before = DlgPopupProperties::FromToken(token);
+    bool sheet = shift;
     if (!shift) {
         wxClientDC dc(this);
         dc.SetFont(GetFont());
@@ -78,10 +82,36 @@ void WndDurodIve::editToken(ObjectToken& token, bool shift)
                 }
             }
         }
-        // ID_EDIT_TOKEN and Shift lead to the full token dialog, which this
-        // program does not have yet.
+        sheet = result == DlgPopupProperties::ID_EDIT_TOKEN;
     }
+    if (sheet && Host().tokenSheet && !showTokenSheet(id, before))
+        return;
     SetSelection(nullptr);
+}
+
+bool WndDurodIve::showTokenSheet(const TTID& id, const DlgPopupProperties::Values& before)
+{
+    int result = wxID_CANCEL;
+    DlgPopupProperties::Values after;
+    {
+        // As with the popup: the page may go while the dialog runs, and the
+        // dialog, which is this code's and not the window's, leaves it first.
+        const wxWeakRef<wxWindow> self(this);
+        DlgToken dialog(this, *Host().tokenSheet, before, "Edit Token");
+        dialog.SetToken(id);
+        const ModalPageGuard guard(dialog, *this);
+        result = dialog.ShowModal();
+        if (!self || guard.PageGone())
+            return false;
+        after = dialog.GetProperties();
+    }
+    // The token changes when its object row comes back.
+    if (result == wxID_OK && Live) {
+        NetMsg update;
+        DlgPopupProperties::BuildUpdate(before, update, id, after);
+        Host().sends.SendObjectUpdate(update);
+    }
+    return true;
 }
 
 void WndDurodIve::sendPing(ttPoint screen)
@@ -101,8 +131,10 @@ void WndDurodIve::OnContextMenu(wxMouseEvent& event)
     ttObject* object = hovered.IsEmpty() ? nullptr : FindObject(hovered);
     if (!object || object->Type != ttObject::TYPE_TOKEN)
         return;
-    GetEventHandler()->QueueEvent(new DurodIveContextMenuEvent(static_cast<ObjectToken*>(object),
-                                                               wxPoint(pointer.x, pointer.y)));
+    auto* menu = new DurodIveContextMenuEvent(static_cast<ObjectToken*>(object),
+                                              wxPoint(pointer.x, pointer.y));
+    menu->SetEventObject(this);
+    GetEventHandler()->QueueEvent(menu);
 }
 
 void WndDurodIve::OnMouseWheel(wxMouseEvent& event)

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint32_t LOG_CONDITIONS_LOADED = 0xFE08101E;
+constexpr uint32_t LOG_CONDITIONS_CAPPED = 0xFE0C1031;
 
 bool IsElement(const wxXmlNode* node, const char* name)
 {
@@ -70,6 +71,17 @@ int RuleSetLoader::ParseRuleSetConditions(const wxXmlNode* first, int index,
         }
         if (!IsElement(node, "condition"))
             continue;
+        // The conditions menu has kConditionMenuCount command ids; a
+        // condition past them would be offered under an id nothing serves.
+        if (index >= kConditionMenuCount) {
+            if (index == kConditionMenuCount)
+                TT_LOG(wxLOG_Warning, LOG_CONDITIONS_CAPPED,
+                       "The ruleset has more than %d conditions; \"%s\" and the rest are "
+                       "left out",
+                       static_cast<int>(kConditionMenuCount), node->GetNodeContent());
+            ++index;
+            continue;
+        }
 
         RuleSetCondition condition;
         condition.Label = node->GetNodeContent();

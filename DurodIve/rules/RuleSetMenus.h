@@ -18,6 +18,8 @@
 constexpr int32_t kRuleSetMenuFirstId = 6050;
 constexpr int32_t kRuleSetMenuLastId = 6300;
 constexpr int32_t kConditionMenuFirstId = 6464;
+// The conditions menu's ids run from 6464 to 6564.
+constexpr int32_t kConditionMenuCount = 101;
 
 // The text of a menu item: the label, or the fallback when the label is
 // empty (the toolkit takes an empty text for a stock item and complains).

@@ -37,10 +37,12 @@
 #include "DurodIve/campaign/AppResourceStore.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DlgToken.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/durodive/FogGrid.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WndDurodIve.h"
+#include "DurodIve/session/AttackMenu.h"
 #include "DurodIve/session/DurodIveAddRequest.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetEvents.h"
@@ -236,6 +238,24 @@ class DurodIvePagesTest : public guitest::FrameFixture<>
         return titles;
     }
     void Hide(const TTID& id) { frame_->RemoveDurodIve(id, true); }
+    // The player's own token placed on the durodive's page and selected, then
+    // double-clicked (with Shift when shift).
+    void DoubleClickOwnToken(const TTID& durodive, bool shift)
+    {
+        WndDurodIve& window = *frame_->FindDurodIvePage(durodive)->GetWindow();
+        const TTID id("TokenOwnTokenOwnToke");
+        ObjectToken token(id, &window, kMapImage, ttPoint(40, 40), ttSize(40, 40), TTID(), 0);
+        token.Owner = kPlayer;
+        window.AddObject(token);
+        window.SetSelection(window.FindObject(id));
+        const DurodIvePointD centre = window.MapToScreen({60.0, 60.0});
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
+        click.m_leftDown = true;
+        click.SetShiftDown(shift);
+        click.SetEventObject(&window);
+        window.GetEventHandler()->ProcessEvent(click);
+    }
     // Lets the next modal dialog run its loop, and from inside it calls
     // withdraw, as a list event that arrives meanwhile is handled; a dialog
     // still open 20 s later is ended with wxID_ABORT. The dialogs that ran.
@@ -670,21 +690,7 @@ TEST_F(DurodIvePagesTest, ATokenPopupEndsWithItsWithdrawnPageAndTheFrameGoesOn)
     Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
     // The player's own token on each page; a double click on the
     // selected token opens its popup.
-    const auto popup = [&](const TTID& durodive) {
-        WndDurodIve& window = *frame_->FindDurodIvePage(durodive)->GetWindow();
-        const TTID id("TokenOwnTokenOwnToke");
-        ObjectToken token(id, &window, kMapImage, ttPoint(40, 40), ttSize(40, 40), TTID(), 0);
-        token.Owner = kPlayer;
-        window.AddObject(token);
-        ttObject* placed = window.FindObject(id);
-        window.SetSelection(placed);
-        const DurodIvePointD centre = window.MapToScreen({60.0, 60.0});
-        wxMouseEvent click(wxEVT_LEFT_DCLICK);
-        click.SetPosition(wxPoint(wxRound(centre.x), wxRound(centre.y)));
-        click.m_leftDown = true;
-        click.SetEventObject(&window);
-        window.GetEventHandler()->ProcessEvent(click);
-    };
+    const auto popup = [&](const TTID& durodive) { DoubleClickOwnToken(durodive, false); };
 
     // The durodive goes inactive while the popup is open: the page goes,
     // taking neither the popup nor the code that opened it along.
@@ -711,6 +717,96 @@ TEST_F(DurodIvePagesTest, ATokenPopupEndsWithItsWithdrawnPageAndTheFrameGoesOn)
     EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)->GetWindow()->GetSelection());
     Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
     EXPECT_EQ((V{"Cellar", "*Crypt"}), Pages());
+}
+
+TEST_F(DurodIvePagesTest, ATokenSheetEndsWithItsWithdrawnPageAndTheFrameGoesOn)
+{
+    MakeFrame(kPlayer);
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    Durodive(NetListEventAdded, {kCrypt, true, "Crypt"});
+    // A Shift+double click on the player's own token opens its token sheet
+    // at once.
+    const auto sheet = [&](const TTID& durodive) { DoubleClickOwnToken(durodive, true); };
+
+    const int shown =
+        RunWithdrawingDuring([&] { sheet(kCrypt); },
+                             [&] {
+                                 Durodive(NetListEventChanged, {kCrypt, false, "Crypt"});
+                             });
+    EXPECT_EQ(1, shown);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCrypt));
+    EXPECT_EQ((V{"*Cellar"}), Pages());
+
+    int answered = 0;
+    {
+        guitest::ScopedDialogAnswer answer([&](wxDialog* dialog) {
+            ++answered;
+            EXPECT_NE(nullptr, dynamic_cast<DlgToken*>(dialog));
+            return int(wxID_CANCEL);
+        });
+        sheet(kCellar);
+    }
+    EXPECT_EQ(1, answered);
+    EXPECT_EQ(nullptr, frame_->FindDurodIvePage(kCellar)->GetWindow()->GetSelection());
+}
+
+TEST_F(DurodIvePagesTest, TheContextMenuOffersTheCurrentTokensAttacksFromItsAssets)
+{
+    MakeFrame(kReferee);
+    Durodive(NetListEventAdded, {kCellar, true, "Cellar"});
+    WndDurodIve& window = *frame_->FindDurodIvePage(kCellar)->GetWindow();
+    // A wolf made from a dire wolf's asset, whose parent is a wolf's; the
+    // wolf's own attacks are none in the data dictionary.
+    const TTID wolfAsset("WolfAssetWolfAssetWo");
+    const TTID direAsset("DireWolfDireWolfDire");
+    auto parent = std::make_shared<AppAsset>();
+    parent->id = wolfAsset;
+    parent->kind = "token";
+    parent->attributes.SetString("attack000.name", "Bite");
+    parent->attributes.SetString("attack000.damage", "2d4");
+    auto dire = std::make_shared<AppAsset>();
+    dire->id = direAsset;
+    dire->kind = "token";
+    dire->attributes.SetString("attack000.name", "Maul");
+    dire->attributes.SetString("attack000.no-roll-to-hit", "1");
+    dire->attributes.SetString("attack001.name", "Howl");
+    dire->attributes.SetString("attack001.level", "2");
+    dire->attributes.SetString("parent_id", wolfAsset.str());
+    frame_->GetAssetStore().AddAsset(parent);
+    frame_->GetAssetStore().AddAsset(dire);
+    const TTID wolf("WolfTokenWolfTokenWo");
+    const TTID orc("OrcTokenOrcTokenOrcT");
+    ObjectToken wolfToken(wolf, &window, kMapImage, ttPoint(0, 0), ttSize(40, 40), direAsset, 0,
+                          "Wolf");
+    ObjectToken orcToken(orc, &window, kMapImage, ttPoint(80, 0), ttSize(40, 40), TTID(), 0, "Orc");
+    window.AddObject(wolfToken);
+    window.AddObject(orcToken);
+
+    const auto entries = [&](const TTID& clicked) {
+        std::vector<std::string> labels;
+        if (const std::unique_ptr<wxMenu> menu = frame_->BuildAttackMenu(clicked))
+            for (const wxMenuItem* item : menu->GetMenuItems())
+                labels.push_back(std::to_string(item->GetId()) + " " +
+                                 item->GetItemLabel().utf8_string());
+        return labels;
+    };
+    const auto label = [](int id, const char* name, const char* kind) {
+        return std::to_string(id) + " " + AttackMenuLabel(name, kind).utf8_string();
+    };
+    // Without a current token there is no menu, and the map stays empty.
+    EXPECT_TRUE(entries(orc).empty());
+    EXPECT_TRUE(frame_->CurrentAttackMenuMap().empty());
+
+    frame_->SetCurrentTokenId(wolf);
+    EXPECT_EQ(entries(orc),
+              (std::vector<std::string>{
+                  label(6668, "Attack Orc", "Generic Attack"), label(6669, "Maul", "Weapon Damage"),
+                  label(6670, "Howl", "Spell"), label(6671, "Bite", "Weapon Attack")}));
+    ASSERT_EQ(frame_->CurrentAttackMenuMap().size(), 4u);
+    EXPECT_EQ(frame_->CurrentAttackMenuMap().at(6671).Name, "Bite");
+    EXPECT_EQ(entries(wolf).front(), label(6668, "d20", "Generic Attack")) << "the wolf itself";
+    EXPECT_TRUE(entries(TTID("NoSuchTokenNoSuchTok")).empty()) << "nothing was clicked";
+    EXPECT_TRUE(frame_->CurrentAttackMenuMap().empty());
 }
 
 TEST_F(DurodIvePagesTest, TheUnloadQuestionEndsWithItsDeletedPageAndSendsNothing)

@@ -279,13 +279,15 @@ TEST_F(ConditionsMenuTest, TheTwentyFirstConditionHeadsTheSecondSubmenu)
     EXPECT_EQ(CentreOf(second[0]), kRed);
 }
 
-TEST_F(ConditionsMenuTest, LongMenusGoIntoSubmenusOfTwenty)
+TEST_F(ConditionsMenuTest, LongMenusGoIntoSubmenusOfTwentyUpToTheLastConditionId)
 {
     TempDir rules;
     WriteConditions(rules.path(), {105});
     LogCapture log;
     auto host = LoadConditions(rules.path(), user.path());
-    EXPECT_EQ(host->icons.GetCount(), 105u);
+    // The menu's ids end at 6564: the conditions after the 101st are left
+    // out, with one warning, rather than offered under ids nothing serves.
+    EXPECT_EQ(host->icons.GetCount(), 101u);
     const std::vector<const wxMenuItem*> groups = Items(host->conditionsMenu.get());
     ASSERT_EQ(groups.size(), 6u);
     int id = 6464;
@@ -293,7 +295,7 @@ TEST_F(ConditionsMenuTest, LongMenusGoIntoSubmenusOfTwenty)
         SCOPED_TRACE(g);
         ASSERT_TRUE(groups[g]->IsSubMenu());
         const std::vector<const wxMenuItem*> items = Items(groups[g]->GetSubMenu());
-        ASSERT_EQ(items.size(), g < 5 ? 20u : 5u);
+        ASSERT_EQ(items.size(), g < 5 ? 20u : 1u);
         EXPECT_EQ(u8(groups[g]->GetItemLabel()),
                   wxString::Format("C%d - C%d", id - 6464, id - 6464 + int(items.size()) - 1)
                       .utf8_string());
@@ -306,13 +308,18 @@ TEST_F(ConditionsMenuTest, LongMenusGoIntoSubmenusOfTwenty)
         }
     }
     // Every id reaches its item through the top menu.
-    for (int i = 6464; i < 6464 + 105; ++i)
+    for (int i = 6464; i <= 6564; ++i)
         EXPECT_NE(host->conditionsMenu->FindItem(i), nullptr) << i;
+    EXPECT_EQ(host->conditionsMenu->FindItem(6565), nullptr);
     EXPECT_EQ(host->iconRequests, 100);
     wxImage strip;
     ASSERT_TRUE(strip.LoadFile(user.path() + "/strip.png", wxBITMAP_TYPE_PNG));
     EXPECT_EQ(strip.GetWidth(), 2400);
-    EXPECT_EQ(u8(log.Texts(wxLOG_Status).back()), "Loaded 105 condition(s) for conds");
+    EXPECT_EQ(u8(log.Texts(wxLOG_Status).back()), "Loaded 101 condition(s) for conds");
+    const std::vector<std::string> warnings = log.Texts(wxLOG_Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "The ruleset has more than 101 conditions; \"C101\" and the rest are left out");
 }
 
 TEST_F(ConditionsMenuTest, EachConditionsElementMakesANewMenu)

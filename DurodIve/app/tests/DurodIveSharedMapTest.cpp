@@ -190,6 +190,9 @@ class DurodIveSharedMapTest : public ::testing::Test
     void ADroppedTokenTravelsAndItsUndoTakesItAway();
     // The referee's handout on the players' clients.
     void AHandoutOpensAndCloses();
+    // Conditions checked in the token sheet show on every client; A attacks
+    // the referee's token from the context menu of its own current token.
+    void TheTokenSheetAndTheContextMenu();
 
     static std::unique_ptr<SharedMap> s_;
 };
@@ -381,6 +384,66 @@ void DurodIveSharedMapTest::AHandoutOpensAndCloses()
         EXPECT_EQ(Lines{"none"}, Await(role, "page " + handout, {"none"})) << role;
 }
 
+void DurodIveSharedMapTest::TheTokenSheetAndTheContextMenu()
+{
+    // The referee's goblin and A's hero, whole in the part of the map the
+    // referee reveals again (a player reaches no token under the fog).
+    const std::string goblin = TTID::Generate().str();
+    const std::string hero = TTID::Generate().str();
+    Ask("referee", "reveal " + Map() + " 0 0 160 120");
+    const Lines revealed = Ask("referee", "fog " + Map());
+    for (const char* role : {"A", "B"})
+        EXPECT_EQ(revealed, Await(role, "fog " + Map(), revealed)) << role;
+    Ask("referee", "place " + Map() + " " + goblin + " 0 40 Goblin");
+    Ask("A", "place " + Map() + " " + hero + " 80 40 Hero");
+    for (const char* role : kRoles) {
+        EXPECT_EQ(Lines{"0 40 0/0 - - Goblin"},
+                  Await(role, "token " + Map() + " " + goblin, {"0 40 0/0 - - Goblin"}))
+            << role;
+        EXPECT_EQ(Lines{"80 40 0/0 - - Hero"},
+                  Await(role, "token " + Map() + " " + hero, {"80 40 0/0 - - Hero"}))
+            << role;
+    }
+
+    // The referee checks Poisoned in the goblin's sheet, A checks Stunned in
+    // its hero's: each reaches every client through the object list.
+    EXPECT_EQ(Lines{"checked Poisoned"},
+              Ask("referee", "sheet-condition " + Map() + " " + goblin + " " +
+                                 Shot("referee-token-sheet") + " Poisoned"));
+    EXPECT_EQ(Lines{"checked Stunned"}, Ask("A", "sheet-condition " + Map() + " " + hero + " " +
+                                                     Shot("A-token-sheet") + " Stunned"));
+    for (const char* role : kRoles) {
+        EXPECT_EQ(Lines{"0 40 0/0 - CondPoisoned Goblin"},
+                  Await(role, "token " + Map() + " " + goblin, {"0 40 0/0 - CondPoisoned Goblin"}))
+            << role;
+        EXPECT_EQ(Lines{"80 40 0/0 - CondStunned Hero"},
+                  Await(role, "token " + Map() + " " + hero, {"80 40 0/0 - CondStunned Hero"}))
+            << role;
+    }
+    for (const char* role : kRoles)
+        Ask(role, "page-shot " + Map() + " " + Shot(std::string(role) + "-conditions"));
+    const Lines adds = Requests("A", ".SERVICE.CONDITION.ADD");
+    ASSERT_EQ(1u, adds.size());
+    EXPECT_TRUE(Contains(adds[0], "OBJECT_ID=" + hero)) << adds[0];
+    EXPECT_TRUE(Contains(adds[0], "DURODIVE_ID=" + Map())) << adds[0];
+
+    // A's hero has an attack of its own; made current by an Alt+click, it
+    // offers it against the goblin, after the generic attack.
+    Ask("A", "attack-add " + hero + " Shortsword 4 1d6 piercing");
+    EXPECT_EQ(Lines{"Shortsword"}, Await("A", "attacks " + hero, {"Shortsword"}));
+    Ask("A", "current " + Map() + " " + hero);
+    const Lines menu = Ask("A", "attack-menu " + Map() + " " + goblin);
+    ASSERT_EQ(2u, menu.size());
+    EXPECT_TRUE(Contains(menu[0], "6668 Attack Goblin")) << menu[0];
+    EXPECT_TRUE(Contains(menu[0], "Generic Attack")) << menu[0];
+    EXPECT_TRUE(Contains(menu[1], "6669 Shortsword")) << menu[1];
+    EXPECT_TRUE(Contains(menu[1], "Weapon Attack")) << menu[1];
+    // The right press pops the menu up; its second entry starts the attack,
+    // the hero the source, the goblin the target and A the acting player.
+    EXPECT_EQ(Lines{"attack " + hero + " " + goblin + " " + s_->ids.at("A") + " Shortsword"},
+              Ask("A", "attack " + Map() + " " + goblin + " 1 " + Shot("A-attack-menu")));
+}
+
 // The children start once; the steps run in sequence on their pages.
 TEST_F(DurodIveSharedMapTest, OneDurodiveSharedByTheRefereeAndTwoPlayers)
 {
@@ -388,6 +451,7 @@ TEST_F(DurodIveSharedMapTest, OneDurodiveSharedByTheRefereeAndTwoPlayers)
     ASSERT_NO_FATAL_FAILURE(TokensFogAndDoodlesTravel());
     ASSERT_NO_FATAL_FAILURE(ADroppedTokenTravelsAndItsUndoTakesItAway());
     ASSERT_NO_FATAL_FAILURE(AHandoutOpensAndCloses());
+    ASSERT_NO_FATAL_FAILURE(TheTokenSheetAndTheContextMenu());
 }
 
 }  // namespace

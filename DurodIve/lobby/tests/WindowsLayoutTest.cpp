@@ -45,6 +45,7 @@
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DlgNewDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
+#include "DurodIve/durodive/DlgToken.h"
 #include "DurodIve/durodive/DlgTokenEdit.h"
 #include "DurodIve/durodive/DlgUnloadDurodIve.h"
 #include "DurodIve/lobby/DlgLobbyJoinGame.h"
@@ -362,6 +363,14 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
              const int side = 4 * dc.GetTextExtent("M0000").x;
              return new DlgPopupProperties(&Frame(), Frame().DurodIveRoles(), wxID_ANY,
                                            wxSize(side, side));
+         },
+         true},
+        {"token-sheet",
+         [&] {
+             DlgPopupProperties::Values values;
+             values.Label = "Goblin Chieftain";
+             values.HitPointsCurrent = 150;
+             return new DlgToken(&Frame(), Frame(), values, "Edit Token");
          },
          true},
         {"frame",

@@ -25,6 +25,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/DragMouse.h"
 #include "DurodIve/app/tests/support/GameClientCampaign.h"
+#include "DurodIve/app/tests/support/GameClientTokenMenu.h"
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -527,6 +528,7 @@ std::map<std::string, ClientChannel::Handler> DurodIveCommands(std::function<App
     AddMarkCommands(commands, client);
     AddHandoutCommands(commands, client);
     AddCampaignCommands(commands, frame);
+    AddTokenMenuCommands(commands, frame);
     commands["await"] = AwaitCommand(commands);
     return commands;
 }
