@@ -36,6 +36,7 @@
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/campaign/ResourceTransfer.h"
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
+#include "DurodIve/charsheet/SheetActionHost.h"
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/TokenSheetHost.h"
@@ -195,10 +196,10 @@ enum AppFrameCommand : int
 // (RuleSetHost, with the ruleset's menus made by AppRuleSetMenus), the voice
 // chat's callbacks (AppVoiceHost), the settings dialog (AppSetupHost),
 // the chat commands (ChatCommandsView), the sheet actions
-// (SheetActionsView), the resource transfer's timers, notices and gauge
-// (ResourceTransferHost), the durodive windows (every role of DurodIveHost)
-// and the combat rounds (CombatView); it is the window that starting and
-// leaving a game (GameLifecycle) ask of (GameStartView, GameLeaveView).
+// (SheetActionsView, and SheetActionHost for the sheets' rows), the resource transfer's timers,
+// notices and gauge (ResourceTransferHost), the durodive windows (every role of DurodIveHost) and
+// the combat rounds (CombatView); it is the window that starting and leaving a game (GameLifecycle)
+// ask of (GameStartView, GameLeaveView).
 class AppFrame : public wxFrame,
                  public ttLogStatusSink,
                  public AppRuleSetMenus,
@@ -218,6 +219,7 @@ class AppFrame : public wxFrame,
                  public GameLeaveView,
                  public ChatCommandsView,
                  public SheetActionsView,
+                 public SheetActionHost,
                  public DurodIvePages,
                  public RuleSetBrowserHost,
                  public CampaignHost,
@@ -269,12 +271,15 @@ class AppFrame : public wxFrame,
     // damage of an attack line): rolled and posted by the game session's
     // sheet actions, with the referee's dice visibility settings.
     void OnCharSheetAction(wxEvent& event);
-    // An attack of a sheet or of a token's menu, aimed at the hovered token:
-    // queued to the frame as an action event, or a spell without attack or
-    // damage announced at once. damageOnly: the damage of the attack.
-    void QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId, bool damageOnly);
+    // An attack of a sheet or of a token's menu, aimed at the hovered token,
+    // from the token whose turn it is (whose owner is then the acting
+    // player, else playerId): queued to the frame as an action event, or a
+    // spell without attack or damage announced at once. damageOnly: the
+    // damage of the attack.
+    void QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId,
+                           bool damageOnly) override;
     // A spell cast from a sheet's spell list, announced in the chat.
-    void CastSpell(const TTID& playerId, const TTID& spellId, const wxString& name);
+    void CastSpell(const TTID& playerId, const TTID& spellId, const wxString& name) override;
     // The report of a game request without a reply handler of its own: logs
     // "API Result: [SUCCESS|FAILED] <destination>  <<text>>" at trace level
     // and shows it in status field 0 when the request did not succeed.
@@ -1362,13 +1367,6 @@ class AppFrame : public wxFrame,
     {
         return m_currentAttackMenuMap;
     }
-    // Queues an attack, with advantage or disadvantage as the acting player's
-    // "advantage" says, or its damage (damageOnly, or an attack without a
-    // roll to hit) to the frame as an action event: the hovered object is the
-    // target, the current token the source and its owner the acting player
-    // (else playerId). A spell without an attack or damage formula is only
-    // announced in the chat ("<caster> has cast <b><spell></b>").
-    void QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId, bool damageOnly);
 
   private:
     std::map<int, ttAttackListItem> m_currentAttackMenuMap;
@@ -1381,12 +1379,9 @@ class AppFrame : public wxFrame,
     void AddAttack(const TTID& owner, const ttAttackListItem& attack) override;
     void ReplaceAttack(const TTID& owner, const ttAttackListItem& attack) override;
     void RemoveAttack(const TTID& owner, const ttAttackListItem& attack) override;
-    bool CanEditAttacks() override { return bool(m_attackEditor); }
+    // Attacks are edited in the attack details dialog.
+    bool CanEditAttacks() override { return true; }
     bool EditAttack(wxWindow* parent, ttAttackListItem& attack) override;
-    // The attack editor the token sheet offers; without one its attacks can
-    // only be removed.
-    using AttackEditor = std::function<bool(wxWindow* parent, ttAttackListItem& attack)>;
-    void SetAttackEditor(AttackEditor editor) { m_attackEditor = std::move(editor); }
     std::vector<const ConditionIcon*> GetConditionCatalogue() override;
     void SendCondition(const NetMsg& message, bool add) override;
     void ClearConditions(const NetMsg& message) override;
@@ -1400,5 +1395,4 @@ class AppFrame : public wxFrame,
     // Whether the message's OBJECT_ID is on an open page and the own player
     // may control it.
     bool MayChangeConditions(const NetMsg& message);
-    AttackEditor m_attackEditor;
 };

@@ -20,19 +20,10 @@
 
 namespace {
 
-constexpr uint32_t kLogAttack = 0xFE061014;
-
 const ObjectToken* AsToken(const ttObject* object)
 {
     return object && object->Type == ttObject::TYPE_TOKEN ? static_cast<const ObjectToken*>(object)
                                                           : nullptr;
-}
-
-wxString TokenLink(const ttObject& token)
-{
-    const ObjectToken* t = AsToken(&token);
-    return wxString::Format("<a href=\"token:%s\">%s</a>", ttFromUtf8(token.Id.ToText()),
-                            t ? ttFromUtf8(t->Label) : wxString());
 }
 
 }  // namespace
@@ -63,8 +54,8 @@ bool AppFrame::GetTurnObjects(ttObject** hovered, ttObject** turn)
         *hovered =
             window && !m_hoverObjectId.IsEmpty() ? window->FindObject(m_hoverObjectId) : nullptr;
     if (turn)
-        *turn =
-            window && !m_currentTokenId.IsEmpty() ? window->FindObject(m_currentTokenId) : nullptr;
+        *turn = window && !GetCurrentTokenId().IsEmpty() ? window->FindObject(GetCurrentTokenId())
+                                                         : nullptr;
     return true;
 }
 
@@ -147,49 +138,4 @@ void AppFrame::OnMenuPlayerContext(wxCommandEvent& event)
         return;
     }
     QueueAttackAction(it->second, GetPlayerId(), false);
-}
-
-void AppFrame::QueueAttackAction(const ttAttackListItem& attack, const TTID& playerId,
-                                 bool damageOnly)
-{
-    ttObject* target = nullptr;
-    ttObject* source = nullptr;
-    GetTurnObjects(&target, &source);
-    const TTID acting = source ? source->Owner : playerId;
-    if (!attack.AttackBonus.empty() || !attack.Damage.empty() || attack.Level < 0) {
-        wxEventType kind = EVT_CHARSHEET_ATTACK;
-        if (damageOnly || attack.NoRollToHit != 0) {
-            kind = EVT_CHARSHEET_DAMAGE;
-        } else {
-            const int32_t advantage = DataDictGetInt(acting, "advantage", 0);
-            if (advantage == -1)
-                kind = EVT_CHARSHEET_ATTACK_DISADVANTAGE;
-            else if (advantage == 1)
-                kind = EVT_CHARSHEET_ATTACK_ADVANTAGE;
-        }
-        TT_LOG(wxLOG_Info, kLogAttack, "Attack! (%s), Source (%s), Target (%s)  Attack %s",
-               attack.Name, ttFromUtf8(acting.ToText()),
-               ttFromUtf8((target ? target->Id : TTID()).ToText()), attack.AttackBonus);
-        CharSheetActionEvent action(attack, source ? source->Id : TTID(),
-                                    target ? target->Id : TTID(), kind);
-        action.PlayerId = acting;
-        action.SetEventObject(this);
-        GetEventHandler()->QueueEvent(action.Clone());
-        return;
-    }
-    // A spell without an attack or a damage roll is only announced.
-    wxString spell = attack.Name;
-    if (attack.Level >= 0 && GetRuleSet().FindEntry(attack.SourceId))
-        spell = wxString::Format("<a href=\"spell:%s\">%s</a>",
-                                 ttFromUtf8(attack.SourceId.ToText()), attack.Name);
-    wxString caster = "Unknown";
-    if (const ObjectToken* token = AsToken(source))
-        caster = ttFromUtf8(token->Label);
-    else if (const std::optional<PlayerEntry> player = FindPlayerRow(acting))
-        caster = player->characterName;
-    wxString line = wxString::Format("%s has cast <b>%s</b>", caster, spell);
-    if (target)
-        line += "  on  " + TokenLink(*target);
-    SendChatText(line, GetPlayerId(), {}, source ? source->Id : TTID(),
-                 target ? target->Id : TTID());
 }

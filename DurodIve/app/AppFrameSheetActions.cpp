@@ -68,8 +68,13 @@ void AppFrame::QueueAttackAction(const ttAttackListItem& attack, const TTID& pla
         if (target && !target->onCurrentPage)
             target.reset();
     }
+    ttObject* turn = nullptr;
+    GetTurnObjects(nullptr, &turn);
+    std::optional<ActionToken> source;
+    if (turn)
+        source = FindActionToken(turn->Id);
     const std::optional<SheetAction> action =
-        m_sheetActions.QueueAttack(attack, playerId, damageOnly, target, std::nullopt);
+        m_sheetActions.QueueAttack(attack, playerId, damageOnly, target, source);
     if (!action)
         return;
     wxEventType type = EVT_CHARSHEET_ATTACK;

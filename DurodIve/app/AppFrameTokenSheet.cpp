@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "DurodIve/app/AppFrame.h"
+#include "DurodIve/charsheet/DlgAttackItem.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/session/GameNetwork.h"
 #include "TtGameLib/NetSender.h"
@@ -52,7 +53,7 @@ void AppFrame::RemoveAttack(const TTID& owner, const ttAttackListItem& attack)
 
 bool AppFrame::EditAttack(wxWindow* parent, ttAttackListItem& attack)
 {
-    return m_attackEditor && m_attackEditor(parent, attack);
+    return EditAttackDetails(parent, attack);
 }
 
 std::vector<const ConditionIcon*> AppFrame::GetConditionCatalogue()

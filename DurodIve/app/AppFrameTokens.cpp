@@ -5,6 +5,7 @@
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/campaign/TokenAssetFile.h"
 #include "DurodIve/campaign/TokenImport.h"
+#include "DurodIve/charsheet/DlgAttackItem.h"
 
 AppAssetPtr AppFrame::SaveTokenAsset(const TTID& tokenId, const wxString& picturePath,
                                      const wxString& name, const wxString& category, float scale,
@@ -66,5 +67,6 @@ TokenEditServices AppFrame::GetTokenEditServices()
         choice.asset = chooser.GetSelectedAsset();
         return choice;
     };
+    services.editAttack = EditAttackDetails;
     return services;
 }

@@ -222,3 +222,9 @@ void DlgAttackItem::OnAreaChoice(wxCommandEvent& event)
 {
     OnAreaOfEffect(event.GetSelection());
 }
+
+bool EditAttackDetails(wxWindow* parent, ttAttackListItem& attack)
+{
+    DlgAttackItem dialog(parent, &attack, false);
+    return dialog.ShowModal() == wxID_OK;
+}

@@ -84,3 +84,7 @@ class DlgAttackItem : public wxDialog
     wxChoice* m_criticalRange;
     wxTextCtrl* m_notes;
 };
+
+// Edits the attack in the dialog (no level required), centred on parent:
+// true when OK was accepted and the attack holds the edit.
+bool EditAttackDetails(wxWindow* parent, ttAttackListItem& attack);

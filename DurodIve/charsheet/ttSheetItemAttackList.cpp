@@ -8,6 +8,7 @@
 #include "DurodIve/charsheet/CharSheetShowListEvent.h"
 #include "DurodIve/charsheet/DlgAttackItem.h"
 #include "DurodIve/charsheet/FormatBonus.h"
+#include "DurodIve/charsheet/SheetActionHost.h"
 #include "DurodIve/charsheet/WndCharSheet.h"
 #include "DurodIve/charsheet/ttSheetListSupport.h"
 #include "DurodIve/rules/CharParser.h"
@@ -236,6 +237,12 @@ void ttSheetItemAttackList::OnListLinkClicked(ttListCtrlEvent& event)
 
 void ttSheetItemAttackList::RaiseAttack(const ttAttackListItem& attack, bool damage)
 {
+    // The frame aims it at the hovered token, from the token whose turn it is.
+    if (auto* host = FindSheetService<SheetActionHost>(GetSheet())) {
+        host->QueueAttackAction(attack, GetCharacterId(), damage);
+        return;
+    }
+    // A sheet outside a frame: the action goes up the window chain untargeted.
     wxEventType type = EVT_CHARSHEET_DAMAGE;
     if (!damage && attack.NoRollToHit == 0) {
         const double advantage = GetParser().GetVariable("advantage", 0);

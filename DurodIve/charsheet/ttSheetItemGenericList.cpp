@@ -10,7 +10,7 @@
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/charsheet/CharSheetShowListEvent.h"
 #include "DurodIve/charsheet/DlgGenericListAdd.h"
-#include "DurodIve/charsheet/SheetSpellCaster.h"
+#include "DurodIve/charsheet/SheetActionHost.h"
 #include "DurodIve/charsheet/WndCharSheet.h"
 #include "DurodIve/charsheet/ttListCtrl.h"
 #include "DurodIve/rules/RuleSet.h"
@@ -23,17 +23,6 @@ const char* const kEntryTitle = "Add/Edit Entry";
 wxString IdText(const TTID& id)
 {
     return ttFromUtf8(id.ToText());
-}
-
-// The first window from the sheet up that offers the services: the main
-// frame, also when the sheet's pane floats in a frame of its own.
-template <class Service>
-Service* FindService(wxWindow* window)
-{
-    for (; window; window = window->GetParent())
-        if (auto* service = dynamic_cast<Service*>(window))
-            return service;
-    return nullptr;
 }
 
 }  // namespace
@@ -148,7 +137,7 @@ ttSheetItemGenericList::~ttSheetItemGenericList()
 
 RuleSetBrowserHost* ttSheetItemGenericList::GetHost() const
 {
-    return FindService<RuleSetBrowserHost>(GetSheet());
+    return FindSheetService<RuleSetBrowserHost>(GetSheet());
 }
 
 const RuleSetList* ttSheetItemGenericList::FindListDefinition() const
@@ -359,7 +348,7 @@ void ttSheetItemGenericList::ActOnLink(int row, bool cast)
     if (!entry)
         return;
     if (cast) {
-        if (auto* caster = FindService<SheetSpellCaster>(GetSheet())) {
+        if (auto* caster = FindSheetService<SheetActionHost>(GetSheet())) {
             caster->CastSpell(GetCharacterId(), entry->Id, entry->Attributes.GetString("name"));
             return;
         }

@@ -10,7 +10,7 @@
 // shows the row's entry (with Shift, casts it), a double click shows it, a
 // boolean cell stores its new state. The items find the ruleset, the entry
 // pages and the chat through the first window above the sheet that offers
-// them (RuleSetBrowserHost, SheetSpellCaster: the main frame); the browser's
+// them (RuleSetBrowserHost, SheetActionHost: the main frame); the browser's
 // answers arrive on the application object under the item's window id. GUI
 // thread.
 #pragma once

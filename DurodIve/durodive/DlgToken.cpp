@@ -47,15 +47,6 @@ int32_t Kept(const wxSpinCtrl& field, int32_t given)
 
 }  // namespace
 
-wxString FormatBonus(int value, bool zeroAsDash)
-{
-    if (value > 0)
-        return wxString::Format("+%d", value);
-    if (value < 0)
-        return wxString::Format("%d", value);
-    return zeroAsDash ? "--" : "0";
-}
-
 std::array<wxString, 3> AttackColumnTexts(const ttAttackListItem& attack, CharParser* owner)
 {
     std::array<wxString, 3> texts;

@@ -13,6 +13,7 @@
 
 #include <wx/dialog.h>
 
+#include "DurodIve/charsheet/FormatBonus.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "TtGameLib/TTID.h"
 #include "TtGameLib/ttAttackListItem.h"
@@ -28,10 +29,6 @@ class wxSizeEvent;
 class wxSpinCtrl;
 class wxStaticBitmap;
 class wxTextCtrl;
-
-// "+3" for a positive value, "-2" for a negative one; zero is "--" with
-// zeroAsDash, else "0".
-wxString FormatBonus(int value, bool zeroAsDash);
 
 // The name, attack and damage texts of an attack's row: the attack "--"
 // without a roll to hit, else FormatBonus of the bonus text's leading

@@ -17,6 +17,7 @@
 #include <wx/textctrl.h>
 
 #include "DurodIve/campaign/DlgSelectAsset.h"
+#include "DurodIve/charsheet/FormatBonus.h"
 #include "TtGameLib/ttText.h"
 
 const char* const CreatureSizeNames[kCreatureSizeCount] = {"Tiny",  "Small", "Medium",
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int kPictureEdge = 100;
 constexpr int kToolEdge = 24;
-
-// The signed bonus of an attack row: "+3", "-2", "0".
-wxString SignedBonus(int value)
-{
-    return value > 0 ? wxString::Format("+%d", value) : wxString::Format("%d", value);
-}
 
 // An attack row's own copy of its record.
 class AttackData : public wxClientData
@@ -224,7 +219,7 @@ wxString DlgTokenEdit::AttackText(const ttAttackListItem& attack)
     const wxString hit =
         attack.NoRollToHit
             ? wxString("--")
-            : SignedBonus(int(std::strtol(ttToUtf8(attack.AttackBonus).c_str(), nullptr, 10)));
+            : FormatBonus(int(std::strtol(ttToUtf8(attack.AttackBonus).c_str(), nullptr, 10)));
     const wxString damage =
         attack.Damage.empty() ? wxString() : attack.Damage + " " + attack.DamageType;
     return wxString::Format("%s \t  (%s  %s)", attack.Name, hit, damage);

@@ -21,7 +21,7 @@
 #include "DurodIve/app/tests/support/FrameFixture.h"
 #include "DurodIve/charsheet/AppPanelGameSpecific.h"
 #include "DurodIve/charsheet/DlgGenericListAdd.h"
-#include "DurodIve/charsheet/SheetSpellCaster.h"
+#include "DurodIve/charsheet/SheetActionHost.h"
 #include "DurodIve/charsheet/WndCharSheetXml.h"
 #include "DurodIve/charsheet/ttListCtrl.h"
 #include "DurodIve/charsheet/ttSheetItemGenericList.h"
@@ -492,16 +492,21 @@ TEST_F(SheetListsTest, EveryListEditReachesTheDataDictionaryByItsElement)
 
 // A window between the sheet and the frame that takes the casts, as the
 // frame's chat would.
-class CastRecorder : public wxWindow, public SheetSpellCaster
+class CastRecorder : public wxWindow, public SheetActionHost
 {
   public:
     explicit CastRecorder(wxWindow* parent) : wxWindow(parent, wxID_ANY) {}
+    void QueueAttackAction(const ttAttackListItem& attack, const TTID&, bool) override
+    {
+        attacks.push_back(attack.Name);
+    }
     void CastSpell(const TTID& playerId, const TTID& spellId, const wxString& name) override
     {
         casts.push_back(ttFromUtf8(playerId.ToText()) + " " + ttFromUtf8(spellId.ToText()) + " " +
                         name);
     }
     std::vector<wxString> casts;
+    std::vector<wxString> attacks;
 };
 
 TEST_F(SheetListsTest, ALinkWithShiftCastsTheSpellAndWithoutShowsIt)
