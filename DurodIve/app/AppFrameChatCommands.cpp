@@ -1,6 +1,7 @@
 // AppFrame: the lines typed into a chat field and the dice rolls, which the
 // game session's chat commands run; the frame tells them the voice calls'
 // details and shows their local lines.
+#include "DurodIve/app/AppConfig.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/session/ChatRow.h"
 #include "TtGameLib/ttText.h"

@@ -148,6 +148,7 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
         m_panelPlayers->OnDataDictionaryValue(member->playerId, member->name, member->value);
     if (change.nextPlayer)
         QueueEvent(new wxCommandEvent(wxEVT_MENU, ID_NEXT_PLAYER));
+    SheetsFollowDataDict(event.GetKind(), event.GetNewItem(), event.GetOldItem());
 }
 
 void AppFrame::OnGameSettingChange(GameSettingEvent& event)

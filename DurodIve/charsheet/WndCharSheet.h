@@ -124,6 +124,12 @@ class WndCharSheet : public wxScrolled<wxWindow>
     const std::vector<ttSheetItem*>& GetItems() const { return m_items; }
     const Dependents& GetDependents() const { return m_dependents; }
 
+  protected:
+    // What the builder does with the value of a variable an item it built
+    // shows (its variable, its annotation variable): here the value read is
+    // set again (SetVariable), so that the evaluator and the store hold it.
+    virtual void PublishBuiltValue(ttSheetItem* item, const wxString& name);
+
   private:
     // Makes the top sizer the window's sizer and lays the items out.
     void LayOutItems();

@@ -146,9 +146,9 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
     {
       public:
         explicit SheetValues(WndCharSheetXml& sheet) : m_sheet(sheet) {}
-        void Scalar(const wxString& name, const wxString& value) override
+        void Scalar(const wxString& name, const wxString& value, TreatAs kind) override
         {
-            m_sheet.SetVariable(nullptr, name, value, TREAT_AS_INT);
+            m_sheet.SetVariable(nullptr, name, value, kind);
         }
         void ArrayEntry(const wxString& name, const wxString& value) override
         {

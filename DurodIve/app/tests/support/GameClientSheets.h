@@ -1,0 +1,35 @@
+// The character sheets' commands of a game's client program in a test's
+// child process (see GameClient.h, which serves them beside its own). PLAYER
+// is a member's 20-character id. Each goes through the frame's menus and the
+// sheet's own controls, as the user's clicks and keys do.
+//   sheet-open PLAYER             the member's "&Players" entry chosen;
+//                                 answers the current page's text
+//   sheet-pages                   a line per sheet page: "PLAYER TEXT"
+//   sheet-shown PLAYER VAR        what the member's sheet page shows for
+//                                 the variable: the text of the first item
+//                                 of VAR that has a text control, else the
+//                                 sheet's value of it
+//   sheet-type PLAYER VAR TEXT... TEXT typed into that control
+//   sheet-shot PLAYER FILE        the page selected, the frame raised and
+//                                 the page captured into FILE (PNG)
+//   dd-value PLAYER VAR           the replica's row of the variable: "KIND
+//                                 VALUE", or "absent"
+//   dd-set PLAYER KIND VAR=VALUE  a value sent for the member as a changed
+//                                 client could (VAR may hold blanks up to
+//                                 the "=")
+//   export-label                  the "&File" menu opened: the label of
+//                                 "Export Character"
+//   export FILE                   "Export Character" chosen with FILE as
+//                                 the answer of the file question
+// GUI thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "DurodIve/app/tests/support/ClientProcess.h"
+
+class AppFrame;
+
+std::map<std::string, ClientChannel::Handler> SheetCommands(std::function<AppFrame*()> frame);
