@@ -10,8 +10,8 @@
 //                                 of VAR that has a text control, else the
 //                                 sheet's value of it
 //   sheet-type PLAYER VAR TEXT... TEXT typed into that control
-//   sheet-shot PLAYER FILE        the page selected, the frame raised and
-//                                 the page captured into FILE (PNG)
+//   sheet-shot PLAYER FILE        the page selected, the frame grown to 1200
+//                                 by 860, raised and captured into FILE (PNG)
 //   dd-value PLAYER VAR           the replica's row of the variable: "KIND
 //                                 VALUE", or "absent"
 //   dd-set PLAYER KIND VAR=VALUE  a value sent for the member as a changed
@@ -21,6 +21,18 @@
 //                                 "Export Character"
 //   export FILE                   "Export Character" chosen with FILE as
 //                                 the answer of the file question
+//   bench-sheet-type AT PLAYER VAR TEXT...  at AT (CLOCK_MONOTONIC ns) TEXT
+//                                 typed into VAR's control: "START"
+//   bench-sheet-shown PLAYER VAR TEXT...    the event loop run until VAR's
+//                                 control shows TEXT: "ENTERED SHOWN"
+//   bench-sheet-fill PLAYER A E S A attacks, E pieces of equipment and S
+//                                 spells sent for the member; answers once
+//                                 the replica holds them
+//   bench-sheet-open PLAYER       the member's page (closed first when
+//                                 open) opened until shown: "NS"
+//   bench-sheet-local PLAYER FILE the member's sheet built from the
+//                                 character file FILE in a page until
+//                                 shown, then closed: "NS"
 // GUI thread.
 #pragma once
 
