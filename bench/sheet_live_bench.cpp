@@ -23,12 +23,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <cms/cms.h>
 
+#include "BenchClients.h"
 #include "BenchEnvironment.h"
 #include "BenchGame.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
@@ -79,22 +81,6 @@ struct SheetSession
         game.Close();
     }
 };
-
-bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,
-         std::string& error)
-{
-    const ClientReply reply = client.Ask(command, kWaitMs);
-    lines = reply.lines;
-    if (!reply.ok)
-        error = command + ": " + reply.error;
-    return reply.ok;
-}
-
-bool Ask(ClientProcess& client, const std::string& command, std::string& error)
-{
-    std::vector<std::string> ignored;
-    return Ask(client, command, ignored, error);
-}
 
 void MakeSession(SheetSession& s)
 {
@@ -152,13 +138,21 @@ double Mean(const std::vector<double>& values)
     return values.empty() ? 0 : sum / double(values.size());
 }
 
-double Median(std::vector<double> values)
+// The warm-up rounds, then one timed round per iteration; the first failure
+// ends the run with error.
+void RunTimed(benchmark::State& state, const std::function<bool(bool timed)>& once,
+              const std::string& error)
 {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    for (int i = 0; i < kWarmUp; ++i)
+        if (!once(false)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    for (auto _ : state)
+        if (!once(true)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
 }
 
 void BM_SheetValueTypedUntilShownVsRawHop(benchmark::State& state)
@@ -217,16 +211,7 @@ void BM_SheetValueTypedUntilShownVsRawHop(benchmark::State& state)
         }
         return true;
     };
-    for (int i = 0; i < kWarmUp; ++i)
-        if (!once(false)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-    for (auto _ : state)
-        if (!once(true)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+    RunTimed(state, once, error);
     hopConsumer->close();
     hopIn->close();
     hopOut->close();
@@ -269,16 +254,7 @@ void BM_SheetOpenedInGameVsLocalFile(benchmark::State& state)
         }
         return true;
     };
-    for (int i = 0; i < kWarmUp; ++i)
-        if (!once(false)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-    for (auto _ : state)
-        if (!once(true)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+    RunTimed(state, once, error);
     if (gameMs.empty())
         return;
     const double game = Mean(gameMs), local = Mean(localMs);
