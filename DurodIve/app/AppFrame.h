@@ -512,7 +512,8 @@ class AppFrame : public wxFrame,
     // The open sheet page of the member, or null.
     AppPanelCharSheet* FindSheetPage(const TTID& member) const;
     // When the game is ready: the own character's sheet is set up once, in a
-    // panel never shown, unless "charsheet_initialized" says it was.
+    // panel never shown, unless "charsheet_initialized" says it was (or the
+    // ruleset has no such sheet: then the first opening sets it up).
     void InitialiseOwnSheet();
     // The member's open sheet page takes the member's label.
     void RetitleSheetPage(const TTID& member, const wxString& label) override;

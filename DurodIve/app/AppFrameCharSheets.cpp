@@ -3,6 +3,7 @@
 // and their values following the data dictionary, and the character export.
 #include <wx/aui/auibook.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 
 #include "DurodIve/app/AppFrame.h"
@@ -41,12 +42,19 @@ void AppFrame::InitialiseOwnSheet()
     CharParser* parser = GetCharParser(own);
     if (!parser)
         return;
+    // Without the ruleset's sheet nothing is set up, and a later opening of
+    // the sheet does it.
+    const wxString sheet = GetDefaultCharSheet(own);
+    if (!wxFileName::FileExists(sheet)) {
+        TT_LOG(wxLOG_Info, kSheetLogCode, "No character sheet %s: the own character waits", sheet);
+        return;
+    }
     {
         // Never shown: its items write what the character starts with.
         AppPanelCharSheet panel(this, *parser, m_rules.PickLists(), m_sheetData, wxID_ANY,
                                 wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
         panel.Hide();
-        panel.LoadSheet(GetDefaultCharSheet(own), true);
+        panel.LoadSheet(sheet, true);
     }
     DataDictSetInt(own, kInitialisedVariable, 1, own);
 }

@@ -101,7 +101,8 @@ class WndCharSheet : public wxScrolled<wxWindow>
     // expression (ParseExpression) and its result assigned to the name
     // (CharParser::SetVariable, so only names that are identifiers of the
     // formula language are assigned); a failure is logged as an error and
-    // assigns nothing. Then every item registered under the name ("*rec" for
+    // assigns nothing, and an empty value assigns nothing either. Then every item registered under
+    // the name ("*rec" for
     // "*rec.field": a record name is cut at its first ".") is refreshed, in
     // order, except item.
     void DoVariableUpdate(ttSheetItem* item, const wxString& name, const wxString& value,

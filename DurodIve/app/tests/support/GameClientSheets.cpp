@@ -186,7 +186,7 @@ Commands SheetCommands(std::function<AppFrame*()> frameOf)
         AppPanelCharSheet& page = Page(f, w[0]);
         wxAuiNotebook* notebook = AppFrameTestAccess::Notebook(f);
         notebook->SetSelection(size_t(notebook->GetPageIndex(&page)));
-        f.SetSize(1200, 860);
+        f.SetSize(40, 40, 1200, 860);
         f.Raise();
         guitest::PumpFor(300);
         const wxImage shot = guitest::Capture(&f);

@@ -10,8 +10,9 @@
 //                                 of VAR that has a text control, else the
 //                                 sheet's value of it
 //   sheet-type PLAYER VAR TEXT... TEXT typed into that control
-//   sheet-shot PLAYER FILE        the page selected, the frame grown to 1200
-//                                 by 860, raised and captured into FILE (PNG)
+//   sheet-shot PLAYER FILE        the page selected, the frame moved to (40,
+//                                 40) and grown to 1200 by 860, raised and
+//                                 captured into FILE (PNG)
 //   dd-value PLAYER VAR           the replica's row of the variable: "KIND
 //                                 VALUE", or "absent"
 //   dd-set PLAYER KIND VAR=VALUE  a value sent for the member as a changed
