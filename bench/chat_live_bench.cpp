@@ -31,6 +31,7 @@
 
 #include <cms/cms.h>
 
+#include "BenchClients.h"
 #include "BenchEnvironment.h"
 #include "BenchGame.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
@@ -85,22 +86,6 @@ struct ChatSession
     }
 };
 
-bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,
-         std::string& error)
-{
-    const ClientReply reply = client.Ask(command, kWaitMs);
-    lines = reply.lines;
-    if (!reply.ok)
-        error = command + ": " + reply.error;
-    return reply.ok;
-}
-
-bool Ask(ClientProcess& client, const std::string& command, std::string& error)
-{
-    std::vector<std::string> ignored;
-    return Ask(client, command, ignored, error);
-}
-
 void MakeSession(ChatSession& s)
 {
     if (!std::getenv("DISPLAY")) {
@@ -140,15 +125,6 @@ ChatSession& TheSession()
         MakeSession(session);
     }
     return session;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One round: the text B's chat list is watched for, and the command that

@@ -41,6 +41,7 @@
 #include <cms/cms.h>
 #include <wx/log.h>
 
+#include "BenchClients.h"
 #include "BenchEnvironment.h"
 #include "BenchGame.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
@@ -154,23 +155,6 @@ struct LiveSession
     }
 };
 
-// The child's answer, or the reason it gave none.
-bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,
-         std::string& error)
-{
-    const ClientReply reply = client.Ask(command, kWaitMs);
-    lines = reply.lines;
-    if (!reply.ok)
-        error = command + ": " + reply.error;
-    return reply.ok;
-}
-
-bool Ask(ClientProcess& client, const std::string& command, std::string& error)
-{
-    std::vector<std::string> ignored;
-    return Ask(client, command, ignored, error);
-}
-
 // The referee's durodive of kColumns x kRows cells, every half cell
 // revealed, with its object list started.
 bool AddDurodIve(LiveSession& s, const std::string& image)
@@ -270,15 +254,6 @@ std::pair<int, int> Place(long n)
     const int columns = kColumns - 2;
     const long cell = 1 + n % (columns * (kRows - 2));
     return {int(kCell * (1 + cell % columns)), int(kCell * (1 + cell / columns % (kRows - 2)))};
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)

@@ -28,7 +28,7 @@ using fuzz::check;
 class Kept : public CharacterValues
 {
   public:
-    void Scalar(const wxString& name, const wxString& value) override
+    void Scalar(const wxString& name, const wxString& value, TreatAs) override
     {
         scalars.SetString(name, value);
     }

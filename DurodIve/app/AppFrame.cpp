@@ -150,6 +150,7 @@ AppFrame::~AppFrame()
     // so does the campaign page, which writes its pending changes.
     CloseDurodIvePages();
     CloseCampaignPanel();
+    CloseSheetPages();
     m_voice.reset();
     AppDurodIve& app = wxGetApp();
     if (ttLogger* logger = app.GetFileLogger())

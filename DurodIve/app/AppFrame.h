@@ -58,6 +58,7 @@
 #include "DurodIve/session/GameNetworkLink.h"
 #include "DurodIve/session/GameRules.h"
 #include "DurodIve/session/GameSession.h"
+#include "DurodIve/session/GameSheetData.h"
 #include "DurodIve/session/GameStartView.h"
 #include "DurodIve/session/ListSubscriptions.h"
 #include "DurodIve/session/PerIdCache.h"
@@ -112,6 +113,7 @@ class wxButton;
 class wxGauge;
 class wxMenu;
 class AppPanel;
+class AppPanelCharSheet;
 struct AppCommandState;
 enum class AppFrameMenu;
 
@@ -523,8 +525,43 @@ class AppFrame : public wxFrame,
     // becomes inactive, and any call with a member whose row is deleted is
     // hung up. The event is passed on.
     void OnListLoginUpdate(NetListEvent& event);
-    // Commands 6565 to 6665: the member's character sheet.
+    // Commands 6565 to 6665: the member's character sheet (OpenSheetPage
+    // under the entry's label).
     void OnMenuPlayerSheet(wxCommandEvent& event);
+
+    // Character sheets of the game (AppFrameCharSheets.cpp). The member's
+    // sheet page: selected when open, else made over the member's evaluator
+    // with the member's default sheet, set up first (and
+    // "charsheet_initialized" set) when the member has no
+    // "charsheet_initialized" yet; null without an evaluator.
+    AppPanelCharSheet* OpenSheetPage(const TTID& member, const wxString& title);
+    // The open sheet page of the member, or null.
+    AppPanelCharSheet* FindSheetPage(const TTID& member) const;
+    // When the game is ready: the own character's sheet is set up once, in a
+    // panel never shown, unless "charsheet_initialized" says it was (or the
+    // ruleset has no such sheet: then the first opening sets it up).
+    void InitialiseOwnSheet();
+    // The member's open sheet page takes the member's label.
+    void RetitleSheetPage(const TTID& member, const wxString& label) override;
+    // An item event of the data-dictionary list: the open sheet of the row's
+    // character follows the row.
+    void SheetsFollowDataDict(int kind, const NetMsg* newRow, const NetMsg* oldRow);
+    // Every sheet page goes.
+    void CloseSheetPages();
+    // 6011: the current sheet page's character written to the file the user
+    // chooses ("Save <name> file", default "<name>.xml"); nothing without a
+    // sheet page, for a character not in the players list, or when no file
+    // was chosen. The menu's label names the page's character
+    // (LabelExportCharacter, when "&File" opens).
+    void OnMenuExportCharacter(wxCommandEvent& event);
+    void LabelExportCharacter();
+    // Asks where a character named name is exported; the empty text when
+    // nothing was chosen. Unset, the toolkit's save-file selector asks.
+    using CharacterFileChooser = std::function<wxString(wxWindow* parent, const wxString& name)>;
+    void SetCharacterFileChooser(CharacterFileChooser chooser)
+    {
+        m_characterFileChooser = std::move(chooser);
+    }
     // The member's default sheet file in the rules directory (an empty id
     // is the own player): "dd5e-referee.xml" for the referee, else
     // "dd5e-generic.xml".
@@ -916,6 +953,10 @@ class AppFrame : public wxFrame,
     // The game being played: its queues, data dictionary, members, chat log,
     // object sender and durodive lists.
     GameSession m_session{m_dataDictTimer, *this, m_rules.PickLists(), *this};
+    // The data dictionary as the game's character sheets reach it.
+    GameSheetData m_sheetData{m_session.DataDict(), m_session.Identity()};
+    CharacterFileChooser m_characterFileChooser;
+    AppPanelCharSheet* CurrentSheetPage();
     // The typed lines and dice rolls of the game.
     ChatCommands m_chatCommands{
         m_session.Chat(), m_session.Members(), m_session.Identity(), *this, m_network, *this};

@@ -84,9 +84,9 @@ AppCommandRow Tool(int id, const char* label, const char* help, wxItemKind kind,
 }
 
 // The entries that other parts of the frame add at run time.
-AppCommandRow Range(int first, int last, AppCommandHandler handler)
+AppCommandRow Range(int first, int last, AppCommandHandler handler, unsigned flags = 0)
 {
-    return {first, last, nullptr, "", nullptr, 0, N, nullptr, Always, handler, 0};
+    return {first, last, nullptr, "", nullptr, 0, N, nullptr, Always, handler, flags};
 }
 
 std::vector<AppCommandRow> MakeRows()
@@ -108,8 +108,8 @@ std::vector<AppCommandRow> MakeRows()
         Row(ID_CREATE_HANDOUT, "Create Handout", Never, kNotBuilt),
         Row(ID_GENERATE_TTIDS, "Generate Several TTID's", Always, &AppFrame::OnMenuGenerateTTIDs),
         Row(ID_IMPORT_TOKEN, "Import Token", Always, &AppFrame::OnMenuImportToken),
-        // Character sheets in a game are not built.
-        Row(ID_EXPORT_CHARACTER, "Export Character", CharSheetPage, kNotBuilt),
+        Row(ID_EXPORT_CHARACTER, "Export Character", CharSheetPage,
+            &AppFrame::OnMenuExportCharacter),
         Row(ID_MANAGE_CAMPAIGN, "Manage Campaign", Referee, &AppFrame::OnMenuManageCampaign),
         // The keys of combat reach the frame for everyone: the handler
         // decides what each may do (Begin, Previous and End the referee,
@@ -150,8 +150,10 @@ std::vector<AppCommandRow> MakeRows()
              &AppFrame::OnToolMode, kCommandRefereeTool),
         Row(ID_TOOL_NO_MOUSE_ACTION, nullptr, Always, &AppFrame::OnToolMode),
         Range(kRuleSetMenuFirstId, kRuleSetMenuLastId, &AppFrame::OnMenuRuleSetList),
-        // Nor are the members' character sheet pages.
-        Range(PlayersMenuIds::kFirst, PlayersMenuIds::kLast, kNotBuilt),
+        // Each member's entry is enabled by the own player's right over the
+        // member (GameMembers), not by the table.
+        Range(PlayersMenuIds::kFirst, PlayersMenuIds::kLast, &AppFrame::OnMenuPlayerSheet,
+              kCommandOwnEnable),
         Row(ID_ADD_PET, "Add Pet", Always, &AppFrame::OnMenuAddPetOrEffect),
         Row(ID_ADD_SPELL_EFFECT, "Add Spell Effect", Always, &AppFrame::OnMenuAddPetOrEffect),
         Range(PageMenuIds::kDurodIveFirst, PageMenuIds::kDurodIveLast, &AppFrame::OnMenuDurodIve),

@@ -40,6 +40,7 @@ enum AppCommandFlag : unsigned
     kCommandButton = 1u << 1,        // also the status bar's button
     kCommandRefereeTool = 1u << 2,   // a tool added at the referee's game start
     kCommandStockPicture = 1u << 3,  // the tool picture is the toolkit's art id
+    kCommandOwnEnable = 1u << 4,     // entries enabled by the part that adds them, not the table
 };
 
 struct AppCommandRow

@@ -120,6 +120,10 @@ bool EnableMenuItems(wxMenu& menu, const AppCommandState& state)
         if (item->IsSeparator())
             continue;
         const AppCommandRow* row = FindAppFrameCommand(item->GetId());
+        if (row && (row->flags & kCommandOwnEnable)) {
+            any = any || item->IsEnabled();
+            continue;
+        }
         bool enabled = row && IsAppCommandEnabled(*row, state);
         if (wxMenu* sub = item->GetSubMenu()) {
             const bool entries = EnableMenuItems(*sub, state);
@@ -207,6 +211,8 @@ void AppFrame::OnMenuOpen(wxMenuEvent& event)
         // The label names the character of a sheet page; without one it is
         // put back.
         m_menuFile->SetLabel(ID_EXPORT_CHARACTER, "Export Character");
+    } else if (menu == m_menuFile) {
+        LabelExportCharacter();
     }
     UpdateCommands();
 }

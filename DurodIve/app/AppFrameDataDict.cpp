@@ -148,6 +148,7 @@ void AppFrame::OnListDataDictionaryUpdate(NetListEvent& event)
         m_panelPlayers->OnDataDictionaryValue(member->playerId, member->name, member->value);
     if (change.nextPlayer)
         m_combat.OnRoundsBegan();
+    SheetsFollowDataDict(event.GetKind(), event.GetNewItem(), event.GetOldItem());
 }
 
 void AppFrame::OnGameSettingChange(GameSettingEvent& event)

@@ -71,17 +71,6 @@ CharParser* AppFrame::GetCharParser(const TTID& playerId)
     return m_session.Members().GetCharParser(playerId);
 }
 
-void AppFrame::OnMenuPlayerSheet(wxCommandEvent& event)
-{
-    const std::optional<TTID> member = m_session.Members().MemberOfEntry(event.GetId());
-    if (!member)
-        return;
-    // The member's sheet page comes with the character sheets' page; until
-    // then the command only says which sheet it would load.
-    wxLogGeneric(wxLOG_Trace, "Character sheet of %s: %s", ttFromUtf8(member->ToText()),
-                 GetDefaultCharSheet(*member));
-}
-
 void AppFrame::OnListLoginUpdate(NetListEvent& event)
 {
     event.Skip();

@@ -123,6 +123,7 @@ bool AppFrame::TestReadyToGo(int listId)
 void AppFrame::OnReadyToGo(wxCommandEvent&)
 {
     m_lifecycle.Ready();
+    InitialiseOwnSheet();
     CheckInitiative("STARTUP");
 }
 

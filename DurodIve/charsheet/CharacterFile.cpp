@@ -3,6 +3,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "DurodIve/rules/TreatAs.h"
 #include "TtGameLib/XmlHelpers.h"
 
 namespace {
@@ -20,7 +21,9 @@ bool IsNameChar(wxUniChar c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-wxString ContainerType(wxUniChar prefix)
+}  // namespace
+
+wxString CharacterContainerType(wxUniChar prefix)
 {
     if (prefix == '#')
         return "array";
@@ -31,18 +34,15 @@ wxString ContainerType(wxUniChar prefix)
     return "invalid";
 }
 
-// A new element standing for name, appended to parent's children.
-wxXmlNode* AddNamedElement(wxXmlNode* parent, const wxString& name)
+wxXmlNode* AddCharacterElement(wxXmlNode* parent, const wxString& name)
 {
     const bool plain = IsXmlElementName(name);
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, plain ? name : wxString(ESCAPED_ELEMENT));
     if (!plain)
-        element->AddAttribute("name", name);
+        element->AddAttribute("name", XmlCharacterText(name));
     parent->AddChild(element);
     return element;
 }
-
-}  // namespace
 
 wxString XmlCharacterText(const wxString& text)
 {
@@ -100,15 +100,16 @@ void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
     for (const auto& [name, entries] : containers) {
         if (entries.empty())
             continue;
-        wxXmlNode* element = AddNamedElement(character, name.Mid(1));
-        element->AddAttribute("type", ContainerType(name.empty() ? wxUniChar(0) : name[0]));
+        wxXmlNode* element = AddCharacterElement(character, name.Mid(1));
+        element->AddAttribute("type",
+                              CharacterContainerType(name.empty() ? wxUniChar(0) : name[0]));
         for (const auto& [key, value] : entries) {
             wxXmlNode* li = AddXmlTextChild(element, "li", XmlCharacterText(value));
             li->AddAttribute("id", key);
         }
     }
     for (const auto& [name, value] : scalars) {
-        wxXmlNode* element = AddNamedElement(character, name);
+        wxXmlNode* element = AddCharacterElement(character, name);
         element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), XmlCharacterText(value)));
     }
 }
@@ -136,7 +137,7 @@ void ReadCharacterDocument(const wxXmlDocument& doc, CharacterValues& values)
             const wxString name = CharacterElementName(element);
             const wxString type = element->GetAttribute("type", "int");
             if (type != "array" && type != "list" && type != "record") {
-                values.Scalar(name, element->GetNodeContent());
+                values.Scalar(name, element->GetNodeContent(), TreatAsFromName(type));
                 continue;
             }
             for (const wxXmlNode* entry = element->GetChildren(); entry; entry = entry->GetNext()) {

@@ -28,6 +28,7 @@
 
 #include <wx/string.h>
 
+#include "DurodIve/rules/TreatAs.h"
 #include "TtGameLib/AttributeMap.h"
 #include "TtGameLib/TTID.h"
 
@@ -49,6 +50,13 @@ wxString CharacterFileComment(const wxString& characterName);
 // but tab, line feed and carriage return; U+FFFE and U+FFFF).
 wxString XmlCharacterText(const wxString& text);
 
+// The "type" of a container's element by the container name's first
+// character: "array" for "#", "record" for "*", "list" for "@", "invalid" for
+// any other.
+wxString CharacterContainerType(wxUniChar prefix);
+// A new element standing for name (see above), appended to parent's children.
+wxXmlNode* AddCharacterElement(wxXmlNode* parent, const wxString& name);
+
 // Fills the empty document with the character file of the values.
 void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
                             const AttributeMap& scalars, const CharacterContainers& containers);
@@ -57,14 +65,15 @@ void WriteCharacterDocument(wxXmlDocument& doc, const TTID& characterId,
 wxString CharacterElementName(const wxXmlNode* element);
 
 // What the reader of a character file hands over, element by element, in
-// file order: a plain value (read as an integer), an array's entry, a
+// file order: a plain value with the kind its "type" names (a missing "type"
+// is "int"; a name that is no kind gives TREAT_AS_INVALID), an array's entry, a
 // list's entry and a record's entry (name without its prefix; entries
 // without an "id" are passed over).
 class CharacterValues
 {
   public:
     virtual ~CharacterValues() = default;
-    virtual void Scalar(const wxString& name, const wxString& value) = 0;
+    virtual void Scalar(const wxString& name, const wxString& value, TreatAs kind) = 0;
     virtual void ArrayEntry(const wxString& name, const wxString& value) = 0;
     virtual void ListEntry(const wxString& name, const wxString& key, const wxString& value) = 0;
     virtual void RecordEntry(const wxString& name, const wxString& key, const wxString& value) = 0;

@@ -292,17 +292,20 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
         if (!annotationVar.empty() || !annotationExpr.empty())
             item->SetAnnotation(annotationVar, annotationExpr);
 
-        // Publish the current values.
         for (const wxString& name : {var, annotationVar}) {
-            if (name.empty() || IsContainerName(name))
-                continue;
-            TreatAs valueKind = TREAT_AS_INVALID;
-            const wxString value = GetVariable(name, valueKind);
-            SetVariable(item, name, value, valueKind);
+            if (!name.empty() && !IsContainerName(name))
+                PublishBuiltValue(item, name);
         }
 
         target->Add(item, 0, wxALL, border);
     }
+}
+
+void WndCharSheet::PublishBuiltValue(ttSheetItem* item, const wxString& name)
+{
+    TreatAs kind = TREAT_AS_INVALID;
+    const wxString value = GetVariable(name, kind);
+    SetVariable(item, name, value, kind);
 }
 
 bool WndCharSheet::SaveCharacter(const wxString&)

@@ -101,7 +101,8 @@ class WndCharSheet : public wxScrolled<wxWindow>
     // expression (ParseExpression) and its result assigned to the name
     // (CharParser::SetVariable, so only names that are identifiers of the
     // formula language are assigned); a failure is logged as an error and
-    // assigns nothing. Then every item registered under the name ("*rec" for
+    // assigns nothing, and an empty value assigns nothing either. Then every item registered under
+    // the name ("*rec" for
     // "*rec.field": a record name is cut at its first ".") is refreshed, in
     // order, except item.
     void DoVariableUpdate(ttSheetItem* item, const wxString& name, const wxString& value,
@@ -123,6 +124,12 @@ class WndCharSheet : public wxScrolled<wxWindow>
     // Every item created, in document order; the items are child windows.
     const std::vector<ttSheetItem*>& GetItems() const { return m_items; }
     const Dependents& GetDependents() const { return m_dependents; }
+
+  protected:
+    // What the builder does with the value of a variable an item it built
+    // shows (its variable, its annotation variable): here the value read is
+    // set again (SetVariable), so that the evaluator and the store hold it.
+    virtual void PublishBuiltValue(ttSheetItem* item, const wxString& name);
 
   private:
     // Makes the top sizer the window's sizer and lays the items out.

@@ -71,7 +71,8 @@ wxString WndCharSheet::GetValue(const wxString& name)
 void WndCharSheet::DoVariableUpdate(ttSheetItem* item, const wxString& name, const wxString& value,
                                     TreatAs kind)
 {
-    if (kind != TREAT_AS_INVALID && kind != TREAT_AS_STRING) {
+    // An empty value (a character file's unset number) assigns nothing.
+    if (kind != TREAT_AS_INVALID && kind != TREAT_AS_STRING && !value.empty()) {
         // The value is one expression, never statements: a value such as
         // "1; hp=0" must not assign anything but the name.
         const double result = m_parser.ParseExpression(value);

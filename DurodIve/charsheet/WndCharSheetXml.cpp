@@ -159,11 +159,10 @@ bool WndCharSheetXml::LoadCharacter(const wxString& file)
     {
       public:
         explicit SheetValues(WndCharSheetXml& sheet) : m_sheet(sheet) {}
-        void Scalar(const wxString& name, const wxString& value) override
+        void Scalar(const wxString& name, const wxString& value, TreatAs kind) override
         {
             // An empty value (a field never filled in) is no formula.
-            m_sheet.SetVariable(nullptr, name, value,
-                                value.empty() ? TREAT_AS_STRING : TREAT_AS_INT);
+            m_sheet.SetVariable(nullptr, name, value, value.empty() ? TREAT_AS_STRING : kind);
         }
         void ArrayEntry(const wxString& name, const wxString& value) override
         {

@@ -51,8 +51,9 @@ class WndCharSheetXml : public WndCharSheet
     // toolkit logs why); the file is then unchanged.
     bool SaveCharacter(const wxString& file) override;
     // Reads a character file into the stores through the data interface:
-    // scalars as integer-kind values (evaluated; an empty one is stored as
-    // it is), records field by field
+    // scalars with the kind the file names (integer when it names none, as
+    // the files this sheet writes; an empty one is stored as it is, not
+    // evaluated), records field by field
     // (also published as "*rec.field" string values), lists by key, arrays
     // appended. Saving is off while it reads. Then every item is refreshed
     // once, so that it shows the values read. False when the file does not

@@ -58,6 +58,23 @@ std::map<std::string, std::string> DataDictElements(NetList& list, const TTID& o
     return elements;
 }
 
+std::vector<NetMsg> DataDictOwnerRows(NetList& list, const TTID& owner)
+{
+    std::vector<NetMsg> rows;
+    const std::string prefix = owner.str();
+    if (prefix.empty())
+        return rows;
+    std::lock_guard<NetList> lock(list);
+    for (auto row = list.lower_bound(prefix);
+         row != list.end() && row->first.compare(0, prefix.size(), prefix) == 0; ++row) {
+        // A shorter id is a prefix of other owners' keys too.
+        const char* player = nullptr;
+        if (row->second.getString("PLAYER_ID", player) == NETMSG_OK && player && prefix == player)
+            rows.push_back(row->second);
+    }
+    return rows;
+}
+
 int32_t DataDictInt(const std::string& value)
 {
     return ttScanInt(value.c_str());

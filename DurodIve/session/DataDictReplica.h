@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TtGameLib/NetMsg.h"
 #include "TtGameLib/TTID.h"
 
 class NetList;
@@ -36,6 +37,11 @@ std::optional<DataDictValue> DataDictFind(NetList& list, const TTID& owner,
 // renumber the index is "%08d" of the index's leading integer.
 std::map<std::string, std::string> DataDictElements(NetList& list, const TTID& owner,
                                                     const std::string& name, bool renumber);
+
+// Copies of every row of the owner (whose key begins with the owner's id
+// text, whatever follows, and whose "PLAYER_ID" is that text), in key order;
+// none for the empty id.
+std::vector<NetMsg> DataDictOwnerRows(NetList& list, const TTID& owner);
 
 // The leading decimal integer of a value (0 when it has none), as C reads it.
 int32_t DataDictInt(const std::string& value);

@@ -210,6 +210,11 @@ std::map<wxString, wxString> DataDictionary::GetArray(const TTID& owner, const w
     return elements;
 }
 
+std::vector<NetMsg> DataDictionary::CharacterRows(const TTID& owner) const
+{
+    return m_replica ? DataDictOwnerRows(*m_replica, owner) : std::vector<NetMsg>();
+}
+
 std::vector<wxString> DataDictionary::GetList(const TTID& owner, const wxString& name) const
 {
     std::vector<wxString> values;

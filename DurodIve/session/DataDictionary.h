@@ -111,6 +111,8 @@ class DataDictionary
     std::map<wxString, wxString> GetArray(const TTID& owner, const wxString& name,
                                           bool renumber) const;
     std::vector<wxString> GetList(const TTID& owner, const wxString& name) const;
+    // Copies of all the owner's rows, in key order (none without a game).
+    std::vector<NetMsg> CharacterRows(const TTID& owner) const;
 
     // An item event of the data-dictionary list (the old row of a deleted
     // item, the new row otherwise): what the frame is to queue.

@@ -110,6 +110,7 @@ void GameMembers::Changed(const MemberRow& row)
         m_view.SetPlayersEntryLabel(*entry, row.Label());
     if (CharParser* parser = GetCharParser(row.playerId))
         SetMemberTexts(*parser, row);
+    m_view.RetitleSheetPage(row.playerId, row.Label());
     if (std::optional<PlayerEntry> updated = m_view.FindPlayerRow(row.playerId)) {
         FillPlayerEntry(*updated, row);
         m_view.UpdatePlayerRow(*updated);

@@ -38,6 +38,9 @@ class MembersView
     virtual void AppendPlayersEntry(int id, const wxString& label) = 0;
     virtual void SetPlayersEntryLabel(int id, const wxString& label) = 0;
     virtual void EnablePlayersEntry(int id, bool enabled) = 0;
+    // The member's open character-sheet page, when there is one, takes the
+    // label as its page text.
+    virtual void RetitleSheetPage(const TTID& member, const wxString& label) = 0;
     // The players panel's rows: a copy of the member's row, or none.
     virtual std::optional<PlayerEntry> FindPlayerRow(const TTID& playerId) = 0;
     virtual void AddPlayerRow(const PlayerEntry& entry) = 0;

@@ -57,6 +57,29 @@ bool NestedText(const NetMsg& m, const char* field, size_t maxBytes, std::string
     return out.size() <= maxBytes;
 }
 
+// Variable names are printable ASCII: they become element names of exported
+// characters and keys that every client sorts byte by byte.
+bool IsVariableName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (const char c : name)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+constexpr const char* kBadVariable = "A variable name is printable ASCII text.";
+
+// True for a printable ASCII variable name; else refuses the request.
+bool VariableName(LobbyRequest& r, const std::string& variable)
+{
+    if (IsVariableName(variable))
+        return true;
+    r.Refuse(kLobbyBadRequest, kBadVariable);
+    return false;
+}
+
 }  // namespace
 
 void GameHost::Nothing(LobbyRequest& r, const Caller&)
@@ -230,10 +253,14 @@ void GameHost::DataSet(LobbyRequest& r, const Caller& caller)
         std::string owner, variable, index, value;
         int32_t treatAs = 0;
         if (!NestedText(*update, "PLAYER_ID", kOwnerBytes, owner) || owner.size() != kOwnerBytes ||
-            !NestedText(*update, "VARIABLE", kVariableBytes, variable) || variable.empty() ||
+            !NestedText(*update, "VARIABLE", kVariableBytes, variable) ||
             !NestedText(*update, "INDEX", kIndexBytes, index) ||
             !NestedText(*update, "VALUE", kValueBytes, value)) {
             r.Refuse(kLobbyBadRequest, "Update " + std::to_string(n) + " is not a valid value.");
+            return;
+        }
+        if (!IsVariableName(variable)) {
+            r.Refuse(kLobbyBadRequest, kBadVariable);
             return;
         }
         if (const NetMsgField* t = update->findField("TREAT_AS"))
@@ -269,7 +296,7 @@ void GameHost::DataDelete(LobbyRequest& r, const Caller& caller)
     cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
-        !r.OptionalText("INDEX", kIndexBytes, "The index", index) ||
+        !VariableName(r, variable) || !r.OptionalText("INDEX", kIndexBytes, "The index", index) ||
         !MayWriteData(r, caller, owner, claims))
         return;
     const std::string base = owner + variable;
@@ -292,7 +319,7 @@ void GameHost::DataArrayAdd(LobbyRequest& r, const Caller& caller)
     cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
-        !r.Text("VALUE", kValueBytes, "The value", value) ||
+        !VariableName(r, variable) || !r.Text("VALUE", kValueBytes, "The value", value) ||
         !MayWriteData(r, caller, owner, claims))
         return;
     const int32_t count = static_cast<int32_t>(ElementKeys(owner + variable).size());
@@ -311,7 +338,7 @@ void GameHost::DataArrayDelete(LobbyRequest& r, const Caller& caller)
     cms::MutexLock lock(m_lock);
     Claims claims;
     if (!Owner(r, owner) || !r.Text("VARIABLE", kVariableBytes, "The variable", variable, true) ||
-        !r.Text("INDEX", kIndexBytes, "The index", index, true) ||
+        !VariableName(r, variable) || !r.Text("INDEX", kIndexBytes, "The index", index, true) ||
         !MayWriteData(r, caller, owner, claims))
         return;
     const std::string base = owner + variable;

@@ -281,6 +281,39 @@ TEST_F(GameTest, APlayerEndsOnlyTheirOwnTurn)
     EXPECT_EQ(3, sets(*player, {{"round_number", "3"}, {"initiative_marker", "9.000000"}}));
 }
 
+TEST_F(GameTest, VariableNamesArePrintableAsciiAndElementsKeyedByTheirIndex)
+{
+    MakeGameWithPlayer();
+    ASSERT_EQ(0, Activate(*player, true).code);
+    GameLists view(connection.get(), gameId);
+    ASSERT_TRUE(view.WaitSnapshots());
+    const std::string mine = player->playerId;
+    // Every printable byte is taken, "~" and blanks included.
+    for (const char* name : {"a b", "<x/>", "~~~top", " lead"}) {
+        ASSERT_EQ(0, Set(*player, mine, name, "1").code) << name;
+        EXPECT_TRUE(view.WaitField(kData, mine + name, "VALUE", "1")) << name;
+    }
+    // Others are refused by every request that names a variable.
+    for (const std::string& name : {std::string("\xc3\xa9t\xc3\xa9"), std::string("tab\tname"),
+                                    std::string("del\x7f"), std::string()}) {
+        EXPECT_EQ(1, Set(*player, mine, name, "1").code) << name;
+        EXPECT_EQ(1, ArrayCall(*player, "DATA_DICTIONARY.ARRAY_ADD", name, "VALUE", "v").code)
+            << name;
+        EXPECT_EQ(1, Game(*player, "DATA_DICTIONARY.DELETE",
+                          Fields({{"PLAYER_ID", mine}, {"VARIABLE", name}}))
+                         .code)
+            << name;
+    }
+    // An element's key is the owner, the variable, "." and the index.
+    NetMsg update = Fields(
+        {{"PLAYER_ID", mine}, {"VARIABLE", "*spell_slots"}, {"INDEX", "Total"}, {"VALUE", "1|2|"}});
+    update.addI32("TREAT_AS", 2);
+    NetMsg batch;
+    batch.addMsg("UPDATE00000", update);
+    ASSERT_EQ(0, Game(*player, "DATA_DICTIONARY.SET", batch).code);
+    EXPECT_TRUE(view.WaitField(kData, mine + "*spell_slots.Total", "VALUE", "1|2|"));
+}
+
 // Each line becomes the next chat row; who speaks is the token's player,
 // whatever the line claims; announcements, and rows naming another roller,
 // are the referee's.

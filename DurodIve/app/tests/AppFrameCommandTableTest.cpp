@@ -17,6 +17,8 @@
 #include <wx/menu.h>
 
 #include "AppFrameTestAccess.h"
+#include "DurodIve/app/AppConfig.h"
+#include "DurodIve/app/AppDurodIve.h"
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/app/AppFrameCommandTable.h"
 #include "DurodIve/app/tests/support/FrameFixture.h"
@@ -93,6 +95,9 @@ class CommandTableTest : public guitest::FrameFixture<::testing::TestWithParam<b
         m_frame = MakeFrame({"Tavrinel Virtual Table Top", wxDefaultPosition, wxSize(1024, 768),
                              wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER});
         m_frame->SetGameIdentity(kGame, Referee() ? kReferee : kPlayer, kReferee);
+        // The members' sheets come from the shipped ruleset.
+        m_rules = wxGetApp().GetConfig().Directories().rules;
+        wxGetApp().GetConfig().Directories().rules = TT_SAMPLE_RULES_DIR;
         m_frame->AttachGameMenus();
         NetMsg row;
         row.addString("LABEL", "Cellar");
@@ -109,6 +114,12 @@ class CommandTableTest : public guitest::FrameFixture<::testing::TestWithParam<b
         auto* group = new wxMenu;
         group->Append(6051, "Monsters");
         resources->AppendSubMenu(group, "Bestiary");
+    }
+
+    void TearDown() override
+    {
+        FrameFixture::TearDown();
+        wxGetApp().GetConfig().Directories().rules = m_rules;
     }
 
     static bool Referee() { return GetParam(); }
@@ -148,6 +159,7 @@ class CommandTableTest : public guitest::FrameFixture<::testing::TestWithParam<b
 
     AppFrame* m_frame = nullptr;
     std::vector<std::pair<int, int>> m_modes;  // command, mode
+    wxString m_rules;                          // the rules folder before the case
 };
 
 }  // namespace
@@ -163,12 +175,13 @@ TEST_P(CommandTableTest, OnlyCommandsWithAHandlerAreEnabledAndEachAnswers)
 
     // What is disabled, and why: not built (no handler), or its condition
     // (the turn commands are the referee's, and a player's on their own
-    // combat turn only).
-    std::set<int> expected = {6011, 6565, 6566};
+    // combat turn only; a player opens the own sheet only, 6566, the referee
+    // every sheet).
+    std::set<int> expected = {6011};
     if (Referee())
         expected.insert({6002, 6008});
     else
-        expected.insert({6004, 6005, 6006, 6027, 6018, 6019});
+        expected.insert({6004, 6005, 6006, 6027, 6018, 6019, 6565});
 
     std::set<int> disabled;
     std::vector<int> enabled;

@@ -45,6 +45,11 @@ struct AppFrameTestAccess
     static wxTimer& DownloadTimer(AppFrame& f) { return f.m_downloadTimer; }
     static wxTimer* DataDictTimer(AppFrame& f) { return &f.m_dataDictTimer; }
 
+    static std::optional<TTID> MemberOfEntry(AppFrame& f, int id)
+    {
+        return f.m_session.Members().MemberOfEntry(id);
+    }
+
     static const AppDataDictBatch& DataDictBatch(const AppFrame& f)
     {
         return f.m_session.DataDict().Pending();

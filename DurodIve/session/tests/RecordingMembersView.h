@@ -26,6 +26,10 @@ class RecordingView : public MembersView
         entries.at(id).label = label;
     }
     void EnablePlayersEntry(int id, bool enabled) override { entries.at(id).enabled = enabled; }
+    void RetitleSheetPage(const TTID& member, const wxString& label) override
+    {
+        sheetTitles[member] = label;
+    }
     std::optional<PlayerEntry> FindPlayerRow(const TTID& playerId) override
     {
         const auto it = rows.find(playerId);
@@ -41,6 +45,7 @@ class RecordingView : public MembersView
 
     std::map<int, Entry> entries;
     std::map<TTID, PlayerEntry> rows;
+    std::map<TTID, wxString> sheetTitles;  // the last page text of each member's sheet
     int recipientUpdates = 0;
     bool noAudio = false;
     membertest::RecordingDialer engine;

@@ -19,6 +19,7 @@
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
 #include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/GameClientPanels.h"
+#include "DurodIve/app/tests/support/GameClientSheets.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
 #include "DurodIve/session/ChatRow.h"
 #include "DurodIve/session/GameNetwork.h"
@@ -313,6 +314,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
     commands.merge(PanelCommands([this] { return m_frame.get(); }));
     commands.merge(CombatCommands([this] { return m_frame.get(); }));
+    commands.merge(SheetCommands([this] { return m_frame.get(); }));
     commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;
