@@ -180,7 +180,9 @@ class GameHost
     // The keys of the elements of owner's variable, in index order.
     std::vector<std::string> ElementKeys(const std::string& base);
 
-    void Nothing(LobbyRequest& r, const Caller& caller);
+    // A queue that is kept only because clients look for its consumer:
+    // nothing is done, and the request is refused, never acknowledged.
+    void NotOffered(LobbyRequest& r, const Caller& caller);
     void MemberActivate(LobbyRequest& r, const Caller& caller);
     void MemberUpdate(LobbyRequest& r, const Caller& caller);
     // The referee's non-player characters join the members.

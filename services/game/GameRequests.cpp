@@ -58,9 +58,9 @@ bool NestedText(const NetMsg& m, const char* field, size_t maxBytes, std::string
 
 }  // namespace
 
-void GameHost::Nothing(LobbyRequest& r, const Caller&)
+void GameHost::NotOffered(LobbyRequest& r, const Caller&)
 {
-    r.Ok();
+    r.Refuse(kLobbyNotOffered, "The game service does not offer this request.");
 }
 
 NetMsg GameHost::NewMemberRow(const std::string& playerId)

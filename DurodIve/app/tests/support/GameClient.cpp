@@ -16,6 +16,7 @@
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
+#include "DurodIve/app/tests/support/GameClientLayout.h"
 #include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/GameClientPanels.h"
 #include "DurodIve/app/tests/support/LobbyCaller.h"
@@ -312,6 +313,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
     commands.merge(DurodIveCommands([this] { return m_frame.get(); }));
     commands.merge(PanelCommands([this] { return m_frame.get(); }));
     commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
+    commands.merge(LayoutCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;
 }
