@@ -93,7 +93,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_panelDiceRoll =
         new AppPanelDiceRoll(this, *this, &m_config, ID_PANEL_DICE_ROLL, wxDefaultPosition,
                              wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-    m_panelDungeonLayout = new AppPanelDungeonLayout(this, wxID_ANY, wxDefaultPosition,
+    m_panelDungeonLayout = new AppPanelDungeonLayout(this, *this, wxID_ANY, wxDefaultPosition,
                                                      wxDefaultSize, wxTAB_TRAVERSAL, "panel");
 
     BuildMenus();

@@ -43,6 +43,7 @@
 #include "DurodIve/panels/AppPanelDiceRoll.h"
 #include "DurodIve/panels/AppPanelFileShare.h"
 #include "DurodIve/panels/ChatHost.h"
+#include "DurodIve/panels/DungeonLayoutHost.h"
 #include "DurodIve/panels/PlayerListHost.h"
 #include "DurodIve/panels/TokenAssetHost.h"
 #include "DurodIve/panels/TokenDragHost.h"
@@ -95,6 +96,7 @@ struct ttPoint;
 // Of the commands on the current durodive.
 class DurodIveFile;
 class WndDurodIve;
+class WorkQueue;
 
 // The ready event: queued once to the frame when all six lists were heard.
 wxDECLARE_EVENT(EVT_READY_TO_GO, wxCommandEvent);
@@ -226,7 +228,8 @@ class AppFrame : public wxFrame,
                  public RuleSetBrowserHost,
                  public CampaignHost,
                  public CombatView,
-                 public DurodIveInitiative
+                 public DurodIveInitiative,
+                 public DungeonLayoutHost
 {
   public:
     // The toolkit frame's arguments. Stores the frame in the application
@@ -735,7 +738,17 @@ class AppFrame : public wxFrame,
     // Loads the area of the durodive into the frame's layout area dialog and
     // shows it (what a double click on an area of the map layout panel
     // asks); false when the durodive or the area is not found.
-    bool ShowLayoutArea(const TTID& durodiveId, const TTID& areaId);
+    bool ShowLayoutArea(const TTID& durodiveId, const TTID& areaId) override;
+    // The same without showing the dialog (the map layout panel follows an
+    // edited area); the open dialog's typed texts are stored first.
+    bool LoadLayoutArea(const TTID& durodiveId, const TTID& areaId) override;
+    // The queue of GetCurrentDurodIve(true), or null.
+    WorkQueue* GetCurrentLayoutQueue() override;
+    // A narration from the map layout panel: SendChatText from the own
+    // player, without dice or tokens.
+    void SendNarration(const wxString& html) override;
+    // Status field 0.
+    void ShowStatus(const wxString& text) override { SetStatusText(text, 0); }
     // The frame's own chooser: the ready-made durodives of the game's
     // ruleset and campaign folders in DlgInstantDurodIve.
     bool ChooseInstantDurodIve(wxWindow* parent, const wxString& title, DurodIveFile& chosen);

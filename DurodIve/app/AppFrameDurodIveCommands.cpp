@@ -64,6 +64,28 @@ bool AppFrame::ShowLayoutArea(const TTID& durodiveId, const TTID& areaId)
     return true;
 }
 
+bool AppFrame::LoadLayoutArea(const TTID& durodiveId, const TTID& areaId)
+{
+    if (!m_dlgLayoutArea)
+        return false;
+    // What is typed in the open dialog is kept, as a move to another area
+    // of the dialog keeps it.
+    if (m_dlgLayoutArea->IsShown())
+        m_dlgLayoutArea->CheckSave(false);
+    return m_dlgLayoutArea->LoadArea(durodiveId, areaId);
+}
+
+WorkQueue* AppFrame::GetCurrentLayoutQueue()
+{
+    WndDurodIve* window = GetCurrentDurodIve(true);
+    return window ? window->Queue : nullptr;
+}
+
+void AppFrame::SendNarration(const wxString& html)
+{
+    SendChatText(html, GetPlayerId(), {}, TTID(), TTID());
+}
+
 bool AppFrame::ChooseInstantDurodIve(wxWindow* parent, const wxString& title, DurodIveFile& chosen)
 {
     DlgInstantDurodIve::Folders folders;

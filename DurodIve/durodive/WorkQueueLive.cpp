@@ -4,6 +4,7 @@
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/WorkQueueXml.h"
 #include "DurodIve/durodive/ttObject.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/ttLogger.h"
@@ -24,6 +25,12 @@ std::unique_ptr<WorkItem> WorkQueueLive::NewRevealRect(int32_t x, int32_t y, int
 std::unique_ptr<WorkItem> WorkQueueLive::NewRevealArea(int32_t index, bool reveal)
 {
     return std::make_unique<WorkItemRevealAreaLive>(index, reveal);
+}
+
+std::unique_ptr<WorkItem> WorkQueueLive::NewDungeonLayout(int32_t x, int32_t y, int32_t width,
+                                                          int32_t height)
+{
+    return std::make_unique<WorkItemDungeonLayoutXml>(ttRect(x, y, width, height));
 }
 
 std::unique_ptr<WorkItem> WorkQueueLive::NewAnnotate(const ttRect& rect, wxString text,

@@ -3,7 +3,8 @@
 // the window at once and send the whole fog mask; notes and token placements
 // are only sent, and reach the window, this client's too, through the
 // durodive's object list; token moves, resizes and turns change the window's
-// object at once and are then sent. Nothing here touches the durodive file.
+// object at once and are then sent; a layout area's rectangle changes only
+// the record. Nothing here touches the durodive file.
 // GUI thread.
 #pragma once
 
@@ -24,6 +25,10 @@ class WorkQueueLive : public WorkQueue
     std::unique_ptr<WorkItem> NewRevealRect(int32_t x, int32_t y, int32_t width, int32_t height,
                                             bool reveal) override;
     std::unique_ptr<WorkItem> NewRevealArea(int32_t index, bool reveal) override;
+    // The rectangle of the record's current area: the areas are the
+    // referee's own and live only in this client's record, as for a file.
+    std::unique_ptr<WorkItem> NewDungeonLayout(int32_t x, int32_t y, int32_t width,
+                                               int32_t height) override;
     std::unique_ptr<WorkItem> NewAnnotate(const ttRect& rect, wxString text,
                                           bool isPublic) override;
     std::unique_ptr<WorkItem> NewTokenHeading(const ttObject& object, uint8_t heading) override;

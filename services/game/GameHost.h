@@ -215,7 +215,9 @@ class GameHost
     // when ending that turn wraps the round.
     bool MayAnnounceRound(const Caller& caller, const std::string& message) REQUIRES(m_lock);
 
-    void Nothing(LobbyRequest& r, const Caller& caller);
+    // A queue that is kept only because clients look for its consumer:
+    // nothing is done, and the request is refused, never acknowledged.
+    void NotOffered(LobbyRequest& r, const Caller& caller);
     void MemberActivate(LobbyRequest& r, const Caller& caller);
     void MemberUpdate(LobbyRequest& r, const Caller& caller);
     // The referee's non-player characters join the members.

@@ -82,9 +82,9 @@ bool VariableName(LobbyRequest& r, const std::string& variable)
 
 }  // namespace
 
-void GameHost::Nothing(LobbyRequest& r, const Caller&)
+void GameHost::NotOffered(LobbyRequest& r, const Caller&)
 {
-    r.Ok();
+    r.Refuse(kLobbyNotOffered, "The game service does not offer this request.");
 }
 
 NetMsg GameHost::NewMemberRow(const std::string& playerId)

@@ -33,6 +33,7 @@ enum LobbyCode : int32_t
     kLobbyLogonFailed = 7,    // user name or password not right
     kLobbyServiceFailed = 8,  // the services could not do it (logged)
     kLobbyTooLarge = 9,       // the answer or the change would be too large to send
+    kLobbyNotOffered = 10,    // the queue is kept for its presence only; it does nothing
 };
 
 // The reason of a request that needs a session and has none.

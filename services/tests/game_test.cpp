@@ -372,6 +372,23 @@ TEST_F(GameTest, ChatLinesAreNumberedAndSpeakAsTheirSender)
     }
 }
 
+// The queues kept only for their consumer's presence do nothing, so they
+// never acknowledge a request: the referee's is refused as a player's is.
+TEST_F(GameTest, AQueueThatDoesNothingRefusesEveryRequest)
+{
+    MakeGameWithPlayer();
+    for (const char* queue : {"DURODIVE.UPDATE.RECT", "HANDOUT.DELETE", "CONDITION.UPDATE"})
+        for (LobbyTestClient* sender : {referee, player}) {
+            SCOPED_TRACE(queue);
+            NetMsg request;
+            request.addString("PLAYER_ID", sender->playerId);
+            request.addString("DURODIVE_ID", TTID::Generate().str());
+            const LobbyOutcome outcome = Game(*sender, queue, request);
+            EXPECT_EQ(10, outcome.code);
+            EXPECT_FALSE(outcome.reason.empty());
+        }
+}
+
 // A character (an owner id that is no player) belongs to its first writer:
 // its owner and the referee write it, nobody else, also after a restart;
 // other players' ids are never a character.

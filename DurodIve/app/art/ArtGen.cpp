@@ -185,6 +185,51 @@ ArtCanvas Reveal()
     return c;
 }
 
+// A dashed selection frame with a cross-hair at its far corner.
+ArtCanvas RectSelect()
+{
+    ArtCanvas c(64, 64, kClear);
+    for (int x = 6; x < 50; x += 8) {
+        c.FillRect(x, 6, x + 5, 9, kBlack);
+        c.FillRect(x, 47, x + 5, 50, kBlack);
+    }
+    for (int y = 6; y < 50; y += 8) {
+        c.FillRect(6, y, 9, y + 5, kBlack);
+        c.FillRect(47, y, 50, y + 5, kBlack);
+    }
+    c.FillRect(10, 10, 46, 46, WithAlpha(kBlue, 70));
+    c.FillRect(54, 40, 57, 62, kRed);
+    c.FillRect(44, 50, 64, 53, kRed);
+    return c;
+}
+
+// A bank of grey cloud.
+ArtCanvas Fog()
+{
+    ArtCanvas c(32, 32, kClear);
+    const ArtColour cloud{150, 150, 160};
+    c.FillCircle(10, 18, 7, cloud);
+    c.FillCircle(18, 13, 8, cloud);
+    c.FillCircle(24, 19, 6, cloud);
+    c.FillRect(6, 18, 28, 25, cloud);
+    c.FillRect(4, 27, 28, 29, WithAlpha(kGrey, 200));
+    return c;
+}
+
+// A speech bubble with lines of text.
+ArtCanvas Chat()
+{
+    ArtCanvas c(64, 64, kClear);
+    c.FillRoundedRect(4, 6, 60, 44, 10, kWhite);
+    c.FillPolygon({{14, 42}, {26, 42}, {10, 58}}, kWhite);
+    c.StrokePolyline({{14, 44}, {10, 58}, {26, 44}}, 2, kBlue);
+    c.StrokePolyline({{14, 6}, {50, 6}, {60, 16}, {60, 34}, {50, 44}, {14, 44}, {4, 34}, {4, 16}},
+                     2.5, kBlue, true);
+    for (int y = 16; y <= 32; y += 8)
+        c.FillRect(13, y, 51, y + 3, kGrey);
+    return c;
+}
+
 ArtCanvas Star()
 {
     ArtCanvas c(32, 32, kClear);
@@ -548,6 +593,9 @@ int main(int argc, char** argv)
         {"text_local.png", wxBITMAP_TYPE_PNG, TextLocal},
         {"text_global.png", wxBITMAP_TYPE_PNG, TextGlobal},
         {"reveal.png", wxBITMAP_TYPE_PNG, Reveal},
+        {"rectselect64.png", wxBITMAP_TYPE_PNG, RectSelect},
+        {"fog.png", wxBITMAP_TYPE_PNG, Fog},
+        {"chat64.png", wxBITMAP_TYPE_PNG, Chat},
         {"star.png", wxBITMAP_TYPE_PNG, Star},
         {"loading.png", wxBITMAP_TYPE_PNG, Loading},
         {"image_loading.png", wxBITMAP_TYPE_PNG, ImageLoading},

@@ -1,8 +1,11 @@
 // The frame's command table drives its menus, tool bar and status-bar
 // button: in a referee's and in a player's frame, every entry, tool and
 // button that is enabled has a handler, which answers it; the commands not
-// built yet are disabled and nothing answers them; and commands chosen from
-// the built menus and tools do their work.
+// built yet are disabled and nothing answers them; commands chosen from
+// the built menus and tools do their work; and a walk of every enabled
+// entry and tool, each with what it must do stated and checked.
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,7 +16,10 @@
 #include <wx/aui/auibar.h>
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 
 #include "AppFrameTestAccess.h"
@@ -283,6 +289,191 @@ TEST_P(CommandTableTest, CommandsChosenFromTheMenusAndToolsDoTheirWork)
     EXPECT_EQ(0u, queue->GetUndoCount());
     EXPECT_FALSE(tools->GetToolEnabled(ID_TOOL_UNDO));
     EXPECT_TRUE(tools->GetToolEnabled(ID_TOOL_REDO));
+}
+
+namespace {
+
+// What the walk sees of the frame around one command.
+struct WalkView
+{
+    AppFrame& frame;
+    std::vector<std::string> dialogs;  // titles of the dialogs it asked, in order
+    std::vector<int> modes;            // tool modes it queued
+    bool Asked(const std::string& title) const
+    {
+        for (const std::string& d : dialogs)
+            if (d == title)
+                return true;
+        return false;
+    }
+    bool PaneShown(const char* name)
+    {
+        const wxAuiPaneInfo& pane = Access::PaneManager(frame).GetPane(name);
+        return pane.IsOk() && pane.IsShown();
+    }
+    int CurrentKind()
+    {
+        wxAuiNotebook* book = Access::Notebook(frame);
+        const int page = book->GetSelection();
+        const auto* panel =
+            page == wxNOT_FOUND ? nullptr : dynamic_cast<AppPanel*>(book->GetPage(size_t(page)));
+        return panel ? panel->GetKind() : 0;
+    }
+};
+
+// One command of the walk: what it must do, as a check of the frame before
+// (prepare, may be empty) and after it ran.
+struct WalkStep
+{
+    const char* what;
+    std::function<void(WalkView&)> prepare;
+    std::function<bool(WalkView&)> done;
+};
+
+WalkStep AsksDialog(const char* what, std::string title)
+{
+    return {what, nullptr, [title](WalkView& v) { return v.Asked(title); }};
+}
+
+WalkStep TogglesPane(const char* what, const char* pane)
+{
+    auto before = std::make_shared<bool>(false);
+    return {what, [before, pane](WalkView& v) { *before = v.PaneShown(pane); },
+            [before, pane](WalkView& v) { return v.PaneShown(pane) != *before; }};
+}
+
+WalkStep QueuesMode(const char* what, int mode)
+{
+    return {what, nullptr, [mode](WalkView& v) { return v.modes == std::vector<int>{mode}; }};
+}
+
+// Every command of the frame's menus, tool bar and status-bar button, by
+// id, with what it must do. A command that becomes enabled needs its step
+// here: the walk fails on an enabled command without one.
+std::map<int, WalkStep> WalkSteps()
+{
+    std::map<int, WalkStep> steps = {
+        {ID_SETUP, AsksDialog("opens the settings dialog", "Game Settings")},
+        {ID_CREATE_DURODIVE_FROM_FILE,
+         AsksDialog("asks for the map picture to import", "file Select File to Import")},
+        {ID_LOAD_INSTANT_DURODIVE,
+         AsksDialog("opens the chooser of ready-made durodives", "Choose Battle Map")},
+        {ID_UNLOAD_DURODIVE, AsksDialog("asks whether to keep a copy of the durodive in front",
+                                        "Unload (Unshare) DurodIve and Reclaim Space")},
+        {ID_IMPORT_HANDOUT,
+         AsksDialog("asks for the handout's picture", "file Select Handout to Import")},
+        {ID_GENERATE_TTIDS,
+         {"puts ten new ids on the clipboard and says so",
+          [](WalkView&) {
+              if (wxTheClipboard->Open()) {
+                  wxTheClipboard->SetData(new wxTextDataObject("-"));
+                  wxTheClipboard->Close();
+              }
+          },
+          [](WalkView& v) {
+              wxTextDataObject text;
+              if (!wxTheClipboard->Open())
+                  return false;
+              const bool got = wxTheClipboard->GetData(text);
+              wxTheClipboard->Close();
+              return got && wxSplit(text.GetText(), '\n').size() >= 10 && v.Asked("Message");
+          }}},
+        {ID_IMPORT_TOKEN, AsksDialog("asks for the token's picture", "file Select Token Image")},
+        {ID_MANAGE_CAMPAIGN,
+         {"brings the campaign page to the front", nullptr,
+          [](WalkView& v) { return v.CurrentKind() == APP_PANEL_CAMPAIGN; }}},
+        {ID_FULL_SCREEN,
+         {"switches full screen", nullptr,
+          [](WalkView& v) {
+              const bool full = v.frame.IsFullScreen();
+              if (full)
+                  v.frame.ShowFullScreen(false);
+              return full;
+          }}},
+        {ID_TOGGLE_DICE_ROLLER, TogglesPane("shows or hides the dice roller", "DiceRolls")},
+        {ID_TOGGLE_PLAYERS, TogglesPane("shows or hides the players", "Players")},
+        {ID_TOGGLE_CHAT, TogglesPane("shows or hides the chat", "Chat")},
+        {ID_TOGGLE_FILE_SHARE, TogglesPane("shows or hides the shared files", "FileShare")},
+        {ID_TOGGLE_OBJECTS, TogglesPane("shows or hides the token browser", "Objects")},
+        {ID_TOGGLE_TOOLBAR, TogglesPane("shows or hides the tool bar", "tbMain")},
+        {ID_TOGGLE_MAP_LAYOUT, TogglesPane("shows or hides the map layout", "dungeon_layout")},
+        {ID_TOOL_REVEAL_AREA, QueuesMode("the durodive windows reveal fog under a drag", 2)},
+        {ID_TOOL_SELECT, QueuesMode("the durodive windows select and move", 0)},
+        {ID_TOOL_PRIVATE_NOTE, QueuesMode("the durodive windows add private notes", 5)},
+        {ID_TOOL_PUBLIC_NOTE, QueuesMode("the durodive windows add public notes", 4)},
+        {ID_TOOL_DOODLE, QueuesMode("the durodive windows draw doodles", 1)},
+        {ID_TOOL_ADD_MARKER, QueuesMode("the durodive windows add markers", 7)},
+        {ID_TOOL_UNDO,
+         {"undoes the edit of the durodive in front", nullptr,
+          [](WalkView& v) {
+              WorkQueue* queue = v.frame.FindDurodIvePage(kDurodIve)->GetWorkQueue();
+              return queue->GetUndoCount() == 0 && queue->GetRedoCount() == 1;
+          }}},
+        {ID_ADD_PET,
+         {"opens the pets pane", nullptr, [](WalkView& v) { return v.PaneShown("Pets"); }}},
+        {ID_ADD_SPELL_EFFECT,
+         {"opens the spell effects pane", nullptr,
+          [](WalkView& v) { return v.PaneShown("Spell Effects"); }}},
+    };
+    return steps;
+}
+
+}  // namespace
+
+TEST_P(CommandTableTest, EveryEnabledCommandDoesWhatItsStepSays)
+{
+    WalkView view{*m_frame, {}, {}};
+    guitest::ScopedDialogAnswer cancel([&](wxDialog* dialog) {
+        const auto* file = dynamic_cast<wxFileDialog*>(dialog);
+        view.dialogs.push_back(file ? "file " + file->GetMessage().utf8_string()
+                                    : dialog->GetTitle().utf8_string());
+        return int(wxID_CANCEL);
+    });
+    m_frame->Bind(EVT_TOOL_MODE, [&](wxCommandEvent& event) {
+        view.modes.push_back(event.GetInt());
+        event.Skip();
+    });
+
+    // The walk's order: the menus' entries, then the tools.
+    std::vector<int> enabled;
+    // The page and ruleset entries this fixture adds stand for no page or
+    // list; their own tests walk them.
+    const std::set<int> standIns = {6874, 6050, 6051};
+    for (wxMenuItem* item : OpenedMenuItems())
+        if (item->IsEnabled() && !item->IsSubMenu() && item->GetId() != wxID_EXIT &&
+            !standIns.count(item->GetId()))
+            enabled.push_back(item->GetId());
+    wxAuiToolBar* tools = Access::ToolBar(*m_frame);
+    for (size_t i = 0; i < tools->GetToolCount(); ++i) {
+        const int id = tools->FindToolByIndex(i)->GetId();
+        if (tools->GetToolEnabled(id))
+            enabled.push_back(id);
+    }
+    ASSERT_FALSE(Access::EndTurnButton(*m_frame)->IsEnabled());
+
+    const std::map<int, WalkStep> steps = WalkSteps();
+    std::vector<std::string> walked;
+    for (const int id : enabled) {
+        const auto step = steps.find(id);
+        SCOPED_TRACE(id);
+        ASSERT_NE(step, steps.end()) << "an enabled command without a step saying what it does";
+        SCOPED_TRACE(step->second.what);
+        // The durodive page in front, as the commands of a page expect.
+        m_frame->DisplayDurodIve(kDurodIve);
+        view.dialogs.clear();
+        view.modes.clear();
+        if (step->second.prepare)
+            step->second.prepare(view);
+        wxCommandEvent command(wxEVT_MENU, id);
+        command.SetEventObject(m_frame);
+        EXPECT_TRUE(m_frame->ProcessWindowEvent(command));
+        EXPECT_TRUE(guitest::WaitUntil([&] { return step->second.done(view); }, 2000))
+            << "asked: " << ::testing::PrintToString(view.dialogs);
+        walked.push_back(step->second.what);
+    }
+    // Commands wired later add their steps; these stay.
+    EXPECT_LE(Referee() ? 25u : 17u, walked.size()) << ::testing::PrintToString(walked);
+    guitest::PumpFor(50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, CommandTableTest, ::testing::Bool(),

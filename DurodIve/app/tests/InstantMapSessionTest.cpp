@@ -6,8 +6,12 @@
 // pointer, "Start Fogged" on; the player's page shows it all under fog. The
 // referee reveals the gatehouse, edits its layout area by keys and walks the
 // areas with the dialog's buttons; the player sees the room and moves a
-// token there, which the referee's page follows. Each step leaves a
+// token there, which the referee's page follows. In a second case the
+// referee lays out a new area from the map layout panel (named in the area
+// dialog, its rectangle dragged on the map), reveals it, which the player's
+// fog follows, and narrates it into the player's chat. Each step leaves a
 // screenshot beside the test.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,6 +124,17 @@ class InstantMapSessionTest : public ::testing::Test
         return false;
     }
 
+    bool Until(const std::string& role, const std::string& command,
+               const std::function<bool(const Lines&)>& done)
+    {
+        return guitest::WaitUntil(
+            [&] {
+                const ClientReply reply = clients.at(role)->Ask(command);
+                return reply.ok && done(reply.lines);
+            },
+            20000);
+    }
+
     TestServices services{"instant-map"};
     std::string game;
     std::map<std::string, std::string> ids;
@@ -196,6 +211,87 @@ TEST_F(InstantMapSessionTest, AShippedMapIsChosenRevealedLaidOutAndPlayed)
     const int light = shot.GetRed(shot.GetWidth() / 2 - 100, shot.GetHeight() / 2 - 60) +
                       shot.GetGreen(shot.GetWidth() / 2 - 100, shot.GetHeight() / 2 - 60);
     EXPECT_GT(light, 60) << "the revealed room shows on the player's page";
+}
+
+bool Mentions(const Lines& lines, const std::string& text)
+{
+    for (const std::string& line : lines)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(InstantMapSessionTest, AnAreaIsLaidOutRevealedAndNarratedFromTheMapLayoutPanel)
+{
+    const std::string map = kMapId;
+    EXPECT_EQ(Lines{map},
+              Ask("referee", "instant-play fogged " + Shot("layout-0-choose") + " " + kMapName));
+    ASSERT_TRUE(PageReady("referee"));
+    ASSERT_TRUE(PageReady("player"));
+    // The referee's page in front: the map layout pane shows its areas,
+    // docked large enough for every row.
+    Ask("referee", "page-shot " + map + " " + Shot("layout-1-referee-page"));
+    Ask("referee", "panel-shot dungeon_layout " + Shot("layout-2-panel"));
+    const Lines shipped{map + " 5 -1",
+                        "Gatehouse|CR: 2 / Exp: 450",
+                        "Flooded Courtyard|CR: 5 / Exp: 1800",
+                        "Chapel|CR: 3 / Exp: 700",
+                        "Crypt|CR: 6 / Exp: 2300",
+                        "Tower|CR: 4 / Exp: 1100"};
+    EXPECT_EQ(shipped, Ask("referee", "layout-rows"));
+    EXPECT_FALSE(clients.at("referee")->Ask("layout-tool narrate").ok)
+        << "without a selected row only New Area is offered";
+
+    // New Area: a sixth row, selected, named after the count of areas.
+    Ask("referee", "layout-tool new");
+    Lines rows = Ask("referee", "layout-rows");
+    ASSERT_EQ(size_t(7), rows.size());
+    EXPECT_EQ(map + " 6 5", rows[0]);
+    EXPECT_EQ("Area 6|", rows[6]);
+
+    // Its name typed in the area dialog that a double click opens.
+    Ask("referee", "layout-click 5 double");
+    EXPECT_EQ("shown Area 6", Ask("referee", "area-state").at(0));
+    EXPECT_EQ(Lines{"Sunken Stair"}, Ask("referee", "area-type Sunken Stair"));
+    Ask("referee", "area-click ok");
+    rows = Ask("referee", "layout-rows");
+    EXPECT_EQ(map + " 6 5", rows.at(0)) << "the row stays selected after the edit";
+    EXPECT_EQ("Sunken Stair|", rows.at(6));
+
+    // Set Dimensions, then a drag over cells 20..24 by 20..23 of the map.
+    Ask("referee", "view " + map + " 1440 1408 0.5");
+    Ask("referee", "layout-tool dimensions");
+    Ask("referee", "layout-drag " + map + " " + std::to_string(20 * kCell) + " " +
+                       std::to_string(20 * kCell) + " " + std::to_string(24 * kCell + 10) + " " +
+                       std::to_string(23 * kCell + 10));
+    const Lines areas = Ask("referee", "layout-areas " + map);
+    ASSERT_EQ(size_t(6), areas.size());
+    EXPECT_EQ("Sunken Stair 1280,1280,320,256", areas[5]) << "snapped to whole cells";
+
+    // Reveal: the player's fog follows, the area's half cells only.
+    Ask("referee", "layout-tool reveal");
+    const Lines revealed = Ask("referee", "fog " + map);
+    ASSERT_EQ(size_t(2 * 64), revealed.size());
+    EXPECT_EQ(std::string(40, '0') + std::string(10, '1') + std::string(78, '0'), revealed[40]);
+    EXPECT_EQ(std::string(128, '0'), revealed[39]);
+    EXPECT_EQ(revealed, Await("player", "fog " + map, revealed));
+
+    // Narrate: the player's chat shows the area's name and narration.
+    Ask("referee", "layout-tool narrate");
+    EXPECT_TRUE(Until("player", "chat-lines", [](const Lines& lines) {
+        return Mentions(lines, "Sunken Stair") && Mentions(lines, "Put player information here.");
+    })) << "the narration reaches the player";
+    for (const char* role : {"player", "referee"})
+        Ask(role, "view " + map + " 1440 1408 0.5");
+    Ask("player", "page-shot " + map + " " + Shot("layout-3-player-revealed"));
+    Ask("player", "panel-shot Chat " + Shot("layout-4-player-chat"));
+    Ask("referee", "panel-shot dungeon_layout " + Shot("layout-5-panel-new-area"));
+
+    // Delete Area: the rows follow the areas at once, none selected.
+    Ask("referee", "layout-click 5");
+    Ask("referee", "layout-tool delete");
+    EXPECT_EQ(shipped, Ask("referee", "layout-rows"));
+    EXPECT_FALSE(clients.at("referee")->Ask("layout-tool reveal").ok);
 }
 
 }  // namespace

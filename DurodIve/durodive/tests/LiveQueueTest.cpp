@@ -11,6 +11,7 @@
 #include <wx/log.h>
 
 #include "CryptFixture.h"
+#include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/WorkQueueLive.h"
 #include "TtGameLib/BitGrid.h"
@@ -239,13 +240,22 @@ TEST_F(LiveQueue, EachKindSendsItsEditOnApplyUndoAndRedo)
     }
 }
 
-TEST_F(LiveQueue, TheLayoutToolDoesNothingInPlay)
+TEST_F(LiveQueue, TheLayoutToolSetsTheCurrentAreaInTheRecordOnlyAndSendsNothing)
 {
-    EXPECT_EQ(queue.NewDungeonLayout(0, 0, 70, 70), nullptr);
+    // Without a current area there is nothing to lay out.
     queue.Add(queue.NewDungeonLayout(0, 0, 70, 70));
     EXPECT_EQ(queue.GetUndoCount(), 0u);
     EXPECT_TRUE(host.frame.events.empty());
+
+    Record().SetCurrentArea(durodivetest::kVault, nullptr);
+    const std::string fog = WindowState(window);
+    queue.Add(queue.NewDungeonLayout(35, 35, 105, 70));
+    EXPECT_EQ(Record().MapLayout[2].Rects, (std::vector<ttRect>{ttRect(35, 35, 105, 70)}));
+    EXPECT_TRUE(Record().Modified);
+    EXPECT_EQ(host.frame.Count(EVT_DURODIVE_AREA_CHANGED), 1u);
+    EXPECT_EQ(WindowState(window), fog) << "the fog stays as it was";
     EXPECT_TRUE(host.sentObjects.empty());
+    EXPECT_TRUE(host.masks.empty()) << "the areas are the referee's own";
 }
 
 TEST_F(LiveQueue, ANoteRedoneIsANewNoteAndTheOldOneIsDeletedByItsId)

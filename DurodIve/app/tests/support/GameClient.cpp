@@ -17,6 +17,7 @@
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/app/tests/support/GameClientCombat.h"
 #include "DurodIve/app/tests/support/GameClientDurodIve.h"
+#include "DurodIve/app/tests/support/GameClientLayout.h"
 #include "DurodIve/app/tests/support/GameClientMapSetup.h"
 #include "DurodIve/app/tests/support/GameClientPanels.h"
 #include "DurodIve/app/tests/support/GameClientSheets.h"
@@ -316,6 +317,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
     commands.merge(CombatCommands([this] { return m_frame.get(); }));
     commands.merge(SheetCommands([this] { return m_frame.get(); }));
     commands.merge(MapSetupCommands([this] { return m_frame.get(); }));
+    commands.merge(LayoutCommands([this] { return m_frame.get(); }));
     AddBenchCommands(commands);
     return commands;
 }
