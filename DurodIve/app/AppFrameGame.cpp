@@ -7,7 +7,6 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/ttText.h"
 
-
 void AppFrame::OnNetReportStatus(NetServerSenderEvent& event)
 {
     const GameStatusReport report = MakeGameStatusReport(event);

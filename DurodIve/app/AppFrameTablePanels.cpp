@@ -1,6 +1,6 @@
 // AppFrame: what the table's panels (players, chat, dice roller, file share)
-// ask of the frame: tokens on the open durodive pages, the voice levels, the token picture chooser, spells, names and plain chat
-// lines.
+// ask of the frame: tokens on the open durodive pages, the voice levels, the token picture chooser,
+// spells, names and plain chat lines.
 #include <wx/log.h>
 
 #include "DurodIve/app/AppConfig.h"

@@ -37,7 +37,7 @@ constexpr size_t MAX_OPEN_DEFINITIONS = 16;
 
 // A whole container ("#attack_item", "@equipment"): its elements are the
 // items' own business, there is no scalar value to publish.
-bool IsContainerName(const wxString& name)
+bool IsWholeContainer(const wxString& name)
 {
     return !name.empty() && wxString("#*@").Find(name[0]) != wxNOT_FOUND &&
            name.Find('.') == wxNOT_FOUND;
@@ -293,7 +293,7 @@ void WndCharSheet::ProcessItem(wxSizer* target, wxXmlNode* first)
             item->SetAnnotation(annotationVar, annotationExpr);
 
         for (const wxString& name : {var, annotationVar}) {
-            if (!name.empty() && !IsContainerName(name))
+            if (!name.empty() && !IsWholeContainer(name))
                 PublishBuiltValue(item, name);
         }
 

@@ -56,28 +56,28 @@ bool CombatRounds::IsMyTurn()
 
 void CombatRounds::Command(int commandId)
 {
-    const bool refereeOnly = commandId == kBeginCombat || commandId == kPreviousPlayer ||
-                             commandId == kEndCombat;
+    const bool refereeOnly =
+        commandId == kBeginCombat || commandId == kPreviousPlayer || commandId == kEndCombat;
     const bool allowed = refereeOnly ? m_identity.IsReferee() : IsMyTurn();
     wxLogGeneric(wxLOG_Trace, "Referee Combat Command: %d %s", commandId,
                  allowed ? "" : "(ignored)");
     if (!allowed)
         return;
     switch (commandId) {
-    case kBeginCombat:
-        m_chat.SendSystem("<b>Everyone roll initiative!</b>");
-        SendStatus("BEGIN");
-        break;
-    case kNextPlayer:
-    case kPreviousPlayer:
-        Step(commandId == kNextPlayer);
-        break;
-    case kEndCombat:
-        m_chat.SendSystem("Combat has concluded");
-        SendStatus("CONCLUDE");
-        break;
-    default:
-        break;
+        case kBeginCombat:
+            m_chat.SendSystem("<b>Everyone roll initiative!</b>");
+            SendStatus("BEGIN");
+            break;
+        case kNextPlayer:
+        case kPreviousPlayer:
+            Step(commandId == kNextPlayer);
+            break;
+        case kEndCombat:
+            m_chat.SendSystem("Combat has concluded");
+            SendStatus("CONCLUDE");
+            break;
+        default:
+            break;
     }
 }
 
@@ -92,8 +92,7 @@ void CombatRounds::Step(bool forward)
     const double marker = m_dataDict.GetFloat(TTID_GAME, "initiative_marker", 0);
     const double x = ttStepInitiative(Keys(m_view.CombatParticipants()), marker, forward, wraps);
     if (wraps) {
-        const int32_t round =
-            m_dataDict.GetInt(TTID_GAME, "round_number", 1) + (forward ? 1 : -1);
+        const int32_t round = m_dataDict.GetInt(TTID_GAME, "round_number", 1) + (forward ? 1 : -1);
         m_chat.SendSystem(wxString::Format("Start of Round %d", round));
         m_dataDict.SetInt(TTID_GAME, "round_number", round, own);
     }

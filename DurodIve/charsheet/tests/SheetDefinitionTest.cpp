@@ -275,9 +275,8 @@ TEST_F(SheetFixture, EveryKindIsBuiltAndAListNeedsItsSource)
         "<list var='@nosource'/><whatever var='w'/><string var='kept'/>");
     rstest::LogCapture log;
     ASSERT_TRUE(sheet->LoadSheet(file, wxString()));
-    EXPECT_EQ(ItemVariables(sheet),
-              (std::vector<std::string>{"str", "gp", "r", "f", "s", "#attack", "@eq", "@l", "@sp",
-                                        "kept"}));
+    EXPECT_EQ(ItemVariables(sheet), (std::vector<std::string>{"str", "gp", "r", "f", "s", "#attack",
+                                                              "@eq", "@l", "@sp", "kept"}));
 
     size_t skipped = 0;
     for (const rstest::LogCapture::Record& r : log.records) {

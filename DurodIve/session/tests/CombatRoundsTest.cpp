@@ -82,7 +82,9 @@ class CombatRoundsTest : public ::testing::Test
         identity_.referee = kReferee;
         identity_.player = kReferee;
         dict_.SetLists(&replica_, &members_);
-        view_.rows = {{kReferee, 0, wxColour(0, 0, 255)}, {kAnn, 18, wxColour(255, 0, 0)}, {kBen, 12.0012f, wxColour(0, 255, 0)}};
+        view_.rows = {{kReferee, 0, wxColour(0, 0, 255)},
+                      {kAnn, 18, wxColour(255, 0, 0)},
+                      {kBen, 12.0012f, wxColour(0, 255, 0)}};
     }
 
     void Be(const TTID& player) { identity_.player = player; }
@@ -179,32 +181,94 @@ TEST_F(CombatRoundsTest, CommandsByWhoGivesThem)
         Sets sets;
         const char* status;  // the combat status field sent, or null
     } cases[] = {
-        {"the referee begins", kReferee, "0", 0, CombatRounds::kBeginCombat,
-         {"<b>Everyone roll initiative!</b>"}, {}, "BEGIN"},
-        {"a player's Begin does nothing", kAnn, "2", 18, CombatRounds::kBeginCombat, {}, {},
+        {"the referee begins",
+         kReferee,
+         "0",
+         0,
+         CombatRounds::kBeginCombat,
+         {"<b>Everyone roll initiative!</b>"},
+         {},
+         "BEGIN"},
+        {"a player's Begin does nothing",
+         kAnn,
+         "2",
+         18,
+         CombatRounds::kBeginCombat,
+         {},
+         {},
          nullptr},
-        {"the first Next starts the rounds at the highest key", kReferee, "1", 0,
-         CombatRounds::kNextPlayer, {"Start of Round 2"},
+        {"the first Next starts the rounds at the highest key",
+         kReferee,
+         "1",
+         0,
+         CombatRounds::kNextPlayer,
+         {"Start of Round 2"},
          Sets{{"initiative_phase", "2"}, {"round_number", "2"}, {"initiative_marker", "18.000000"}},
          nullptr},
-        {"Next in the middle of a round", kReferee, "2", 18, CombatRounds::kNextPlayer, {},
-         Sets{{"initiative_marker", "12.001200"}}, nullptr},
-        {"a player ends his own turn", kAnn, "2", 18, CombatRounds::kNextPlayer, {},
-         Sets{{"initiative_marker", "12.001200"}}, nullptr},
-        {"the last player's Next wraps the round", kBen, "2", 12.0012, CombatRounds::kNextPlayer,
-         {"Start of Round 2"}, Sets{{"round_number", "2"}, {"initiative_marker", "18.000000"}},
+        {"Next in the middle of a round",
+         kReferee,
+         "2",
+         18,
+         CombatRounds::kNextPlayer,
+         {},
+         Sets{{"initiative_marker", "12.001200"}},
          nullptr},
-        {"a player's Next in another's turn does nothing", kBen, "2", 18,
-         CombatRounds::kNextPlayer, {}, {}, nullptr},
-        {"Previous steps back", kReferee, "2", 12.0012, CombatRounds::kPreviousPlayer, {},
-         Sets{{"initiative_marker", "18.000000"}}, nullptr},
-        {"Previous from the highest wraps back to the lowest key, 0 included", kReferee, "2", 18,
-         CombatRounds::kPreviousPlayer, {"Start of Round 0"},
-         Sets{{"round_number", "0"}, {"initiative_marker", "0.000000"}}, nullptr},
-        {"a player's Previous on his own turn does nothing", kAnn, "2", 18,
-         CombatRounds::kPreviousPlayer, {}, {}, nullptr},
-        {"the referee ends the combat", kReferee, "2", 18, CombatRounds::kEndCombat,
-         {"Combat has concluded"}, {}, "CONCLUDE"},
+        {"a player ends his own turn",
+         kAnn,
+         "2",
+         18,
+         CombatRounds::kNextPlayer,
+         {},
+         Sets{{"initiative_marker", "12.001200"}},
+         nullptr},
+        {"the last player's Next wraps the round",
+         kBen,
+         "2",
+         12.0012,
+         CombatRounds::kNextPlayer,
+         {"Start of Round 2"},
+         Sets{{"round_number", "2"}, {"initiative_marker", "18.000000"}},
+         nullptr},
+        {"a player's Next in another's turn does nothing",
+         kBen,
+         "2",
+         18,
+         CombatRounds::kNextPlayer,
+         {},
+         {},
+         nullptr},
+        {"Previous steps back",
+         kReferee,
+         "2",
+         12.0012,
+         CombatRounds::kPreviousPlayer,
+         {},
+         Sets{{"initiative_marker", "18.000000"}},
+         nullptr},
+        {"Previous from the highest wraps back to the lowest key, 0 included",
+         kReferee,
+         "2",
+         18,
+         CombatRounds::kPreviousPlayer,
+         {"Start of Round 0"},
+         Sets{{"round_number", "0"}, {"initiative_marker", "0.000000"}},
+         nullptr},
+        {"a player's Previous on his own turn does nothing",
+         kAnn,
+         "2",
+         18,
+         CombatRounds::kPreviousPlayer,
+         {},
+         {},
+         nullptr},
+        {"the referee ends the combat",
+         kReferee,
+         "2",
+         18,
+         CombatRounds::kEndCombat,
+         {"Combat has concluded"},
+         {},
+         "CONCLUDE"},
         {"a player's End does nothing", kAnn, "2", 18, CombatRounds::kEndCombat, {}, {}, nullptr},
         {"another command does nothing", kReferee, "2", 18, 6018, {}, {}, nullptr},
     };
@@ -255,8 +319,8 @@ TEST_F(CombatRoundsTest, CheckByPhase)
     const struct
     {
         const char* what;
-        const char* phase;      // null: no row
-        const char* autosort;   // null: no row
+        const char* phase;     // null: no row
+        const char* autosort;  // null: no row
         double marker;
         int sorts;
         std::vector<std::optional<double>> marks;
@@ -264,17 +328,52 @@ TEST_F(CombatRoundsTest, CheckByPhase)
         std::string current;
         bool myTurn;
     } cases[] = {
-        {"rounds: sorted, marked, Ann's two tokens", "2", nullptr, 18, 1, {18.0},
-         {"TokAnn00000000000001", "TokAnn00000000000002"}, "TokAnn00000000000001", true},
-        {"without auto-sorting", "2", "0", 18, 0, {18.0},
-         {"TokAnn00000000000001", "TokAnn00000000000002"}, "TokAnn00000000000001", true},
-        {"Ben's turn: his token, none of Ann's current", "2", nullptr, 12.0012, 1, {12.0012},
-         {"TokBen00000000000001"}, "", false},
-        {"rolling keeps the last check's marks and order", "1", nullptr, 12.0012, 0, {},
-         {"TokBen00000000000001"}, "", false},
+        {"rounds: sorted, marked, Ann's two tokens",
+         "2",
+         nullptr,
+         18,
+         1,
+         {18.0},
+         {"TokAnn00000000000001", "TokAnn00000000000002"},
+         "TokAnn00000000000001",
+         true},
+        {"without auto-sorting",
+         "2",
+         "0",
+         18,
+         0,
+         {18.0},
+         {"TokAnn00000000000001", "TokAnn00000000000002"},
+         "TokAnn00000000000001",
+         true},
+        {"Ben's turn: his token, none of Ann's current",
+         "2",
+         nullptr,
+         12.0012,
+         1,
+         {12.0012},
+         {"TokBen00000000000001"},
+         "",
+         false},
+        {"rolling keeps the last check's marks and order",
+         "1",
+         nullptr,
+         12.0012,
+         0,
+         {},
+         {"TokBen00000000000001"},
+         "",
+         false},
         {"no combat clears them", "0", nullptr, 18, 0, {std::nullopt}, {}, "", false},
-        {"a game without combat values is no combat", nullptr, nullptr, 0, 0, {std::nullopt}, {},
-         "", false},
+        {"a game without combat values is no combat",
+         nullptr,
+         nullptr,
+         0,
+         0,
+         {std::nullopt},
+         {},
+         "",
+         false},
     };
     for (const auto& c : cases) {
         replica_.clear();
@@ -307,7 +406,9 @@ TEST_F(CombatRoundsTest, CheckByPhase)
 
 TEST_F(CombatRoundsTest, TwoRowsWithOneKeyAreCurrentTogether)
 {
-    view_.rows = {{kReferee, 0, wxColour(0, 0, 255)}, {kAnn, 14, wxColour(255, 0, 0)}, {kBen, 14, wxColour(0, 255, 0)}};
+    view_.rows = {{kReferee, 0, wxColour(0, 0, 255)},
+                  {kAnn, 14, wxColour(255, 0, 0)},
+                  {kBen, 14, wxColour(0, 255, 0)}};
     view_.tokens = {{kMapA, {TTID("TokAnn00000000000001"), kAnn}},
                     {kMapA, {TTID("TokBen00000000000001"), kBen}}};
     Game("initiative_phase", "2");
@@ -324,11 +425,11 @@ TEST_F(CombatRoundsTest, TwoRowsWithOneKeyAreCurrentTogether)
 
 TEST_F(CombatRoundsTest, NextTokenStepsAmongTheOwnersTokens)
 {
-    const TTID a1("TokAnn00000000000001"), a2("TokAnn00000000000002"),
-        a3("TokAnn00000000000003"), b1("TokBen00000000000001");
+    const TTID a1("TokAnn00000000000001"), a2("TokAnn00000000000002"), a3("TokAnn00000000000003"),
+        b1("TokBen00000000000001");
     view_.rows = {{kAnn, 14, wxColour(255, 0, 0)}, {kBen, 14, wxColour(0, 255, 0)}};
-    view_.tokens = {{kMapA, {a1, kAnn}}, {kMapA, {b1, kBen}}, {kMapA, {a2, kAnn}},
-                    {kMapB, {a3, kAnn}}};
+    view_.tokens = {
+        {kMapA, {a1, kAnn}}, {kMapA, {b1, kBen}}, {kMapA, {a2, kAnn}}, {kMapB, {a3, kAnn}}};
     Be(kAnn);
     Game("initiative_phase", "2");
     Marker(14);
