@@ -84,7 +84,7 @@ void AppFrame::QueueAttackAction(const ttAttackListItem& attack, const TTID& pla
     auto* event =
         new CharSheetActionEvent(action->attack, action->sourceToken, action->destToken, type);
     event->PlayerId = action->playerId;
-    wxQueueEvent(this, event);  // performed in a later turn of the event loop
+    GetEventHandler()->QueueEvent(event);  // performed in a later turn of the event loop
 }
 
 void AppFrame::CastSpell(const TTID& playerId, const TTID& spellId, const wxString& name)

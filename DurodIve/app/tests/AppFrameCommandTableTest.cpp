@@ -20,6 +20,7 @@
 #include <wx/dataobj.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 
 #include "AppFrameTestAccess.h"
@@ -31,6 +32,7 @@
 #include "DurodIve/durodive/AppPanelDurodIve.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/WorkQueue.h"
+#include "DurodIve/session/CombatRounds.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/NetList.h"
 
@@ -299,6 +301,14 @@ struct WalkView
     AppFrame& frame;
     std::vector<std::string> dialogs;  // titles of the dialogs it asked, in order
     std::vector<int> modes;            // tool modes it queued
+    std::vector<std::string> logs;     // the lines it logged
+    bool Logged(const std::string& text) const
+    {
+        for (const std::string& line : logs)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
     bool Asked(const std::string& title) const
     {
         for (const std::string& d : dialogs)
@@ -340,6 +350,25 @@ WalkStep TogglesPane(const char* what, const char* pane)
     auto before = std::make_shared<bool>(false);
     return {what, [before, pane](WalkView& v) { *before = v.PaneShown(pane); },
             [before, pane](WalkView& v) { return v.PaneShown(pane) != *before; }};
+}
+
+// A combat command the frame's own role takes (not ignored); without a game
+// it reaches no chat or service, which the combat session tests show.
+WalkStep TakesCombatCommand(const char* what, int id)
+{
+    const std::string taken = "Referee Combat Command: " + std::to_string(id) + " ";
+    return {what, nullptr, [taken](WalkView& v) {
+                for (const std::string& line : v.logs)
+                    if (line.find(taken) != std::string::npos &&
+                        line.find("(ignored)") == std::string::npos)
+                        return true;
+                return false;
+            }};
+}
+
+WalkStep OpensSheetPage(const char* what)
+{
+    return {what, nullptr, [](WalkView& v) { return v.CurrentKind() == APP_PANEL_CHAR_SHEET; }};
 }
 
 WalkStep QueuesMode(const char* what, int mode)
@@ -409,6 +438,24 @@ std::map<int, WalkStep> WalkSteps()
               WorkQueue* queue = v.frame.FindDurodIvePage(kDurodIve)->GetWorkQueue();
               return queue->GetUndoCount() == 0 && queue->GetRedoCount() == 1;
           }}},
+        {ID_BEGIN_COMBAT, TakesCombatCommand("begins combat", ID_BEGIN_COMBAT)},
+        {ID_NEXT_PLAYER, TakesCombatCommand("steps the turn forward", ID_NEXT_PLAYER)},
+        {ID_PREVIOUS_PLAYER, TakesCombatCommand("steps the turn back", ID_PREVIOUS_PLAYER)},
+        {ID_END_COMBAT, TakesCombatCommand("ends combat", ID_END_COMBAT)},
+        {ID_END_MY_ROUND,
+         {"ends the own round: logs it and queues Next", nullptr,
+          [](WalkView& v) {
+              return v.Logged("Player ended round") &&
+                     v.Logged("Referee Combat Command: " + std::to_string(ID_NEXT_PLAYER));
+          }}},
+        {ID_NEXT_TOKEN,
+         {"steps the current token; outside the turn's tokens it lets it go",
+          [](WalkView& v) {
+              Access::Combat(v.frame).SetCurrentToken(TTID("TOKEN000000000000099"));
+          },
+          [](WalkView& v) { return Access::Combat(v.frame).CurrentToken().IsEmpty(); }}},
+        {6565, OpensSheetPage("opens the referee's sheet as a page")},
+        {6566, OpensSheetPage("opens the player's sheet as a page")},
         {ID_ADD_PET,
          {"opens the pets pane", nullptr, [](WalkView& v) { return v.PaneShown("Pets"); }}},
         {ID_ADD_SPELL_EFFECT,
@@ -422,7 +469,7 @@ std::map<int, WalkStep> WalkSteps()
 
 TEST_P(CommandTableTest, EveryEnabledCommandDoesWhatItsStepSays)
 {
-    WalkView view{*m_frame, {}, {}};
+    WalkView view{*m_frame, {}, {}, {}};
     guitest::ScopedDialogAnswer cancel([&](wxDialog* dialog) {
         const auto* file = dynamic_cast<wxFileDialog*>(dialog);
         view.dialogs.push_back(file ? "file " + file->GetMessage().utf8_string()
@@ -433,6 +480,33 @@ TEST_P(CommandTableTest, EveryEnabledCommandDoesWhatItsStepSays)
         view.modes.push_back(event.GetInt());
         event.Skip();
     });
+    // The lines the commands log, trace lines included.
+    class Lines : public wxLog
+    {
+      public:
+        explicit Lines(std::vector<std::string>& lines) : m_lines(lines)
+        {
+            m_level = wxLog::GetLogLevel();
+            wxLog::SetLogLevel(wxLOG_Max);
+            m_previous = wxLog::SetActiveTarget(this);
+        }
+        ~Lines() override
+        {
+            wxLog::SetActiveTarget(m_previous);
+            wxLog::SetLogLevel(m_level);
+        }
+
+      protected:
+        void DoLogTextAtLevel(wxLogLevel, const wxString& text) override
+        {
+            m_lines.push_back(text.utf8_string());
+        }
+
+      private:
+        std::vector<std::string>& m_lines;
+        wxLog* m_previous = nullptr;
+        wxLogLevel m_level = wxLOG_Max;
+    } lines(view.logs);
 
     // The walk's order: the menus' entries, then the tools.
     std::vector<int> enabled;
@@ -449,7 +523,9 @@ TEST_P(CommandTableTest, EveryEnabledCommandDoesWhatItsStepSays)
         if (tools->GetToolEnabled(id))
             enabled.push_back(id);
     }
-    ASSERT_FALSE(Access::EndTurnButton(*m_frame)->IsEnabled());
+    // The referee's turn is always: the status bar's "Finished <F9>" is the
+    // referee's, and a player's only on the own turn.
+    EXPECT_EQ(Referee(), Access::EndTurnButton(*m_frame)->IsEnabled());
 
     const std::map<int, WalkStep> steps = WalkSteps();
     std::vector<std::string> walked;
@@ -462,6 +538,7 @@ TEST_P(CommandTableTest, EveryEnabledCommandDoesWhatItsStepSays)
         m_frame->DisplayDurodIve(kDurodIve);
         view.dialogs.clear();
         view.modes.clear();
+        view.logs.clear();
         if (step->second.prepare)
             step->second.prepare(view);
         wxCommandEvent command(wxEVT_MENU, id);

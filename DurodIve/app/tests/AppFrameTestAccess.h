@@ -17,6 +17,7 @@ struct AppFrameTestAccess
 
     static wxAuiManager& PaneManager(AppFrame& f) { return f.m_mgr; }
     static wxAuiNotebook* Notebook(AppFrame& f) { return f.m_notebook; }
+    static CombatRounds& Combat(AppFrame& f) { return f.m_combat; }
     static wxAuiToolBar* ToolBar(AppFrame& f) { return f.m_toolBar; }
 
     static AppPanelLog* LogPanel(AppFrame& f) { return f.m_panelLog; }
