@@ -170,6 +170,13 @@ TEST_F(SheetSessionTest, BothSidesShowOneSheetAndTheExportReadsBack)
     EXPECT_EQ(Lines{"Upland farm"},
               Until("referee", "sheet-shown " + player + " origin", {"Upland farm"}));
 
+    // An attack the player adds in the attack list's dialog shows on the
+    // referee's open sheet.
+    Ask("player", "sheet-add-attack " + player + " Longsword 5 1d8+3");
+    const Lines sword = {"Longsword 5 1d8+3"};
+    EXPECT_EQ(sword, Ask("player", "sheet-attacks " + player));
+    EXPECT_EQ(sword, Until("referee", "sheet-attacks " + player, sword));
+
     // A new character name retitles both pages and the export's entry.
     Ask("player", "sheet-type " + player + " character_name Ash");
     const Lines retitled = {player + " Ash (Pia)"};

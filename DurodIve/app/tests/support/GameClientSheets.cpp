@@ -16,9 +16,12 @@
 #include "DurodIve/app/tests/AppFrameTestAccess.h"
 #include "DurodIve/app/tests/GuiTestSupport.h"
 #include "DurodIve/charsheet/AppPanelCharSheet.h"
+#include "DurodIve/charsheet/DlgAttackItem.h"
 #include "DurodIve/charsheet/WndCharSheetDataDict.h"
 #include "DurodIve/charsheet/WndCharSheetXml.h"
 #include "DurodIve/charsheet/ttSheetItem.h"
+#include "DurodIve/charsheet/ttSheetItemAttackList.h"
+#include "DurodIve/charsheet/ttSheetRecord.h"
 #include "DurodIve/rules/CharParser.h"
 #include "DurodIve/session/GameRules.h"
 #include "TtGameLib/ttText.h"
@@ -178,6 +181,46 @@ Commands SheetCommands(std::function<AppFrame*()> frameOf)
         }
         CommandCheck(false, "no text control of " + w[1]);
         return Lines{};
+    };
+
+    // The sheet's attack list, as its menu's "Add New Item" does: the
+    // details dialog filled in and accepted.
+    commands["sheet-add-attack"] = [frame](const std::string& rest) {
+        const Lines w = CommandWords(rest, 4);
+        WndCharSheetDataDict& sheet = Page(frame(), w[0]).GetSheet();
+        ttSheetItemAttackList* list = nullptr;
+        for (ttSheetItem* item : ItemsOf(sheet, "#attack_item"))
+            if (!list)
+                list = dynamic_cast<ttSheetItemAttackList*>(item);
+        CommandCheck(list, "no attack list on the sheet");
+        bool asked = false;
+        guitest::ScopedDialogAnswer fill([&](wxDialog* dialog) {
+            const std::pair<int, std::string> fields[] = {
+                {ID_ATTACK_NAME, w[1]}, {ID_ATTACK_BONUS, w[2]}, {ID_ATTACK_DAMAGE, w[3]}};
+            for (const auto& [id, text] : fields)
+                if (auto* field = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)))
+                    field->ChangeValue(ttFromUtf8(text));
+            asked = dialog->TransferDataFromWindow();
+            return asked ? int(wxID_OK) : int(wxID_CANCEL);
+        });
+        wxCommandEvent add(wxEVT_MENU, ID_SHEET_LIST_ADD);
+        add.SetEventObject(list);
+        list->ProcessWindowEvent(add);
+        CommandCheck(asked, "the attack dialog did not take the attack");
+        return Lines{};
+    };
+
+    commands["sheet-attacks"] = [frame](const std::string& rest) {
+        WndCharSheetDataDict& sheet = Page(frame(), rest).GetSheet();
+        Lines names;
+        for (ttSheetItem* item : ItemsOf(sheet, "#attack_item"))
+            if (auto* list = dynamic_cast<ttSheetItemAttackList*>(item))
+                for (int i = 0; i < list->GetList()->GetRecordCount(); ++i) {
+                    const ttAttackListItem& attack = list->GetList()->GetRecord(i).Record;
+                    names.push_back(ttToUtf8(attack.Name) + " " + ttToUtf8(attack.AttackBonus) +
+                                    " " + ttToUtf8(attack.Damage));
+                }
+        return names;
     };
 
     commands["sheet-shot"] = [frame](const std::string& rest) {
