@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AppAssetStore store;
     const int count = store.LoadFile(g_file);
     check(count >= 0);
-    check(size_t(count) <= store.GetCount());
+    // A file may describe one id twice (the later replaces the earlier), so
+    // the catalogue can hold fewer assets than were read, but not none.
+    check(count == 0 || store.GetCount() > 0);
     for (const auto& [id, asset] : store.GetAssets()) {
         check(store.GetAsset(id) == asset);
         (void)asset->attributes.GetPoint("map_size", ttPoint(0, 0));

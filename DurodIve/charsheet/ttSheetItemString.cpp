@@ -1,6 +1,8 @@
 // The string item of character sheets.
 #include "DurodIve/charsheet/ttSheetItemString.h"
 
+#include <algorithm>
+
 #include <wx/arrstr.h>
 #include <wx/combobox.h>
 #include <wx/spinctrl.h>
@@ -42,14 +44,14 @@ ttSheetItemString::ttSheetItemString(WndCharSheet* sheet, wxWindowID id, const w
     int w = tw;
     if (size.x != -1)
         w = static_cast<int>(static_cast<double>(size.x) * tw / 100.0 - 2.0 * bx);
-    const int h = static_cast<int>(th * 2.4);
+    int h = static_cast<int>(th * 2.4);
 
     m_caption = new wxStaticText(this, ID_CAPTION, label, wxPoint(2, 0), wxDefaultSize, 0);
     m_caption->SetFont(GetFont().Scaled(0.8333f));
     m_caption->SetInitialSize();  // a font set after creation does not resize the text
     const int lh = m_caption->GetSize().y;
 
-    const wxSize editSize(w - 2 * bx, h - 2 * by - lh);
+    wxSize editSize(w - 2 * bx, h - 2 * by - lh);
     if (m_hasPickList) {
         wxArrayString choices;
         for (const wxString& entry : pickList)
@@ -58,8 +60,16 @@ ttSheetItemString::ttSheetItemString(WndCharSheet* sheet, wxWindowID id, const w
                                 wxSize(w - 4 * bx, h - 2 * by - lh), choices,
                                 wxBORDER_SIMPLE | wxTE_PROCESS_ENTER | wxCB_DROPDOWN);
     } else if (m_numberMode) {
-        m_edit = new wxSpinCtrl(this, ID_EDIT, wxString(), wxPoint(0, lh), editSize,
+        m_edit = new wxSpinCtrl(this, ID_EDIT, wxString(), wxPoint(0, lh), wxDefaultSize,
                                 wxBORDER_NONE | wxSP_ARROW_KEYS, 0, 100, 0);
+        // A spin control is never smaller than its text and arrows need
+        // (some toolkits draw the arrows side by side, taller than a line):
+        // the item grows to hold it.
+        const wxSize least = m_edit->GetBestSize();
+        editSize.IncTo(least);
+        m_edit->SetSize(editSize);
+        w = std::max(w, editSize.x + 2 * bx);
+        h = std::max(h, editSize.y + 2 * by + lh);
     } else {
         m_edit = new wxTextCtrl(this, ID_EDIT, wxString(), wxPoint(0, lh), editSize,
                                 wxBORDER_NONE | wxTE_PROCESS_ENTER);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -87,8 +88,57 @@ void OnGLibMessage(const char* domain, int level, const char* message, void* dat
                       << ((level & kGLibCritical) ? "-CRITICAL: " : "-WARNING: ") << message;
 }
 
+// GTK logs most of its criticals the structured way, which passes by the
+// default handler: the writer sees those. Its field and the writer's values
+// are GLib's own.
+struct GLibLogField
+{
+    const char* key;
+    const void* value;
+    std::ptrdiff_t length;
+};
+using GLibWriterFunc = int (*)(int level, const GLibLogField* fields, size_t count, void* data);
+using GLibSetWriterFunc = void (*)(GLibWriterFunc writer, void* data, void (*destroy)(void*));
+GLibWriterFunc g_glibWriter = nullptr;
+
+std::string GLibFieldText(const GLibLogField& field)
+{
+    if (!field.value)
+        return std::string();
+    const char* text = static_cast<const char*>(field.value);
+    return field.length < 0 ? std::string(text) : std::string(text, size_t(field.length));
+}
+
+int OnGLibRecord(int level, const GLibLogField* fields, size_t count, void* data)
+{
+    const int written = g_glibWriter ? g_glibWriter(level, fields, count, data) : 0;
+    if (level & (kGLibCritical | kGLibWarning)) {
+        std::string domain = "GLib";
+        std::string message;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string key = fields[i].key ? fields[i].key : "";
+            if (key == "GLIB_DOMAIN")
+                domain = GLibFieldText(fields[i]);
+            else if (key == "MESSAGE")
+                message = GLibFieldText(fields[i]);
+        }
+        ADD_FAILURE() << domain << ((level & kGLibCritical) ? "-CRITICAL: " : "-WARNING: ")
+                      << message;
+    }
+    return written;
+}
+
+// The writer sees every record (the default handler passes its messages on
+// to it); a GLib without one has only the default handler to watch.
 void FailOnGLibWarnings()
 {
+    auto setWriter =
+        reinterpret_cast<GLibSetWriterFunc>(dlsym(RTLD_DEFAULT, "g_log_set_writer_func"));
+    g_glibWriter = reinterpret_cast<GLibWriterFunc>(dlsym(RTLD_DEFAULT, "g_log_writer_default"));
+    if (setWriter && g_glibWriter) {
+        setWriter(OnGLibRecord, nullptr, nullptr);
+        return;
+    }
     auto set =
         reinterpret_cast<GLibSetDefaultHandler>(dlsym(RTLD_DEFAULT, "g_log_set_default_handler"));
     if (set)

@@ -53,8 +53,14 @@ TEST_F(SheetItems, StringItemIsMeasuredFromItsText)
     EXPECT_EQ(plain->GetSize().x, text.x);
     EXPECT_EQ(half->GetSize().x, static_cast<int>(50.0 * text.x / 100 - 2.0 * border));
     EXPECT_EQ(wide->GetSize().x, static_cast<int>(2.0 * text.x - 2.0 * border));
-    for (ttSheetItemString* item : {plain, half, wide})
+    for (ttSheetItemString* item : {plain, half})
         EXPECT_EQ(item->GetSize().y, static_cast<int>(text.y * 2.4));
+    // A number's spin control is never smaller than the toolkit lets it be:
+    // the item grows to hold it under its caption.
+    const wxSize spin = wide->GetEditControl()->GetBestSize();
+    EXPECT_GE(wide->GetEditControl()->GetSize().y, spin.y);
+    EXPECT_GE(wide->GetEditControl()->GetSize().x, spin.x);
+    EXPECT_GE(wide->GetSize().y, static_cast<int>(text.y * 2.4));
 
     wxStaticText* caption = plain->GetCaption();
     EXPECT_EQ(caption->GetLabel(), "Name");

@@ -300,6 +300,7 @@ TEST_F(SpellSlotsTest, TheDataDictionaryGetsBothRowsAndAnotherCopyReadsThem)
 {
     sheettest::DataDictRows rows;
     auto* first = new sheettest::RecordingDataDictSheet(frame, parser, pickLists, rows);
+    first->SetSize(0, 0, 900, 600);  // room for the sheet's scroll bars
     ttSheetItemSpellSlots* item = Load(*first);
     ASSERT_NE(item, nullptr);
     first->requests.clear();
@@ -319,6 +320,7 @@ TEST_F(SpellSlotsTest, TheDataDictionaryGetsBothRowsAndAnotherCopyReadsThem)
     // The referee's copy of the sheet over the same rows.
     CharParser otherParser{sheettest::CharacterId()};
     auto* second = new sheettest::RecordingDataDictSheet(frame, otherParser, pickLists, rows);
+    second->SetSize(0, 0, 900, 600);
     ttSheetItemSpellSlots* copy = Load(*second);
     ASSERT_NE(copy, nullptr);
     copy->RefreshFromData();
