@@ -128,6 +128,11 @@ bool GifFramesAllowed(const uint8_t* d, size_t n)
             case 0x3B:  // trailer
                 return true;
             case 0x21: {  // extension: label, then sub-blocks
+                // The toolkit's decoder reads a graphic control extension
+                // as its fixed eight bytes, not as sub-blocks: one of
+                // another shape would be walked differently there.
+                if (i + 1 < n && d[i + 1] == 0xF9 && (i + 8 > n || d[i + 2] != 4 || d[i + 7] != 0))
+                    return false;
                 const std::optional<size_t> next = SkipSubBlocks(d, n, i + 2);
                 if (!next)
                     return false;
