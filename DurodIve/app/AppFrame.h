@@ -1434,7 +1434,6 @@ class AppFrame : public wxFrame,
     void ReplaceAttack(const TTID& owner, const ttAttackListItem& attack) override;
     void RemoveAttack(const TTID& owner, const ttAttackListItem& attack) override;
     // Attacks are edited in the attack details dialog.
-    bool CanEditAttacks() override { return true; }
     bool EditAttack(wxWindow* parent, ttAttackListItem& attack) override;
     std::vector<const ConditionIcon*> GetConditionCatalogue() override;
     void SendCondition(const NetMsg& message, bool add) override;

@@ -228,6 +228,12 @@ void AppPanelCampaign::SetFocus()
     m_tree->SetFocus();
 }
 
+bool AppPanelCampaign::HasFocus() const
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus && (focus == m_tree || m_tree->IsDescendant(const_cast<wxWindow*>(focus)));
+}
+
 void AppPanelCampaign::SetPrompter(CampaignPrompter* prompter)
 {
     m_prompter = prompter ? prompter : &m_dialogs;

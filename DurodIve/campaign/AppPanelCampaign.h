@@ -147,7 +147,8 @@ class AppPanelCampaign : public AppPanel, public AppSavingPage
     void SetDurodIveMeasure(DurodIveMeasure measure);
     bool CanImportDurodIve() const { return bool(m_measure); }
 
-    bool HasFocus() const override { return true; }
+    // Whether the page's tree has the keyboard focus.
+    bool HasFocus() const override;
     bool AcceptsFocus() const override { return true; }
     void SetFocus() override;
 

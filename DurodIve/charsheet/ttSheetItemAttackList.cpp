@@ -62,14 +62,15 @@ ttSheetItemAttackList::ttSheetItemAttackList(WndCharSheet* sheet, wxWindowID id,
     m_menu.Append(ID_SHEET_LIST_DELETE, "Delete");
     m_menu.Append(ID_SHEET_LIST_MOVE_UP, "Move Up");
     m_menu.Append(ID_SHEET_LIST_MOVE_DOWN, "Move Down");
+    // Attacks are not reordered: the two entries stay disabled.
+    m_menu.Enable(ID_SHEET_LIST_MOVE_UP, false);
+    m_menu.Enable(ID_SHEET_LIST_MOVE_DOWN, false);
     m_menu.AppendSeparator();
     m_menu.Append(ID_SHEET_LIST_ADD, "Add New Item");
     m_menu.Append(ID_SHEET_LIST_SHOW_LIST, "Show List");
 
     Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuEdit, this, ID_SHEET_LIST_EDIT);
     Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuDelete, this, ID_SHEET_LIST_DELETE);
-    Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuMoveUp, this, ID_SHEET_LIST_MOVE_UP);
-    Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuMoveDown, this, ID_SHEET_LIST_MOVE_DOWN);
     Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuAdd, this, ID_SHEET_LIST_ADD);
     Bind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuShowList, this, ID_SHEET_LIST_SHOW_LIST);
     Bind(ttEVT_LIST_ITEM_RIGHT_CLICK, &ttSheetItemAttackList::OnListRightClick, this,
@@ -88,8 +89,6 @@ ttSheetItemAttackList::~ttSheetItemAttackList()
 {
     Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuEdit, this, ID_SHEET_LIST_EDIT);
     Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuDelete, this, ID_SHEET_LIST_DELETE);
-    Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuMoveUp, this, ID_SHEET_LIST_MOVE_UP);
-    Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuMoveDown, this, ID_SHEET_LIST_MOVE_DOWN);
     Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuAdd, this, ID_SHEET_LIST_ADD);
     Unbind(wxEVT_MENU, &ttSheetItemAttackList::OnMenuShowList, this, ID_SHEET_LIST_SHOW_LIST);
     Unbind(ttEVT_LIST_ITEM_RIGHT_CLICK, &ttSheetItemAttackList::OnListRightClick, this,
@@ -189,10 +188,6 @@ void ttSheetItemAttackList::OnMenuDelete(wxCommandEvent&)
     m_list->RefreshAll();
     RemoveSheetArrayItem(GetVariableName(), index);
 }
-
-void ttSheetItemAttackList::OnMenuMoveUp(wxCommandEvent&) {}
-
-void ttSheetItemAttackList::OnMenuMoveDown(wxCommandEvent&) {}
 
 void ttSheetItemAttackList::OnMenuAdd(wxCommandEvent&)
 {

@@ -45,8 +45,6 @@ class ttSheetItemAttackList : public ttSheetItem
 
     void OnMenuEdit(wxCommandEvent& event);
     void OnMenuDelete(wxCommandEvent& event);
-    void OnMenuMoveUp(wxCommandEvent& event);
-    void OnMenuMoveDown(wxCommandEvent& event);
     void OnMenuAdd(wxCommandEvent& event);
     void OnMenuShowList(wxCommandEvent& event);
     void OnGameSpecific(AppPanelGameSpecificEvent& event);

@@ -93,8 +93,6 @@ DlgToken::DlgToken(wxWindow* parent, TokenSheetHost& host, const DlgPopupPropert
     m_edit->SetBitmap(ArtBitmap(wxART_EDIT));
     for (wxButton* button : {m_add, m_remove, m_edit})
         attackButtons->Add(button, 0, wxRIGHT, kBorder / 2);
-    // Without an attack editor attacks can only be removed.
-    m_add->Enable(m_host.CanEditAttacks());
     m_remove->Disable();
     m_edit->Disable();
     attackBox->Add(attackButtons, 0, wxALIGN_CENTRE_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM,
@@ -269,8 +267,6 @@ ttAttackListItem* DlgToken::RowAttack(long row) const
 
 void DlgToken::OnAddAttack(wxCommandEvent&)
 {
-    if (!m_host.CanEditAttacks())
-        return;
     ttAttackListItem attack;
     attack.AttackId = TTID::Generate();
     if (!m_host.EditAttack(GetParent(), attack))
@@ -282,7 +278,7 @@ void DlgToken::OnAddAttack(wxCommandEvent&)
 void DlgToken::OnEditAttack(wxCommandEvent&)
 {
     const long row = SelectedRow();
-    if (row < 0 || !m_host.CanEditAttacks())
+    if (row < 0)
         return;
     ttAttackListItem edited = *RowAttack(row);
     if (!m_host.EditAttack(GetParent(), edited))
@@ -306,10 +302,8 @@ void DlgToken::OnRemoveAttack(wxCommandEvent&)
 
 void DlgToken::OnAttackSelected(wxListEvent&)
 {
-    const bool editor = m_host.CanEditAttacks();
-    m_add->Enable(editor);
     m_remove->Enable();
-    m_edit->Enable(editor);
+    m_edit->Enable();
 }
 
 void DlgToken::OnAttackActivated(wxListEvent&)

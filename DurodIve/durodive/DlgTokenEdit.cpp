@@ -129,7 +129,6 @@ wxSizer* DlgTokenEdit::MakeAttacksBox()
     m_edit = ToolButton(inside, wxID_EDIT, wxART_EDIT);
     for (wxButton* button : {m_add, m_remove, m_edit})
         tools->Add(button, 0, wxALL, 2);
-    m_add->Enable(bool(m_services.editAttack));
     m_remove->Disable();
     m_edit->Disable();
     box->Add(tools, 0, wxALIGN_CENTRE_HORIZONTAL);
@@ -241,9 +240,8 @@ int DlgTokenEdit::GetAttackSelection() const
 
 void DlgTokenEdit::EnableAttackButtons(bool enable)
 {
-    m_add->Enable(enable && bool(m_services.editAttack));
     m_remove->Enable(enable);
-    m_edit->Enable(enable && bool(m_services.editAttack));
+    m_edit->Enable(enable);
 }
 
 void DlgTokenEdit::OnAttackSelected(wxCommandEvent&)

@@ -43,8 +43,8 @@ struct TokenEditServices
     // listing category.
     std::function<TokenImageChoice(wxWindow* parent, const wxString& category)> chooseImage;
     // Shows the attack editor on the record over parent (edited in place);
-    // true when it ended with OK. Without one the attacks can only be kept
-    // or removed: adding and editing are disabled.
+    // true when it ended with OK. Required: the editor adds and edits
+    // attacks with it.
     std::function<bool(wxWindow* parent, ttAttackListItem& attack)> editAttack;
 };
 

@@ -43,9 +43,8 @@ class TokenSheetHost
     // The element that holds the attack of that id is removed; nothing when
     // no element holds it.
     virtual void RemoveAttack(const TTID& owner, const ttAttackListItem& attack) = 0;
-    // Whether an attack editor is at hand, and the editor itself: true when
-    // the user ended it with OK, the record then changed in place.
-    virtual bool CanEditAttacks() = 0;
+    // The attack editor: true when the user ended it with OK, the record then
+    // changed in place.
     virtual bool EditAttack(wxWindow* parent, ttAttackListItem& attack) = 0;
 
     // The ruleset's conditions in the order of their names; valid while the

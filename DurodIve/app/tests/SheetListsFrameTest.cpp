@@ -170,7 +170,8 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
     ScrollTo(attacks);
 
     // An attack written in its dialog, opened from the list's menu: a right
-    // click pops it up, the keys choose "Add New Item" (the fifth entry).
+    // click pops it up, the keys choose "Add New Item" (the third entry the
+    // keys reach: the disabled "Move Up" and "Move Down" are passed over).
     {
         auto answer = Fill<DlgAttackItem>(
             {{ID_ATTACK_NAME, "Club"}, {ID_ATTACK_BONUS, "might"}, {ID_ATTACK_DAMAGE, "1d6"}});
@@ -179,7 +180,7 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
             // Off the menu, so that no entry is under the pointer.
             m_sim.MouseMove(m_frame->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
             guitest::PumpFor(100);
-            for (int i = 0; i < 5; ++i) {
+            for (int i = 0; i < 3; ++i) {
                 m_sim.Char(WXK_DOWN);
                 guitest::PumpFor(40);
             }

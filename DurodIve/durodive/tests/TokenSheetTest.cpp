@@ -104,8 +104,7 @@ class FakeSheet : public TokenSheetHost
     {
         calls.push_back({"remove", owner, attack});
     }
-    bool CanEditAttacks() override { return bool(edit); }
-    bool EditAttack(wxWindow*, ttAttackListItem& attack) override { return edit(attack); }
+    bool EditAttack(wxWindow*, ttAttackListItem& attack) override { return edit && edit(attack); }
     std::vector<const ConditionIcon*> GetConditionCatalogue() override
     {
         return icons.InNameOrder();
@@ -354,14 +353,13 @@ TEST_F(TokenSheet, AttacksAreAddedEditedAndRemovedAsTheirOwnRecords)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(u8(rows[0].Name), "Spear");
 
-    // Without an editor attacks can only be removed.
-    sheet.edit = nullptr;
-    auto plain = Dialog();
-    ASSERT_TRUE(plain->SetToken(kOrc));
-    EXPECT_FALSE(plain->FindWindow(wxID_ADD)->IsEnabled());
-    Select(*plain, 0);
-    EXPECT_TRUE(plain->FindWindow(wxID_REMOVE)->IsEnabled());
-    EXPECT_FALSE(plain->FindWindow(wxID_EDIT)->IsEnabled());
+    // An editor ended with Cancel changes nothing and sends nothing.
+    sheet.edit = [](ttAttackListItem&) { return false; };
+    Click(*dialog, wxID_ADD);
+    Select(*dialog, 0);
+    Click(*dialog, wxID_EDIT);
+    EXPECT_EQ(sheet.calls.size(), 3u);
+    EXPECT_EQ(dialog->GetAttackRows().size(), 1u);
 }
 
 TEST_F(TokenSheet, ValuesOutsideTheFieldsRangeSurviveUntouchedAndTheColumnsKeepTheirShares)

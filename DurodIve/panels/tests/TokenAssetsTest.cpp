@@ -416,12 +416,15 @@ TEST_F(TokenEditorTest, AttacksAreListedByTheirTextAndEditedAddedAndRemovedInPla
     ASSERT_EQ(2u, editor->GetTokenTemplate().attacks.size());
     EXPECT_EQ("Claw!", Utf8(editor->GetTokenTemplate().attacks[0].Name));
 
-    // Without an attack editor, attacks can only be kept or removed.
-    const auto plain = Editor(t);
-    EXPECT_FALSE(plain->FindWindow(wxID_ADD)->IsEnabled());
-    SelectRow(*plain, 0);
-    EXPECT_FALSE(plain->FindWindow(wxID_EDIT)->IsEnabled());
-    EXPECT_TRUE(plain->FindWindow(wxID_REMOVE)->IsEnabled());
+    // An editor ended with Cancel changes nothing.
+    services.editAttack = [](wxWindow*, ttAttackListItem&) { return false; };
+    const auto cancelled = Editor(t, services);
+    EXPECT_TRUE(cancelled->FindWindow(wxID_ADD)->IsEnabled());
+    Click(*cancelled, wxID_ADD);
+    SelectRow(*cancelled, 0);
+    Click(*cancelled, wxID_EDIT);
+    ASSERT_EQ(2u, cancelled->GetTokenTemplate().attacks.size());
+    EXPECT_EQ("Bite", Utf8(cancelled->GetTokenTemplate().attacks[0].Name));
 }
 
 TEST_F(TokenEditorTest, ANewPictureComesFromTheChooserOrItsImportAndACancelKeepsIt)
