@@ -88,6 +88,7 @@ int NetListener::StopListening()
             m_replyProducer.reset();
         }
         m_replyTo.reset();
+        m_correlationId.clear();
     }
     m_destination.reset();
     m_stopped.store(true);
@@ -112,6 +113,7 @@ void NetListener::onMessage(const cms::Message* message)
         cms::MutexLock lock(m_replyLock);
         const cms::Destination* replyTo = message->getCMSReplyTo();
         m_replyTo = replyTo ? replyTo->clone() : nullptr;
+        m_correlationId = message->getCMSCorrelationID();
     }
     OnMessage(received);
 }
@@ -169,6 +171,7 @@ int NetListener::_Reply(int code, const char* reason, const NetMsg* reply, int k
                 message->setIntProperty("CODE", code);
                 if (reason)
                     message->setStringProperty("REASON", reason);
+                message->setCMSCorrelationID(m_correlationId);
                 auto callback =
                     MakeNetCompletion(GetEndpointLink(), name, kReplyLines,
                                       [](NetCommBase& endpoint, const std::string& text) {

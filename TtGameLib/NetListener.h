@@ -91,6 +91,8 @@ class NetListener : public NetCommBase, public cms::MessageListener
     // The reply side may run on another thread than the delivery.
     mutable cms::Mutex m_replyLock;
     std::unique_ptr<cms::Destination> m_replyTo GUARDED_BY(m_replyLock);
+    // The request's correlation id, which the reply carries back.
+    std::string m_correlationId GUARDED_BY(m_replyLock);
     std::unique_ptr<cms::MessageProducer> m_replyProducer GUARDED_BY(m_replyLock);
     const std::string m_name;
     std::atomic<bool> m_stopped{false};  // the destination is gone

@@ -1,4 +1,4 @@
-// Request sender: requests with their own reply topics and deadlines, replies,
+// Request sender: requests with their own correlation ids and deadlines, replies,
 // time-outs, late replies, send completions and delayed sends.
 #include "TtGameLib/NetSender.h"
 
@@ -15,6 +15,7 @@
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetMsgBody.h"
+#include "TtGameLib/NetReplyChannel.h"
 #include "TtGameLib/NetServer.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -70,29 +71,22 @@ struct NetSender::Request
         Cancelled,     // closed or discarded; nothing more is reported
     };
 
-    Request(NetSender& sender, uint64_t requestId) : id(requestId), listener(sender, *this) {}
-    // Closes the reply consumer (waiting for a reply being handled) and
-    // deletes the reply topic on the broker.
+    Request(NetSender& sender, uint64_t requestId, std::shared_ptr<NetReplyChannel> replies)
+        : id(requestId), listener(sender, *this), channel(std::move(replies))
+    {
+    }
+    // Forgets the correlation id (waiting for a reply being handled).
     ~Request()
     {
         state.store(Cancelled);
-        if (consumer)
-            consumer->close();
-        consumer.reset();
-        if (topic) {
-            try {
-                topic->destroy();
-            } catch (const cms::CMSException&) {
-                // The connection is gone, and the broker dropped the topic with it.
-            }
-        }
+        channel->Unregister(slot);
     }
 
     const uint64_t id;
     std::atomic<int> state{Waiting};
     ReplyListener listener;
-    std::unique_ptr<cms::TemporaryTopic> topic;
-    std::unique_ptr<cms::MessageConsumer> consumer;
+    const std::shared_ptr<NetReplyChannel> channel;
+    std::shared_ptr<NetReplyChannel::Slot> slot;
     // The end of the time-out; read by the delivery thread too.
     std::atomic<Clock::rep> deadline{std::numeric_limits<Clock::rep>::max()};
     Clock::time_point discardAt;  // GUI thread; after the time-out
@@ -112,6 +106,8 @@ struct NetSender::Request
 NetSender::NetSender(NetServer& manager, const std::string& name, bool topic)
     : NetCommBase(manager, topic), m_name(name)
 {
+    if (!topic)
+        m_replies = manager.GetReplyChannel();
 }
 
 NetSender::~NetSender()
@@ -164,15 +160,14 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
         if (IsTopic()) {
             m_producer->send(bytes.get(), cms::DeliveryMode::NON_PERSISTENT, 4, ttl);
         } else {
-            request = std::make_unique<Request>(*this, id);
-            request->topic = GetSession()->createTemporaryTopic();
-            request->consumer = GetSession()->createConsumer(request->topic.get());
-            bytes->setCMSReplyTo(request->topic.get());
+            request = std::make_unique<Request>(*this, id, m_replies);
             request->deadline.store(
                 (Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0)))
                     .time_since_epoch()
                     .count());
-            request->consumer->setMessageListener(&request->listener);
+            request->slot = m_replies->Register(request->listener);
+            bytes->setCMSReplyTo(m_replies->GetTopic());
+            bytes->setCMSCorrelationID(request->slot->GetCorrelationId());
             auto callback = MakeNetCompletion(GetEndpointLink(), m_name, kSendLines,
                                               [id](NetCommBase& endpoint, const std::string& text) {
                                                   HookScope scope(id);
@@ -188,7 +183,7 @@ int NetSender::Send(const NetMsg& message, int timeoutMs)
     const bool sent = NetBrokerCall(m_name, GetBrokerLoss(), send, [this](const std::string& text) {
         OnStatus(NET_STATUS_SEND_FAILED, text);
     });
-    // A request that did not go out releases its reply topic here.
+    // A request that did not go out forgets its correlation id here.
     request.reset();
     return sent ? 0 : NETMSG_NOT_DELIVERED;
 }
@@ -216,8 +211,6 @@ void NetSender::onMessage(const cms::Message* message)
 
 void NetSender::HandleReply(Request& request, const cms::Message* message)
 {
-    if (ProcessAdvisoryMessage(message))
-        return;
     int code = 0;
     std::string reason;
     try {

@@ -1,13 +1,15 @@
 // NetSender and NetSenderEvt: the producer endpoint of one destination.
 //
-// On a queue a send is a request: the message goes out with a temporary reply
-// topic of its own and a time to live equal to the time-out, and the request
-// ends in exactly one reply (OnReply) or one time-out (OnTimeout); a reply that
-// arrives after its time-out is still reported, after the time-out. Requests
-// may overlap: each has its own reply topic, reply consumer and deadline, so a
-// reply is never taken for another request's. Once a request has ended (its
-// reply, or its time-out followed by the late-reply grace period) its reply
-// consumer is closed and its temporary topic deleted on the broker.
+// On a queue a send is a request: the message goes out with the connection's
+// one reply topic (NetReplyChannel, shared by every sender of the manager), a
+// correlation id of its own and a time to live equal to the time-out, and the
+// request ends in exactly one reply (OnReply) or one time-out (OnTimeout); a
+// reply that arrives after its time-out is still reported, after the
+// time-out. Requests may overlap: each has its own correlation id and
+// deadline, so a reply is never taken for another request's. Once a request
+// has ended (its reply, or its time-out followed by the late-reply grace
+// period) its correlation id is forgotten, and a reply that still comes for
+// it is dropped.
 // On a topic a send only publishes. Every send carries the manager's session
 // token as its last field once one is held (NetServer::SetSessionToken).
 //
@@ -15,8 +17,8 @@
 // NetServerSenderEvent (see NetEvents.h).
 //
 // Thread rules: construction, Open, Send, Close, the reply timer and OnTimeout
-// run on the GUI thread. OnReply runs on the session's delivery thread for a
-// reply in time and on the GUI thread for a late reply. OnStatus runs on the
+// run on the GUI thread. OnReply runs on the reply channel's delivery thread
+// for a reply in time and on the GUI thread for a late reply. OnStatus runs on the
 // GUI thread for a failed send and on the broker's callback thread for a send
 // the broker refused afterwards. SendDelayed may be called from any thread.
 #pragma once
@@ -32,6 +34,7 @@
 #include "TtGameLib/NetCommBase.h"
 
 class NetMsg;
+class NetReplyChannel;
 class wxEvtHandler;
 
 class NetSender : public NetCommBase, public cms::MessageListener, public wxTimer
@@ -75,11 +78,11 @@ class NetSender : public NetCommBase, public cms::MessageListener, public wxTime
     // The number the latest Send gave its request (from 1 up, per sender);
     // the events of that request carry it.
     uint64_t GetLastRequestId() const { return m_lastRequestId; }
-    // Requests whose reply topic still exists on the broker: waiting for a
-    // reply, or timed out and waiting out the grace period.
+    // Requests whose reply is still taken: waiting for a reply, or timed out
+    // and waiting out the grace period.
     size_t GetPendingCount() const { return m_requests.size(); }
     // How long a timed-out request keeps listening for a late reply before
-    // its reply topic is deleted (30000 ms unless set).
+    // a reply for it is dropped (30000 ms unless set).
     void SetLateReplyGrace(int ms) { m_graceMs = ms < 0 ? 0 : ms; }
     int GetLateReplyGrace() const { return m_graceMs; }
 
@@ -107,6 +110,7 @@ class NetSender : public NetCommBase, public cms::MessageListener, public wxTime
     std::unique_ptr<cms::Destination> m_destination;
     std::unique_ptr<cms::MessageProducer> m_producer;
     std::unique_ptr<cms::MessageConsumer> m_presenceConsumer;
+    std::shared_ptr<NetReplyChannel> m_replies;               // queue senders only
     std::map<uint64_t, std::unique_ptr<Request>> m_requests;  // GUI thread
     uint64_t m_lastRequestId = 0;
     int m_graceMs = 30000;

@@ -7,6 +7,7 @@
 #include "TtGameLib/NetListener.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetMsgBody.h"
+#include "TtGameLib/NetReplyChannel.h"
 #include "TtGameLib/NetSender.h"
 #include "TtGameLib/NetSessionToken.h"
 #include "TtGameLib/ttLogger.h"
@@ -66,9 +67,18 @@ NetServer::~NetServer()
 
 int NetServer::SetConnection(cms::Connection* connection)
 {
+    if (connection != m_connection)
+        m_replyChannel.reset();  // its topic belongs to the old connection
     m_connection = connection;
     m_brokerLoss->Reset();
     return 0;
+}
+
+std::shared_ptr<NetReplyChannel> NetServer::GetReplyChannel()
+{
+    if (!m_replyChannel)
+        m_replyChannel = std::make_shared<NetReplyChannel>(m_connection);
+    return m_replyChannel;
 }
 
 void NetServer::SetSessionToken(const std::string& token)
@@ -151,6 +161,7 @@ int NetServer::DeleteAll()
     DeleteList(m_listenerEvts, kStopListener);
     DeleteList(m_senders, kCloseSender);
     DeleteList(m_senderEvts, kCloseSender);
+    m_replyChannel.reset();
     return 0;
 }
 

@@ -33,6 +33,7 @@ class NetListener;
 class NetSessionToken;
 class NetListenerEvt;
 class NetMsg;
+class NetReplyChannel;
 class NetSender;
 class NetSenderEvt;
 class wxEvtHandler;
@@ -60,6 +61,11 @@ class NetServer
     // The lost-connection state that the endpoints share with the manager
     // (the library's own type).
     const std::shared_ptr<NetBrokerLoss>& GetBrokerLoss() const { return m_brokerLoss; }
+
+    // The reply topic that every request of this connection's senders uses;
+    // opened by the first request. A new connection gets a new one, and so
+    // does the next request after DeleteAll. GUI thread.
+    std::shared_ptr<NetReplyChannel> GetReplyChannel();
 
     // The session token of the log-on reply: every request sent afterwards by
     // an endpoint of this manager (also one made before) carries it as its
@@ -117,6 +123,7 @@ class NetServer
     cms::Connection* m_connection = nullptr;
     std::shared_ptr<NetBrokerLoss> m_brokerLoss;
     std::shared_ptr<NetSessionToken> m_sessionToken;
+    std::shared_ptr<NetReplyChannel> m_replyChannel;
     std::vector<std::unique_ptr<NetListener>> m_listeners;
     std::vector<std::unique_ptr<NetListenerEvt>> m_listenerEvts;
     std::vector<std::unique_ptr<NetSender>> m_senders;

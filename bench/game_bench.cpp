@@ -3,7 +3,9 @@
 // store and list batch, the list topic), beside the broker's raw one-way hop
 // between two connections of this machine carrying a message of the same
 // size. Both run in turn within every iteration, so their ratio
-// ("set/hop") holds however the machine's load changes during the run.
+// ("set/hop") holds however the machine's load changes during the run. The
+// set takes two such hops (A to the stand-in, the stand-in's list to B):
+// "set/2hops" is its ratio to them, whose goal is at most 2.
 //
 // The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
 // scripts/broker; the stand-in runs as a process with its own database.
@@ -183,10 +185,11 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     state.counters["set_us"] = setUs / n;
     state.counters["hop_us"] = hopUs / n;
     state.counters["set/hop"] = hopUs > 0 ? setUs / hopUs : 0;
+    state.counters["set/2hops"] = hopUs > 0 ? setUs / (2 * hopUs) : 0;
     std::printf(
         "Set until readable in the other replica: %.0f us; raw one-way hop: %.0f us; "
-        "ratio %.1f\n",
-        setUs / n, hopUs / n, hopUs > 0 ? setUs / hopUs : 0);
+        "ratio %.1f, to two hops %.2f\n",
+        setUs / n, hopUs / n, hopUs > 0 ? setUs / hopUs : 0, hopUs > 0 ? setUs / (2 * hopUs) : 0);
 
     hopConsumer->close();
     hopIn->close();

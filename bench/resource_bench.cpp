@@ -5,7 +5,9 @@
 // messages of the same piece sizes from A's connection to B's. Both run in
 // turn within every iteration, so their ratio ("share/raw") holds however
 // the machine's load changes during the run; "pieces/s" is the pieces that
-// reached B per second of the share.
+// reached B per second of the share. The share is paced: one piece per 50 ms
+// timer step in each direction, so its floor is pieces x 50 ms, and
+// "share/floor" (goal at most 2) is its ratio to that floor.
 //
 // The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
 // scripts/broker; the stand-in runs as a process with its own database.
@@ -34,6 +36,8 @@ const char* const kPrefix = "BENCH.RESOURCE.";
 constexpr int kSide = 2644;
 constexpr int kShareTimeoutMs = 600000;
 constexpr int kRawTimeoutMs = 60000;
+// The transfer's pacing step (one piece per step).
+constexpr double kPacingMs = 50;
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,11 +145,13 @@ void BM_ShareUntilStoredVsRawMessages(benchmark::State& state)
     state.counters["raw_ms"] = rawMs / n;
     state.counters["share/raw"] = rawMs > 0 ? shareMs / rawMs : 0;
     state.counters["pieces/s"] = piecesPerSecond;
+    const double floorMs = double(pieces) * kPacingMs;
+    state.counters["share/floor"] = shareMs / n / floorMs;
     std::printf(
         "%u bytes in %u pieces: shared until stored %.0f ms, raw messages %.0f ms, ratio %.1f, "
-        "%.1f pieces/s\n",
+        "%.1f pieces/s; pacing floor %.0f ms, share/floor %.2f\n",
         unsigned(size), unsigned(pieces), shareMs / n, rawMs / n, rawMs > 0 ? shareMs / rawMs : 0,
-        piecesPerSecond);
+        piecesPerSecond, floorMs, shareMs / n / floorMs);
 
     rawConsumer->close();
     rawIn->close();

@@ -296,6 +296,24 @@ void Message::setCMSReplyTo(const Destination* destination)
     m_data->wire.replyTo = detail::DestinationAccess::toWire(*destination);
 }
 
+std::string Message::getCMSCorrelationID() const
+{
+    return m_data->wire.correlationId.value_or(std::string());
+}
+
+void Message::setCMSCorrelationID(const std::string& id)
+{
+    std::optional<std::string> wire = openwire::toModifiedUtf8(id);
+    if (!wire || wire->size() > 0xFFFF) {
+        throw CMSException("Correlation id is not UTF-8 text of at most 65535 bytes");
+    }
+    if (id.empty()) {
+        m_data->wire.correlationId.reset();
+    } else {
+        m_data->wire.correlationId = id;
+    }
+}
+
 const Destination* Message::getCMSDestination() const
 {
     if (!m_data->destination) {

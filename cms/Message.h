@@ -51,6 +51,11 @@ class Message
     // Stores a copy; null clears it.
     void setCMSReplyTo(const Destination* destination);
 
+    // The request a reply answers (the requester's own text); empty when not set. Setting
+    // throws as setCMSType does; an empty text clears it.
+    std::string getCMSCorrelationID() const;
+    void setCMSCorrelationID(const std::string& id);
+
     // Set by sending and on receipt; null / empty / 0 before.
     const Destination* getCMSDestination() const;
     std::string getCMSMessageID() const;

@@ -48,6 +48,7 @@ void ServiceListener::StopListening()
         m_producer.reset();
     }
     m_replyTo.reset();
+    m_correlationId.clear();
 }
 
 std::string ServiceListener::GetReplyToName() const
@@ -96,6 +97,8 @@ int ServiceListener::Send(int code, const char* reason, const NetMsg* body)
         message->setIntProperty("CODE", code);
         if (reason)
             message->setStringProperty("REASON", reason);
+        // The requester tells its replies apart by the id it gave the request.
+        message->setCMSCorrelationID(m_correlationId);
         if (!m_producer)
             m_producer = m_session.createProducer(nullptr);
         m_producer->send(m_replyTo.get(), message.get(), cms::DeliveryMode::NON_PERSISTENT, 4,
@@ -121,6 +124,7 @@ bool ServiceListener::HandOn(const cms::Message& message)
         std::lock_guard<std::mutex> held(m_replyLock);
         const cms::Destination* replyTo = message.getCMSReplyTo();
         m_replyTo = replyTo ? replyTo->clone() : nullptr;
+        m_correlationId = message.getCMSCorrelationID();
     }
     if (!RequestGuard::AllTextIsUtf8(request)) {
         TT_LOG(wxLOG_Debug, SV_LOG_DROPPED, "Refused a request on %s: a text is not UTF-8",

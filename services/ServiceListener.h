@@ -96,5 +96,6 @@ class ServiceListener : public cms::MessageListener, public ServiceReplier
     mutable std::mutex m_replyLock;
     std::unique_ptr<cms::MessageProducer> m_producer;  // under m_replyLock
     std::unique_ptr<cms::Destination> m_replyTo;       // under m_replyLock
+    std::string m_correlationId;                       // under m_replyLock
     std::string m_sender;                              // delivery thread
 };

@@ -1,6 +1,8 @@
 // FileShareItem: block arithmetic and the counts of a transfer record.
 #include "DurodIve/campaign/FileShareItem.h"
 
+#include <vector>
+
 int FileShareItem::CountIn(const ResourceBlockMap& blocks) const
 {
     const int count = GetNumBlocks();
@@ -18,9 +20,17 @@ std::string FileShareItem::MapOf(const ResourceBlockMap& blocks, char have, char
     return map;
 }
 
-int FileShareItem::PickMissing(const ResourceBlockMap& blocks, uint32_t draw) const
+int FileShareItem::PickMissing(const ResourceBlockMap& blocks, uint32_t draw,
+                               const ResourceBlockMap* among) const
 {
     const int count = GetNumBlocks();
+    if (among) {
+        std::vector<int> candidates;
+        for (auto it = among->lower_bound(0); it != among->end() && it->first < count; ++it)
+            if (blocks.count(it->first) == 0)
+                candidates.push_back(it->first);
+        return candidates.empty() ? -1 : candidates[draw % uint32_t(candidates.size())];
+    }
     const int missing = count - CountIn(blocks);
     if (missing <= 0)
         return -1;

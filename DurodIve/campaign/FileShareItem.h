@@ -46,8 +46,10 @@ struct FileShareItem
     }
 
     // A block not in blocks, chosen uniformly among the missing ones by draw
-    // (any random number); -1 when none is missing.
-    int PickMissing(const ResourceBlockMap& blocks, uint32_t draw) const;
+    // (any random number), and only among those of among when given; -1 when
+    // none is missing (of among).
+    int PickMissing(const ResourceBlockMap& blocks, uint32_t draw,
+                    const ResourceBlockMap* among = nullptr) const;
 
   private:
     int CountIn(const ResourceBlockMap& blocks) const;

@@ -93,6 +93,32 @@ void ResourceTransfer::Clear()
     m_downloads.clear();
     m_uploads.clear();
     m_announced.clear();
+    m_uploadPace.Reset();
+    m_downloadPace.Reset();
+}
+
+void ResourceTransfer::WakeUploads()
+{
+    if (m_uploadPace.Wake())
+        m_host.StartUploadTimer(false);
+}
+
+void ResourceTransfer::WakeDownloads()
+{
+    if (m_downloadPace.Wake())
+        m_host.StartDownloadTimer(false);
+}
+
+void ResourceTransfer::StartUploads(bool retry)
+{
+    m_uploadPace.Started();
+    m_host.StartUploadTimer(retry);
+}
+
+void ResourceTransfer::StartDownloads(bool retry)
+{
+    m_downloadPace.Started();
+    m_host.StartDownloadTimer(retry);
 }
 
 bool ResourceTransfer::BuildResourceMsg(NetMsg& message, const TTID& id) const
@@ -187,13 +213,14 @@ bool ResourceTransfer::UploadResource(const TTID& id, bool refresh)
     if (m_uploads.count(id) == 0 || refresh) {
         m_host.AddGaugeRange(length);
         m_uploads.insert(id);
-        m_host.StartUploadTimer(false);
+        WakeUploads();
     }
     return stored;
 }
 
 void ResourceTransfer::OnUploadTimer()
 {
+    m_uploadPace.Fired();
     if (!m_uploads.empty())
         UploadPiece(*m_uploads.begin());
 }
@@ -210,7 +237,7 @@ void ResourceTransfer::UploadPiece(const TTID& id)
                record->label);
         m_uploads.erase(id);
         if (!m_uploads.empty())
-            m_host.StartUploadTimer(false);
+            StartUploads(false);
         return;
     }
     const AppResourcePtr held = m_store.GetResource(id);
@@ -225,15 +252,17 @@ void ResourceTransfer::UploadPiece(const TTID& id)
     message.addOpaque("DATA", piece, length);
     message.addU32("BLOCK_IDX", uint32_t(block));
     message.addI64("CRC32_CHECKSUM", ttCrc32(piece, length, 0));
+    m_uploadPace.Sent();
     m_link.SendUploadPiece(message);
 }
 
 void ResourceTransfer::OnUploadReply(const NetMsg* reply, bool timedOut, const wxString& reason)
 {
+    m_uploadPace.Answered();
     if (!ReplySucceeded(reply)) {
         TT_LOG(wxLOG_Error, kPieceErrorCode, "Could not upload file piece: %s %s",
                timedOut ? "timeout" : "", reason);
-        m_host.StartUploadTimer(true);
+        StartUploads(true);
         return;
     }
     const char* text = nullptr;
@@ -251,7 +280,7 @@ void ResourceTransfer::OnUploadReply(const NetMsg* reply, bool timedOut, const w
             m_host.AddGaugeValue(dataSize);
         }
     }
-    m_host.StartUploadTimer(false);
+    StartUploads(false);
 }
 
 void ResourceTransfer::OnListRow(ResourceRowKind kind, const NetMsg& row)
@@ -336,7 +365,7 @@ void ResourceTransfer::OnListRow(ResourceRowKind kind, const NetMsg& row)
             TT_LOG(wxLOG_Info, kResourceInfoCode, "Uploading resource: %s/%s/%d", Text(id),
                    record.label, int(record.type));
             m_host.AddGaugeRange(record.size);
-            m_host.StartUploadTimer(false);
+            WakeUploads();
         } else {
             TT_LOG(wxLOG_Error, kResourceInfoCode,
                    "Not uploading %s/%s: it was not shared from here", Text(id), record.label);
@@ -382,7 +411,7 @@ void ResourceTransfer::EnterDownload(FileShareItem& record)
 {
     if (m_downloads.insert(record.resourceId).second)
         m_host.AddGaugeRange(record.size);
-    m_host.StartDownloadTimer(false);
+    WakeDownloads();
 }
 
 bool ResourceTransfer::QueueDownload(const TTID& id)
@@ -392,30 +421,39 @@ bool ResourceTransfer::QueueDownload(const TTID& id)
         return false;
     m_host.AddGaugeRange(record->size);
     m_downloads.insert(id);
-    m_host.StartDownloadTimer(false);
+    WakeDownloads();
     return true;
 }
 
 void ResourceTransfer::OnDownloadTimer()
 {
-    if (m_downloads.empty())
+    m_downloadPace.Fired();
+    if (m_downloads.empty() || m_downloadPace.InFlight())
         return;
     const TTID id = *m_downloads.begin();
     FileShareItem* record = Find(id);
     if (!record) {
         m_downloads.erase(id);
-        m_host.StartDownloadTimer(false);
+        StartDownloads(false);
         return;
     }
     if (record->GetNumBlocks() == 0) {  // an empty resource is complete at once
         Complete(*record);
         return;
     }
-    const int block = record->PickMissing(record->receivedBlocks, m_link.Random());
-    if (block < 0) {
+    if (record->CountBlocksReceived() >= record->GetNumBlocks()) {
         TT_LOG(wxLOG_Error, kPieceErrorCode, "Cannot download this file, ignored (this is bad): %s",
                record->label);
         m_downloads.erase(id);
+        return;
+    }
+    // Only a piece the service holds can be had; while it holds none of the
+    // missing ones (the upload is still under way), the row that lists more
+    // wakes the download.
+    const int block =
+        record->PickMissing(record->receivedBlocks, m_link.Random(), &record->serverBlocks);
+    if (block < 0) {
+        wxLogGeneric(wxLOG_Trace, "Waiting for the service to hold more of %s", Text(id));
         return;
     }
     if (record->data.size() != record->size)
@@ -423,14 +461,16 @@ void ResourceTransfer::OnDownloadTimer()
     NetMsg message;
     message.addString("RESOURCE_ID", id.str());
     message.addU32("BLOCK_IDX", uint32_t(block));
+    m_downloadPace.Sent();
     m_link.SendDownloadPiece(message);
 }
 
 void ResourceTransfer::OnDownloadReply(const NetMsg* reply)
 {
+    m_downloadPace.Answered();
     if (!ReplySucceeded(reply)) {
         TT_LOG(wxLOG_Info, kPieceInfoCode, "Trying to download resources again...");
-        m_host.StartDownloadTimer(true);
+        StartDownloads(true);
         return;
     }
     const char* text = nullptr;
@@ -443,7 +483,7 @@ void ResourceTransfer::OnDownloadReply(const NetMsg* reply)
         reply->getOpaque("DATA", piece, length) != NETMSG_OK ||
         reply->getI64("CRC32_CHECKSUM", sentCrc) != NETMSG_OK) {
         TT_LOG(wxLOG_Error, kPieceErrorCode, "Download reply without its fields");
-        m_host.StartDownloadTimer(false);
+        StartDownloads(false);
         return;
     }
     const TTID id(text);
@@ -471,7 +511,7 @@ void ResourceTransfer::OnDownloadReply(const NetMsg* reply)
             Complete(*record);
         m_host.PieceReceived(id);
     }
-    m_host.StartDownloadTimer(false);
+    StartDownloads(false);
 }
 
 void ResourceTransfer::Complete(FileShareItem& record)
@@ -487,7 +527,7 @@ void ResourceTransfer::Complete(FileShareItem& record)
                    Text(id), record.label, record.wholeChecksumFailures);
             m_downloads.erase(id);
         }
-        m_host.StartDownloadTimer(false);
+        StartDownloads(false);
         return;
     }
     TT_LOG(wxLOG_Status, kCompleteCode, "File transfer complete for %s (%s)", Text(id),
@@ -503,5 +543,5 @@ void ResourceTransfer::Complete(FileShareItem& record)
     record.data.shrink_to_fit();
     m_downloads.erase(id);
     m_host.ResourceLoaded(id);
-    m_host.StartDownloadTimer(false);
+    StartDownloads(false);
 }

@@ -1,7 +1,8 @@
 // ResourceTransfer: sharing resources with the game and taking them from it.
 // It keeps a transfer record per row of the game's resources list, uploads
 // this client's own announced resources piece by piece, and downloads what
-// the store lacks, one request in flight: a piece counts only when its
+// the store lacks, asking only for pieces the service holds (the row's
+// DATA_INDEX), one request in flight: a piece counts only when its
 // length is its block's and its CRC-32 matches, and a resource is stored and
 // used only when the CRC-32 of the whole matches (otherwise it is fetched
 // again, a bounded number of times). Sending and the list go through the
@@ -60,6 +61,39 @@ class ResourceTransferHost
     virtual void AddGaugeValue(uint64_t bytes) = 0;
 };
 
+// The pacing of one direction of transfer: one request in flight, and the
+// timer started once per step, by the reply of the request in flight, or by
+// a list row or a queued transfer that finds the direction idle (no request
+// in flight, no start pending). So a stream of row changes never holds a
+// step back by restarting its timer, nor sends a second request beside the
+// one in flight.
+class TransferPace
+{
+  public:
+    // Whether the timer is to be started now: only when idle, and then the
+    // start counts as pending.
+    bool Wake()
+    {
+        if (m_inFlight || m_due)
+            return false;
+        m_due = true;
+        return true;
+    }
+    // The timer is started now whatever the state (the next step of a
+    // transfer after a reply or a finished resource).
+    void Started() { m_due = true; }
+    void Fired() { m_due = false; }
+    void Sent() { m_inFlight = true; }
+    // The request in flight has ended (its reply, failure or time-out).
+    void Answered() { m_inFlight = false; }
+    bool InFlight() const { return m_inFlight; }
+    void Reset() { m_inFlight = m_due = false; }
+
+  private:
+    bool m_inFlight = false;
+    bool m_due = false;
+};
+
 // The list change kinds, as the list delivers them.
 enum class ResourceRowKind
 {
@@ -116,6 +150,11 @@ class ResourceTransfer
     void UploadPiece(const TTID& id);
     void Complete(FileShareItem& record);
     void EnterDownload(FileShareItem& record);
+    // The timers, through their pacing.
+    void WakeUploads();
+    void WakeDownloads();
+    void StartUploads(bool retry);
+    void StartDownloads(bool retry);
 
     AppResourceStore& m_store;
     AppAssetStore& m_assets;
@@ -130,4 +169,6 @@ class ResourceTransfer
     std::set<TTID> m_uploads;
     // Ids this client announced in this run: the only ones it uploads.
     std::set<TTID> m_announced;
+    TransferPace m_uploadPace;
+    TransferPace m_downloadPace;
 };

@@ -1,6 +1,6 @@
 // Request sender against the test broker, with services in this process:
-// replies, time-outs, late replies, failed sends, overlapping requests, reply
-// topics, topic senders and delayed sends.
+// replies, time-outs, late replies, failed sends, overlapping requests, the
+// shared reply topic and correlation ids, topic senders and delayed sends.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -160,7 +160,7 @@ TEST_F(NetSenderTest, ReplyPastTheDeadlineIsLateEvenBeforeTheTimerFires)
     EXPECT_EQ(0u, sender->GetPendingCount());
 }
 
-TEST_F(NetSenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
+TEST_F(NetSenderTest, ReplyAfterTheGracePeriodIsDropped)
 {
     const std::string queue = UniqueName("SLOWER");
     TestService service(manager, queue, Echo);
@@ -171,7 +171,7 @@ TEST_F(NetSenderTest, ReplyAfterTheGracePeriodIsDroppedAndTheTopicGoes)
     ASSERT_EQ(0, sender->Send(request, 200));
     EXPECT_EQ(1u, sender->GetPendingCount());
     ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 3000));
-    RunLoopFor(1200);  // the reply comes and finds its topic gone
+    RunLoopFor(1200);  // the reply comes and finds its request forgotten
     ASSERT_EQ(1u, events.sender.size());
     EXPECT_TRUE(events.sender[0]->IsTimedOut());
 }
@@ -370,7 +370,7 @@ TEST_F(NetSenderTest, LostBrokerIsLoggedOnceAndFailedSendsQuietly)
 }
 
 // A plain service that answers every request with an empty reply and keeps
-// the reply topics it was given.
+// the reply topics and correlation ids it was given.
 class RecordingService : public cms::MessageListener
 {
   public:
@@ -390,6 +390,7 @@ class RecordingService : public cms::MessageListener
         if (!replyTo)
             return;
         replyTos.push_back(replyTo->clone());
+        correlationIds.push_back(message->getCMSCorrelationID());
         const auto* bytes = dynamic_cast<const cms::BytesMessage*>(message);
         NetMsg request;
         (void)request.readMsg(bytes->getBodyBytes().data(),
@@ -399,6 +400,7 @@ class RecordingService : public cms::MessageListener
         if (noReply)
             return;
         auto reply = m_session->createBytesMessage();
+        reply->setCMSCorrelationID(message->getCMSCorrelationID());
         m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
     }
 
@@ -426,6 +428,7 @@ class RecordingService : public cms::MessageListener
     }
 
     std::vector<std::unique_ptr<cms::Destination>> replyTos;
+    std::vector<std::string> correlationIds;
 
   private:
     std::mutex m_mutex;
@@ -434,15 +437,18 @@ class RecordingService : public cms::MessageListener
     std::unique_ptr<cms::MessageConsumer> m_consumer;
 };
 
-// A service that answers every request with the bytes and properties given.
+// A service that answers every request with the bytes and properties given,
+// and with the request's correlation id unless told another (correlation).
 class RawReplyService : public cms::MessageListener
 {
   public:
     RawReplyService(cms::Connection& connection, const std::string& queue,
-                    std::vector<unsigned char> body, int code, const std::string& reason)
+                    std::vector<unsigned char> body, int code, const std::string& reason,
+                    const char* correlation = nullptr)
         : m_body(std::move(body)),
           m_code(code),
           m_reason(reason),
+          m_correlation(correlation),
           m_session(connection.createSession()),
           m_producer(m_session->createProducer(nullptr)),
           m_consumer(m_session->createConsumer(m_session->createQueue(queue).get()))
@@ -461,6 +467,7 @@ class RawReplyService : public cms::MessageListener
             reply->setIntProperty("CODE", m_code);
         if (!m_reason.empty())
             reply->setStringProperty("REASON", m_reason);
+        reply->setCMSCorrelationID(m_correlation ? m_correlation : message->getCMSCorrelationID());
         m_producer->send(replyTo, reply.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 0);
     }
 
@@ -468,6 +475,7 @@ class RawReplyService : public cms::MessageListener
     std::vector<unsigned char> m_body;
     int m_code;
     std::string m_reason;
+    const char* m_correlation;
     std::unique_ptr<cms::Session> m_session;
     std::unique_ptr<cms::MessageProducer> m_producer;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
@@ -545,21 +553,23 @@ TEST_F(NetSenderTest, SendWaitLeavesTheReplyAsItWasForABrokenBody)
     EXPECT_EQ("Badly composed message", asserts.messages()[0]);
 }
 
-TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
+TEST_F(NetSenderTest, SendersOfAConnectionShareOneReplyTopicUntilTheConnectionChanges)
 {
     const std::string queue = UniqueName("TOPICS");
     RecordingService service(*connection, queue);
-    NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
-    sender->SetLateReplyGrace(100);
+    NetSenderEvt* first = manager.CreateSenderEvt(&events, queue, false);
+    NetSenderEvt* second = manager.CreateSenderEvt(&events, queue, false);
+    first->SetLateReplyGrace(100);
     for (int32_t i = 0; i < 30; ++i)
-        ASSERT_EQ(0, sender->Send(Request(i), 5000));
+        ASSERT_EQ(0, (i % 2 ? second : first)->Send(Request(i), 5000));
     NetMsg unanswered = Request(99);
     unanswered.addBool("NO_REPLY", true);
     // The time-out is the message's time to live too: long enough that a busy
     // broker still hands the request over before it expires.
-    ASSERT_EQ(0, sender->Send(unanswered, 2000));
+    ASSERT_EQ(0, first->Send(unanswered, 2000));
     ASSERT_TRUE(RunLoopUntil([&] { return service.CountReceived() == 31; }, 10000));
-    ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() == 0; }, 10000));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] { return first->GetPendingCount() + second->GetPendingCount() == 0; }, 10000));
     EXPECT_EQ(31u, events.sender.size());
     ASSERT_EQ(31u, service.replyTos.size());
     std::set<std::string> names;
@@ -567,8 +577,51 @@ TEST_F(NetSenderTest, EndedRequestsLeaveNoReplyTopicsOnTheBroker)
         EXPECT_EQ(cms::Destination::TEMPORARY_TOPIC, topic->getDestinationType());
         names.insert(topic->getName());
     }
-    EXPECT_EQ(31u, names.size());  // one reply topic per request
-    EXPECT_EQ(31, service.CountGone());
+    EXPECT_EQ(1u, names.size());
+    const std::set<std::string> ids(service.correlationIds.begin(), service.correlationIds.end());
+    EXPECT_EQ(31u, ids.size());
+    EXPECT_EQ(0u, ids.count(""));
+    EXPECT_EQ(0, service.CountGone());  // the topic outlives its requests
+
+    // A new connection gets a topic of its own; the old one goes on the broker.
+    std::unique_ptr<cms::Connection> other = ConnectToTestBroker();
+    manager.DeleteAll();
+    manager.SetConnection(other.get());
+    NetSenderEvt* third = manager.CreateSenderEvt(&events, queue, false);
+    ASSERT_EQ(0, third->Send(Request(100), 5000));
+    ASSERT_TRUE(RunLoopUntil([&] { return events.sender.size() == 32; }, 5000));
+    ASSERT_EQ(32u, service.replyTos.size());
+    EXPECT_EQ(0u, names.count(service.replyTos.back()->getName()));
+    EXPECT_EQ(31, service.CountGone());  // the first 31 named the deleted topic
+    manager.DeleteAll();
+    other->close();
+    manager.SetConnection(connection.get());
+}
+
+TEST_F(NetSenderTest, ReplyWithoutTheRequestsCorrelationIdIsDropped)
+{
+    struct Case
+    {
+        const char* label;
+        const char* correlation;
+    };
+    const Case cases[] = {
+        {"no correlation id", ""},
+        {"an id no request has", "no-such-request"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string queue = UniqueName(c.correlation[0] ? "FOREIGN" : "ANONYMOUS");
+        RawReplyService service(*connection, queue, {}, 0, "", c.correlation);
+        NetSenderEvt* sender = manager.CreateSenderEvt(&events, queue, false);
+        ASSERT_EQ(0, sender->Send(Request(1), 600));
+        ASSERT_TRUE(RunLoopUntil([&] { return !events.sender.empty(); }, 5000));
+        RunLoopFor(200);
+        ASSERT_EQ(1u, events.sender.size());
+        EXPECT_TRUE(events.sender[0]->IsTimedOut());
+        events.sender.clear();
+        manager.DeleteSenderEvt(sender);
+    }
 }
 
 TEST_F(NetSenderTest, TopicSenderOnlyPublishes)

@@ -69,7 +69,7 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
         }
         if (!measured && sent >= total / 2) {
             measured = true;
-            peak = CountBrokerTempTopics(*watcher);  // requests in flight hold topics
+            peak = CountBrokerTempTopics(*watcher);  // requests in flight share one topic
         }
         ASSERT_TRUE(RunLoopUntil([&] { return sender->GetPendingCount() < 10; }, 7000));
     }
@@ -77,8 +77,12 @@ TEST(ServicesSerialTest, BrokerTempTopicCountStaysFlatOverAThousandRequests)
     RunLoopFor(100);
     EXPECT_EQ(static_cast<size_t>(total), events.sender.size());
     EXPECT_GT(peak, start);
-    EXPECT_LE(SettledTempTopicCount(*watcher), start) << "peak " << peak;
+    EXPECT_LE(peak, start + 1);
+    // The connection's reply topic stays for its next requests, and goes with
+    // the endpoints.
+    EXPECT_LE(SettledTempTopicCount(*watcher), start + 1) << "peak " << peak;
     manager.DeleteAll();
+    EXPECT_LE(SettledTempTopicCount(*watcher), start);
     connection->close();
     watcher->close();
     standIn.Signal(SIGTERM);

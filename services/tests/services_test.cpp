@@ -391,7 +391,7 @@ TEST_F(ServicesTest, ListPublishedByTheStandInReachesTheReceiverInOrder)
     list.Stop();
 }
 
-TEST_F(ServicesTest, EveryReplyTopicOfAThousandRequestsIsDeleted)
+TEST_F(ServicesTest, AThousandRequestsShareOneReplyTopicThatGoesWithTheirEndpoints)
 {
     StandIn standIn(StandInArgs(logDir));
     ASSERT_TRUE(standIn.WaitReady(15000));
@@ -417,22 +417,25 @@ TEST_F(ServicesTest, EveryReplyTopicOfAThousandRequestsIsDeleted)
         ASSERT_EQ(NETMSG_OK, e->GetReply()->getString("REPLY_TOPIC", name));
         topics.insert(name);
     }
-    EXPECT_EQ(static_cast<size_t>(total), topics.size());  // one topic per request
+    // The services answered every request on the connection's one reply topic.
+    ASSERT_EQ(1u, topics.size());
 
     // The broker refuses a send to a temporary topic it no longer holds.
     auto session = connection->createSession();
     auto producer = session->createProducer(nullptr);
-    int gone = 0;
-    for (const std::string& name : topics) {
-        cms::TemporaryTopic topic(name);
+    const auto gone = [&] {
+        cms::TemporaryTopic topic(*topics.begin());
         auto probe = session->createBytesMessage();
         try {
             producer->send(&topic, probe.get(), cms::DeliveryMode::NON_PERSISTENT, 4, 1000);
         } catch (const cms::CMSException&) {
-            ++gone;
+            return true;
         }
-    }
-    EXPECT_EQ(total, gone);
+        return false;
+    };
+    EXPECT_FALSE(gone());
+    manager.DeleteAll();
+    EXPECT_TRUE(gone());
     session->close();
 }
 

@@ -799,7 +799,8 @@ TEST_F(AppGameStandInTest, ATokenDraggedFromTheBrowserOntoTheMapComesBackToTheMa
     ASSERT_NO_FATAL_FAILURE(drag(wxPoint(70, 60)));
     ASSERT_TRUE(guitest::WaitUntil([&] { return TokenOfAsset(window, asset->id); }, kWaitMs));
     const ttObject& token = *TokenOfAsset(window, asset->id);
-    EXPECT_EQ(objects.Text(token.Id.str(), "LABEL"), "Goblin");
+    // The test's own replica may take the list's batch a little after the frame's.
+    EXPECT_TRUE(objects.WaitText(token.Id.str(), "LABEL", "Goblin"));
     EXPECT_EQ(objects.Text(token.Id.str(), "PLAYER_ID"), m_referee.playerId);
     EXPECT_EQ(token.Position, window.DropPoint(70, 60));
     EXPECT_EQ(window.GetSelection(), nullptr);
@@ -808,7 +809,7 @@ TEST_F(AppGameStandInTest, ATokenDraggedFromTheBrowserOntoTheMapComesBackToTheMa
     const TTID placed = token.Id;
     ASSERT_TRUE(window.Queue->Undo());
     ASSERT_TRUE(guitest::WaitUntil([&] { return !window.FindObject(placed); }, kWaitMs));
-    EXPECT_EQ(objects.Text(placed.str(), "LABEL"), "");
+    EXPECT_TRUE(objects.WaitText(placed.str(), "LABEL", ""));
 }
 
 TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsInTheMemberRow)

@@ -69,6 +69,14 @@ TEST(ResourceBlocks, MissingBlocksAreChosenAmongTheMissing)
     for (uint32_t draw = 0; draw < 10; ++draw)
         picked.insert(item.PickMissing(item.receivedBlocks, draw));
     EXPECT_EQ((std::set<int>{1, 3}), picked);
+    // Among the blocks another holds: only those missing here.
+    const ResourceBlockMap held{{1, 0}, {2, 0}, {7, 0}, {-3, 0}};
+    picked.clear();
+    for (uint32_t draw = 0; draw < 10; ++draw)
+        picked.insert(item.PickMissing(item.receivedBlocks, draw, &held));
+    EXPECT_EQ((std::set<int>{1}), picked);
+    const ResourceBlockMap none;
+    EXPECT_EQ(-1, item.PickMissing(item.receivedBlocks, 3, &none));
     item.receivedBlocks.insert({{1, 1}, {3, 1}});
     EXPECT_EQ(-1, item.PickMissing(item.receivedBlocks, 7));
 }
@@ -87,6 +95,8 @@ struct FakeService
     int failReplies = 0;  // replies to fail before answering again
     bool damagePieces = false;
     int downloadRequests = 0;
+    int uploadRequests = 0;
+    int missingAsked = 0;  // download requests for pieces it does not hold
     std::function<void(ResourceRowKind, const NetMsg&)> publish;
 
     NetMsg RowOf(const TTID& id)
@@ -145,6 +155,7 @@ struct FakeService
     // The reply to an upload, or null for a failed reply.
     std::unique_ptr<NetMsg> Upload(const NetMsg& m)
     {
+        ++uploadRequests;
         if (Fail())
             return nullptr;
         const char* id = nullptr;
@@ -181,6 +192,7 @@ struct FakeService
         Resource& r = resources[TTID(id)];
         auto piece = r.pieces.find(block);
         if (piece == r.pieces.end()) {
+            ++missingAsked;
             reply->addI32("CODE", 2);
             return reply;
         }
@@ -208,6 +220,7 @@ struct Participant : ResourceTransferLink, ResourceTransferHost
     FakeService& service;
     bool uploadDue = false, downloadDue = false;
     bool uploadRetry = false, downloadRetry = false;
+    int uploadStarts = 0, downloadStarts = 0;
     std::set<TTID> listRows;
     std::vector<TTID> loaded;
     int announcements = 0;
@@ -238,11 +251,13 @@ struct Participant : ResourceTransferLink, ResourceTransferHost
     }
     void StartUploadTimer(bool retry) override
     {
+        ++uploadStarts;
         uploadDue = true;
         uploadRetry = retry;
     }
     void StartDownloadTimer(bool retry) override
     {
+        ++downloadStarts;
         downloadDue = true;
         downloadRetry = retry;
     }
@@ -356,6 +371,40 @@ TEST_F(TwoParticipants, ASharedPictureArrivesCheckedAndIsTakenFromTheCacheLater)
     }
     EXPECT_EQ(before, service.downloadRequests);
     EXPECT_EQ(std::vector<TTID>{kPicture}, again.loaded);
+}
+
+TEST_F(TwoParticipants, DownloadsAskOnlyForHeldPiecesPacedOncePerStep)
+{
+    const std::string picture = Bytes(3 * 32768 + 10, 'h');  // four blocks
+    a.ShareFile(picture);
+    ASSERT_TRUE(a.transfer.UploadResource(kPicture, false));
+    EXPECT_EQ(1, b.downloadStarts);  // the new row queues the download
+    ASSERT_TRUE(b.Step());           // nothing held yet: nothing asked
+    EXPECT_EQ(0, service.downloadRequests);
+    EXPECT_FALSE(b.downloadDue);
+
+    ASSERT_TRUE(a.Step());  // a piece goes up; its row wakes the download
+    ASSERT_TRUE(a.Step());
+    EXPECT_EQ(2, b.downloadStarts);
+    ASSERT_TRUE(a.Step());  // the next row finds the start pending
+    ASSERT_TRUE(a.Step());
+    EXPECT_EQ(2, b.downloadStarts);
+    ASSERT_TRUE(b.Step());  // a request goes out
+    EXPECT_EQ(1, service.downloadRequests);
+    ASSERT_TRUE(a.Step());  // a row while it is in flight starts nothing
+    ASSERT_TRUE(a.Step());
+    EXPECT_EQ(2, b.downloadStarts);
+    EXPECT_EQ(4, a.uploadStarts);  // once at the start, then once per reply
+    ASSERT_TRUE(b.Step());         // its reply starts the next step
+    EXPECT_EQ(3, b.downloadStarts);
+
+    Run();
+    EXPECT_EQ(picture, Held(b));
+    // Every piece asked for once, each one the service held, and uploaded once.
+    EXPECT_EQ(4, service.downloadRequests);
+    EXPECT_EQ(0, service.missingAsked);
+    EXPECT_EQ(4, service.uploadRequests);
+    EXPECT_FALSE(b.downloadRetry);
 }
 
 TEST_F(TwoParticipants, FailedRepliesAreRetriedUntilTheyWork)

@@ -13,6 +13,7 @@
 #include "DurodIve/session/tests/RecordingSenders.h"
 #include "DurodIve/session/tests/ReplicaLink.h"
 #include "TtGameLib/NetList.h"
+#include "TtGameLib/ResourceBlocks.h"
 
 namespace {
 
@@ -112,11 +113,13 @@ TEST_F(ResourceSendersTest, TheTransferAsksForMissingPiecesAndSharesNothingListe
     EXPECT_FALSE(transfer.UploadResource(kPicture, false));
     EXPECT_TRUE(senders_.Sent().empty());
 
-    // Another player's resource of three blocks that the store lacks.
+    // Another player's resource of three blocks that the store lacks, of
+    // which the service holds the middle one so far.
     NetMsg row;
     row.addString("RESOURCE_ID", kPicture.str());
     row.addI64("FILE_SIZE", 3 * 32768);
     row.addString("SOURCE_ID", kOther.str());
+    row.addMsg("DATA_INDEX", MakeDataIndex({{1, 0}}));
     transfer.OnListRow(ResourceRowKind::Added, row);
     ASSERT_TRUE(transfer.IsDownloadQueued(kPicture));
     EXPECT_EQ(1, host.downloadStarts);
@@ -126,7 +129,7 @@ TEST_F(ResourceSendersTest, TheTransferAsksForMissingPiecesAndSharesNothingListe
     EXPECT_EQ(kPicture.str(), Text(asked[0], "RESOURCE_ID"));
     uint32_t block = 99;
     ASSERT_EQ(NETMSG_OK, asked[0].getU32("BLOCK_IDX", block));
-    EXPECT_LT(block, 3u);
+    EXPECT_EQ(1u, block);
     EXPECT_EQ(1u, senders_.Sent().size());
 }
 
