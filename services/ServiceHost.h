@@ -125,8 +125,6 @@ class ServiceHost : public cms::ExceptionListener
     // The scripted answers of the hosted games' queues (set by the test
     // services only).
     QueueScripts& Scripts() { return m_scripts; }
-    // The checks of every request of every listener of the host.
-    RequestGuard& Guard() { return m_guard; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -176,7 +174,6 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;
     QueueScripts m_scripts;
-    RequestGuard m_guard;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

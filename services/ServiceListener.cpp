@@ -13,9 +13,8 @@
 #include "services/RequestGuard.h"
 #include "services/ServiceLog.h"
 
-ServiceListener::ServiceListener(cms::Session& session, std::string queue, Handler handler,
-                                 RequestGuard& guard)
-    : m_session(session), m_queue(std::move(queue)), m_handler(std::move(handler)), m_guard(guard)
+ServiceListener::ServiceListener(cms::Session& session, std::string queue, Handler handler)
+    : m_session(session), m_queue(std::move(queue)), m_handler(std::move(handler))
 {
 }
 
@@ -145,12 +144,6 @@ void ServiceListener::onMessage(const cms::Message* message)
     }
     const std::string id = message->getCMSMessageID();
     m_sender = RequestGuard::SenderConnection(id);
-    if (!id.empty() && m_guard.CountDelivery(id) > RequestGuard::kMaxDeliveries) {
-        TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
-               "Dead letter: dropped the request %s on %s, delivered %d times without an answer",
-               ttFromUtf8(id), ttFromUtf8(m_queue), RequestGuard::kMaxDeliveries + 1);
-        return;
-    }
     bool handed = false;
     try {
         handed = HandOn(*message);

@@ -56,8 +56,11 @@ void LobbyService::Start()
     // Games with members are hosted again.
     m_games.StartStored();
 
-    // Hashing passwords takes a while: those queues get several threads.
-    Serve("LOBBY.SERVICE.PLAYER.LOGON", &LobbyService::Logon, 4);
+    // Hashing passwords takes a while: those queues get several threads. The
+    // log-on has three times as many as there are hashing slots, so that in
+    // a flood the threads that do not hash refuse it at once (LogonGate) and
+    // reach the log-ons that go first.
+    Serve("LOBBY.SERVICE.PLAYER.LOGON", &LobbyService::Logon, 3 * kHashSlots);
     Serve("LOBBY.SERVICE.PLAYER.LOGOFF", &LobbyService::Logoff);
     Serve("LOBBY.SERVICE.PLAYER.PING", &LobbyService::Ping);
     Serve("LOBBY.SERVICE.PLAYER.PASSWORD", &LobbyService::Password);
