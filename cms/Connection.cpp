@@ -136,10 +136,11 @@ std::unique_ptr<TemporaryTopic> Session::createTemporaryTopic()
     return m_impl->createTemporaryTopic();
 }
 
-std::unique_ptr<MessageConsumer> Session::createConsumer(const Destination* destination)
+std::unique_ptr<MessageConsumer> Session::createConsumer(const Destination* destination,
+                                                         int prefetch)
 {
     return std::unique_ptr<MessageConsumer>(
-        new MessageConsumer(m_impl->createConsumer(destination)));
+        new MessageConsumer(m_impl->createConsumer(destination, prefetch)));
 }
 
 std::unique_ptr<MessageProducer> Session::createProducer(const Destination* destination)

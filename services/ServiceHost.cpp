@@ -102,8 +102,8 @@ void ServiceHost::Listen(const Service& service)
 {
     Dedicated dedicated;
     dedicated.session = m_connection->createSession(cms::Session::AUTO_ACKNOWLEDGE);
-    dedicated.listener =
-        std::make_unique<ServiceListener>(*dedicated.session, service.queue, service.handler);
+    dedicated.listener = std::make_unique<ServiceListener>(*dedicated.session, service.queue,
+                                                           service.handler, service.prefetch);
     dedicated.listener->StartListening();
     m_listeners.push_back(std::move(dedicated));
 }
@@ -128,9 +128,10 @@ std::unique_ptr<ServiceListener> ServiceHost::PooledListener(const std::string& 
     return listener;
 }
 
-void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler)
+void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler,
+                             int prefetch)
 {
-    Service service{Name(queue), std::move(handler)};
+    Service service{Name(queue), std::move(handler), prefetch};
     Listen(service);
     TT_LOG(wxLOG_Info, SV_LOG_SERVICE, "Serving %s", ttFromUtf8(service.queue));
     m_services.push_back(std::move(service));

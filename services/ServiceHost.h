@@ -85,7 +85,7 @@ class ServiceHost : public cms::ExceptionListener
     Outcome Connect();
     // Listens on the queue Name(queue) with a delivery thread of its own;
     // throws cms::CMSException.
-    void AddService(const std::string& queue, ServiceListener::Handler handler);
+    void AddService(const std::string& queue, ServiceListener::Handler handler, int prefetch = 0);
     // A started listener on the queue (a full name) on one of the host's
     // few shared sessions, for the queues of hosted games: however many
     // games there are, their requests run on kPoolSessions delivery
@@ -135,6 +135,7 @@ class ServiceHost : public cms::ExceptionListener
     {
         std::string queue;  // with the prefix
         ServiceListener::Handler handler;
+        int prefetch = 0;
     };
     // A listener with its own session.
     struct Dedicated

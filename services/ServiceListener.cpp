@@ -13,8 +13,12 @@
 #include "services/RequestGuard.h"
 #include "services/ServiceLog.h"
 
-ServiceListener::ServiceListener(cms::Session& session, std::string queue, Handler handler)
-    : m_session(session), m_queue(std::move(queue)), m_handler(std::move(handler))
+ServiceListener::ServiceListener(cms::Session& session, std::string queue, Handler handler,
+                                 int prefetch)
+    : m_session(session),
+      m_queue(std::move(queue)),
+      m_handler(std::move(handler)),
+      m_prefetch(prefetch)
 {
 }
 
@@ -26,7 +30,8 @@ ServiceListener::~ServiceListener()
 void ServiceListener::StartListening()
 {
     std::unique_ptr<cms::Queue> destination = m_session.createQueue(m_queue);
-    std::unique_ptr<cms::MessageConsumer> consumer = m_session.createConsumer(destination.get());
+    std::unique_ptr<cms::MessageConsumer> consumer =
+        m_session.createConsumer(destination.get(), m_prefetch);
     consumer->setMessageListener(this);
     consumer->start();
     m_consumer = std::move(consumer);

@@ -54,7 +54,9 @@ class ServiceListener : public cms::MessageListener, public ServiceReplier
 
     // Listens on the queue (a full broker name) on session, which outlives
     // the listener's listening.
-    ServiceListener(cms::Session& session, std::string queue, Handler handler);
+    // prefetch: the requests the broker hands ahead (0: its default; see
+    // cms::Session::createConsumer).
+    ServiceListener(cms::Session& session, std::string queue, Handler handler, int prefetch = 0);
     ~ServiceListener() override;
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
@@ -89,6 +91,7 @@ class ServiceListener : public cms::MessageListener, public ServiceReplier
     cms::Session& m_session;
     std::string m_queue;
     Handler m_handler;
+    int m_prefetch;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
     mutable std::mutex m_replyLock;
     std::unique_ptr<cms::MessageProducer> m_producer;  // under m_replyLock

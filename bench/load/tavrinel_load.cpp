@@ -619,14 +619,33 @@ void Harness::Attack()
                 return (n % 2 ? fresh : attacker).Call("LOBBY.SERVICE.PLAYER.LOGON", logon, 3000);
             }));
         } else if (o.attack == "logonmany") {
-            std::vector<std::unique_ptr<Client>> from;
-            for (int i = 0; i < 200; ++i)
-                from.push_back(std::make_unique<Client>(o.broker));
-            Note("from 200 connections: " +
-                 FloodLogons(100, deadline, [&](int n, const NetMsg& logon) {
-                     return from[size_t(n) % from.size()]->Call("LOBBY.SERVICE.PLAYER.LOGON", logon,
-                                                                3000);
-                 }));
+            // The connections first (in parallel); the flood then lasts as
+            // long as the attack would have.
+            const auto start = Clock::now();
+            std::vector<std::unique_ptr<Client>> from(200);
+            std::vector<std::thread> opening;
+            for (size_t t = 0; t < 8; ++t)
+                opening.emplace_back([&, t] {
+                    for (size_t i = t; i < from.size(); i += 8) {
+                        try {
+                            from[i] = std::make_unique<Client>(o.broker);
+                        } catch (const cms::CMSException&) {
+                        }
+                    }
+                });
+            for (auto& t : opening)
+                t.join();
+            from.erase(std::remove(from.begin(), from.end(), nullptr), from.end());
+            if (from.empty()) {
+                Note("no connection for the flood");
+                return;
+            }
+            Note("from " + std::to_string(from.size()) + " connections: " +
+                 FloodLogons(100, Clock::now() + (deadline - start),
+                             [&](int n, const NetMsg& logon) {
+                                 return from[size_t(n) % from.size()]->Call(
+                                     "LOBBY.SERVICE.PLAYER.LOGON", logon, 3000);
+                             }));
         } else if (o.attack == "games") {
             std::vector<std::unique_ptr<Client>> owner;
             owner.push_back(std::make_unique<Client>(o.broker));

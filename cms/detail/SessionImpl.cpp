@@ -444,7 +444,8 @@ void SessionImpl::close(bool connectionClosing)
     }
 }
 
-std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* destination)
+std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* destination,
+                                                          std::int32_t prefetch)
 {
     if (!destination) {
         throw CMSException("creating a consumer failed: no destination given");
@@ -453,7 +454,8 @@ std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* des
     m_connection->checkUsable();
     openwire::DestinationRef ref = DestinationAccess::toWire(*destination);
     openwire::ConsumerId id{m_id.connectionId, m_id.value, m_connection->nextConsumerValue()};
-    auto consumer = std::make_shared<ConsumerImpl>(shared_from_this(), id, ref, prefetchFor(ref));
+    auto consumer = std::make_shared<ConsumerImpl>(shared_from_this(), id, ref,
+                                                   prefetch > 0 ? prefetch : prefetchFor(ref));
     std::int32_t commandId = m_connection->nextCommandId();
     openwire::Bytes frame;
     openwire::ConsumerInfo info;

@@ -52,7 +52,8 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
 
     // Registers the session with the broker and starts the delivery thread.
     void open();
-    std::shared_ptr<ConsumerImpl> createConsumer(const Destination* destination);
+    std::shared_ptr<ConsumerImpl> createConsumer(const Destination* destination,
+                                                 std::int32_t prefetch = 0);
     std::shared_ptr<ProducerImpl> createProducer(const Destination* destination);
     std::unique_ptr<TemporaryTopic> createTemporaryTopic();
     void start();

@@ -277,3 +277,34 @@ TEST_F(CmsFailureTest, MessageRedeliveredTooOftenGoesToTheDeadLetterQueue)
         sender->close();
     }
 }
+
+// A consumer that takes one message at a time holds no others while its listener is busy:
+// with competing consumers, the next messages go to one that is free.
+TEST_F(CmsFailureTest, APrefetchOfOneLeavesTheNextMessagesToAFreeConsumer)
+{
+    auto queue = std::make_unique<Queue>(uniqueName("cms.prefetch"));
+    auto connection = connect();
+    auto slowSession = connection->createSession();
+    auto freeSession = connection->createSession();
+    std::atomic<bool> held{false}, release{false};
+    HandlerListener slow([&](const Message&) {
+        held = true;
+        waitFor([&] { return release.load(); });
+    });
+    auto slowConsumer = slowSession->createConsumer(queue.get(), 1);
+    slowConsumer->setMessageListener(&slow);
+    connection->start();
+
+    auto producer = slowSession->createProducer(queue.get());
+    producer->send(textMessage(*slowSession, "first").get());
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
+    CollectingListener free;
+    auto freeConsumer = freeSession->createConsumer(queue.get(), 1);
+    freeConsumer->setMessageListener(&free);
+    for (int i = 0; i < 3; ++i) {
+        producer->send(textMessage(*slowSession, "next").get());
+    }
+    EXPECT_TRUE(free.waitCount(3));
+    release = true;
+    connection->close();
+}

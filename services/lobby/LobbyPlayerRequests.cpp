@@ -13,8 +13,9 @@
 namespace {
 
 constexpr size_t kCodeLength = 8;
-// How long a log-on waits for a hashing slot.
-constexpr std::chrono::milliseconds kHashSlotWait{2000};
+// How long a log-on waits for a hashing slot: well inside the 7 s its
+// client waits.
+constexpr std::chrono::milliseconds kHashSlotWait{4000};
 // One text for every failed log-on, whatever failed.
 const char* const kLogonFailed = "Invalid user name or password.";
 const char* const kPasswordRule =
