@@ -45,6 +45,10 @@ void ConnectionFactory::setDispatchAsync(bool on)
 {
     m_dispatchAsync = on ? 1 : 0;
 }
+void ConnectionFactory::setMaximumRedeliveries(int count)
+{
+    m_maximumRedeliveries = count;
+}
 void ConnectionFactory::setTrustedCaFile(std::string path)
 {
     m_caFile = std::move(path);
@@ -66,6 +70,7 @@ std::unique_ptr<Connection> ConnectionFactory::createConnection() const
     if (m_dispatchAsync >= 0) {
         config.dispatchAsync = m_dispatchAsync == 1;
     }
+    config.maximumRedeliveries = m_maximumRedeliveries;
     return std::unique_ptr<Connection>(new Connection(detail::ConnectionImpl::open(config)));
 }
 
@@ -131,10 +136,11 @@ std::unique_ptr<TemporaryTopic> Session::createTemporaryTopic()
     return m_impl->createTemporaryTopic();
 }
 
-std::unique_ptr<MessageConsumer> Session::createConsumer(const Destination* destination)
+std::unique_ptr<MessageConsumer> Session::createConsumer(const Destination* destination,
+                                                         int prefetch)
 {
     return std::unique_ptr<MessageConsumer>(
-        new MessageConsumer(m_impl->createConsumer(destination)));
+        new MessageConsumer(m_impl->createConsumer(destination, prefetch)));
 }
 
 std::unique_ptr<MessageProducer> Session::createProducer(const Destination* destination)

@@ -80,6 +80,12 @@ class ConnectionFactory
     void setDispatchAsync(bool on);
     // PEM file of the CAs that may sign the broker's certificate.
     void setTrustedCaFile(std::string path);
+    // A queue message that the broker has redelivered more than count times (it was
+    // dispatched before and never acknowledged, as when a connection was lost while it was
+    // being handled) is given up: it never reaches a listener or receive(), and the client
+    // tells the broker so (a poison acknowledgement), which moves it to the queue's
+    // dead-letter queue. Negative (the default): every redelivery is handed on.
+    void setMaximumRedeliveries(int count);
 
     // Connects, negotiates the wire format and registers the connection with the broker,
     // within the connect and request time-outs. Throws CMSException with the reason (bad
@@ -94,6 +100,7 @@ class ConnectionFactory
     int m_useAsyncSend = -1;  // -1: as the address says
     int m_alwaysSessionAsync = -1;
     int m_dispatchAsync = -1;
+    int m_maximumRedeliveries = -1;
 };
 
 }  // namespace cms

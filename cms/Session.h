@@ -123,8 +123,12 @@ class Session
     // connection closes.
     std::unique_ptr<TemporaryTopic> createTemporaryTopic();
 
-    // A consumer without listener; it receives from the moment this returns.
-    std::unique_ptr<MessageConsumer> createConsumer(const Destination* destination);
+    // A consumer without listener; it receives from the moment this returns. The broker
+    // hands it up to prefetch messages ahead of their acknowledgement (0: 1000 on a queue,
+    // 32766 on a topic); 1 on a queue whose messages take long to handle, so that none waits
+    // behind another while a competing consumer is free.
+    std::unique_ptr<MessageConsumer> createConsumer(const Destination* destination,
+                                                    int prefetch = 0);
     // A producer for one destination, or for any (null; then send() names the destination).
     std::unique_ptr<MessageProducer> createProducer(const Destination* destination = nullptr);
 

@@ -3,7 +3,12 @@
 // formats every record and keeps none.
 #pragma once
 
+#include <unistd.h>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -40,6 +45,34 @@ class DiscardLog : public wxLog
         volatile size_t n = msg.length();
         (void)n;
     }
+};
+
+// A file of the run's own under /tmp, for targets whose reader takes a path.
+class ScratchFile
+{
+  public:
+    explicit ScratchFile(const std::string& stem)
+    {
+        std::string name = "/tmp/" + stem + "-XXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        m_path = name;
+    }
+    // Writes data as the whole file; false when it could not.
+    bool Write(const uint8_t* data, size_t size) const
+    {
+        FILE* f = std::fopen(m_path.c_str(), "wb");
+        if (!f)
+            return false;
+        const bool whole = std::fwrite(data, 1, size, f) == size;
+        return std::fclose(f) == 0 && whole;
+    }
+    wxString Path() const { return wxString::FromUTF8(m_path); }
+
+  private:
+    std::string m_path;
 };
 
 }  // namespace fuzz

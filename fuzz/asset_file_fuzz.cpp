@@ -2,11 +2,8 @@
 // campaign files and of token assets) into the asset catalogue, as the
 // campaign and the asset folders are read; every asset read is found by its
 // id, and its attributes' typed readers take any value.
-#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include <wx/debug.h>
 #include <wx/init.h>
@@ -20,33 +17,28 @@ namespace {
 
 using fuzz::check;
 
-wxString g_file;
+// The file the input is written to, one for the run.
+const fuzz::ScratchFile& File()
+{
+    static const fuzz::ScratchFile file("fuzz-asset");
+    return file;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::InitToolkit();
-    char name[] = "/tmp/fuzz-asset-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    g_file = name;
+    (void)File();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FILE* f = std::fopen(g_file.utf8_str().data(), "wb");
-    if (!f)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, f) == size;
-    std::fclose(f);
-    if (!written)
+    if (!File().Write(data, size))
         return 0;
     AppAssetStore store;
-    const int count = store.LoadFile(g_file);
+    const int count = store.LoadFile(File().Path());
     check(count >= 0);
     // A file may describe one id twice (the later replaces the earlier), so
     // the catalogue can hold fewer assets than were read, but not none.

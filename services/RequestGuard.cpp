@@ -6,21 +6,6 @@
 #include "TtGameLib/NetMsg.h"
 #include "services/lobby/LobbyText.h"
 
-int RequestGuard::CountDelivery(const std::string& messageId)
-{
-    std::lock_guard<std::mutex> held(m_lock);
-    auto it = m_deliveries.find(messageId);
-    if (it != m_deliveries.end())
-        return ++it->second;
-    if (m_order.size() >= kRemembered) {
-        m_deliveries.erase(m_order.front());
-        m_order.pop_front();
-    }
-    m_order.push_back(messageId);
-    m_deliveries.emplace(messageId, 1);
-    return 1;
-}
-
 std::string RequestGuard::SenderConnection(const std::string& messageId)
 {
     // The last three parts are the session, the producer and the sequence.

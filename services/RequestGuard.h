@@ -6,21 +6,19 @@
 //   names anything else is dropped unanswered, so that nobody can have the
 //   services fill a destination of someone else's choosing.
 // - Every text field, nested messages included, is UTF-8.
-// - A request delivered more than kMaxDeliveries times (it came back after
-//   every loss of the connection while it was being handled) is a poison
-//   request: it is acknowledged, logged and left, never handled again.
+// - A request delivered kMaxDeliveries times (it came back after every loss
+//   of the connection while it was being handled) is a poison request: the
+//   services' connection gives it up on its next delivery, and the broker
+//   moves it to the queue's dead-letter queue ("DLQ.<queue>").
 // - No reply, relay or list snapshot is larger than kMaxOutgoingBytes, well
 //   below the broker's frame size of 16 MiB: the broker would close the
 //   services' connection for a larger frame.
 //
-// Thread rules: CountDelivery from any thread (it locks); the rest are pure.
+// Thread rules: pure functions, any thread.
 #pragma once
 
 #include <cstddef>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 class NetMsg;
 
@@ -36,10 +34,6 @@ class RequestGuard
   public:
     static constexpr int kMaxDeliveries = 3;
 
-    // The deliveries of the message id so far, this one included. Remembers
-    // the newest kRemembered ids.
-    int CountDelivery(const std::string& messageId);
-
     // The connection id in a message id ("<connection>:<session>:<producer>:
     // <sequence>"); empty when it has no such shape.
     static std::string SenderConnection(const std::string& messageId);
@@ -48,10 +42,4 @@ class RequestGuard
     static bool RepliesToSender(const cms::Message& message);
     // Whether every text of message, nested messages included, is UTF-8.
     static bool AllTextIsUtf8(const NetMsg& message);
-
-  private:
-    static constexpr size_t kRemembered = 4096;
-    std::mutex m_lock;
-    std::unordered_map<std::string, int> m_deliveries;
-    std::deque<std::string> m_order;  // oldest first
 };

@@ -58,6 +58,9 @@ ServiceHost::Outcome ServiceHost::Open()
         factory.setAlwaysSessionAsync(true);
         factory.setUseAsyncSend(true);
         factory.setDispatchAsync(true);
+        // A request that came back too often (each connection that took it was lost
+        // before it was answered) goes to its dead-letter queue instead of coming again.
+        factory.setMaximumRedeliveries(RequestGuard::kMaxDeliveries - 1);
         m_connection = factory.createConnection();
         m_connection->setExceptionListener(this);
         m_connection->start();
@@ -100,7 +103,7 @@ void ServiceHost::Listen(const Service& service)
     Dedicated dedicated;
     dedicated.session = m_connection->createSession(cms::Session::AUTO_ACKNOWLEDGE);
     dedicated.listener = std::make_unique<ServiceListener>(*dedicated.session, service.queue,
-                                                           service.handler, m_guard);
+                                                           service.handler, service.prefetch);
     dedicated.listener->StartListening();
     m_listeners.push_back(std::move(dedicated));
 }
@@ -120,15 +123,15 @@ cms::Session& ServiceHost::PooledSession()
 std::unique_ptr<ServiceListener> ServiceHost::PooledListener(const std::string& queue,
                                                              ServiceListener::Handler handler)
 {
-    auto listener =
-        std::make_unique<ServiceListener>(PooledSession(), queue, std::move(handler), m_guard);
+    auto listener = std::make_unique<ServiceListener>(PooledSession(), queue, std::move(handler));
     listener->StartListening();
     return listener;
 }
 
-void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler)
+void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler handler,
+                             int prefetch)
 {
-    Service service{Name(queue), std::move(handler)};
+    Service service{Name(queue), std::move(handler), prefetch};
     Listen(service);
     TT_LOG(wxLOG_Info, SV_LOG_SERVICE, "Serving %s", ttFromUtf8(service.queue));
     m_services.push_back(std::move(service));

@@ -85,7 +85,7 @@ class ServiceHost : public cms::ExceptionListener
     Outcome Connect();
     // Listens on the queue Name(queue) with a delivery thread of its own;
     // throws cms::CMSException.
-    void AddService(const std::string& queue, ServiceListener::Handler handler);
+    void AddService(const std::string& queue, ServiceListener::Handler handler, int prefetch = 0);
     // A started listener on the queue (a full name) on one of the host's
     // few shared sessions, for the queues of hosted games: however many
     // games there are, their requests run on kPoolSessions delivery
@@ -125,8 +125,6 @@ class ServiceHost : public cms::ExceptionListener
     // The scripted answers of the hosted games' queues (set by the test
     // services only).
     QueueScripts& Scripts() { return m_scripts; }
-    // The checks of every request of every listener of the host.
-    RequestGuard& Guard() { return m_guard; }
 
     // Connection problems (callback thread): a loss is noted for
     // KeepConnected.
@@ -137,6 +135,7 @@ class ServiceHost : public cms::ExceptionListener
     {
         std::string queue;  // with the prefix
         ServiceListener::Handler handler;
+        int prefetch = 0;
     };
     // A listener with its own session.
     struct Dedicated
@@ -176,7 +175,6 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;
     QueueScripts m_scripts;
-    RequestGuard m_guard;
     std::atomic<bool> m_lossReported{false};  // set on the callback thread
     bool m_down = false;                      // lost and not yet back; main thread
     std::chrono::milliseconds m_backOff{0};

@@ -14,8 +14,11 @@
 #include "services/ServiceLog.h"
 
 ServiceListener::ServiceListener(cms::Session& session, std::string queue, Handler handler,
-                                 RequestGuard& guard)
-    : m_session(session), m_queue(std::move(queue)), m_handler(std::move(handler)), m_guard(guard)
+                                 int prefetch)
+    : m_session(session),
+      m_queue(std::move(queue)),
+      m_handler(std::move(handler)),
+      m_prefetch(prefetch)
 {
 }
 
@@ -27,7 +30,8 @@ ServiceListener::~ServiceListener()
 void ServiceListener::StartListening()
 {
     std::unique_ptr<cms::Queue> destination = m_session.createQueue(m_queue);
-    std::unique_ptr<cms::MessageConsumer> consumer = m_session.createConsumer(destination.get());
+    std::unique_ptr<cms::MessageConsumer> consumer =
+        m_session.createConsumer(destination.get(), m_prefetch);
     consumer->setMessageListener(this);
     consumer->start();
     m_consumer = std::move(consumer);
@@ -149,12 +153,6 @@ void ServiceListener::onMessage(const cms::Message* message)
     }
     const std::string id = message->getCMSMessageID();
     m_sender = RequestGuard::SenderConnection(id);
-    if (!id.empty() && m_guard.CountDelivery(id) > RequestGuard::kMaxDeliveries) {
-        TT_LOG(wxLOG_Error, SV_LOG_DROPPED,
-               "Dead letter: dropped the request %s on %s, delivered %d times without an answer",
-               ttFromUtf8(id), ttFromUtf8(m_queue), RequestGuard::kMaxDeliveries + 1);
-        return;
-    }
     bool handed = false;
     try {
         handed = HandOn(*message);

@@ -4,8 +4,7 @@
 //
 // Before the handler sees a request it is checked (RequestGuard): a reply-to
 // that is not a temporary topic of the requester's own connection drops it
-// unanswered; a request delivered too often (a poison request) is logged
-// and dropped; a text that is not UTF-8 gets CODE 1. A message that is not a
+// unanswered; a text that is not UTF-8 gets CODE 1. A message that is not a
 // bytes message holding a whole request, and one whose handler throws, are
 // logged and acknowledged: they never hold up the queue and never come
 // again. Replies live 10 s on the broker.
@@ -23,7 +22,6 @@
 #include <cms/Listeners.h>
 
 class NetMsg;
-class RequestGuard;
 
 namespace cms {
 class Destination;
@@ -56,7 +54,9 @@ class ServiceListener : public cms::MessageListener, public ServiceReplier
 
     // Listens on the queue (a full broker name) on session, which outlives
     // the listener's listening.
-    ServiceListener(cms::Session& session, std::string queue, Handler handler, RequestGuard& guard);
+    // prefetch: the requests the broker hands ahead (0: its default; see
+    // cms::Session::createConsumer).
+    ServiceListener(cms::Session& session, std::string queue, Handler handler, int prefetch = 0);
     ~ServiceListener() override;
     ServiceListener(const ServiceListener&) = delete;
     ServiceListener& operator=(const ServiceListener&) = delete;
@@ -91,7 +91,7 @@ class ServiceListener : public cms::MessageListener, public ServiceReplier
     cms::Session& m_session;
     std::string m_queue;
     Handler m_handler;
-    RequestGuard& m_guard;
+    int m_prefetch;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
     mutable std::mutex m_replyLock;
     std::unique_ptr<cms::MessageProducer> m_producer;  // under m_replyLock

@@ -1310,9 +1310,9 @@ class AppFrame : public wxFrame,
     void SetDurodIveMeasure(
         std::function<bool(wxWindow*, const wxString&, DurodIveParameters&)> measure);
     bool HasDurodIveMeasure() const { return bool(m_durodiveMeasure); }
-    // The game start reads one item element of the campaign file: a
-    // durodive's or handout's record is loaded into the frame's list
-    // (folders are walked; NPCs need nothing).
+    // The game start reads one item element of the campaign file (in any
+    // folder): a durodive's or handout's record is loaded into the frame's
+    // list (NPCs need nothing).
     void ProcessCampaignItem(const wxXmlNode& element);
     // Loads the records of every item of the campaign file.
     void LoadCampaignRecords(const wxString& campaignFile);

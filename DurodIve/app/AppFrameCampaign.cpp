@@ -7,6 +7,7 @@
 
 #include "DurodIve/app/AppFrame.h"
 #include "DurodIve/campaign/AppPanelCampaign.h"
+#include "DurodIve/campaign/CampaignFile.h"
 #include "DurodIve/campaign/CampaignPaths.h"
 #include "DurodIve/charsheet/CharacterFile.h"
 #include "DurodIve/rules/TreatAs.h"
@@ -97,30 +98,28 @@ void AppFrame::SetDurodIveMeasure(
 
 void AppFrame::LoadCampaignRecords(const wxString& campaignFile)
 {
-    wxXmlDocument document;
+    // Every item, whatever folder holds it.
+    class Records : public CampaignItemSink
     {
-        wxLogNull quiet;
-        if (!wxFileName::FileExists(campaignFile) || !document.Load(campaignFile, "UTF-8") ||
-            !document.GetRoot())
-            return;
-    }
-    for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child;
-         child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "campaign")
-            for (const wxXmlNode* item = child->GetChildren(); item; item = item->GetNext())
-                if (item->GetType() == wxXML_ELEMENT_NODE)
-                    ProcessCampaignItem(*item);
+      public:
+        explicit Records(AppFrame& frame) : m_frame(frame) {}
+        void BeginFolder(const wxXmlNode&) override {}
+        void EndFolder() override {}
+        void Item(const wxXmlNode& element) override { m_frame.ProcessCampaignItem(element); }
+
+      private:
+        AppFrame& m_frame;
+    };
+    wxXmlDocument document;
+    if (!LoadCampaignDocument(document, campaignFile))
+        return;
+    Records records(*this);
+    ReadCampaignItems(document, records);
 }
 
 void AppFrame::ProcessCampaignItem(const wxXmlNode& element)
 {
     const wxString name = element.GetName();
-    if (name == "folder") {
-        for (const wxXmlNode* child = element.GetChildren(); child; child = child->GetNext())
-            if (child->GetType() == wxXML_ELEMENT_NODE)
-                ProcessCampaignItem(*child);
-        return;
-    }
     wxString idText;
     if ((name != "durodive" && name != "handout") || !element.GetAttribute("id", &idText))
         return;

@@ -163,7 +163,7 @@ class AppPanelCampaign : public AppPanel, public AppSavingPage
     CampaignPresence PresenceOf(const CampaignTreeData& data);
 
     // The campaign file.
-    void LoadItems(const wxDataViewItem& parent, const wxXmlNode* element);
+    class TreeReader;  // fills the tree from the file's items
     void SaveItemToXml(wxXmlNode* parent, const wxDataViewItem& item);
     wxXmlNode* MakeItemNode(wxXmlNode* parent, const wxDataViewItem& item);
     wxString RecordPath(const TTID& id) const;

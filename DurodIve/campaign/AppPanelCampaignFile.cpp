@@ -3,6 +3,7 @@
 #include <wx/xml/xml.h>
 
 #include "DurodIve/campaign/AppPanelCampaign.h"
+#include "DurodIve/campaign/CampaignFile.h"
 #include "DurodIve/campaign/CampaignPaths.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/WndDurodIve.h"
@@ -21,6 +22,60 @@ wxString Attribute(const wxXmlNode* element, const char* name)
 
 }  // namespace
 
+// Items go below the innermost folder open; a record whose parameters are
+// not held is kept as read, so that the next save loses nothing.
+class AppPanelCampaign::TreeReader : public CampaignItemSink
+{
+  public:
+    TreeReader(AppPanelCampaign& panel, const wxDataViewItem& root) : m_panel(panel)
+    {
+        m_parents.push_back(root);
+    }
+
+    void BeginFolder(const wxXmlNode& folder) override
+    {
+        m_parents.push_back(
+            m_panel.AppendItem(m_parents.back(), Attribute(&folder, "label"),
+                               std::make_unique<CampaignTreeDataFolder>(TTID_NONE)));
+    }
+    void EndFolder() override { m_parents.pop_back(); }
+
+    void Item(const wxXmlNode& element) override
+    {
+        const wxDataViewItem& parent = m_parents.back();
+        const wxString name = element.GetName();
+        const wxString idText = Attribute(&element, "id");
+        const TTID id(idText);
+        if (name == "durodive" || name == "handout") {
+            const wxString record = m_panel.RecordPath(TTID(idText));
+            const DurodIveParameters* held =
+                record.empty() ? nullptr : m_panel.m_host.FindDurodIveParameters(id);
+            if (!held) {
+                m_panel.m_unread[parent.GetID()].push_back(std::make_unique<wxXmlNode>(element));
+                return;
+            }
+            if (name == "handout") {
+                m_panel.AppendItem(parent, held->Name,
+                                   std::make_unique<CampaignTreeDataHandout>(id, record));
+                return;
+            }
+            const wxDataViewItem durodive = m_panel.AppendItem(
+                parent, held->Name, std::make_unique<CampaignTreeDataDurodIve>(id, record));
+            for (const DurodIveArea& area : held->MapLayout)
+                m_panel.AppendItem(durodive, area.Label,
+                                   std::make_unique<CampaignTreeDataArea>(id, area.AreaId));
+        } else if (name == "npc") {
+            m_panel.AppendItem(
+                parent, Attribute(&element, "label"),
+                std::make_unique<CampaignTreeDataNPC>(id, Attribute(&element, "file")));
+        }
+    }
+
+  private:
+    AppPanelCampaign& m_panel;
+    std::vector<wxDataViewItem> m_parents;
+};
+
 wxString AppPanelCampaign::RecordPath(const TTID& id) const
 {
     return CampaignRecordPath(m_host.GetCampaignFolder(), ttFromUtf8(id.str()));
@@ -30,11 +85,8 @@ bool AppPanelCampaign::LoadCampaign(const wxString& path)
 {
     m_campaignFile = path;
     wxXmlDocument document;
-    {
-        wxLogNull quiet;
-        if (!wxFileName::FileExists(path) || !document.Load(path, "UTF-8") || !document.GetRoot())
-            return false;
-    }
+    if (!LoadCampaignDocument(document, path))
+        return false;
     m_quietSelection = true;
     m_tree->DeleteAllItems();
     m_quietSelection = false;
@@ -44,51 +96,10 @@ bool AppPanelCampaign::LoadCampaign(const wxString& path)
                                      CAMPAIGN_ROOT,
                                      new CampaignTreeData(CAMPAIGN_ROOT, m_host.GetGameId()));
     m_loaded = true;
-    for (const wxXmlNode* child = document.GetRoot()->GetChildren(); child;
-         child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "campaign")
-            LoadItems(m_root, child->GetChildren());
+    TreeReader reader(*this, m_root);
+    ReadCampaignItems(document, reader);
     m_tree->Expand(m_root);
     return true;
-}
-
-void AppPanelCampaign::LoadItems(const wxDataViewItem& parent, const wxXmlNode* element)
-{
-    for (; element; element = element->GetNext()) {
-        if (element->GetType() != wxXML_ELEMENT_NODE)
-            continue;
-        const wxString name = element->GetName();
-        const wxString idText = Attribute(element, "id");
-        const TTID id(idText);
-        const wxString label = Attribute(element, "label");
-        if (name == "folder") {
-            const wxDataViewItem folder =
-                AppendItem(parent, label, std::make_unique<CampaignTreeDataFolder>(TTID_NONE));
-            LoadItems(folder, element->GetChildren());
-        } else if (name == "durodive" || name == "handout") {
-            const wxString record = RecordPath(TTID(idText));
-            const DurodIveParameters* held =
-                record.empty() ? nullptr : m_host.FindDurodIveParameters(id);
-            if (!held) {
-                // Kept as read, so that the next save loses nothing.
-                m_unread[parent.GetID()].push_back(std::make_unique<wxXmlNode>(*element));
-                continue;
-            }
-            if (name == "handout") {
-                AppendItem(parent, held->Name,
-                           std::make_unique<CampaignTreeDataHandout>(id, record));
-                continue;
-            }
-            const wxDataViewItem durodive = AppendItem(
-                parent, held->Name, std::make_unique<CampaignTreeDataDurodIve>(id, record));
-            for (const DurodIveArea& area : held->MapLayout)
-                AppendItem(durodive, area.Label,
-                           std::make_unique<CampaignTreeDataArea>(id, area.AreaId));
-        } else if (name == "npc") {
-            AppendItem(parent, label,
-                       std::make_unique<CampaignTreeDataNPC>(id, Attribute(element, "file")));
-        }
-    }
 }
 
 bool AppPanelCampaign::Save(const wxString& path)

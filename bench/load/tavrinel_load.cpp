@@ -23,11 +23,14 @@
 //   chatextra   a chat line with an 11.5 MiB EXTRA, then the referee's chat
 //   logon       50 wrong log-ons a second (unknown names), from one
 //               connection and from fresh ones
+//   logonmany   100 wrong log-ons a second, each under a name of its own,
+//               spread over 200 connections in turn (no back-off of one
+//               account or one connection catches it)
 //   games       an account makes 40 games and starts a session of each
 // The line: honest requests sent, answered, failed (CODE != 0), p50/p95/max
-// latency, chat lines lost (answered CODE 0, never published), the most
-// resident memory of broker and services, the services' threads at the end,
-// what became of the attack, and whether the broker still took a new client.
+// latency, the honest log-ons' own p95 and max, chat lines lost (answered CODE 0, never published),
+// the most resident memory of broker and services, the services' threads at the end, what became of
+// the attack, and whether the broker still took a new client.
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -39,6 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -243,6 +247,45 @@ NetMsg GameFields(const std::string& gameId, const std::string& playerId)
     return m;
 }
 
+// Wrong log-ons (unknown names, each its own) at perSecond a second until
+// deadline, none waiting for the answer of another; call(n, request) sends
+// the nth. What became of them, as a text.
+std::string FloodLogons(int perSecond, Clock::time_point deadline,
+                        const std::function<Outcome(int, const NetMsg&)>& call)
+{
+    int sent = 0;
+    std::atomic<int> busy{0}, tooMany{0}, wrong{0}, other{0};
+    std::vector<std::thread> waves;
+    while (Clock::now() < deadline) {
+        const auto second = Clock::now() + std::chrono::seconds(1);
+        for (int i = 0; i < perSecond; ++i, ++sent) {
+            waves.emplace_back([&, sent] {
+                try {
+                    const Outcome r =
+                        call(sent, Fields({{"USERNAME", "nobody" + std::to_string(sent)},
+                                           {"PASSWORD", "wrong"}}));
+                    (r.code == 8 ? busy : r.code == 6 ? tooMany : r.code == 7 ? wrong : other)++;
+                } catch (const cms::CMSException&) {
+                    ++other;
+                }
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / perSecond));
+        }
+        std::this_thread::sleep_until(second);
+        if (waves.size() > 400) {
+            for (auto& t : waves)
+                t.join();
+            waves.clear();
+        }
+    }
+    for (auto& t : waves)
+        t.join();
+    return std::to_string(sent) + " wrong log-ons: " + std::to_string(wrong.load()) +
+           " hashed and refused, " + std::to_string(busy.load()) + " refused as busy, " +
+           std::to_string(tooMany.load()) + " refused at once (too many tries), " +
+           std::to_string(other.load()) + " other or unanswered";
+}
+
 class Harness
 {
   public:
@@ -273,6 +316,7 @@ class Harness
     std::atomic<bool> m_honestRunning{true};
     std::mutex m_lock;
     std::vector<double> m_latencies;
+    std::vector<double> m_logonLatencies;
     int m_sent = 0, m_answered = 0, m_failed = 0, m_chatOk = 0;
     std::map<std::string, int> m_failures;
     std::atomic<int> m_chatPublished{0};
@@ -406,6 +450,8 @@ void Harness::Honest(Client& c, int n)
         if (r.answered) {
             ++m_answered;
             m_latencies.push_back(r.ms);
+            if (what == "logon")
+                m_logonLatencies.push_back(r.ms);
             if (r.code != 0) {
                 ++m_failed;
                 ++m_failures[what + ":" + std::to_string(r.code)];
@@ -566,44 +612,40 @@ void Harness::Attack()
                  "; the referee's next line: " +
                  (next.answered ? "CODE " + std::to_string(next.code) : std::string("unanswered")));
         } else if (o.attack == "logon") {
+            // Half on the attacker's connection, half each on a fresh one.
             Client attacker(o.broker);
-            int sent = 0;
-            std::atomic<int> tooMany{0}, wrong{0}, other{0};
-            std::vector<std::thread> waves;
-            while (Clock::now() < deadline) {
-                const auto second = Clock::now() + std::chrono::seconds(1);
-                // 50 a second: half on the attacker's connection, half each on
-                // a fresh one, none waiting for its answer.
-                for (int i = 0; i < 50; ++i, ++sent) {
-                    waves.emplace_back([&, i, sent] {
+            Note(FloodLogons(50, deadline, [&](int n, const NetMsg& logon) {
+                Client fresh(o.broker);
+                return (n % 2 ? fresh : attacker).Call("LOBBY.SERVICE.PLAYER.LOGON", logon, 3000);
+            }));
+        } else if (o.attack == "logonmany") {
+            // The connections first (in parallel); the flood then lasts as
+            // long as the attack would have.
+            const auto start = Clock::now();
+            std::vector<std::unique_ptr<Client>> from(200);
+            std::vector<std::thread> opening;
+            for (size_t t = 0; t < 8; ++t)
+                opening.emplace_back([&, t] {
+                    for (size_t i = t; i < from.size(); i += 8) {
                         try {
-                            Client fresh(o.broker);
-                            Client& from = i % 2 ? fresh : attacker;
-                            const Outcome r =
-                                from.Call("LOBBY.SERVICE.PLAYER.LOGON",
-                                          Fields({{"USERNAME", "nobody" + std::to_string(sent)},
-                                                  {"PASSWORD", "wrong"}}),
-                                          3000);
-                            (r.code == 6 ? tooMany : r.code == 7 ? wrong : other)++;
+                            from[i] = std::make_unique<Client>(o.broker);
                         } catch (const cms::CMSException&) {
-                            ++other;
                         }
-                    });
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-                std::this_thread::sleep_until(second);
-                if (waves.size() > 400) {
-                    for (auto& t : waves)
-                        t.join();
-                    waves.clear();
-                }
-            }
-            for (auto& t : waves)
+                    }
+                });
+            for (auto& t : opening)
                 t.join();
-            Note(std::to_string(sent) + " wrong log-ons: " + std::to_string(wrong.load()) +
-                 " hashed and refused, " + std::to_string(tooMany.load()) +
-                 " refused at once (too many tries), " + std::to_string(other.load()) +
-                 " other or unanswered");
+            from.erase(std::remove(from.begin(), from.end(), nullptr), from.end());
+            if (from.empty()) {
+                Note("no connection for the flood");
+                return;
+            }
+            Note("from " + std::to_string(from.size()) + " connections: " +
+                 FloodLogons(100, Clock::now() + (deadline - start),
+                             [&](int n, const NetMsg& logon) {
+                                 return from[size_t(n) % from.size()]->Call(
+                                     "LOBBY.SERVICE.PLAYER.LOGON", logon, 3000);
+                             }));
         } else if (o.attack == "games") {
             std::vector<std::unique_ptr<Client>> owner;
             owner.push_back(std::make_unique<Client>(o.broker));
@@ -710,23 +752,27 @@ int Harness::Run()
     }
 
     std::sort(m_latencies.begin(), m_latencies.end());
-    const auto at = [&](double q) {
-        return m_latencies.empty()
-                   ? 0.0
-                   : m_latencies[std::min(m_latencies.size() - 1, size_t(q * m_latencies.size()))];
+    std::sort(m_logonLatencies.begin(), m_logonLatencies.end());
+    const auto quantile = [](const std::vector<double>& sorted, double q) {
+        return sorted.empty() ? 0.0
+                              : sorted[std::min(sorted.size() - 1, size_t(q * sorted.size()))];
     };
+    const auto at = [&](double q) { return quantile(m_latencies, q); };
     const int lost = std::max(0, m_chatOk - m_chatPublished.load());
     std::string failures;
     for (const auto& [what, count] : m_failures)
         failures += (failures.empty() ? "" : ",") + what + "=" + std::to_string(count);
     std::printf(
         "%-10s honest=%d sent=%d answered=%d failed=%d p50=%.0fms p95=%.0fms max=%.0fms "
-        "chat_ok=%d chat_lost=%d broker_rss=%ldMiB services_rss=%ldMiB services_threads=%ld "
+        "logons=%zu logon_p95=%.0fms logon_max=%.0fms chat_ok=%d chat_lost=%d broker_rss=%ldMiB "
+        "services_rss=%ldMiB services_threads=%ld "
         "new_client=%s failures=[%s] attack=[%s]\n",
         o.attack.c_str(), o.honest, m_sent, m_answered, m_failed, at(0.5), at(0.95),
-        m_latencies.empty() ? 0.0 : m_latencies.back(), m_chatOk, lost, m_brokerPeak.load() / 1024,
-        m_servicesPeak.load() / 1024, StatusValue(o.servicesPid, "Threads:"),
-        fresh ? "answered" : "NO", failures.c_str(), m_attackNote.c_str());
+        m_latencies.empty() ? 0.0 : m_latencies.back(), m_logonLatencies.size(),
+        quantile(m_logonLatencies, 0.95), quantile(m_logonLatencies, 1.0), m_chatOk, lost,
+        m_brokerPeak.load() / 1024, m_servicesPeak.load() / 1024,
+        StatusValue(o.servicesPid, "Threads:"), fresh ? "answered" : "NO", failures.c_str(),
+        m_attackNote.c_str());
     std::fflush(stdout);
     return 0;
 }

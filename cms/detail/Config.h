@@ -23,6 +23,8 @@ struct ConnectionConfig
     int connectTimeoutMs = 10000;
     std::int64_t maxInactivityDurationMs = 30000;
     std::int64_t maxInactivityInitialDelayMs = 10000;
+    // Redeliveries after which a message is given up (poison ack); negative: never.
+    int maximumRedeliveries = -1;
 };
 
 // Parses "tcp://host[:port][?options]" or "ssl://..." into the config; throws CMSException

@@ -1141,6 +1141,7 @@ void ConnectionImpl::handleDispatch(IoState& io, openwire::Dispatch& dispatch)
     openwire::WireMessage& wire = *dispatch.message;
     Arrival arrival{std::move(consumer), Delivery{}};
     arrival.delivery.expiration = wire.expiration;
+    arrival.delivery.redeliveryCounter = dispatch.redeliveryCounter;
     if (wire.undecodable) {
         reportError(CMSException(ErrorCode::UndecodableMessage,
                                  "a message on " + openwire::destinationText(dispatch.destination) +

@@ -161,6 +161,9 @@ bool SessionImpl::takeNext(NextDelivery& next)
     }
     next.delivery = std::move(consumer->m_pending.front());
     consumer->m_pending.pop_front();
+    if (givenUp(*consumer, next.delivery, next.acks)) {
+        return true;
+    }
     markDelivered(*consumer, next.delivery);
     next.listener = consumer->m_listener;
     m_inProgress = consumer.get();
@@ -230,6 +233,24 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
         frame.clear();
     }
     return frame;
+}
+
+bool SessionImpl::givenUp(const ConsumerImpl& c, const Delivery& d,
+                          std::vector<openwire::Bytes>& acks)
+{
+    c.assertGuardedBy(*this);
+    const int most = m_connection->config().maximumRedeliveries;
+    if (most < 0 || d.redeliveryCounter <= most) {
+        return false;
+    }
+    // Only this message: the consumer's unacknowledged range, which it is not part of, stays
+    // as it is.
+    openwire::Bytes frame;
+    if (openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, c.m_destination,
+                                   c.m_id, openwire::ACK_POISON, d.id(), d.id(), 1)) {
+        acks.push_back(std::move(frame));
+    }
+    return true;
 }
 
 void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& acks)
@@ -423,7 +444,8 @@ void SessionImpl::close(bool connectionClosing)
     }
 }
 
-std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* destination)
+std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* destination,
+                                                          std::int32_t prefetch)
 {
     if (!destination) {
         throw CMSException("creating a consumer failed: no destination given");
@@ -432,7 +454,8 @@ std::shared_ptr<ConsumerImpl> SessionImpl::createConsumer(const Destination* des
     m_connection->checkUsable();
     openwire::DestinationRef ref = DestinationAccess::toWire(*destination);
     openwire::ConsumerId id{m_id.connectionId, m_id.value, m_connection->nextConsumerValue()};
-    auto consumer = std::make_shared<ConsumerImpl>(shared_from_this(), id, ref, prefetchFor(ref));
+    auto consumer = std::make_shared<ConsumerImpl>(shared_from_this(), id, ref,
+                                                   prefetch > 0 ? prefetch : prefetchFor(ref));
     std::int32_t commandId = m_connection->nextCommandId();
     openwire::Bytes frame;
     openwire::ConsumerInfo info;
@@ -593,12 +616,16 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
                 }
                 delivery = std::move(m_pending.front());
                 m_pending.pop_front();
-                m_session->markDelivered(*this, delivery);
-                if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE ||
-                    m_unacked >= std::max(1, m_prefetch / 2)) {
-                    acks.push_back(m_session->takeAck(*this));
+                if (m_session->givenUp(*this, delivery, acks)) {
+                    delivery.message.reset();
                 } else {
-                    wakeForAcks = m_session->scheduleAcks();
+                    m_session->markDelivered(*this, delivery);
+                    if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE ||
+                        m_unacked >= std::max(1, m_prefetch / 2)) {
+                        acks.push_back(m_session->takeAck(*this));
+                    } else {
+                        wakeForAcks = m_session->scheduleAcks();
+                    }
                 }
             }
         }

@@ -31,6 +31,7 @@ struct Delivery
     std::unique_ptr<Message> message;   // null when undecodable
     openwire::MessageId undecodableId;  // the id when there is no message to hold it
     std::int64_t expiration = 0;
+    std::int32_t redeliveryCounter = 0;  // the broker's count for the dispatch
     // The message's id (for its acknowledgement).
     const openwire::MessageId& id() const;
 };
@@ -51,7 +52,8 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
 
     // Registers the session with the broker and starts the delivery thread.
     void open();
-    std::shared_ptr<ConsumerImpl> createConsumer(const Destination* destination);
+    std::shared_ptr<ConsumerImpl> createConsumer(const Destination* destination,
+                                                 std::int32_t prefetch = 0);
     std::shared_ptr<ProducerImpl> createProducer(const Destination* destination);
     std::unique_ptr<TemporaryTopic> createTemporaryTopic();
     void start();
@@ -107,6 +109,10 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     void markDelivered(ConsumerImpl& consumer, const Delivery& delivery) REQUIRES(m_mutex);
     // Takes the consumer's unacknowledged range as an ack frame (empty when none).
     openwire::Bytes takeAck(ConsumerImpl& consumer) REQUIRES(m_mutex);
+    // Whether the delivery was redelivered more often than the connection allows; if so,
+    // appends the poison ack that gives it up (to the dead-letter queue) to acks.
+    bool givenUp(const ConsumerImpl& consumer, const Delivery& delivery,
+                 std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when half
     // its prefetch waits for one, else they are delayed (see scheduleAcks).
     void collectAcks(ConsumerImpl& consumer, std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);

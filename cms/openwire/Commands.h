@@ -87,6 +87,7 @@ enum Type : std::uint8_t
 enum AckType : std::uint8_t
 {
     ACK_DELIVERED = 0,
+    ACK_POISON = 1,
     ACK_STANDARD = 2,
     ACK_INDIVIDUAL = 4
 };

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 
 #include "CmsBrokerFixture.h"
 
@@ -14,6 +15,20 @@ using namespace cms::test;
 namespace {
 
 using CmsFailureTest = BrokerTest;
+
+// Calls a function for every message.
+class HandlerListener : public MessageListener
+{
+  public:
+    explicit HandlerListener(std::function<void(const Message&)> handler)
+        : m_handler(std::move(handler))
+    {
+    }
+    void onMessage(const Message* message) override { m_handler(*message); }
+
+  private:
+    std::function<void(const Message&)> m_handler;
+};
 
 // A broker of this test alone, started and stopped with the project's broker script.
 class PrivateBroker
@@ -189,4 +204,107 @@ TEST_F(CmsFailureTest, DupsOkAcknowledgesSoonWithoutMoreMessagesOrClose)
         EXPECT_EQ(again->receive(1000), nullptr);
         connection->close();
     }
+}
+
+// A queue message that keeps coming back because every connection handling it is lost is
+// given up after the allowed redeliveries: it reaches neither a listener nor receive() again,
+// and the broker moves it to the queue's dead-letter queue instead of offering it for ever.
+TEST_F(CmsFailureTest, MessageRedeliveredTooOftenGoesToTheDeadLetterQueue)
+{
+    const int kMostRedeliveries = 2;
+    for (bool byListener : {true, false}) {
+        SCOPED_TRACE(byListener ? "listener" : "receive");
+        const std::string name = uniqueName("cms.poison");
+        auto queue = std::make_unique<Queue>(name);
+        auto sender = connect();
+        auto senderSession = sender->createSession();
+        auto producer = senderSession->createProducer(queue.get());
+        auto m = textMessage(*senderSession, "poison");
+        producer->send(m.get(), DeliveryMode::NON_PERSISTENT, 4, 0);
+
+        // Each time the message is in a listener's hands when its connection drops, so it is
+        // never acknowledged and comes back with the broker's count raised.
+        for (int round = 0; round <= kMostRedeliveries; ++round) {
+            SCOPED_TRACE(round);
+            TcpProxy proxy(brokerHost(), brokerPort());
+            ConnectionFactory factory("tcp://127.0.0.1:" + std::to_string(proxy.port()));
+            factory.setMaximumRedeliveries(kMostRedeliveries);
+            auto connection = factory.createConnection();
+            auto session = connection->createSession();
+            auto consumer = session->createConsumer(queue.get());
+            std::atomic<bool> held{false}, release{false};
+            HandlerListener listener([&](const Message&) {
+                held = true;
+                waitFor([&] { return release.load(); });
+            });
+            consumer->setMessageListener(&listener);
+            connection->start();
+            ASSERT_TRUE(waitFor([&] { return held.load(); }));
+            proxy.cut();
+            release = true;
+            connection->close();
+        }
+
+        // A message sent after it comes through; the poison one does not.
+        producer->send(textMessage(*senderSession, "good").get(), DeliveryMode::NON_PERSISTENT, 4,
+                       0);
+        ConnectionFactory factory(brokerUrl());
+        factory.setMaximumRedeliveries(kMostRedeliveries);
+        auto connection = factory.createConnection();
+        auto session = connection->createSession();
+        auto consumer = session->createConsumer(queue.get());
+        CollectingListener listener;
+        if (byListener) {
+            consumer->setMessageListener(&listener);
+        }
+        connection->start();
+        if (byListener) {
+            ASSERT_TRUE(listener.waitCount(1));
+            EXPECT_EQ(bodyText(*listener.take(0)), "good");
+        } else {
+            std::unique_ptr<Message> next = consumer->receive(10000);
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(bodyText(*next), "good");
+        }
+        auto deadLetters = std::make_unique<Queue>("DLQ." + name);
+        auto dlq = senderSession->createConsumer(deadLetters.get());
+        sender->start();
+        std::unique_ptr<Message> dead = dlq->receive(10000);
+        ASSERT_NE(dead, nullptr);
+        EXPECT_EQ(bodyText(*dead), "poison");
+        EXPECT_EQ(listener.count(), byListener ? 1u : 0u);
+        connection->close();
+        sender->close();
+    }
+}
+
+// A consumer that takes one message at a time holds no others while its listener is busy:
+// with competing consumers, the next messages go to one that is free.
+TEST_F(CmsFailureTest, APrefetchOfOneLeavesTheNextMessagesToAFreeConsumer)
+{
+    auto queue = std::make_unique<Queue>(uniqueName("cms.prefetch"));
+    auto connection = connect();
+    auto slowSession = connection->createSession();
+    auto freeSession = connection->createSession();
+    std::atomic<bool> held{false}, release{false};
+    HandlerListener slow([&](const Message&) {
+        held = true;
+        waitFor([&] { return release.load(); });
+    });
+    auto slowConsumer = slowSession->createConsumer(queue.get(), 1);
+    slowConsumer->setMessageListener(&slow);
+    connection->start();
+
+    auto producer = slowSession->createProducer(queue.get());
+    producer->send(textMessage(*slowSession, "first").get());
+    ASSERT_TRUE(waitFor([&] { return held.load(); }));
+    CollectingListener free;
+    auto freeConsumer = freeSession->createConsumer(queue.get(), 1);
+    freeConsumer->setMessageListener(&free);
+    for (int i = 0; i < 3; ++i) {
+        producer->send(textMessage(*slowSession, "next").get());
+    }
+    EXPECT_TRUE(free.waitCount(3));
+    release = true;
+    connection->close();
 }

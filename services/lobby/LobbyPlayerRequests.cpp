@@ -13,8 +13,9 @@
 namespace {
 
 constexpr size_t kCodeLength = 8;
-// How long a log-on waits for a hashing slot.
-constexpr std::chrono::milliseconds kHashSlotWait{2000};
+// How long a log-on waits for a hashing slot: well inside the 7 s its
+// client waits.
+constexpr std::chrono::milliseconds kHashSlotWait{4000};
 // One text for every failed log-on, whatever failed.
 const char* const kLogonFailed = "Invalid user name or password.";
 const char* const kPasswordRule =
@@ -51,9 +52,11 @@ bool ReplyToCode(LobbyRequest& r, LobbyStore::CodeResult result)
 
 }  // namespace
 
-bool LobbyService::Hashing(LobbyRequest& r, const std::function<void()>& work)
+bool LobbyService::Hashing(LobbyRequest& r, LogonGate::Standing standing,
+                           const std::function<void()>& work)
 {
-    const std::unique_ptr<LogonGate::Slot> slot = m_logons.TakeSlot(kHashSlotWait);
+    const std::unique_ptr<LogonGate::Slot> slot =
+        m_logons.TakeSlot(standing, kHashSlotWait, LogonGate::Clock::now());
     if (!slot) {
         r.Refuse(kLobbyServiceFailed, "The lobby is busy just now. Please try again in a moment.");
         return false;
@@ -88,7 +91,9 @@ void LobbyService::Logon(LobbyRequest& r)
     }
     std::optional<PlayerRecord> player = m_store.PlayerByUserName(userName);
     bool matches = false;
-    if (!Hashing(r, [&] {
+    const LogonGate::Standing standing =
+        m_logons.StandingOf(userName, connection, LogonGate::Clock::now());
+    if (!Hashing(r, standing, [&] {
             if (player && player->password.iterations > 0)
                 matches = player->password.Matches(password);
             else
@@ -101,7 +106,7 @@ void LobbyService::Logon(LobbyRequest& r)
         r.Refuse(kLobbyLogonFailed, kLogonFailed);
         return;
     }
-    m_logons.Succeeded(userName);
+    m_logons.Succeeded(userName, connection, LogonGate::Clock::now());
     const int64_t now = Now();
     const std::string token = m_store.CreateSession(player->playerId, now);
     m_store.SetLastPing(player->playerId, now);
@@ -189,7 +194,8 @@ void LobbyService::ResetPassword(LobbyRequest& r)
         return;
     }
     PasswordHash hash;
-    if (!Hashing(r, [&] { hash = PasswordHash::Make(password, m_options.hashIterations); }))
+    if (!Hashing(r, LogonGate::Standing::Unknown,
+                 [&] { hash = PasswordHash::Make(password, m_options.hashIterations); }))
         return;
     ReplyToCode(r, m_store.ResetPassword(playerId, WithoutBlanks(code), hash, Now()));
 }
@@ -223,8 +229,9 @@ void LobbyService::AddPlayer(LobbyRequest& r)
         r.Refuse(kLobbyExists, taken);
         return;
     }
-    if (!Hashing(
-            r, [&] { account.password = PasswordHash::Make(password, m_options.hashIterations); }))
+    if (!Hashing(r, LogonGate::Standing::Unknown, [&] {
+            account.password = PasswordHash::Make(password, m_options.hashIterations);
+        }))
         return;
     const int64_t now = Now();
     std::string playerId;

@@ -56,8 +56,11 @@ void LobbyService::Start()
     // Games with members are hosted again.
     m_games.StartStored();
 
-    // Hashing passwords takes a while: those queues get several threads.
-    Serve("LOBBY.SERVICE.PLAYER.LOGON", &LobbyService::Logon, 4);
+    // Hashing passwords takes a while: those queues get several threads. The
+    // log-on has three times as many as there are hashing slots, so that in
+    // a flood the threads that do not hash refuse it at once (LogonGate) and
+    // reach the log-ons that go first.
+    Serve("LOBBY.SERVICE.PLAYER.LOGON", &LobbyService::Logon, 3 * kHashSlots);
     Serve("LOBBY.SERVICE.PLAYER.LOGOFF", &LobbyService::Logoff);
     Serve("LOBBY.SERVICE.PLAYER.PING", &LobbyService::Ping);
     Serve("LOBBY.SERVICE.PLAYER.PASSWORD", &LobbyService::Password);
@@ -89,19 +92,26 @@ void LobbyService::Reconnected()
 
 void LobbyService::Serve(const char* queue, Handler handler, int listeners)
 {
+    // A queue with several listeners has slow requests: each listener takes
+    // one at a time, so that none waits behind another's work while another
+    // listener is free.
+    const int prefetch = listeners > 1 ? 1 : 0;
     for (int i = 0; i < listeners; ++i) {
-        m_host.AddService(queue, [this, handler](ServiceListener& service, const NetMsg& message) {
-            LobbyRequest request(service, message);
-            try {
-                (this->*handler)(request);
-            } catch (const std::exception& ex) {
-                TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s failed: %s",
-                       ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
-                if (!request.Replied())
-                    request.Refuse(kLobbyServiceFailed,
-                                   "The lobby could not do this just now. Please try again.");
-            }
-        });
+        m_host.AddService(
+            queue,
+            [this, handler](ServiceListener& service, const NetMsg& message) {
+                LobbyRequest request(service, message);
+                try {
+                    (this->*handler)(request);
+                } catch (const std::exception& ex) {
+                    TT_LOG(wxLOG_Error, SV_LOG_LOBBY_FAILED, "%s failed: %s",
+                           ttFromUtf8(service.GetName()), ttFromUtf8(ex.what()));
+                    if (!request.Replied())
+                        request.Refuse(kLobbyServiceFailed,
+                                       "The lobby could not do this just now. Please try again.");
+                }
+            },
+            prefetch);
     }
 }
 

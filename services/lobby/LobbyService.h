@@ -91,9 +91,9 @@ class LobbyService
     static std::string DbConnect(const std::string& gameId);
     static int64_t Now();
 
-    // Runs work (a password hash) on a hashing slot; refuses as busy (CODE 8)
-    // when none comes free in time.
-    bool Hashing(LobbyRequest& r, const std::function<void()>& work);
+    // Runs work (a password hash) on a hashing slot taken with standing (see
+    // LogonGate); refuses as busy (CODE 8) when none comes free in time.
+    bool Hashing(LobbyRequest& r, LogonGate::Standing standing, const std::function<void()>& work);
     // Player requests (LobbyPlayerRequests.cpp).
     void Logon(LobbyRequest& r);
     void Logoff(LobbyRequest& r);

@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include "TtGameLib/XmlHelpers.h"
 #include "TtGameLib/ttPath.h"
 #include "TtGameLib/ttText.h"
 #include "services/lobby/LobbyText.h"
@@ -30,8 +31,10 @@ RuleSystems::RuleSystems(const std::string& folder)
             continue;
         wxXmlDocument doc;
         {
-            wxLogNull quiet;  // a broken file is left out, not reported line by line
-            if (!doc.Load(file, "UTF-8") || !doc.GetRoot())
+            // A broken file, or one nested too deep to be read safely, is
+            // left out, not reported line by line.
+            wxLogNull quiet;
+            if (!LoadXmlDocument(doc, file) || !doc.GetRoot())
                 continue;
         }
         const wxXmlNode* top = doc.GetRoot();

@@ -2,7 +2,12 @@
 // slots, snapshot rate limits, and the checks of every request.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TtGameLib/NetMsg.h"
 #include "services/RequestGuard.h"
@@ -12,6 +17,18 @@
 namespace {
 
 using std::chrono::milliseconds;
+
+// Whether condition came true within 20 s (looked at each millisecond).
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return true;
+}
 
 TEST(LogonGateTest, FailuresBackOffPerAccountAndPerConnection)
 {
@@ -30,7 +47,7 @@ TEST(LogonGateTest, FailuresBackOffPerAccountAndPerConnection)
     EXPECT_FALSE(gate.MayTry("alice", "conn-3", t0 + milliseconds(1499)));
     EXPECT_TRUE(gate.MayTry("bob", "conn-4", t0));
     // A success clears the account; a long rest forgets it.
-    gate.Succeeded("Alice");
+    gate.Succeeded("Alice", "conn-1", t0);
     EXPECT_TRUE(gate.MayTry("alice", "conn-5", t0 + milliseconds(501)));
 
     // One connection trying many names waits after its free failures.
@@ -51,13 +68,75 @@ TEST(LogonGateTest, FailuresBackOffPerAccountAndPerConnection)
 
 TEST(LogonGateTest, HashingSlotsAreBounded)
 {
+    using Standing = LogonGate::Standing;
     LogonGate gate(2);
-    auto a = gate.TakeSlot(milliseconds(0));
-    auto b = gate.TakeSlot(milliseconds(0));
+    const auto now = LogonGate::Clock::now();
+    auto a = gate.TakeSlot(Standing::Unknown, milliseconds(0), now);
+    auto b = gate.TakeSlot(Standing::Failing, milliseconds(0), now);
     ASSERT_TRUE(a && b);
-    EXPECT_FALSE(gate.TakeSlot(milliseconds(10)));
+    EXPECT_FALSE(gate.TakeSlot(Standing::Known, milliseconds(10), now));
     a.reset();
-    EXPECT_TRUE(gate.TakeSlot(milliseconds(0)));
+    EXPECT_TRUE(gate.TakeSlot(Standing::Unknown, milliseconds(0), now));
+}
+
+// A flood of wrong log-ons from many connections under many names: once many
+// fail, the tries of accounts and connections that logged on before go
+// first, and the flood waits for no more than the slots.
+TEST(LogonGateTest, UnderPressureKnownTriesGoFirstAndTheFloodIsRefusedAtOnce)
+{
+    using Standing = LogonGate::Standing;
+    LogonGate gate(1);
+    const auto t0 = LogonGate::Clock::now();
+    gate.Succeeded("Honest", "honest-conn", t0);
+    gate.Failed("typo", "spray", t0);
+    gate.Failed("typo2", "spray", t0);
+    struct Case
+    {
+        const char* account;
+        const char* connection;
+        Standing standing;
+    } cases[] = {{"HONEST", "new-conn", Standing::Known},
+                 {"someone", "honest-conn", Standing::Known},
+                 {"stranger", "fresh", Standing::Unknown},
+                 {"honest", "spray", Standing::Failing}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.standing, gate.StandingOf(c.account, c.connection, t0)) << c.account;
+
+    // Without pressure a Failing try waits its turn like any other.
+    auto held = gate.TakeSlot(Standing::Unknown, milliseconds(0), t0);
+    ASSERT_TRUE(held);
+    std::thread patient(
+        [&] { EXPECT_TRUE(gate.TakeSlot(Standing::Failing, milliseconds(20000), t0)); });
+    ASSERT_TRUE(WaitUntil([&] { return gate.Waiting() == 1; }));
+    held.reset();
+    patient.join();
+
+    for (int i = 0; i < LogonGate::kPressureFailures; ++i)
+        gate.Failed("nobody" + std::to_string(i), "flood" + std::to_string(i), t0);
+    held = gate.TakeSlot(Standing::Unknown, milliseconds(0), t0);
+    ASSERT_TRUE(held);
+    std::mutex lock;
+    std::vector<Standing> order;
+    const auto waiter = [&](Standing standing) {
+        return std::thread([&, standing] {
+            auto slot = gate.TakeSlot(standing, milliseconds(20000), t0);
+            ASSERT_TRUE(slot);
+            std::lock_guard<std::mutex> guard(lock);
+            order.push_back(standing);
+        });
+    };
+    std::thread unknown = waiter(Standing::Unknown);
+    ASSERT_TRUE(WaitUntil([&] { return gate.Waiting() == 1; }));
+    // The line holds as many Unknown tries as there are slots; beyond, and
+    // every Failing try, are refused without waiting.
+    EXPECT_FALSE(gate.TakeSlot(Standing::Unknown, milliseconds(20000), t0));
+    EXPECT_FALSE(gate.TakeSlot(Standing::Failing, milliseconds(20000), t0));
+    std::thread known = waiter(Standing::Known);
+    ASSERT_TRUE(WaitUntil([&] { return gate.Waiting() == 2; }));
+    held.reset();
+    unknown.join();
+    known.join();
+    EXPECT_EQ((std::vector<Standing>{Standing::Known, Standing::Unknown}), order);
 }
 
 TEST(SnapshotLimiterTest, EachConnectionHasABurstThenARefill)
@@ -90,7 +169,7 @@ TEST(RequestGuardTest, MessageIdsNameTheirConnection)
         EXPECT_EQ(c.connection, RequestGuard::SenderConnection(c.id)) << c.id;
 }
 
-TEST(RequestGuardTest, EveryTextOfARequestIsUtf8AndPoisonIsCounted)
+TEST(RequestGuardTest, EveryTextOfARequestIsUtf8)
 {
     NetMsg good;
     good.addString("MESSAGE", "gr\xc3\xbc\xc3\x9f dich");
@@ -106,11 +185,6 @@ TEST(RequestGuardTest, EveryTextOfARequestIsUtf8AndPoisonIsCounted)
     NetMsg overlong;
     overlong.addString("OWNER", "\xc0\xaf");
     EXPECT_FALSE(RequestGuard::AllTextIsUtf8(overlong));
-
-    RequestGuard guard;
-    for (int i = 1; i <= RequestGuard::kMaxDeliveries + 1; ++i)
-        EXPECT_EQ(i, guard.CountDelivery("ID:x:1:1:1"));
-    EXPECT_EQ(1, guard.CountDelivery("ID:x:1:1:2"));
 }
 
 }  // namespace

@@ -482,7 +482,7 @@ TEST(RuleSystemsTest, FoldersWithARulesetFileAreTheRuleSystems)
 {
     const std::string dir = MakeTempDir("tt-rules");
     ASSERT_FALSE(dir.empty());
-    for (const char* folder : {"zeta", "alpha", ".hidden", "empty", "broken"})
+    for (const char* folder : {"zeta", "alpha", ".hidden", "empty", "broken", "deep"})
         std::filesystem::create_directories(dir + "/" + folder);
     ASSERT_TRUE(WriteTextFile(dir + "/zeta/ruleset.xml", "<ruleset/>"));
     ASSERT_TRUE(WriteTextFile(dir + "/alpha/ruleset.xml",
@@ -491,6 +491,12 @@ TEST(RuleSystemsTest, FoldersWithARulesetFileAreTheRuleSystems)
                               "best\" default-image-id=\"IMG01\"><list/></ruleset>\n"));
     ASSERT_TRUE(WriteTextFile(dir + "/.hidden/ruleset.xml", "<ruleset/>"));
     ASSERT_TRUE(WriteTextFile(dir + "/broken/ruleset.xml", "<ruleset"));
+    // Nested far beyond what a ruleset needs: refused before a tree is built
+    // (freeing such a tree would overflow the stack).
+    std::string deep = "<ruleset label=\"Deep\">";
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    ASSERT_TRUE(WriteTextFile(dir + "/deep/ruleset.xml", deep + "</ruleset>"));
     const RuleSystems systems(dir);
     ASSERT_EQ(2u, systems.All().size());
     EXPECT_EQ("alpha", systems.All()[0].id);

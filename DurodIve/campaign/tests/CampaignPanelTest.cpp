@@ -428,16 +428,23 @@ TEST_F(CampaignPanel, TheFileKeepsWhatItCannotShowAndRefusesIdsThatNameOtherFile
 
 TEST_F(CampaignPanel, AFailedLoadIsNeverSavedOver)
 {
-    const std::string broken = "<ttasset><campaign id=\"x\"><folder label=\"half";
-    const wxString path = wxString::FromUTF8(folder.Write("campaign.xml", broken));
-    EXPECT_FALSE(panel->LoadCampaign(path));
-    EXPECT_FALSE(panel->GetRootItem().IsOk());
-    panel->ScheduleSave();
-    EXPECT_FALSE(panel->Save());
-    panel->SavePending();
-    wxCommandEvent save(wxEVT_BUTTON, wxID_SAVE);
-    panel->GetEventHandler()->ProcessEvent(save);
-    EXPECT_EQ(broken, FileText(path));
+    // Cut off, and folders nested far deeper than any campaign (refused
+    // before a tree is built, which freeing would overflow the stack).
+    std::string deep = "<ttasset><campaign id=\"x\">";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<folder>";
+    for (const std::string& bad :
+         {std::string("<ttasset><campaign id=\"x\"><folder label=\"half"), deep}) {
+        const wxString path = wxString::FromUTF8(folder.Write("campaign.xml", bad));
+        EXPECT_FALSE(panel->LoadCampaign(path));
+        EXPECT_FALSE(panel->GetRootItem().IsOk());
+        panel->ScheduleSave();
+        EXPECT_FALSE(panel->Save());
+        panel->SavePending();
+        wxCommandEvent save(wxEVT_BUTTON, wxID_SAVE);
+        panel->GetEventHandler()->ProcessEvent(save);
+        EXPECT_TRUE(bad == FileText(path));
+    }
 }
 
 TEST_F(CampaignPanel, ABurstOfChangesIsWrittenOnce)
