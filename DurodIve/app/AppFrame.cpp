@@ -354,6 +354,13 @@ void AppFrame::ReleaseLogChain()
         m_panelLog->ReleaseLogChain();
 }
 
+bool AppFrame::Show(bool show)
+{
+    if (show)
+        ShowAtItsSize(*this);
+    return wxFrame::Show(show);
+}
+
 void AppFrame::ShowMainWindow()
 {
     // Centred, and smaller than made where the screen is smaller, so that the

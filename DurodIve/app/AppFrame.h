@@ -241,6 +241,9 @@ class AppFrame : public wxFrame,
     // then un-initialises the pane manager before the panels go.
     ~AppFrame() override;
 
+    // The first show comes at the frame's size at once (ShowAtItsSize).
+    bool Show(bool show = true) override;
+
     // Status lines of the file logger go to status field 0.
     void ShowLogStatus(const wxString& line) override;
 

@@ -1,9 +1,10 @@
-// ScreenAreaOf, KeepOnScreen and FitOnScreen.
+// ScreenAreaOf, KeepOnScreen, FitOnScreen and ShowAtItsSize.
 #include "DurodIve/app/AppScreenArea.h"
 
 #include <algorithm>
 
 #include <wx/display.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 wxRect ScreenAreaOf(const wxWindow& window)
@@ -33,4 +34,19 @@ void FitOnScreen(wxWindow& window)
     if (fit != now)
         window.SetSize(fit);
     KeepOnScreen(window);
+}
+
+void ShowAtItsSize(wxTopLevelWindow& window)
+{
+    if (window.IsShown())
+        return;
+    // A window of fixed size asks the toolkit for the client size it had at
+    // its last change of size, which a window never resized has not got: one
+    // change is made and undone.
+    if (!window.HasFlag(wxRESIZE_BORDER)) {
+        const wxSize size = window.GetSize();
+        window.SetSize(size + wxSize(1, 1));
+        window.SetSize(size);
+    }
+    window.SetClientSize(window.GetClientSize());
 }

@@ -7,6 +7,8 @@
 #include <wx/settings.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppScreenArea.h"
+
 namespace {
 
 constexpr int kPopupTextId = 1;
@@ -78,8 +80,11 @@ void DlgTextEntry::OnKeyDown(wxKeyEvent& event)
 
 SearchPopup::SearchPopup(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                          long, const wxString& name)
-    : wxFrame(parent, id, wxString(), pos, size, wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR, name)
+    : wxFrame(parent, id, wxString(), pos, size,
+              wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR | wxBORDER_NONE, name)
 {
+    // Without decorations: a window manager would otherwise frame the list,
+    // and its size would no longer be the popup's.
     m_list = new wxListBox(this, kSearchListId, wxPoint(0, 0), size, 0, nullptr, 0,
                            wxDefaultValidator, "listBox");
     m_list->SetBackgroundColour(wxColour(224, 224, 255));
@@ -92,6 +97,13 @@ void SearchPopup::SetItems(const wxArrayString& items)
     m_list->Clear();
     if (!items.empty())
         m_list->Append(items);
+}
+
+bool SearchPopup::Show(bool show)
+{
+    if (show)
+        ShowAtItsSize(*this);
+    return wxFrame::Show(show);
 }
 
 void SearchPopup::OnSize(wxSizeEvent& event)
@@ -121,6 +133,7 @@ void PopupChatCtrl::Popup()
         SetSize(parent->GetSize());
     }
     m_text->SetSize(GetSize());
+    ShowAtItsSize(*this);
     Show();
     m_text->SetFocus();
 }

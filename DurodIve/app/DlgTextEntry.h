@@ -45,6 +45,9 @@ class SearchPopup : public wxFrame
     void SetItems(const wxArrayString& items);
     wxListBox* GetListBox() const { return m_list; }
 
+    // The first show comes at the popup's size at once (ShowAtItsSize).
+    bool Show(bool show = true) override;
+
     void OnSize(wxSizeEvent& event);
 
   private:

@@ -22,6 +22,9 @@ class ResizeTextInput : public wxFrame
 
     wxTextCtrl* GetText() const { return m_text; }
 
+    // The first show comes at the frame's size at once (ShowAtItsSize).
+    bool Show(bool show = true) override;
+
   private:
     wxTextCtrl* m_text = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -185,6 +186,24 @@ void MakeScratch()
     unsetenv("TAVRINEL_TURN_PASSWORD");
 }
 
+// Under a window manager the toolkit learns the size of its frames from the
+// first decorated window it shows, and shows that one only once the manager
+// has told it, after laying it out at 2x1 pixels. The program's first such
+// window is the lobby; the cases' windows come after one, as the program's
+// do, and show at once.
+void LearnFrameExtents()
+{
+    if (!WindowManagerRuns())
+        return;
+    auto* frame =
+        new wxFrame(nullptr, wxID_ANY, "frame extents", wxDefaultPosition, wxSize(200, 100));
+    frame->Show();
+    guitest::WaitUntil([frame] { return frame->GetSize() != frame->GetClientSize(); }, 2000);
+    frame->Destroy();
+    for (int i = 0; i < 5; ++i)
+        wxTheApp->Yield(true);
+}
+
 }  // namespace
 
 namespace guitest {
@@ -338,6 +357,7 @@ int RunGuiTests(int argc, char** argv)
     TestDialogHook hook;
     hook.Register();
     guitest::SetAppArguments({});
+    LearnFrameExtents();
 
     const int rc = RUN_ALL_TESTS();
 

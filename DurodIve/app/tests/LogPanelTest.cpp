@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include "DurodIve/app/AppPanelLog.h"
+#include "DurodIve/app/AppScreenArea.h"
 #include "GuiTestSupport.h"
 #include "TtGameLib/ttLogger.h"
 
@@ -111,6 +112,7 @@ TEST_F(LogPanelTest, AlphaBlendRecordsAreDropped)
 
 TEST_F(LogPanelTest, NewestLineIsTheLastOfSixteenVisible)
 {
+    ShowAtItsSize(*m_frame);
     m_frame->Show();
     wxListBox* list = m_panel->GetListBox();
     // Fewer rows high than sixteen (but no lower than its scroll bar can

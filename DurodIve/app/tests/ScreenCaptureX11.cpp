@@ -43,3 +43,27 @@ bool CaptureScreenRgb(int x, int y, int width, int height, std::vector<unsigned 
     XCloseDisplay(display);
     return shot != nullptr;
 }
+
+bool WindowManagerRuns()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    bool runs = false;
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success) {
+            runs = type != None && count > 0;
+            if (data)
+                XFree(data);
+        }
+    }
+    XCloseDisplay(display);
+    return runs;
+}

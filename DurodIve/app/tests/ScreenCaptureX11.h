@@ -8,3 +8,6 @@
 // width by height, read over a connection of its own to $DISPLAY; false when
 // the display or the rectangle cannot be read.
 bool CaptureScreenRgb(int x, int y, int width, int height, std::vector<unsigned char>& rgb);
+
+// Whether a window manager runs on $DISPLAY (the root window names one).
+bool WindowManagerRuns();

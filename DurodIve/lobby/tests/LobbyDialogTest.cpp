@@ -145,12 +145,14 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     d.SetClientSize(800, 700);
     guitest::PumpFor(100);
     ASSERT_EQ(wxSize(800, 700), d.GetClientSize());
+    // The size limits are of the whole window, with a window manager's frame.
+    const int frameX = d.GetSize().x - d.GetClientSize().x;
 
     d.GetFriendsButton()->OnClicked();
     ASSERT_TRUE(guitest::WaitUntil([&] { return Pages().GetFriendsPage()->IsShown(); }, 2000));
     EXPECT_EQ(wxSize(1120, 700), d.GetClientSize());
-    EXPECT_EQ(wxSize(1120, minHeight), d.GetMinSize());
-    EXPECT_EQ(wxSize(1120, 2048), d.GetMaxSize());
+    EXPECT_EQ(wxSize(1120 + frameX, minHeight), d.GetMinSize());
+    EXPECT_EQ(wxSize(1120 + frameX, 2048), d.GetMaxSize());
     guitest::PumpFor(300);
     guitest::SaveScreenshot(&d, "lobby-friends-open");
     EXPECT_EQ(320, Pages().GetFriendsPage()->GetClientSize().x);
@@ -165,8 +167,8 @@ TEST_F(LobbyDialogTest, FriendsButtonOpensAndClosesThePanelKeepingTheHeight)
     d.GetFriendsButton()->OnClicked();
     ASSERT_TRUE(guitest::WaitUntil([&] { return !Pages().GetFriendsPage()->IsShown(); }, 2000));
     EXPECT_EQ(wxSize(800, 700), d.GetClientSize());
-    EXPECT_EQ(wxSize(800, minHeight), d.GetMinSize());
-    EXPECT_EQ(wxSize(800, 2048), d.GetMaxSize());
+    EXPECT_EQ(wxSize(800 + frameX, minHeight), d.GetMinSize());
+    EXPECT_EQ(wxSize(800 + frameX, 2048), d.GetMaxSize());
 }
 
 TEST_F(LobbyDialogTest, LogOffSendsThePlayerAndReturnsToTheLoginPageWhateverTheReply)
