@@ -189,9 +189,29 @@ NetListReceive::~NetListReceive()
 
 void NetListReceive::OnStarted()
 {
+    m_replyTopic = GetSession()->createTemporaryTopic();
+    m_replyConsumer = GetSession()->createConsumer(m_replyTopic.get());
+    m_replyConsumer->setMessageListener(this);
     std::unique_ptr<cms::MapMessage> request = GetSession()->createMapMessage();
     request->setIntProperty(kActionProperty, NetListActionRequestInitial);
+    request->setCMSReplyTo(m_replyTopic.get());
     GetProducer()->send(request.get());
+}
+
+void NetListReceive::OnStopping()
+{
+    if (m_replyConsumer) {
+        m_replyConsumer->close();  // waits for a snapshot being applied
+        m_replyConsumer.reset();
+    }
+    if (m_replyTopic) {
+        try {
+            m_replyTopic->destroy();
+        } catch (const cms::CMSException&) {
+            // A lost connection took it already.
+        }
+        m_replyTopic.reset();
+    }
 }
 
 void NetListReceive::onMessage(const cms::Message* message)

@@ -50,6 +50,7 @@ class Connection;
 class MessageConsumer;
 class MessageProducer;
 class Session;
+class TemporaryTopic;
 class Topic;
 }  // namespace cms
 
@@ -135,6 +136,10 @@ class NetListEndpoint : public NetList, public cms::ExceptionListener, public cm
     // is released).
     bool Start(cms::Connection* connection, const std::string& listName,
                const char* keyField = nullptr);
+    // The same on a session of the caller's, which many endpoints may share
+    // (their messages then reach onMessage on its one delivery thread). The
+    // session must outlive the start; Stop leaves it open.
+    bool Start(cms::Session& session, const std::string& listName, const char* keyField = nullptr);
     // Closes and releases the endpoint on the request topic, then the one on
     // the list topic (closing a consumer waits for the message it is
     // handling), the topic and the session; the items stay. Returns true.
@@ -161,17 +166,20 @@ class NetListEndpoint : public NetList, public cms::ExceptionListener, public cm
     virtual void OnStopping() {}
 
     // Null while stopped.
-    cms::Session* GetSession() const { return m_session.get(); }
+    cms::Session* GetSession() const { return m_session ? m_session.get() : m_shared; }
     cms::MessageProducer* GetProducer() const { return m_producer.get(); }
 
   private:
+    // The steps of Start once the session is there.
+    bool StartOn(const std::string& listName, const char* keyField);
     // Makes the consumer (listening to this) or the producer on topic.
     void OpenOn(const cms::Topic& topic, bool consume);
     // Closes and releases the consumer or the producer.
     void CloseEnd(bool consumer);
 
     const Role m_role;
-    std::unique_ptr<cms::Session> m_session;
+    std::unique_ptr<cms::Session> m_session;  // made by Start(connection)
+    cms::Session* m_shared = nullptr;         // the caller's, from Start(session)
     std::unique_ptr<cms::Topic> m_topic;
     std::unique_ptr<cms::MessageConsumer> m_consumer;
     std::unique_ptr<cms::MessageProducer> m_producer;
@@ -179,8 +187,9 @@ class NetListEndpoint : public NetList, public cms::ExceptionListener, public cm
 };
 
 // The receiving end: Start subscribes to the topic listName and asks for the
-// snapshot on listName + ".INITIAL" (a failed request fails the start); Stop
-// keeps the items.
+// snapshot on listName + ".INITIAL" (a failed request fails the start), with
+// a temporary topic of its own as the reply-to, so that the snapshot comes to
+// this receiver alone; Stop keeps the items.
 //
 // What a batch entry may hold is bounded: an ADD entry whose bytes are not one
 // whole item (reported as badly composed), or that is longer than the item
@@ -208,10 +217,14 @@ class NetListReceive : public NetListEndpoint
     size_t GetMaxItems() const { return m_maxItems.load(); }
 
   protected:
-    // Sends the snapshot request.
+    // Makes the reply topic and sends the snapshot request.
     void OnStarted() override;
+    // Closes and deletes the reply topic.
+    void OnStopping() override;
 
   private:
+    std::unique_ptr<cms::TemporaryTopic> m_replyTopic;
+    std::unique_ptr<cms::MessageConsumer> m_replyConsumer;
     int32_t m_changed = 0;  // counts of the batch being applied
     int32_t m_deleted = 0;
     int32_t m_added = 0;

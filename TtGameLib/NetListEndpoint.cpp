@@ -16,18 +16,35 @@ bool NetListEndpoint::Start(cms::Connection* connection, const std::string& list
                             const char* keyField)
 {
     Stop();  // a second start begins afresh
-    SetKeyField(keyField);
-    m_name = listName;
     try {
         if (!connection)
             throw cms::CMSException("No broker connection");
         m_session = connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE);
+    } catch (const cms::CMSException&) {
+        return false;
+    }
+    return StartOn(listName, keyField);
+}
+
+bool NetListEndpoint::Start(cms::Session& session, const std::string& listName,
+                            const char* keyField)
+{
+    Stop();
+    m_shared = &session;
+    return StartOn(listName, keyField);
+}
+
+bool NetListEndpoint::StartOn(const std::string& listName, const char* keyField)
+{
+    SetKeyField(keyField);
+    m_name = listName;
+    try {
         // The receiver consumes the list topic and produces requests; the
         // publisher the other way round.
         const bool receiver = m_role == Role::Receiver;
-        m_topic = m_session->createTopic(listName);
+        m_topic = GetSession()->createTopic(listName);
         OpenOn(*m_topic, receiver);
-        std::unique_ptr<cms::Topic> requests = m_session->createTopic(listName + ".INITIAL");
+        std::unique_ptr<cms::Topic> requests = GetSession()->createTopic(listName + ".INITIAL");
         OpenOn(*requests, !receiver);
         OnStarted();
     } catch (const cms::CMSException&) {
@@ -50,16 +67,17 @@ bool NetListEndpoint::Stop()
         m_session->close();
         m_session.reset();
     }
+    m_shared = nullptr;
     return true;
 }
 
 void NetListEndpoint::OpenOn(const cms::Topic& topic, bool consume)
 {
     if (consume) {
-        m_consumer = m_session->createConsumer(&topic);
+        m_consumer = GetSession()->createConsumer(&topic);
         m_consumer->setMessageListener(this);
     } else {
-        m_producer = m_session->createProducer(&topic);
+        m_producer = GetSession()->createProducer(&topic);
         m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
     }
 }

@@ -42,6 +42,8 @@ NetListSend::~NetListSend()
 
 void NetListSend::OnStarted()
 {
+    m_replies = GetSession()->createProducer();
+    m_replies->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
     std::lock_guard<NetList> lock(*this);
     SendSnapshot();
 }
@@ -49,6 +51,15 @@ void NetListSend::OnStarted()
 void NetListSend::OnStopping()
 {
     m_batch.reset();
+    if (m_replies) {
+        m_replies->close();
+        m_replies.reset();
+    }
+}
+
+void NetListSend::Forget(const_iterator it)
+{
+    m_heldBytes -= std::min<uint64_t>(m_heldBytes, it->second.length() + it->first.size());
 }
 
 void NetListSend::BeginBatch()
@@ -71,7 +82,11 @@ void NetListSend::AddItem(const NetMsg& item)
     if (!KeyText(copy, key))
         return;
     std::lock_guard<NetList> lock(*this);
-    erase(key);
+    auto held = find(key);
+    if (held != end()) {
+        Forget(held);
+        erase(held);
+    }
     const uint32_t n = m_counter++;
     if (m_batch) {
         try {
@@ -82,6 +97,7 @@ void NetListSend::AddItem(const NetMsg& item)
             // The list is updated all the same.
         }
     }
+    m_heldBytes += copy.length() + key.size();
     emplace(key, std::move(copy));
 }
 
@@ -99,6 +115,7 @@ void NetListSend::DeleteKey(const std::string& key)
     auto it = find(key);
     if (it == end())
         return;
+    Forget(it);
     erase(it);
     const uint32_t n = m_counter++;
     if (m_batch) {
@@ -124,17 +141,40 @@ bool NetListSend::CommitBatch()
     return true;
 }
 
-bool NetListSend::SendSnapshot()
+bool NetListSend::SendSnapshot(const cms::Destination* to)
 {
-    if (!GetSession() || !GetProducer())
+    if (!GetSession() || !GetProducer() || (to && !m_replies))
         return false;
     try {
-        std::unique_ptr<cms::MapMessage> snapshot = GetSession()->createMapMessage();
-        snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
+        std::unique_ptr<cms::MapMessage> snapshot;
         uint32_t n = 0;
-        for (const auto& entry : *this)
-            snapshot->setBytes(EntryName("ADD", n++), ItemBytes(entry.second));
-        GetProducer()->send(snapshot.get());
+        size_t bytes = 0;
+        auto send = [&] {
+            if (to)
+                m_replies->send(to, snapshot.get());
+            else
+                GetProducer()->send(snapshot.get());
+            snapshot.reset();
+        };
+        auto start = [&] {
+            snapshot = GetSession()->createMapMessage();
+            snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
+            n = 0;
+            bytes = 0;
+        };
+        start();
+        for (const auto& entry : *this) {
+            std::vector<unsigned char> item = ItemBytes(entry.second);
+            // An entry's name, type and length around its bytes.
+            const size_t entryBytes = item.size() + 32;
+            if (m_snapshotBytes && n > 0 && bytes + entryBytes > m_snapshotBytes) {
+                send();
+                start();
+            }
+            bytes += entryBytes;
+            snapshot->setBytes(EntryName("ADD", n++), std::move(item));
+        }
+        send();
     } catch (const cms::CMSException&) {
         return false;
     }
@@ -145,5 +185,5 @@ void NetListSend::onMessage(const cms::Message* message)
 {
     std::lock_guard<NetList> lock(*this);
     if (message->getCMSType() != "Advisory")
-        SendSnapshot();
+        SendSnapshot(message->getCMSReplyTo());
 }

@@ -491,4 +491,11 @@ void MapMessage::setBytes(const std::string& name, const std::vector<unsigned ch
     data().wire.mapBody[name] = PrimitiveValue(value);
 }
 
+void MapMessage::setBytes(const std::string& name, std::vector<unsigned char>&& value)
+{
+    checkName(name, "entry");
+    PrimitiveMap& body = data().wire.mapBody;
+    body.insert_or_assign(body.end(), name, PrimitiveValue(std::move(value)));
+}
+
 }  // namespace cms

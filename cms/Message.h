@@ -142,6 +142,8 @@ class MapMessage : public Message
     void setInt(const std::string& name, int value);
     void setString(const std::string& name, const std::string& value);
     void setBytes(const std::string& name, const std::vector<unsigned char>& value);
+    // The same taking the bytes over; cheapest when names come in ascending order.
+    void setBytes(const std::string& name, std::vector<unsigned char>&& value);
 
   private:
     MapMessage(const MapMessage&) = default;

@@ -120,6 +120,18 @@ cms::Session& ServiceHost::PooledSession()
     return *m_pool[m_nextPooled++ % m_pool.size()];
 }
 
+cms::Session& ServiceHost::ListSession()
+{
+    std::lock_guard<std::mutex> held(m_poolLock);
+    if (!m_connection)
+        throw cms::CMSException("not connected");
+    if (m_listPool.size() < kListSessions) {
+        m_listPool.push_back(m_connection->createSession(cms::Session::DUPS_OK_ACKNOWLEDGE));
+        return *m_listPool.back();
+    }
+    return *m_listPool[m_nextList++ % m_listPool.size()];
+}
+
 std::unique_ptr<ServiceListener> ServiceHost::PooledListener(const std::string& queue,
                                                              ServiceListener::Handler handler)
 {
@@ -140,7 +152,12 @@ void ServiceHost::AddService(const std::string& queue, ServiceListener::Handler 
 NetListSend* ServiceHost::AddList(const std::string& list, const char* keyField)
 {
     auto sender = std::make_unique<ServiceListSend>(keyField);
-    if (!sender->Start(m_connection.get(), Name(list))) {
+    bool started = false;
+    try {
+        started = sender->Start(ListSession(), Name(list));
+    } catch (const cms::CMSException&) {
+    }
+    if (!started) {
         TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s",
                ttFromUtf8(Name(list)));
         return nullptr;
@@ -170,15 +187,18 @@ void ServiceHost::TearDown()
     m_listeners.clear();
     for (auto& step : m_stopSteps)
         step();
-    // The games' listeners stopped in a stop step: their sessions go now.
-    {
-        std::lock_guard<std::mutex> held(m_poolLock);
-        for (auto& session : m_pool)
-            session->close();
-        m_pool.clear();
-    }
+    // The games' listeners and lists stopped in a stop step: their sessions
+    // go now, once the host's own lists stopped too.
     for (auto& list : m_lists)
         list.sender->Stop();
+    {
+        std::lock_guard<std::mutex> held(m_poolLock);
+        for (auto* pool : {&m_pool, &m_listPool}) {
+            for (auto& session : *pool)
+                session->close();
+            pool->clear();
+        }
+    }
     m_manager.DeleteAll();
     m_manager.SetConnection(nullptr);
     if (m_connection) {
@@ -192,7 +212,7 @@ bool ServiceHost::Restore()
 {
     try {
         for (auto& list : m_lists) {
-            if (!list.sender->Start(m_connection.get(), list.name))
+            if (!list.sender->Start(ListSession(), list.name))
                 throw cms::CMSException("cannot publish the list " + list.name);
         }
         for (const Service& service : m_services)

@@ -1,7 +1,8 @@
 // ServiceHost: the core of the stand-in services. It owns the broker
 // connection and the endpoint manager, runs one listener per service queue
 // (each answering its requests on its own delivery thread) and the replicated
-// lists the services publish, and keeps them up when the broker goes away.
+// lists the services publish (on a few shared sessions), and keeps them up
+// when the broker goes away.
 //
 //   ServiceHost host(url, prefix, ServiceCredentials::FromFile(path));
 //   if (host.Connect() != ServiceHost::Outcome::Connected) return 1;
@@ -97,6 +98,12 @@ class ServiceHost : public cms::ExceptionListener
     // cms::CMSException without a connection.
     cms::Session& PooledSession();
     static constexpr size_t kPoolSessions = 4;
+    // One of the host's few shared sessions of published lists: however
+    // many lists the games and the host publish, their snapshot requests run
+    // on kListSessions delivery threads. Throws cms::CMSException without a
+    // connection. The caller stops its lists before the connection goes.
+    cms::Session& ListSession();
+    static constexpr size_t kListSessions = 4;
     // Publishes a list on the topic Name(list), keyed by keyField; null when
     // the broker refused (logged). The host owns it; the pointer stays valid
     // across reconnections.
@@ -169,8 +176,10 @@ class ServiceHost : public cms::ExceptionListener
     std::vector<Service> m_services;
     std::vector<Dedicated> m_listeners;
     std::mutex m_poolLock;
-    std::vector<std::unique_ptr<cms::Session>> m_pool;  // under m_poolLock
-    size_t m_nextPooled = 0;                            // under m_poolLock
+    std::vector<std::unique_ptr<cms::Session>> m_pool;      // under m_poolLock
+    size_t m_nextPooled = 0;                                // under m_poolLock
+    std::vector<std::unique_ptr<cms::Session>> m_listPool;  // under m_poolLock
+    size_t m_nextList = 0;                                  // under m_poolLock
     std::vector<List> m_lists;
     std::vector<std::function<void()>> m_reconnected;
     std::vector<std::function<void()>> m_stopSteps;

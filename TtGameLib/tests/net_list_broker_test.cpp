@@ -122,7 +122,7 @@ TEST_F(NetListBrokerTest, BatchEntriesAreNumberedAndChecked)
     owner.Stop();
 }
 
-TEST_F(NetListBrokerTest, EachNewReceiverCausesASnapshotForAll)
+TEST_F(NetListBrokerTest, EachNewReceiverGetsItsSnapshotAlone)
 {
     const std::string name = UniqueName("TWO");
     NetListSend owner("ITEM_ID");
@@ -139,20 +139,84 @@ TEST_F(NetListBrokerTest, EachNewReceiverCausesASnapshotForAll)
     EventRecorder second;
     NetListEventReceive list2(&second, "ITEM_ID");
     ASSERT_TRUE(list2.Start(connection.get(), name));
-    ASSERT_TRUE(RunLoopUntil([&] { return Ends(second) == 1 && Ends(first) == 2; }, 5000));
-    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0", "begin", "end 0/0/0"}),
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(second) == 1; }, 5000));
+    // A batch after both snapshots: the first receiver saw no second one.
+    owner.BeginBatch();
+    owner.AddItem(Item("B", 2));
+    owner.CommitBatch();
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(first) == 2 && Ends(second) == 2; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0", "begin", "added B",
+                                        "end 0/1/0"}),
               ListEventTexts(first));
-    EXPECT_EQ((std::vector<std::string>{"begin", "added A", "end 0/1/0"}), ListEventTexts(second));
+    EXPECT_EQ(ListEventTexts(first), ListEventTexts(second));
 
-    // The snapshots on the wire carry no CRC entries.
+    // Nor did the list topic carry a snapshot: its first message is the batch.
+    std::unique_ptr<cms::Message> batch = watch->receive(5000);
+    ASSERT_NE(nullptr, batch);
+    EXPECT_EQ(1, batch->getIntProperty("__NetListAction"));
+
+    // A request that names no reply-to is answered on the list topic, to all;
+    // the snapshots on the wire carry no CRC entries.
+    auto requests = session->createProducer(session->createTopic(name + ".INITIAL").get());
+    std::unique_ptr<cms::MapMessage> ask = session->createMapMessage();
+    ask->setIntProperty("__NetListAction", 200);
+    requests->send(ask.get());
     std::unique_ptr<cms::Message> snapshot = watch->receive(5000);
     const auto* map = dynamic_cast<const cms::MapMessage*>(snapshot.get());
     ASSERT_NE(nullptr, map);
     EXPECT_EQ(100, map->getIntProperty("__NetListAction"));
-    EXPECT_EQ((std::vector<std::string>{"ADD00000000"}), map->getMapNames());
+    EXPECT_EQ((std::vector<std::string>{"ADD00000000", "ADD00000001"}), map->getMapNames());
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(first) == 3 && Ends(second) == 3; }, 5000));
     list1.Stop();
     list2.Stop();
     owner.Stop();
+}
+
+TEST_F(NetListBrokerTest, ALargeListsSnapshotGoesOutInBoundedMessages)
+{
+    const std::string name = UniqueName("BIG");
+    NetListSend owner("ITEM_ID");
+    // Room for four items a message, each entry its bytes and 32 around.
+    const NetMsg sample = Item("I00", 0);
+    std::vector<uint8_t> bytes = sample.newBuffer();
+    uint32_t written = 0;
+    ASSERT_EQ(NETMSG_OK, sample.writeMsg(bytes.data(), uint32_t(bytes.size()), &written));
+    owner.SetSnapshotBytes(4 * (written + 32) + 1);
+    owner.BeginBatch();
+    for (int i = 0; i < 10; ++i)
+        owner.AddItem(Item("I" + std::to_string(10 + i), i));
+    owner.CommitBatch();
+    // The publisher shares a session of the caller's with another endpoint.
+    NetListSend other("ITEM_ID");
+    ASSERT_TRUE(owner.Start(*session, name));
+    ASSERT_TRUE(other.Start(*session, UniqueName("OTHER")));
+
+    EventRecorder recorder;
+    NetListEventReceive list(&recorder, "ITEM_ID");
+    ASSERT_TRUE(list.Start(connection.get(), name));
+    ASSERT_TRUE(RunLoopUntil(
+        [&] {
+            std::lock_guard<NetList> lock(list);
+            return list.size() == 10;
+        },
+        5000));
+    ASSERT_TRUE(RunLoopUntil([&] { return Ends(recorder) == 3; }, 5000));
+    std::vector<std::string> expected = {"begin"};
+    for (int i = 0; i < 10; ++i) {
+        expected.push_back("added I" + std::to_string(10 + i));
+        if (i % 4 == 3)
+            expected.insert(expected.end(), {"end 0/4/0", "begin"});
+    }
+    expected.push_back("end 0/2/0");
+    EXPECT_EQ(expected, ListEventTexts(recorder));
+    list.Stop();
+    // Stopping leaves the shared session working for the other endpoint.
+    owner.Stop();
+    other.BeginBatch();
+    other.AddItem(Item("X", 1));
+    EXPECT_TRUE(other.CommitBatch());
+    other.Stop();
+    EXPECT_NO_THROW(session->createTopic(name));
 }
 
 TEST_F(NetListBrokerTest, ReceiverAsksForTheSnapshotWithAnEmptyRequest)

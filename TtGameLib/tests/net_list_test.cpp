@@ -12,6 +12,7 @@
 #include "TtGameLib/NetCommBase.h"
 #include "TtGameLib/NetEvents.h"
 #include "TtGameLib/NetList.h"
+#include "TtGameLib/NetListSend.h"
 #include "TtGameLib/tests/support/NetTestApp.h"
 #include "TtGameLib/tests/support/NetTestSupport.h"
 #include "TtGameLib/tests/support/TestSupport.h"
@@ -527,6 +528,45 @@ TEST(NetListKeyText, FormatsEachFieldType)
     m.addString("K", longKey);
     EXPECT_TRUE(NetList::KeyText(m, "K", key));
     EXPECT_EQ(longKey, key);
+}
+
+// The publisher's running size follows every change without a walk of the
+// items: what it holds equals the sum over the items and their keys.
+TEST(NetListSendSize, HeldBytesFollowAddsReplacementsAndDeletes)
+{
+    auto item = [](const char* id, const std::string& text) {
+        NetMsg m;
+        m.addString("ITEM_ID", id);
+        m.addString("TEXT", text);
+        return m;
+    };
+    struct Step
+    {
+        const char* add;  // or null: delete
+        const char* key;
+        size_t textBytes;
+    } steps[] = {
+        {"A", "A", 10},    {"B", "B", 300},          {"A", "A", 2000},  // replaced, larger
+        {"A", "A", 1},                                                  // replaced, smaller
+        {nullptr, "B", 0}, {nullptr, "NOT-HELD", 0}, {"C", "C", 0},
+        {nullptr, "A", 0}, {nullptr, "C", 0},
+    };
+    NetListSend list("ITEM_ID");
+    list.BeginBatch();
+    for (const Step& step : steps) {
+        if (step.add)
+            list.AddItem(item(step.add, std::string(step.textBytes, 'x')));
+        else
+            list.DeleteKey(step.key);
+        std::lock_guard<NetList> lock(list);
+        uint64_t expected = 0;
+        for (const auto& [key, held] : list)
+            expected += held.length() + key.size();
+        EXPECT_EQ(expected, list.HeldBytes()) << step.key;
+    }
+    list.AddItem(NetMsg());  // no key: ignored
+    EXPECT_EQ(0u, list.HeldBytes());
+    list.CommitBatch();
 }
 
 // Receivers' event ids come from the one counter of the endpoints: positive

@@ -215,7 +215,12 @@ void GameHost::OpenObjectList(const std::string& durodiveId)
 void GameHost::StartObjectList(const std::string& durodiveId, NetListSend& list)
 {
     const std::string name = m_host.Name(m_game.gameId + ObjectListName(durodiveId));
-    if (!list.Start(m_host.GetConnection(), name))
+    bool started = false;
+    try {
+        started = list.Start(m_host.ListSession(), name);
+    } catch (const cms::CMSException&) {
+    }
+    if (!started)
         TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s", ttFromUtf8(name));
 }
 

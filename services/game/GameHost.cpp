@@ -1,6 +1,7 @@
 // One hosted game: its lists, its queues and who may send to them.
 #include "services/game/GameHost.h"
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 #include <stdexcept>
@@ -15,9 +16,6 @@
 
 namespace {
 
-// The most bytes of rows a list may hold: its snapshot is one message of at
-// most kMaxOutgoingBytes, well inside the broker's frame limit of 16 MiB.
-constexpr uint64_t kMaxListBytes = kMaxOutgoingBytes - (512u << 10);
 // The most bytes of one row.
 constexpr uint64_t kMaxRowBytes = 512u << 10;
 
@@ -100,7 +98,7 @@ void GameHost::Start()
     cms::MutexLock lock(m_lock);
     for (List& list : m_lists) {
         const std::string name = m_host.Name(m_game.gameId + list.name);
-        if (!list.sender->Start(m_host.GetConnection(), name))
+        if (!list.sender->Start(m_host.ListSession(), name))
             TT_LOG(wxLOG_Error, SV_LOG_LIST_FAILED, "Cannot publish the list %s", ttFromUtf8(name));
     }
     m_hosting = true;
@@ -218,31 +216,38 @@ void GameHost::Apply(LobbyRequest& r, GameTable table, const Change& change)
 
 bool GameHost::Fits(LobbyRequest& r, GameTable table, const Change& change)
 {
-    return FitsList(r, *ListOf(table).sender, change);
+    return FitsList(r, *ListOf(table).sender, change, kMaxListBytes);
 }
 
-bool GameHost::FitsList(LobbyRequest& r, NetListSend& list, const Change& change)
+bool GameHost::FitsList(LobbyRequest& r, NetListSend& list, const Change& change, uint64_t maxBytes)
 {
+    // The list's running size, less what the change replaces or removes,
+    // plus what it puts: the cost of the change, whatever the list holds.
     std::set<std::string> replaced(change.removed.begin(), change.removed.end());
-    uint64_t bytes = 0;
+    uint64_t added = 0;
     for (const NetMsg& row : change.put) {
-        std::string key;
-        if (NetList::KeyText(row, list.GetKeyField(), key))
-            replaced.insert(key);
         if (row.length() > kMaxRowBytes) {
             r.Refuse(kLobbyTooLarge, "This is too large for the game: at most " +
                                          std::to_string(kMaxRowBytes >> 10) + " KiB a row.");
             return false;
         }
-        bytes += row.length();
+        std::string key;
+        if (NetList::KeyText(row, list.GetKeyField(), key)) {
+            added += row.length() + key.size();
+            replaced.insert(std::move(key));
+        }
     }
+    uint64_t bytes = 0;
     {
         std::lock_guard<NetList> held(list);
-        for (const auto& [key, row] : list)
-            if (!replaced.count(key))
-                bytes += row.length() + key.size();
+        bytes = list.HeldBytes();
+        for (const std::string& key : replaced) {
+            auto it = list.find(key);
+            if (it != list.end())
+                bytes -= std::min<uint64_t>(bytes, it->second.length() + it->first.size());
+        }
     }
-    if (bytes <= kMaxListBytes)
+    if (bytes + added <= maxBytes)
         return true;
     r.Refuse(kLobbyNotAllowed, "The game holds as much of this as it can; remove some first.");
     return false;

@@ -154,11 +154,18 @@ class GameHost
     // The same for a request, which then fails (CODE != 0) instead of
     // replying success when the batch did not go out.
     void Apply(LobbyRequest& r, GameTable table, const Change& change) REQUIRES(m_lock);
-    // Whether the list, once change is applied, still fits one snapshot
-    // message (the broker's frames are at most 16 MiB); refuses otherwise.
-    // The caller holds m_lock.
+    // The most bytes of rows and keys of one of the game's lists: its
+    // snapshot is one message of at most kMaxOutgoingBytes, well inside the
+    // broker's frame limit of 16 MiB. A durodive's object list, whose
+    // snapshot goes out in several messages, holds up to kMaxObjectListBytes
+    // (100,000 tokens and more).
+    static constexpr uint64_t kMaxListBytes = kMaxOutgoingBytes - (512u << 10);
+    static constexpr uint64_t kMaxObjectListBytes = 64u << 20;
+    // Whether the list, once change is applied, still holds at most
+    // kMaxListBytes (maxBytes); refuses otherwise. The cost is the change's,
+    // whatever the list holds. The caller holds m_lock.
     bool Fits(LobbyRequest& r, GameTable table, const Change& change) REQUIRES(m_lock);
-    bool FitsList(LobbyRequest& r, NetListSend& list, const Change& change);
+    bool FitsList(LobbyRequest& r, NetListSend& list, const Change& change, uint64_t maxBytes);
     // A copy of the row of key in the list; empty when there is none.
     NetMsg RowOf(GameTable table, const std::string& key, bool& found);
     // The member row of a first activation.

@@ -213,7 +213,7 @@ void GameHost::ObjectAdd(LobbyRequest& r, const Caller& caller)
         return;
     }
     const Change change{{WithConditions(row, ConditionsOf(old))}, {}};
-    if (!FitsList(r, *list, change))
+    if (!FitsList(r, *list, change, kMaxObjectListBytes))
         return;
     ApplyObjects(r, durodiveId, change);
     r.Ok();
@@ -236,7 +236,7 @@ void GameHost::ObjectUpdate(LobbyRequest& r, const Caller& caller)
         return;
     }
     const Change change{{row}, {}};
-    if (!FitsList(r, *ObjectList(listId), change))
+    if (!FitsList(r, *ObjectList(listId), change, kMaxObjectListBytes))
         return;
     ApplyObjects(r, listId, change);
     r.Ok();

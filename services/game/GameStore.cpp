@@ -49,6 +49,9 @@ GameStore::GameStore(const std::string& path)
     : m_piecesFolder(path + ".pieces"), m_db(std::make_unique<SqliteDb>(path))
 {
     m_db->Exec("PRAGMA synchronous = NORMAL");
+    // The pages of big object lists stay in memory: a change reads the few
+    // pages of its key's path, not the disk's.
+    m_db->Exec("PRAGMA cache_size = -32768");
 }
 
 GameStore::~GameStore() = default;

@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 
+#include <cms/cms.h>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -476,6 +478,49 @@ TEST_F(GameTest, AListStopsGrowingBeforeItsSnapshotOutgrowsABrokerFrame)
                       Fields({{"PLAYER_ID", player->playerId}, {"VARIABLE", "#big"}}))
                      .code);
     EXPECT_EQ(0, Set(*player, player->playerId, "hp", "1").code);
+}
+
+// A snapshot goes to the reply topic of the connection that asked, and a
+// request naming another connection's reply topic is dropped: the first
+// snapshot that arrives there is the owner's own, made after a row the
+// other's would not hold.
+TEST_F(GameTest, ASnapshotGoesOnlyToTheAskersOwnReplyTopic)
+{
+    MakeGameWithPlayer();
+    const std::string list = Prefixed(gameId + ".LIST.DATA_DICTIONARY");
+    std::unique_ptr<cms::Session> mine = connection->createSession();
+    std::unique_ptr<cms::TemporaryTopic> replies = mine->createTemporaryTopic();
+    std::unique_ptr<cms::MessageConsumer> snapshots = mine->createConsumer(replies.get());
+    std::vector<std::unique_ptr<cms::Session>> askers;
+    auto ask = [&](cms::Connection& from) {
+        askers.push_back(from.createSession());
+        std::unique_ptr<cms::MessageProducer> producer =
+            askers.back()->createProducer(askers.back()->createTopic(list + ".INITIAL").get());
+        std::unique_ptr<cms::MapMessage> request = askers.back()->createMapMessage();
+        request->setIntProperty("__NetListAction", 200);
+        request->setCMSReplyTo(replies.get());
+        producer->send(request.get());
+    };
+    std::unique_ptr<cms::Connection> other = ConnectToTestBroker();
+    ask(*other);
+    ASSERT_EQ(0, Set(*player, player->playerId, "hp", "1").code);
+    ask(*connection);
+
+    std::unique_ptr<cms::Message> first = snapshots->receive(8000);
+    const auto* map = dynamic_cast<const cms::MapMessage*>(first.get());
+    ASSERT_NE(nullptr, map);
+    EXPECT_EQ(100, map->getIntProperty("__NetListAction"));
+    bool holdsTheRow = false;
+    for (const cms::MapEntry& entry : map->getEntries()) {
+        const std::vector<unsigned char>& bytes = entry.getBytes();
+        NetMsg row;
+        ASSERT_EQ(NETMSG_OK, row.readMsg(bytes.data(), uint32_t(bytes.size())));
+        holdsTheRow = holdsTheRow || row.getValueText("KEY", "") == player->playerId + "hp";
+    }
+    EXPECT_TRUE(holdsTheRow);
+    for (auto& session : askers)
+        session->close();
+    other->close();
 }
 
 TEST_F(GameTest, ARestartHostsTheGameAgainWithItsRows)

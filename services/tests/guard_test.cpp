@@ -152,6 +152,27 @@ TEST(SnapshotLimiterTest, EachConnectionHasABurstThenARefill)
     EXPECT_FALSE(limiter.Take("greedy", t0 + SnapshotLimiter::kRefill));
 }
 
+TEST(SnapshotLimiterTest, ManyConnectionsShareOneBudgetOfTheList)
+{
+    // One account opening connection after connection, each asking once:
+    // the list's shared budget ends it, and refills for everyone alike.
+    SnapshotLimiter limiter;
+    const auto t0 = SnapshotLimiter::Clock::now();
+    int granted = 0;
+    for (int i = 0; i < 2 * SnapshotLimiter::kListBurst; ++i)
+        granted += limiter.Take("connection-" + std::to_string(i), t0);
+    EXPECT_EQ(SnapshotLimiter::kListBurst, granted);
+    EXPECT_FALSE(limiter.Take("honest", t0));
+    EXPECT_FALSE(limiter.Take("honest", t0 + SnapshotLimiter::kListRefill / 2));
+    EXPECT_TRUE(limiter.Take("honest", t0 + SnapshotLimiter::kListRefill));
+    EXPECT_FALSE(limiter.Take("other", t0 + SnapshotLimiter::kListRefill));
+    // A refused request takes nothing from the asker's own bucket.
+    const auto later = t0 + SnapshotLimiter::kListRefill * SnapshotLimiter::kListBurst;
+    for (int i = 0; i < SnapshotLimiter::kBurst; ++i)
+        EXPECT_TRUE(limiter.Take("other", later));
+    EXPECT_FALSE(limiter.Take("other", later));
+}
+
 TEST(RequestGuardTest, MessageIdsNameTheirConnection)
 {
     struct Case
