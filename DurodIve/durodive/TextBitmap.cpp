@@ -33,6 +33,16 @@ void TextBitmap::Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& 
 {
     if (text.empty())
         return;
+    Prepare(dc, font, zoom, colour, text, alignment);
+    const wxPoint at = Origin(rect, alignment);
+    dc.DrawBitmap(m_bitmap, at.x, at.y, false);
+}
+
+void TextBitmap::Prepare(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
+                         const wxString& text, int alignment)
+{
+    if (text.empty())
+        return;
     // The lines of a block line up by the horizontal alignment: drawn so in
     // the bitmap, only the block moves with the rectangle.
     const int horizontal = alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL);
@@ -45,9 +55,12 @@ void TextBitmap::Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& 
         m_horizontal = horizontal;
         make(dc);
     }
-    const wxPoint at = LabelOrigin(rect, m_extent, alignment) -
-                       LabelOrigin(wxRect(m_extent), m_extent, horizontal) - wxPoint(1, 1);
-    dc.DrawBitmap(m_bitmap, at.x, at.y, false);
+}
+
+wxPoint TextBitmap::Origin(const wxRect& rect, int alignment) const
+{
+    return LabelOrigin(rect, m_extent, alignment) -
+           LabelOrigin(wxRect(m_extent), m_extent, m_horizontal) - wxPoint(1, 1);
 }
 
 void TextBitmap::make(wxDC& dc)

@@ -23,12 +23,19 @@ class TextBitmap
     // Nothing for an empty text.
     void Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
               const wxString& text, const wxRect& rect, int alignment);
+    // Makes the bitmap as Draw would, measuring with dc, without drawing.
+    void Prepare(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
+                 const wxString& text, int alignment);
+    // Where Draw puts the bitmap's top-left in rect. REQUIRES: made.
+    wxPoint Origin(const wxRect& rect, int alignment) const;
 
     // The text block's size (as GetMultiLineTextExtent measures it) and its
     // bitmap, one pixel larger each way for the shadow; null before the
     // first drawing.
     const wxSize& GetExtent() const { return m_extent; }
     const wxBitmap& GetBitmap() const { return m_bitmap; }
+    // The zoom the bitmap was made at; 0 before the first.
+    float GetZoom() const { return m_zoom; }
 
   private:
     void make(wxDC& dc);
