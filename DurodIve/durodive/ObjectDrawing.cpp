@@ -195,11 +195,10 @@ bool ObjectToken::Look::operator==(const Look& o) const
                       });
 }
 
-ObjectToken::Look ObjectToken::lookNow(const ttRect& screen, ttSize conditionIcon) const
+void ObjectToken::lookNow(const ttRect& screen, ttSize conditionIcon, Look& look) const
 {
     const DurodIveHost& host = Window->Host();
     const DurodIveDisplayOptions& display = Window->Display();
-    Look look;
     look.zoom = Window->View().Zoom;
     look.rect = ttSize(screen.width, screen.height);
     look.zoomed = ZoomedSize();
@@ -211,8 +210,13 @@ ObjectToken::Look ObjectToken::lookNow(const ttRect& screen, ttSize conditionIco
     look.name = !display.hideNames && !Label.empty();
     look.current = HitPointsCurrent;
     look.maximum = HitPointsMaximum;
+    look.label.clear();
     if (look.name)
         look.label = Label;
+    look.picture = wxBitmap();
+    look.pictureOffset = wxPoint();
+    look.icon = wxBitmap();
+    look.iconSize = 0;
     if (look.zoomed.width > 0) {
         wxPoint offset(0, 0);
         const wxBitmap* picture = host.images.GetTokenImage(
@@ -233,6 +237,8 @@ ObjectToken::Look ObjectToken::lookNow(const ttRect& screen, ttSize conditionIco
         }
     }
     look.size = Size;
+    look.conditionIcon = ttSize();
+    look.conditions.clear();
     if (conditionIcon.width > 0 && conditionIcon.height > 0) {
         look.conditionIcon = conditionIcon;
         for (const TokenCondition& c : Conditions) {
@@ -242,7 +248,6 @@ ObjectToken::Look ObjectToken::lookNow(const ttRect& screen, ttSize conditionIco
                 look.conditions.emplace_back(*icon, c.StackLeft);
         }
     }
-    return look;
 }
 
 std::vector<wxPoint> ObjectToken::conditionPlaces(const Look& look, const wxRect& r) const
@@ -422,7 +427,10 @@ void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
             return;
     }
 
-    const Look look = lookNow(screen, conditionIcon);
+    // The look is found in storage kept for it, so that a token that looks
+    // as before costs no allocation.
+    Look& look = m_lookNow;
+    lookNow(screen, conditionIcon, look);
     Sprite& sprite = m_sprites[look.conditionIcon.width > 0 ? 1 : 0];
     if (!sprite.bitmap.IsOk() || !(look == sprite.look))
         makeSprite(dc, look, sprite);

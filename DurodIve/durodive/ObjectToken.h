@@ -146,7 +146,8 @@ class ObjectToken : public ttObject
     };
 
     void insertCondition(const TokenCondition& condition);
-    Look lookNow(const ttRect& screen, ttSize conditionIcon) const;
+    // The look of the token now, into look.
+    void lookNow(const ttRect& screen, ttSize conditionIcon, Look& look) const;
     // Draws the look into a bitmap with alpha around the screen rectangle
     // put at (0, 0), measuring the texts with dc.
     void makeSprite(wxDC& dc, const Look& look, Sprite& sprite) const;
@@ -167,4 +168,5 @@ class ObjectToken : public ttObject
     mutable wxFont m_barFont;
     mutable int m_barHeight = 0;
     mutable Sprite m_sprites[2];
+    mutable Look m_lookNow;
 };

@@ -115,3 +115,27 @@ void TextBitmap::make(wxDC& dc)
         }
     m_bitmap = wxBitmap(out);
 }
+
+void TextOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
+                            const wxColour& background, const wxString& line, int x, int y)
+{
+    if (line.empty())
+        return;
+    if (!m_bitmap.IsOk() || line != m_line || text != m_text || background != m_background ||
+        !font.IsSameAs(m_font)) {
+        m_line = line;
+        m_font = font;
+        m_text = text;
+        m_background = background;
+        dc.SetFont(font);
+        const wxSize extent = dc.GetTextExtent(line);
+        m_bitmap = wxBitmap(std::max(extent.x, 1), std::max(extent.y, 1), 24);
+        wxMemoryDC into(m_bitmap);
+        into.SetFont(font);
+        into.SetTextForeground(text);
+        into.SetTextBackground(background);
+        into.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        into.DrawText(line, 0, 0);
+    }
+    dc.DrawBitmap(m_bitmap, x, y, false);
+}

@@ -48,3 +48,21 @@ class TextBitmap
     wxSize m_extent;
     wxBitmap m_bitmap;
 };
+
+// TextOnBackground: one line drawn as wxDC::DrawText draws it with the solid
+// background mode (the text's extent filled with the text background, then
+// the text), kept as a bitmap while the text, font and colours stay the
+// same. A value type; GUI thread.
+class TextOnBackground
+{
+  public:
+    void Draw(wxDC& dc, const wxFont& font, const wxColour& text, const wxColour& background,
+              const wxString& line, int x, int y);
+
+  private:
+    wxString m_line;
+    wxFont m_font;
+    wxColour m_text;
+    wxColour m_background;
+    wxBitmap m_bitmap;
+};

@@ -19,6 +19,7 @@
 #include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/TextBitmap.h"
 
 class FileShareEvent;
 class wxImage;
@@ -241,6 +242,8 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     mutable wxFont m_zoomedFonts[4];
     mutable float m_zoomedFontsZoom = 0;
     wxFont m_statusFont;
+    TextOnBackground m_fpsText;
+    TextOnBackground m_pointerText;
     wxFont m_titleFont;
     wxTimer m_animation;
     wxTimer m_doodle;

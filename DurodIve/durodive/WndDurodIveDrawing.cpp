@@ -438,14 +438,19 @@ void WndDurodIve::drawStatus(wxDC& dc)
     dc.SetTextBackground(*wxYELLOW);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.DrawText(wxString::Format("%d Frames", m_drawCounter++), 5, 5);
-    dc.DrawText(wxString::Format("%5.2f FPS", double(m_fps)), 140, 5);
+    // The figures and the pointer's cell change far less often than the
+    // frames; they are copied from bitmaps while they stay the same.
+    m_fpsText.Draw(dc, m_statusFont, *wxBLACK, *wxYELLOW,
+                   wxString::Format("%5.2f FPS", double(m_fps)), 140, 5);
     const DurodIvePointD under = ScreenToMap({double(m_lastPointer.x), double(m_lastPointer.y)});
     const ttPoint cellPoint = snapped(ttPoint(wxRound(under.x), wxRound(under.y)));
     const ttSize cell = GetCellSize();
     if (cell.width > 0 && cell.height > 0)
-        dc.DrawText(wxString::Format("(%6.3f,%6.3f)", double(float(cellPoint.x) / cell.width),
-                                     double(float(cellPoint.y) / cell.height)),
-                    250, 5);
+        m_pointerText.Draw(
+            dc, m_statusFont, *wxBLACK, *wxYELLOW,
+            wxString::Format("(%6.3f,%6.3f)", double(float(cellPoint.x) / cell.width),
+                             double(float(cellPoint.y) / cell.height)),
+            250, 5);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 
