@@ -377,7 +377,7 @@ void ObjectToken::makeSprite(wxDC& dc, const Look& look, Sprite& sprite) const
         bounds =
             Union(bounds, wxRect(at, wxSize(look.conditionIcon.width, look.conditionIcon.height)));
     // Room for the pens' anti-aliased edges.
-    bounds.Inflate(2, 2);
+    bounds.Inflate(1, 1);
 
     wxImage clear(bounds.width, bounds.height);
     clear.InitAlpha();
@@ -401,7 +401,7 @@ void ObjectToken::DrawWithConditions(wxDC& dc, ttSize icon) const
     drawSprite(dc, icon);
 }
 
-void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
+bool ObjectToken::IsOffScreen() const
 {
     const float z = Window->View().Zoom;
     const bool hideHps = Window->Display().hideHitPoints;
@@ -417,15 +417,28 @@ void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
     };
     const bool measured = (!showName || m_nameText.GetBitmap().IsOk()) &&
                           (!showBar || m_hitPointText.GetBitmap().IsOk());
-    if (measured) {
-        int wider = 0;
-        if (showName)
-            wider = std::max(wider, reach(m_nameText));
-        if (showBar)
-            wider = std::max(wider, reach(m_hitPointText));
-        if (!OnScreen(*this, Inflated(HandleBounds(screen), wider, 0)))
-            return;
-    }
+    if (!measured)
+        return false;
+    int wider = 0;
+    if (showName)
+        wider = std::max(wider, reach(m_nameText));
+    if (showBar)
+        wider = std::max(wider, reach(m_hitPointText));
+    if (OnScreen(*this, Inflated(HandleBounds(screen), wider, 0)))
+        return false;
+    // Kept bitmaps are for what is on the screen: a map of many tokens holds
+    // as many as the window shows.
+    for (Sprite& sprite : m_sprites)
+        if (sprite.bitmap.IsOk())
+            sprite = Sprite();
+    return true;
+}
+
+void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
+{
+    if (IsOffScreen())
+        return;
+    const ttRect screen = GetRect(true);
 
     // The look is found in storage kept for it, so that a token that looks
     // as before costs no allocation.

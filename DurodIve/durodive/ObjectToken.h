@@ -87,6 +87,10 @@ class ObjectToken : public ttObject
     // token's right side (and its left for those stacked left); none for
     // an empty size.
     void DrawWithConditions(wxDC& dc, ttSize icon) const;
+    // Whether nothing of the token would be drawn in its window: wholly
+    // outside, names and hit points included (a text never drawn counts as
+    // reaching in). REQUIRES: a window.
+    bool IsOffScreen() const;
     // The picture from the host's token images at topLeft plus their offset.
     void DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const override;
     // What the local player sees of the hit points: 0 nothing, 1 to 4 the

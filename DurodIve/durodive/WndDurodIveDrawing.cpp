@@ -247,11 +247,13 @@ void WndDurodIve::drawObjects(wxDC& dc)
     const ttSize icons = iw > 4 && ih > 4 && !Display().hideConditions ? ttSize(iw, ih) : ttSize();
     // Objects leave out what lies outside the window themselves; a token's
     // conditions go with the token.
+    // (What lies outside is left before the fog is asked about it.)
     for (const auto& entry : Objects()) {
         const ttObject& object = *entry.second;
-        if (!object.CanAccess())
+        const bool token = object.Type == ttObject::TYPE_TOKEN;
+        if ((token && static_cast<const ObjectToken&>(object).IsOffScreen()) || !object.CanAccess())
             continue;
-        if (object.Type == ttObject::TYPE_TOKEN)
+        if (token)
             static_cast<const ObjectToken&>(object).DrawWithConditions(dc, icons);
         else
             object.Draw(dc);
