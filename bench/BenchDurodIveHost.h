@@ -67,7 +67,9 @@ class BenchHost : public DurodIveHostRoles
     bool EnterNoteText(const wxPoint&, const wxFont&, wxString&, wxSize&) override { return false; }
     wxMenu* GetConditionMenu() override { return nullptr; }
     void DoMenuChooseCondition(int) override {}
-    bool HasResource(const TTID& id) override { return id == record.ImageId; }
+    // The map is there when its bytes are (a window may be handed its
+    // picture instead).
+    bool HasResource(const TTID& id) override { return id == record.ImageId && !bytes.empty(); }
     bool GetResource(const TTID& id, std::string& out, wxBitmapType& type) override
     {
         if (id != record.ImageId)

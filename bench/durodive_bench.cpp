@@ -14,16 +14,13 @@
 #include <time.h>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
-#include <wx/mstream.h>
 
 #include "BenchDurodIveHost.h"
 #include "DurodIve/durodive/DurodIveHost.h"
@@ -38,10 +35,11 @@ constexpr int kGrid = 64;
 constexpr int kClientW = 1280;
 constexpr int kClientH = 1024;
 
-// A map of coloured cells as BMP bytes (quick to write and read at 8192^2).
-std::string MapBytes(int map)
+// A map of coloured cells, made in memory: an 8192^2 map is larger than a
+// shared picture may be, so the window is handed the picture itself.
+wxImage MapImage(int map)
 {
-    wxImage image(map, map);
+    wxImage image(map, map, false);
     unsigned char* rgb = image.GetData();
     for (int y = 0; y < map; ++y)
         for (int x = 0; x < map; ++x, rgb += 3) {
@@ -49,11 +47,7 @@ std::string MapBytes(int map)
             rgb[1] = static_cast<unsigned char>((y / kGrid) * 4);
             rgb[2] = 160;
         }
-    wxMemoryOutputStream out;
-    image.SaveFile(out, wxBITMAP_TYPE_BMP);
-    std::string bytes(out.GetLength(), '\0');
-    out.CopyTo(&bytes[0], bytes.size());
-    return bytes;
+    return image;
 }
 
 // One map with one window on it; the window's frame and the window go with it.
@@ -66,11 +60,9 @@ struct Scene
     WndDurodIve* window = nullptr;
     wxBitmap mapBitmap;
 
-    Scene(int mapSize, int tokenCount, const std::string& bytes, const wxBitmap& bitmap)
+    Scene(int mapSize, int tokenCount, const wxImage& image, const wxBitmap& bitmap)
         : map(mapSize), tokens(tokenCount), mapBitmap(bitmap)
     {
-        host.bytes = bytes;
-        host.bytesType = wxBITMAP_TYPE_BMP;
         host.record.GridSize = ttSize(kGrid, kGrid);
         host.record.MapSize = ttSize(map / kGrid, map / kGrid);
         host.record.HasMask = true;
@@ -78,7 +70,7 @@ struct Scene
         window = new WndDurodIve(frame, host, host.record.DurodIveId);
         window->SetAnimated(false);
         window->SetClientSize(kClientW, kClientH);
-        window->DoImageUpdate();
+        window->UseImage(image);
         window->SetAnimated(false);
         window->View().Zoom = float(kClientH) / float(map);
         window->RevealRect(0, 0, map / 2, map, true);
@@ -112,8 +104,8 @@ struct Scene
 struct Scenes
 {
     std::unique_ptr<Scene> scene;
-    int bytesMap = 0;
-    std::string bytes;
+    int imageMap = 0;
+    wxImage image;
     wxBitmap bitmap;
 };
 Scenes* g_scenes = nullptr;
@@ -121,21 +113,19 @@ Scenes* g_scenes = nullptr;
 Scene& SceneFor(int map, int tokens)
 {
     std::unique_ptr<Scene>& scene = g_scenes->scene;
-    int& bytesMap = g_scenes->bytesMap;
-    std::string& bytes = g_scenes->bytes;
+    int& imageMap = g_scenes->imageMap;
+    wxImage& image = g_scenes->image;
     wxBitmap& bitmap = g_scenes->bitmap;
     if (!scene || scene->map != map || scene->tokens != tokens) {
         scene.reset();
-        if (bytesMap != map) {
+        if (imageMap != map) {
             bitmap = wxBitmap();
-            bytes = MapBytes(map);
-            wxImage image;
-            wxMemoryInputStream in(bytes.data(), bytes.size());
-            image.LoadFile(in, wxBITMAP_TYPE_BMP);
+            image = wxImage();
+            image = MapImage(map);
             bitmap = wxBitmap(image);
-            bytesMap = map;
+            imageMap = map;
         }
-        scene = std::make_unique<Scene>(map, tokens, bytes, bitmap);
+        scene = std::make_unique<Scene>(map, tokens, image, bitmap);
     }
     return *scene;
 }

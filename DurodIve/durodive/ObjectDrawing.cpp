@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/tokenzr.h>
 
 #include "DurodIve/durodive/DurodIveHost.h"
@@ -179,43 +181,115 @@ void ObjectToken::DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t head
         dc.DrawBitmap(*picture, topLeft.x + offset.x, topLeft.y + offset.y, false);
 }
 
-void ObjectToken::Draw(wxDC& dc) const
+bool ObjectToken::Look::operator==(const Look& o) const
+{
+    return zoom == o.zoom && rect == o.rect && zoomed == o.zoomed && heading == o.heading &&
+           editState == o.editState && handleMode == o.handleMode && mode == o.mode &&
+           bar == o.bar && name == o.name && current == o.current && maximum == o.maximum &&
+           label == o.label && picture.IsSameAs(o.picture) && pictureOffset == o.pictureOffset &&
+           icon.IsSameAs(o.icon) && iconSize == o.iconSize && size == o.size &&
+           conditionIcon == o.conditionIcon && conditions.size() == o.conditions.size() &&
+           std::equal(conditions.begin(), conditions.end(), o.conditions.begin(),
+                      [](const std::pair<wxBitmap, bool>& a, const std::pair<wxBitmap, bool>& b) {
+                          return a.second == b.second && a.first.IsSameAs(b.first);
+                      });
+}
+
+void ObjectToken::lookNow(const ttRect& screen, ttSize conditionIcon, Look& look) const
 {
     const DurodIveHost& host = Window->Host();
-    const float z = Window->View().Zoom;
-    const bool hideHps = Window->Display().hideHitPoints;
-    const int m = GetHitPointMode();
-    const ttRect screen = GetRect(true);
-    const wxRect rect(screen.x, screen.y, screen.width, screen.height);
-    const bool showBar = !hideHps && m == 5 && HitPointsMaximum > 0;
-    const bool showName = !Window->Display().hideNames && !Label.empty();
-    const int font = 3;
-
-    // The name and the hit points are centred over the token and may be
-    // wider than it; a text not drawn before has no width yet, and is drawn.
-    const bool measured = (!showName || m_nameText.GetBitmap().IsOk()) &&
-                          (!showBar || m_hitPointText.GetBitmap().IsOk());
-    if (measured) {
-        int wider = 0;
-        if (showName)
-            wider = std::max(wider, m_nameText.GetExtent().x / 2 + 2);
-        if (showBar)
-            wider = std::max(wider, m_hitPointText.GetExtent().x / 2 + 2);
-        if (!OnScreen(*this, Inflated(HandleBounds(screen), wider, 0)))
-            return;
+    const DurodIveDisplayOptions& display = Window->Display();
+    look.zoom = Window->View().Zoom;
+    look.rect = ttSize(screen.width, screen.height);
+    look.zoomed = ZoomedSize();
+    look.heading = Heading;
+    look.editState = EditState;
+    look.handleMode = HandleMode;
+    look.mode = GetHitPointMode();
+    look.bar = !display.hideHitPoints && look.mode == 5 && HitPointsMaximum > 0;
+    look.name = !display.hideNames && !Label.empty();
+    look.current = HitPointsCurrent;
+    look.maximum = HitPointsMaximum;
+    look.label.clear();
+    if (look.name)
+        look.label = Label;
+    look.picture = wxBitmap();
+    look.pictureOffset = wxPoint();
+    look.icon = wxBitmap();
+    look.iconSize = 0;
+    if (look.zoomed.width > 0) {
+        wxPoint offset(0, 0);
+        const wxBitmap* picture = host.images.GetTokenImage(
+            ResourceId, Heading, wxSize(look.zoomed.width, look.zoomed.height), offset);
+        if (picture && picture->IsOk()) {
+            look.picture = *picture;
+            look.pictureOffset = offset;
+        }
     }
+    if (!display.hideHitPoints && look.mode >= 1 && look.mode <= 4) {
+        const int s = int(float(Window->GetCellSize().width) * 0.33f * look.zoom);
+        if (s >= 4) {
+            const wxBitmap* icon = host.images.GetConditionIcon(HealthIconId(look.mode), s, s);
+            if (icon && icon->IsOk()) {
+                look.icon = *icon;
+                look.iconSize = s;
+            }
+        }
+    }
+    look.size = Size;
+    look.conditionIcon = ttSize();
+    look.conditions.clear();
+    if (conditionIcon.width > 0 && conditionIcon.height > 0) {
+        look.conditionIcon = conditionIcon;
+        for (const TokenCondition& c : Conditions) {
+            const wxBitmap* icon = host.images.GetConditionIcon(c.ConditionId, conditionIcon.width,
+                                                                conditionIcon.height);
+            if (icon && icon->IsOk())
+                look.conditions.emplace_back(*icon, c.StackLeft);
+        }
+    }
+}
 
-    if (showBar) {
-        const float f = float(std::max(HitPointsCurrent, 0)) / float(std::max(HitPointsMaximum, 0));
+std::vector<wxPoint> ObjectToken::conditionPlaces(const Look& look, const wxRect& r) const
+{
+    // Down the right side and, for those stacked left, the left side; a
+    // full column starts the next one inwards at the top.
+    const int iw = look.conditionIcon.width;
+    const int ih = look.conditionIcon.height;
+    int xr = int(float(look.size.width) * look.zoom + float(r.x) - float(iw));
+    int yr = r.y + ih / 2;
+    int xl = r.x;
+    int yl = r.y + ih / 2 + (look.mode >= 1 && look.mode <= 4 ? ih / 2 : 0);
+    std::vector<wxPoint> places;
+    places.reserve(look.conditions.size());
+    for (const auto& c : look.conditions) {
+        if (!c.second) {
+            places.emplace_back(xr, yr);
+            yr += ih;
+            if (r.y - 1 + r.height < yr + ih) {
+                yr = r.y;
+                xr -= iw;
+            }
+        } else {
+            places.emplace_back(xl, yl);
+            yl += ih;
+            if (r.y - 1 + r.height < yl + ih) {
+                yl = r.y;
+                xl += iw;
+            }
+        }
+    }
+    return places;
+}
+
+void ObjectToken::drawLook(wxDC& dc, const Look& look, const wxRect& rect) const
+{
+    const int font = 3;
+    if (look.bar) {
+        const float f = float(std::max(look.current, 0)) / float(std::max(look.maximum, 0));
         wxRect bar = rect;
         bar.x += 2;
         bar.width -= 4;
-        const wxFont& barFont = Window->ZoomedNoteFont(3);
-        if (!barFont.IsSameAs(m_barFont)) {
-            m_barFont = barFont;
-            dc.SetFont(barFont);
-            m_barHeight = dc.GetTextExtent("^9y").y;
-        }
         const int h = m_barHeight;
         if (f > 0.66f) {
             dc.SetBrush(wxBrush(wxColour(32, 128, 32)));
@@ -229,33 +303,151 @@ void ObjectToken::Draw(wxDC& dc) const
         }
         const int w = bar.width - 1;
         dc.DrawRectangle(bar.x, bar.y, w, h);
-        if (HitPointsCurrent < HitPointsMaximum) {
+        if (look.current < look.maximum) {
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.SetBrush(wxBrush(wxColour(64, 64, 64)));
             dc.DrawRectangle(int(float(bar.x + 1) + float(w) * f), bar.y + 1,
                              int(float(w) - float(w) * f - 2.0f), h - 2);
         }
     }
-
-    const ttSize size = ZoomedSize();
-    DrawImage(dc, ttPoint(screen.x, screen.y), size, Heading);
-
-    if (!hideHps && m >= 1 && m <= 4) {
-        const int s = int(float(Window->GetCellSize().width) * 0.33f * z);
-        if (s >= 4) {
-            const wxBitmap* icon = host.images.GetConditionIcon(HealthIconId(m), s, s);
-            if (icon && icon->IsOk())
-                dc.DrawBitmap(*icon, screen.x, screen.y, false);
-        }
-    }
-    if (showName)
-        DrawLabel(dc, m_nameText, font, *wxWHITE, wxString::FromUTF8(Label), rect,
+    if (look.picture.IsOk())
+        dc.DrawBitmap(look.picture, rect.x + look.pictureOffset.x, rect.y + look.pictureOffset.y,
+                      false);
+    if (look.icon.IsOk())
+        dc.DrawBitmap(look.icon, rect.x, rect.y, false);
+    if (look.name)
+        DrawLabel(dc, m_nameText, font, *wxWHITE, wxString::FromUTF8(look.label), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM);
-    if (showBar)
+    if (look.bar)
         DrawLabel(dc, m_hitPointText, font, *wxWHITE,
-                  wxString::Format("%d/%d", int(HitPointsCurrent), int(HitPointsMaximum)), rect,
+                  wxString::Format("%d/%d", int(look.current), int(look.maximum)), rect,
                   wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
-    DrawHandles(dc, ttPoint(screen.x, screen.y), size, Heading, EditState, HandleMode);
+    DrawHandles(dc, ttPoint(rect.x, rect.y), look.zoomed, look.heading, look.editState,
+                look.handleMode);
+    const std::vector<wxPoint> places = conditionPlaces(look, rect);
+    for (size_t i = 0; i < places.size(); ++i)
+        dc.DrawBitmap(look.conditions[i].first, places[i].x, places[i].y, true);
+}
+
+namespace {
+
+wxRect Union(const wxRect& a, const wxRect& b)
+{
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    return a.Union(b);
+}
+
+}  // namespace
+
+void ObjectToken::makeSprite(wxDC& dc, const Look& look, Sprite& sprite) const
+{
+    const wxRect rect(0, 0, look.rect.width, look.rect.height);
+    wxRect bounds = rect;
+    const wxFont& font = Window->ZoomedNoteFont(3);
+    const int bottom = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_BOTTOM;
+    const int top = wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP;
+    if (look.bar) {
+        if (!font.IsSameAs(m_barFont)) {
+            m_barFont = font;
+            dc.SetFont(font);
+            m_barHeight = dc.GetTextExtent("^9y").y;
+        }
+        bounds = Union(bounds, wxRect(2, 0, rect.width - 5, m_barHeight));
+        m_hitPointText.Prepare(dc, font, look.zoom, *wxWHITE,
+                               wxString::Format("%d/%d", int(look.current), int(look.maximum)),
+                               top);
+        bounds = Union(
+            bounds, wxRect(m_hitPointText.Origin(rect, top), m_hitPointText.GetBitmap().GetSize()));
+    }
+    if (look.name) {
+        m_nameText.Prepare(dc, font, look.zoom, *wxWHITE, wxString::FromUTF8(look.label), bottom);
+        bounds = Union(bounds,
+                       wxRect(m_nameText.Origin(rect, bottom), m_nameText.GetBitmap().GetSize()));
+    }
+    if (look.picture.IsOk())
+        bounds = Union(bounds, wxRect(look.pictureOffset, look.picture.GetSize()));
+    if (look.icon.IsOk())
+        bounds = Union(bounds, wxRect(0, 0, look.iconSize, look.iconSize));
+    if (look.handleMode != 0 || look.editState != 0) {
+        const ttRect handles = HandleBounds(ttRect(0, 0, look.zoomed.width, look.zoomed.height));
+        bounds = Union(bounds, wxRect(handles.x, handles.y, handles.width, handles.height));
+    }
+    for (const wxPoint& at : conditionPlaces(look, rect))
+        bounds =
+            Union(bounds, wxRect(at, wxSize(look.conditionIcon.width, look.conditionIcon.height)));
+    // Room for the pens' anti-aliased edges.
+    bounds.Inflate(1, 1);
+
+    wxImage clear(bounds.width, bounds.height);
+    clear.InitAlpha();
+    std::fill_n(clear.GetAlpha(), size_t(bounds.width) * size_t(bounds.height), 0);
+    sprite.bitmap = wxBitmap(clear, 32);
+    {
+        wxMemoryDC into(sprite.bitmap);
+        drawLook(into, look, wxRect(-bounds.x, -bounds.y, rect.width, rect.height));
+    }
+    sprite.origin = bounds.GetTopLeft();
+    sprite.look = look;
+}
+
+void ObjectToken::Draw(wxDC& dc) const
+{
+    drawSprite(dc, ttSize());
+}
+
+void ObjectToken::DrawWithConditions(wxDC& dc, ttSize icon) const
+{
+    drawSprite(dc, icon);
+}
+
+bool ObjectToken::IsOffScreen() const
+{
+    const float z = Window->View().Zoom;
+    const bool hideHps = Window->Display().hideHitPoints;
+    const ttRect screen = GetRect(true);
+    const bool showBar = !hideHps && HitPointsMaximum > 0 && GetHitPointMode() == 5;
+    const bool showName = !Window->Display().hideNames && !Label.empty();
+
+    // The name and the hit points are centred over the token and may be
+    // wider than it. A text not drawn before has no width yet, and is drawn;
+    // one drawn at another zoom is about as much wider as the zoom is larger.
+    auto reach = [z](const TextBitmap& text) {
+        return int(float(text.GetExtent().x) * z / text.GetZoom()) / 2 + 4;
+    };
+    const bool measured = (!showName || m_nameText.GetBitmap().IsOk()) &&
+                          (!showBar || m_hitPointText.GetBitmap().IsOk());
+    if (!measured)
+        return false;
+    int wider = 0;
+    if (showName)
+        wider = std::max(wider, reach(m_nameText));
+    if (showBar)
+        wider = std::max(wider, reach(m_hitPointText));
+    if (OnScreen(*this, Inflated(HandleBounds(screen), wider, 0)))
+        return false;
+    // Kept bitmaps are for what is on the screen: a map of many tokens holds
+    // as many as the window shows.
+    for (Sprite& sprite : m_sprites)
+        if (sprite.bitmap.IsOk())
+            sprite = Sprite();
+    return true;
+}
+
+void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
+{
+    if (IsOffScreen())
+        return;
+    const ttRect screen = GetRect(true);
+
+    // The look is found in storage kept for it, so that a token that looks
+    // as before costs no allocation.
+    Look& look = m_lookNow;
+    lookNow(screen, conditionIcon, look);
+    Sprite& sprite = m_sprites[look.conditionIcon.width > 0 ? 1 : 0];
+    if (!sprite.bitmap.IsOk() || !(look == sprite.look))
+        makeSprite(dc, look, sprite);
+    dc.DrawBitmap(sprite.bitmap, screen.x + sprite.origin.x, screen.y + sprite.origin.y, false);
 }
 
 std::vector<wxString> ObjectAnnotation::WrapLines(

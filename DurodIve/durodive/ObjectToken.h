@@ -4,9 +4,12 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/colour.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxRect;
@@ -80,6 +83,14 @@ class ObjectToken : public ttObject
     // The hit-point bar, the picture, the health icon, the name, the
     // hit-point text and the handles, each as the settings allow.
     void Draw(wxDC& dc) const override;
+    // Draw, then the conditions' icons at size icon in columns down the
+    // token's right side (and its left for those stacked left); none for
+    // an empty size.
+    void DrawWithConditions(wxDC& dc, ttSize icon) const;
+    // Whether nothing of the token would be drawn in its window: wholly
+    // outside, names and hit points included (a text never drawn counts as
+    // reaching in). REQUIRES: a window.
+    bool IsOffScreen() const;
     // The picture from the host's token images at topLeft plus their offset.
     void DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const override;
     // What the local player sees of the hit points: 0 nothing, 1 to 4 the
@@ -104,12 +115,62 @@ class ObjectToken : public ttObject
     static std::unique_ptr<ObjectToken> MsgDecode(const NetMsg& msg);
 
   private:
-    void insertCondition(const TokenCondition& condition);
+    // What the token's drawing depends on besides its place on the screen.
+    struct Look
+    {
+        float zoom = 0;
+        ttSize rect;    // the screen rectangle's size
+        ttSize zoomed;  // ZoomedSize
+        uint8_t heading = NO_HEADING;
+        int32_t editState = 0;
+        int32_t handleMode = 0;
+        int mode = 0;  // GetHitPointMode
+        bool bar = false;
+        bool name = false;
+        int32_t current = 0;
+        int32_t maximum = 0;
+        std::string label;
+        wxBitmap picture;  // held, so that a picture made again is told apart
+        wxPoint pictureOffset;
+        wxBitmap icon;  // the health icon
+        int iconSize = 0;
+        ttSize size;           // the map size, which places the condition columns
+        ttSize conditionIcon;  // empty without condition icons
+        std::vector<std::pair<wxBitmap, bool>> conditions;  // icon, stacked left
 
-    // The name and the hit-point text as last drawn, and the height of the
-    // bar's font as last measured: the same from one redraw to the next.
+        bool operator==(const Look& other) const;
+    };
+    // A look drawn once and the offset of its bitmap from the screen
+    // rectangle's top-left.
+    struct Sprite
+    {
+        Look look;
+        wxBitmap bitmap;
+        wxPoint origin;
+    };
+
+    void insertCondition(const TokenCondition& condition);
+    // The look of the token now, into look.
+    void lookNow(const ttRect& screen, ttSize conditionIcon, Look& look) const;
+    // Draws the look into a bitmap with alpha around the screen rectangle
+    // put at (0, 0), measuring the texts with dc.
+    void makeSprite(wxDC& dc, const Look& look, Sprite& sprite) const;
+    // The top-lefts of the look's condition icons with the screen
+    // rectangle at rect.
+    std::vector<wxPoint> conditionPlaces(const Look& look, const wxRect& rect) const;
+    void drawSprite(wxDC& dc, ttSize conditionIcon) const;
+    // The bar, the picture, the health icon, the texts and the handles of
+    // look with the screen rectangle at rect.
+    void drawLook(wxDC& dc, const Look& look, const wxRect& rect) const;
+
+    // The name and the hit-point text as last drawn, the height of the
+    // bar's font as last measured, and the whole token as last drawn with
+    // without and with its conditions: the same from one redraw to the
+    // next, so that a redraw copies one bitmap per token.
     mutable TextBitmap m_nameText;
     mutable TextBitmap m_hitPointText;
     mutable wxFont m_barFont;
     mutable int m_barHeight = 0;
+    mutable Sprite m_sprites[2];
+    mutable Look m_lookNow;
 };

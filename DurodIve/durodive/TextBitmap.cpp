@@ -33,6 +33,16 @@ void TextBitmap::Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& 
 {
     if (text.empty())
         return;
+    Prepare(dc, font, zoom, colour, text, alignment);
+    const wxPoint at = Origin(rect, alignment);
+    dc.DrawBitmap(m_bitmap, at.x, at.y, false);
+}
+
+void TextBitmap::Prepare(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
+                         const wxString& text, int alignment)
+{
+    if (text.empty())
+        return;
     // The lines of a block line up by the horizontal alignment: drawn so in
     // the bitmap, only the block moves with the rectangle.
     const int horizontal = alignment & (wxALIGN_RIGHT | wxALIGN_CENTRE_HORIZONTAL);
@@ -45,9 +55,12 @@ void TextBitmap::Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& 
         m_horizontal = horizontal;
         make(dc);
     }
-    const wxPoint at = LabelOrigin(rect, m_extent, alignment) -
-                       LabelOrigin(wxRect(m_extent), m_extent, horizontal) - wxPoint(1, 1);
-    dc.DrawBitmap(m_bitmap, at.x, at.y, false);
+}
+
+wxPoint TextBitmap::Origin(const wxRect& rect, int alignment) const
+{
+    return LabelOrigin(rect, m_extent, alignment) -
+           LabelOrigin(wxRect(m_extent), m_extent, m_horizontal) - wxPoint(1, 1);
 }
 
 void TextBitmap::make(wxDC& dc)
@@ -101,4 +114,28 @@ void TextBitmap::make(wxDC& dc)
             *alpha = static_cast<unsigned char>(a * 255.0f + 0.5f);
         }
     m_bitmap = wxBitmap(out);
+}
+
+void TextOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
+                            const wxColour& background, const wxString& line, int x, int y)
+{
+    if (line.empty())
+        return;
+    if (!m_bitmap.IsOk() || line != m_line || text != m_text || background != m_background ||
+        !font.IsSameAs(m_font)) {
+        m_line = line;
+        m_font = font;
+        m_text = text;
+        m_background = background;
+        dc.SetFont(font);
+        const wxSize extent = dc.GetTextExtent(line);
+        m_bitmap = wxBitmap(std::max(extent.x, 1), std::max(extent.y, 1), 24);
+        wxMemoryDC into(m_bitmap);
+        into.SetFont(font);
+        into.SetTextForeground(text);
+        into.SetTextBackground(background);
+        into.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        into.DrawText(line, 0, 0);
+    }
+    dc.DrawBitmap(m_bitmap, x, y, false);
 }

@@ -23,12 +23,19 @@ class TextBitmap
     // Nothing for an empty text.
     void Draw(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
               const wxString& text, const wxRect& rect, int alignment);
+    // Makes the bitmap as Draw would, measuring with dc, without drawing.
+    void Prepare(wxDC& dc, const wxFont& font, float zoom, const wxColour& colour,
+                 const wxString& text, int alignment);
+    // Where Draw puts the bitmap's top-left in rect. REQUIRES: made.
+    wxPoint Origin(const wxRect& rect, int alignment) const;
 
     // The text block's size (as GetMultiLineTextExtent measures it) and its
     // bitmap, one pixel larger each way for the shadow; null before the
     // first drawing.
     const wxSize& GetExtent() const { return m_extent; }
     const wxBitmap& GetBitmap() const { return m_bitmap; }
+    // The zoom the bitmap was made at; 0 before the first.
+    float GetZoom() const { return m_zoom; }
 
   private:
     void make(wxDC& dc);
@@ -39,5 +46,23 @@ class TextBitmap
     wxColour m_colour;
     int m_horizontal = 0;  // the alignment's horizontal flags
     wxSize m_extent;
+    wxBitmap m_bitmap;
+};
+
+// TextOnBackground: one line drawn as wxDC::DrawText draws it with the solid
+// background mode (the text's extent filled with the text background, then
+// the text), kept as a bitmap while the text, font and colours stay the
+// same. A value type; GUI thread.
+class TextOnBackground
+{
+  public:
+    void Draw(wxDC& dc, const wxFont& font, const wxColour& text, const wxColour& background,
+              const wxString& line, int x, int y);
+
+  private:
+    wxString m_line;
+    wxFont m_font;
+    wxColour m_text;
+    wxColour m_background;
     wxBitmap m_bitmap;
 };

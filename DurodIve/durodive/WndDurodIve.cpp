@@ -108,18 +108,25 @@ void WndDurodIve::makeBackBuffer(const wxSize& size)
     wxASSERT_MSG(m_bufferDC->IsOk(), "dcBuffer != 0");
 }
 
-void WndDurodIve::DoImageUpdate()
+bool WndDurodIve::releaseImage()
 {
     m_animation.Stop();
     const wxSize size = GetClientSize();
     if (!FindParameters() || size.x < 1 || size.y < 1)
-        return;
+        return false;
     View().Client = ttSize(size.x, size.y);
     freeImage();
     if (m_bufferDC)
         m_bufferDC->SelectObject(wxNullBitmap);
     m_bufferDC.reset();
     m_buffer.reset();
+    return true;
+}
+
+void WndDurodIve::DoImageUpdate()
+{
+    if (!releaseImage())
+        return;
 
     std::string bytes;
     wxBitmapType type = wxBITMAP_TYPE_ANY;
@@ -134,8 +141,21 @@ void WndDurodIve::DoImageUpdate()
             TT_LOG(wxLOG_Info, 0xFE0C0024, "The picture %s of durodive %s is not shown: %s",
                    ttFromUtf8(GetImageId().ToText()), ttFromUtf8(GetDurodIveId().ToText()), reason);
     }
+    showImage(image);
+}
+
+void WndDurodIve::UseImage(const wxImage& image)
+{
+    if (releaseImage())
+        showImage(image);
+}
+
+void WndDurodIve::showImage(const wxImage& image)
+{
     if (!image.IsOk())
         return;
+    const wxSize size = GetClientSize();
+    m_imageOpaque = !image.HasAlpha() && !image.HasMask();
     m_image = std::make_unique<wxBitmap>(image);
     m_imageDC = std::make_unique<wxMemoryDC>(*m_image);
     if (View().Centre.x == UnsetPoint.x && View().Centre.y == UnsetPoint.y)

@@ -19,8 +19,10 @@
 #include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/TextBitmap.h"
 
 class FileShareEvent;
+class wxImage;
 struct FileShareItem;
 class ObjectToken;
 class wxKeyEvent;
@@ -54,6 +56,11 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     // centre, when never set, goes to the image's centre, a back buffer of
     // the window's size is made and the animation timer repaints every 33 ms.
     void DoImageUpdate();
+
+    // As DoImageUpdate with image in place of the store's picture, which
+    // is neither read nor bounded in size. For benchmarks of maps larger
+    // than a shared picture may be.
+    void UseImage(const wxImage& image);
 
     bool IsImageReady() const { return m_imageReady; }
     bool HasBackBuffer() const { return m_buffer != nullptr; }
@@ -185,7 +192,6 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     void drawHover(wxDC& dc);
     void drawInitiativeRings(wxDC& dc);
     void drawObjects(wxDC& dc);
-    void drawConditions(wxDC& dc, const ObjectToken& token, int iw, int ih);
     void drawDragArrow(wxDC& dc);
     void drawDoodles(wxDC& dc);
     void drawPings(wxDC& dc);
@@ -195,6 +201,13 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     void drawUpload(wxDC& dc);
     wxPoint screenOf(ttPoint map) const;
 
+    // Stops the animation and lets the picture and the back buffer go;
+    // false, with nothing let go, without a record or while the window is
+    // smaller than 1 x 1.
+    bool releaseImage();
+    // The map picture shown from now on, its view and back buffer made
+    // (DoImageUpdate's end); nothing for an image that is not ok.
+    void showImage(const wxImage& image);
     void makeBackBuffer(const wxSize& size);
     void freeImage();
     void drawFog(wxDC& dc, bool referee);
@@ -210,6 +223,7 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     std::unique_ptr<wxBitmap> m_buffer;
     std::unique_ptr<wxMemoryDC> m_bufferDC;
     bool m_imageReady = false;
+    bool m_imageOpaque = false;  // no alpha and no mask
     bool m_animated = true;
     int m_drawCounter = 0;
     int m_frameCounter = 0;  // turns the current token's marker
@@ -228,6 +242,8 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     mutable wxFont m_zoomedFonts[4];
     mutable float m_zoomedFontsZoom = 0;
     wxFont m_statusFont;
+    TextOnBackground m_fpsText;
+    TextOnBackground m_pointerText;
     wxFont m_titleFont;
     wxTimer m_animation;
     wxTimer m_doodle;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include <wx/dcmemory.h>
 
@@ -40,12 +42,32 @@ void WndDurodIve::Draw()
     const float z = v.Zoom;
     const bool referee = Host().player.IsReferee();
     ++m_frameCounter;
-    dc.SetBackground(*wxBLACK_BRUSH);
-    dc.Clear();
     const float sw = float(cw) / z;
     const float sh = float(ch) / z;
-    dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), int(v.Centre.x - sw * 0.5),
-                   int(v.Centre.y - sh * 0.5), int(sw), int(sh), wxCOPY);
+    const int sx = int(v.Centre.x - sw * 0.5);
+    const int sy = int(v.Centre.y - sh * 0.5);
+    if (m_imageOpaque) {
+        // What an opaque map covers needs no black under it: only the
+        // strips beside it (reaching a pixel under its edges, which its
+        // scaling may blend) are cleared.
+        const float kx = float(cw) / float(std::max(int(sw), 1));
+        const float ky = float(ch) / float(std::max(int(sh), 1));
+        const int left = std::clamp(int(std::ceil(float(-sx) * kx)) + 1, 0, cw);
+        const int right = std::clamp(int(float(m_image->GetWidth() - sx) * kx) - 1, left, cw);
+        const int top = std::clamp(int(std::ceil(float(-sy) * ky)) + 1, 0, ch);
+        const int bottom = std::clamp(int(float(m_image->GetHeight() - sy) * ky) - 1, top, ch);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        for (const wxRect& strip :
+             {wxRect(0, 0, cw, top), wxRect(0, bottom, cw, ch - bottom),
+              wxRect(0, top, left, bottom - top), wxRect(right, top, cw - right, bottom - top)})
+            if (strip.width > 0 && strip.height > 0)
+                dc.DrawRectangle(strip);
+    } else {
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+    }
+    dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), sx, sy, int(sw), int(sh), wxCOPY);
     if (referee)
         drawFog(dc, true);
     if (referee)
@@ -82,32 +104,54 @@ void WndDurodIve::drawFog(wxDC& dc, bool referee)
     const float extra = referee ? 0.0f : 1.0f;
     const int w = int(float(hx + 1) * z + extra);
     const int h = int(float(hy + 1) * z + extra);
-    const BitGrid& grid = Fog().Grid();
     const float cx = float(v.Centre.x) * z;
     const float cy = float(v.Centre.y) * z;
     const float cw = float(v.Client.width) * 0.5f;
     const float ch = float(v.Client.height) * 0.5f;
     auto column = [&](int i) { return int(float(i * hx) * z - cx + cw); };
+    auto row = [&](int j) { return int(float(j * hy) * z - cy + ch); };
     // When each half cell's rectangle reaches its right neighbour's (always
     // for the players' larger ones), a run of hidden half cells in a row is
-    // one rectangle from the first one's left to the last one's right: the
-    // same pixels in far fewer calls.
+    // one rectangle from the first one's left to the last one's right; and
+    // when it reaches the one below, rows with the same runs are one
+    // rectangle from the first row's top to the last one's bottom: the same
+    // pixels in far fewer calls.
     const bool joins = float(w) >= std::ceil(float(hx) * z);
+    const bool joinsDown = joins && float(h) >= std::ceil(float(hy) * z);
+    std::vector<std::pair<int, int>> runs;     // first and last + 1 half cell
+    std::vector<std::pair<int, int>> pending;  // the runs of rows first to j - 1
+    int first = 0;
+    auto flush = [&](int end) {
+        if (pending.empty())
+            return;
+        const int top = row(first);
+        const int bottom = row(end - 1) + h;
+        for (const auto& run : pending) {
+            const int x = column(run.first);
+            dc.DrawRectangle(x, top, column(run.second - 1) + w - x, bottom - top);
+        }
+    };
+    const BitGrid& grid = Fog().Grid();
     for (int j = 0; j < grid.GetRowCount(); ++j) {
-        const int y = int(float(j * hy) * z - cy + ch);
+        runs.clear();
         int i = 0;
         while (i < grid.GetWidth()) {
             if (grid.Get(i, j)) {
                 ++i;
                 continue;
             }
-            const int first = i++;
+            const int start = i++;
             while (joins && i < grid.GetWidth() && !grid.Get(i, j))
                 ++i;
-            const int x = column(first);
-            dc.DrawRectangle(x, y, column(i - 1) + w - x, h);
+            runs.emplace_back(start, i);
         }
+        if (joinsDown && runs == pending)
+            continue;
+        flush(j);
+        pending.swap(runs);
+        first = j;
     }
+    flush(grid.GetRowCount());
 }
 
 void WndDurodIve::drawAreas(wxDC& dc)
@@ -200,55 +244,22 @@ void WndDurodIve::drawObjects(wxDC& dc)
     const float z = View().Zoom;
     const int iw = int(float(GetHalfCell().width) * z);
     const int ih = int(float(GetHalfCell().height) * z);
-    const bool icons = iw > 4 && ih > 4 && !Display().hideConditions;
-    // Objects leave out what lies outside the window themselves; the
-    // conditions lie inside a token's rectangle.
-    const int cw = View().Client.width;
-    const int ch = View().Client.height;
-    auto onScreen = [cw, ch](const ttRect& r) {
-        return r.x < cw && r.y < ch && r.x + r.width > 0 && r.y + r.height > 0;
-    };
+    const ttSize icons = iw > 4 && ih > 4 && !Display().hideConditions ? ttSize(iw, ih) : ttSize();
+    // Objects leave out what lies outside the window themselves; a token's
+    // conditions go with the token.
+    // (What lies outside is left before the fog is asked about it.)
     for (const auto& entry : Objects()) {
         const ttObject& object = *entry.second;
-        if (!object.CanAccess())
+        const bool token = object.Type == ttObject::TYPE_TOKEN;
+        if ((token && static_cast<const ObjectToken&>(object).IsOffScreen()) || !object.CanAccess())
             continue;
-        object.Draw(dc);
-        if (icons && object.Type == ttObject::TYPE_TOKEN && onScreen(object.GetRect(true)))
-            drawConditions(dc, static_cast<const ObjectToken&>(object), iw, ih);
+        if (token)
+            static_cast<const ObjectToken&>(object).DrawWithConditions(dc, icons);
+        else
+            object.Draw(dc);
     }
     if (GetSelection())
         GetSelection()->Draw(dc);
-}
-
-void WndDurodIve::drawConditions(wxDC& dc, const ObjectToken& token, int iw, int ih)
-{
-    const float z = View().Zoom;
-    const ttRect r = token.GetRect(true);
-    int xr = int(float(token.Size.width) * z + float(r.x) - float(iw));
-    int yr = r.y + ih / 2;
-    int xl = r.x;
-    int yl = r.y + ih / 2 + (token.HasHealthIcon() ? ih / 2 : 0);
-    for (const TokenCondition& c : token.Conditions) {
-        const wxBitmap* icon = Host().images.GetConditionIcon(c.ConditionId, iw, ih);
-        if (!icon || !icon->IsOk())
-            continue;
-        const wxBitmap& bitmap = *icon;
-        if (!c.StackLeft) {
-            dc.DrawBitmap(bitmap, xr, yr, true);
-            yr += ih;
-            if (r.y - 1 + r.height < yr + ih) {
-                yr = r.y;
-                xr -= iw;
-            }
-        } else {
-            dc.DrawBitmap(bitmap, xl, yl, true);
-            yl += ih;
-            if (r.y - 1 + r.height < yl + ih) {
-                yl = r.y;
-                xl += iw;
-            }
-        }
-    }
 }
 
 void WndDurodIve::drawDragArrow(wxDC& dc)
@@ -429,14 +440,19 @@ void WndDurodIve::drawStatus(wxDC& dc)
     dc.SetTextBackground(*wxYELLOW);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     dc.DrawText(wxString::Format("%d Frames", m_drawCounter++), 5, 5);
-    dc.DrawText(wxString::Format("%5.2f FPS", double(m_fps)), 140, 5);
+    // The figures and the pointer's cell change far less often than the
+    // frames; they are copied from bitmaps while they stay the same.
+    m_fpsText.Draw(dc, m_statusFont, *wxBLACK, *wxYELLOW,
+                   wxString::Format("%5.2f FPS", double(m_fps)), 140, 5);
     const DurodIvePointD under = ScreenToMap({double(m_lastPointer.x), double(m_lastPointer.y)});
     const ttPoint cellPoint = snapped(ttPoint(wxRound(under.x), wxRound(under.y)));
     const ttSize cell = GetCellSize();
     if (cell.width > 0 && cell.height > 0)
-        dc.DrawText(wxString::Format("(%6.3f,%6.3f)", double(float(cellPoint.x) / cell.width),
-                                     double(float(cellPoint.y) / cell.height)),
-                    250, 5);
+        m_pointerText.Draw(
+            dc, m_statusFont, *wxBLACK, *wxYELLOW,
+            wxString::Format("(%6.3f,%6.3f)", double(float(cellPoint.x) / cell.width),
+                             double(float(cellPoint.y) / cell.height)),
+            250, 5);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
 }
 

@@ -1,6 +1,8 @@
 // The map view's layers read back from the back buffer: objects under the
 // players' fog and the referee's hatch, layout areas, hit-point bars and
 // health icons, condition icon columns, ping rings and fading doodles.
+#include <functional>
+
 #include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIveWindowFixture.h"
@@ -264,6 +266,98 @@ TEST_F(Drawing, ObjectsReachingIntoTheWindowAreDrawn)
                 white += Near(Pixel(shot, x, y), *wxWHITE, 40) ? 1 : 0;
         EXPECT_GT(white, 5) << drawing;
     }
+}
+
+// A token is drawn from a bitmap kept from the drawing before; whatever it
+// shows that changed is in the next drawing.
+TEST_F(Drawing, AChangedTokenShowsAtTheNextDrawing)
+{
+    RevealAll();
+    const TTID poisoned("CondPoisonCondPoison");
+    host.icons[poisoned] = wxColour(40, 220, 40);
+    const wxPoint at = ScreenOf(70, 70);
+    const wxPoint bar(at.x + 4, at.y + 3);
+    const wxPoint picture(at.x + 35, at.y + 60);
+    const wxPoint icon(at.x + 50, at.y + 45);  // in the right column's first, 35 x 35
+    const wxPoint corner(at.x + 5, at.y + 5);  // in the corner square, over the bar
+    struct Case
+    {
+        const char* what;
+        std::function<void(ObjectToken&)> change;
+        wxPoint where;
+        wxColour before;
+        wxColour after;
+    };
+    const wxColour orange = host.tokenColour;
+    const wxColour blue(20, 40, 240);
+    const Case cases[] = {
+        {"hit points", [](ObjectToken& t) { t.SetHitPoints(3, 20); }, bar, kGreen, kDarkRed},
+        {"hit points hidden", [this](ObjectToken&) { host.settings["token-hide-hps"] = 1; }, bar,
+         kGreen, CellColour(1, 1)},
+        {"condition",
+         [&](ObjectToken& t) {
+             TokenCondition c;
+             c.ConditionId = poisoned;
+             t.Conditions.push_back(c);
+         },
+         icon, orange, wxColour(40, 220, 40)},
+        {"picture made again",
+         [&](ObjectToken&) {
+             host.tokenColour = blue;
+             host.tokenPicture = wxBitmap();
+         },
+         picture, orange, blue},
+        {"handles", [](ObjectToken& t) { t.HandleMode = 1; }, corner, kGreen, *wxBLACK},
+        {"moved", [](ObjectToken& t) { t.Position = ttPoint(140, 70); }, picture, orange,
+         CellColour(1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.settings.erase("token-hide-hps");
+        host.tokenColour = orange;
+        host.tokenPicture = wxBitmap();
+        ObjectToken& token = AddToken("TokenFighterTokenFig", kOther, {70, 70}, {70, 70}, 18, 20);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(Near(Pixel(Drawn(), c.where.x, c.where.y), c.before));
+        c.change(token);
+        EXPECT_TRUE(Near(Pixel(Drawn(), c.where.x, c.where.y), c.after));
+        window->RemoveObject(token.Id);
+    }
+}
+
+// Only what the map does not cover is cleared to black: wherever the view
+// goes, no pixel of an earlier drawing is left beside the map.
+TEST_F(Drawing, BesideTheMapIsBlackWhereverTheViewGoes)
+{
+    RevealAll();
+    const DurodIvePointD centre = window->View().Centre;
+    const double shifts[][2] = {{50, 0}, {-50, 0}, {0, 40}, {0, -40}, {50, 40}};
+    for (const auto& shift : shifts) {
+        SCOPED_TRACE(testing::Message() << shift[0] << "," << shift[1]);
+        window->View().Centre = centre;
+        Drawn();
+        window->View().Centre = {centre.x + shift[0], centre.y + shift[1]};
+        const wxImage shot = Drawn();
+        // The map's corners on the screen now.
+        const int left = ScreenOf(0, 0).x - int(shift[0]);
+        const int top = ScreenOf(0, 0).y - int(shift[1]);
+        const int right = left + kColumns * kCell;
+        const int bottom = top + kRows * kCell;
+        int stale = 0;
+        int covered = 0;
+        for (int y = 30; y < kClientH; ++y)  // below the status texts
+            for (int x = 0; x < kClientW; ++x) {
+                const bool beside = x < left || x >= right || y < top || y >= bottom;
+                const bool inside = x > left && x < right - 1 && y > top && y < bottom - 1;
+                const bool black = Near(Pixel(shot, x, y), *wxBLACK);
+                const bool marker = Near(Pixel(shot, x, y), *wxRED);  // the pointer's
+                stale += beside && !black && !marker ? 1 : 0;
+                covered += inside && black ? 1 : 0;
+            }
+        EXPECT_EQ(stale, 0);
+        EXPECT_EQ(covered, 0);
+    }
+    window->View().Centre = centre;
 }
 
 // Map, fog, three tokens with conditions and bars, a note, a doodle and a

@@ -2,6 +2,8 @@
 // to its window, the layout of its chat row, the chat entry, the recipient
 // choice and the chat overlay; the captionless text input frame of the
 // page's unit.
+#include <memory>
+
 #include <wx/choice.h>
 #include <wx/clntdata.h>
 #include <wx/dcmemory.h>
@@ -188,6 +190,40 @@ TEST_F(PageObjects, AChangeReplacesTheObjectAndEndsItsSelection)
     Item(NetListEventChanged, &other, &anonymous);
     EXPECT_EQ(window->Objects().size(), 2u);
     EXPECT_EQ(Token(kToken)->HitPointsCurrent, 2);
+}
+
+// Without the animation timer, nothing but the batch asks for a paint: the
+// window is painted with the changed token where the change put it.
+TEST_F(PageObjects, AChangedObjectIsPaintedAtTheNextFrame)
+{
+    const NetMsg before = TokenRow(kToken, 7);
+    Item(NetListEventAdded, &before, nullptr);
+    BatchEnd(0, 1, 0);
+    struct Watch
+    {
+        bool watching = true;
+        int paints = 0;
+        bool painted = false;  // with the token at its new place
+    };
+    auto watch = std::make_shared<Watch>();
+    WndDurodIve* const watched = window;
+    window->Bind(wxEVT_PAINT, [watch, watched](wxPaintEvent& event) {
+        event.Skip();
+        if (!watch->watching)
+            return;
+        ++watch->paints;
+        const ttObject* token = watched->FindObject(kToken);
+        watch->painted = watch->painted || (token && token->Position == ttPoint(140, 0));
+    });
+    // Whatever paint the showing left pending is done with first.
+    window->Refresh(false);
+    ASSERT_TRUE(guitest::WaitUntil([&] { return watch->paints > 0; }, 5000));
+
+    const NetMsg after = TokenRow(kToken, 7, ttPoint(140, 0));
+    Item(NetListEventChanged, &after, &before);
+    BatchEnd(1, 0, 0);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return watch->painted; }, 5000));
+    watch->watching = false;
 }
 
 TEST_F(PageObjects, ADeletedRowRemovesItsObjectAndARowWithoutIdNothing)

@@ -98,6 +98,28 @@ TEST(TextBitmap, LandsWhereTheShadowAndTheTextDrawnDirectlyLand)
     }
 }
 
+// A status line kept as a bitmap lands as DrawText with the solid
+// background draws it, also after its text changed.
+TEST(TextOnBackground, LandsWhereDrawTextWithItsBackgroundLands)
+{
+    const wxFont font(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    TextOnBackground kept;
+    for (const char* line : {"12.40 FPS", "12.40 FPS", "( 3.500, 1.000)"}) {
+        SCOPED_TRACE(line);
+        const wxImage direct = Painted([&](wxDC& dc) {
+            dc.SetFont(font);
+            dc.SetTextForeground(*wxBLACK);
+            dc.SetTextBackground(*wxYELLOW);
+            dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+            dc.DrawText(line, 7, 9);
+        });
+        const wxImage copied =
+            Painted([&](wxDC& dc) { kept.Draw(dc, font, *wxBLACK, *wxYELLOW, line, 7, 9); });
+        const std::pair<int, int> d = Difference(direct, copied);
+        EXPECT_EQ(d.second, 0) << "largest difference " << d.first;
+    }
+}
+
 TEST(TextBitmap, IsMadeAgainOnlyWhenItsInputsChange)
 {
     const wxFont font(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
