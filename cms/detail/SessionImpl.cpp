@@ -28,6 +28,10 @@ std::int64_t nowMs()
 // prefetch waits, which is acknowledged at once). Long enough to batch a stream of messages,
 // short enough that few come twice after a failure.
 constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
+// AUTO: how many acks of consecutive deliveries, and for how long, may wait to go out
+// together.
+constexpr int kMaxHeldAcks = 32;
+constexpr std::chrono::milliseconds kMaxAckHold(2);
 
 std::int32_t prefetchFor(const openwire::DestinationRef& d)
 {
@@ -135,6 +139,10 @@ bool SessionImpl::takeNext(NextDelivery& next)
     };
     // Waits for a message, or for the delayed acknowledgements (which receive() may schedule
     // meanwhile) to fall due.
+    if (!ready() && !m_heldAcks.empty()) {
+        takeHeldAcks(next.acks);  // before waiting, the acks kept back go out
+        return true;
+    }
     bool acksDue = false;
     while (!ready() && !acksDue) {
         if (!m_acksDue) {
@@ -190,8 +198,43 @@ void SessionImpl::acknowledge(ConsumerImpl& consumer)
     {
         MutexLock lock(m_mutex);
         collectAcks(consumer, acks);
+        if (holdAcks(acks)) {
+            return;
+        }
+        takeHeldAcks(acks);
     }
     sendAcks(acks);
+}
+
+bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks)
+{
+    bool nextWaiting =
+        !m_closed && m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty();
+    if (m_mode != Session::AUTO_ACKNOWLEDGE || !nextWaiting || m_heldCount >= kMaxHeldAcks) {
+        return false;
+    }
+    Clock::time_point now = Clock::now();
+    if (m_heldCount == 0) {
+        m_heldSince = now;
+    } else if (now - m_heldSince >= kMaxAckHold) {
+        return false;
+    }
+    for (const openwire::Bytes& frame : acks) {
+        m_heldAcks.insert(m_heldAcks.end(), frame.begin(), frame.end());
+    }
+    ++m_heldCount;
+    acks.clear();
+    return true;
+}
+
+void SessionImpl::takeHeldAcks(std::vector<openwire::Bytes>& acks)
+{
+    if (m_heldAcks.empty()) {
+        return;
+    }
+    acks.insert(acks.begin(), std::move(m_heldAcks));
+    m_heldAcks = openwire::Bytes();
+    m_heldCount = 0;
 }
 
 void SessionImpl::endDelivery()
@@ -390,6 +433,7 @@ void SessionImpl::close(bool connectionClosing)
         }
         m_closed = true;
         waitIdle(lock, nullptr);
+        takeHeldAcks(acks);
         for (auto& [value, c] : m_consumers) {
             c->assertGuardedBy(*this);
             c->m_closed = true;
@@ -659,6 +703,7 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
         }
         c.m_closed = true;
         waitIdle(lock, &c);
+        takeHeldAcks(acks);
         acks.push_back(takeAck(c));
         c.m_pending.clear();
         m_consumers.erase(c.m_id.value);
@@ -749,7 +794,7 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
 
     std::int32_t commandId = conn.nextCommandId();
     bool responseRequired = callback != nullptr || !conn.config().useAsyncSend;
-    openwire::Bytes frame;
+    openwire::Bytes frame = conn.frameBuffer();
     if (!openwire::encodeMessage(frame, commandId, responseRequired, w)) {
         throw CMSException("sending failed: the message holds text that cannot be sent");
     }

@@ -116,6 +116,12 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     bool scheduleAcks() REQUIRES(m_mutex);
     // Takes the acks of every consumer with deliveries not yet acknowledged.
     void takeAllAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    // AUTO: keeps the acks of a delivery back while the next delivery is waiting already, so
+    // that those of a run of messages go out in one write; true when it kept them. A few are
+    // kept for a short time at most.
+    bool holdAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    // Puts the acks kept back in front of the others.
+    void takeHeldAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     void sendAcks(std::vector<openwire::Bytes>& acks);
     void closeConsumer(ConsumerImpl& consumer);
     bool deliverable(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
@@ -136,6 +142,10 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
     const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
+    // AUTO: acks kept back by holdAcks, back to back; how many and since when.
+    openwire::Bytes m_heldAcks GUARDED_BY(m_mutex);
+    int m_heldCount GUARDED_BY(m_mutex) = 0;
+    std::chrono::steady_clock::time_point m_heldSince GUARDED_BY(m_mutex);
     // DUPS_OK: when the delayed acknowledgements are due (none pending: nullopt).
     std::optional<std::chrono::steady_clock::time_point> m_acksDue GUARDED_BY(m_mutex);
     bool m_connectionStarted GUARDED_BY(m_mutex) = false;
