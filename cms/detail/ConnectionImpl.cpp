@@ -517,7 +517,8 @@ void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteS
         return;
     }
     m_outBytes += frame.size() - written;
-    m_outQueue.push(std::move(frame), written);
+    m_outQueue.push(frame, written);
+    recycle(frame);  // when it was copied
     wakeIo();
 }
 
@@ -568,7 +569,8 @@ openwire::Bytes ConnectionImpl::frameBuffer()
 void ConnectionImpl::recycle(openwire::Bytes& written)
 {
     std::size_t capacity = written.capacity();
-    if (m_outClosed || m_spareFrames.size() >= kMaxSpareFrames || capacity > kMaxSpareFrameBytes ||
+    if (capacity < OutputQueue::kSmallFrame || m_outClosed ||
+        m_spareFrames.size() >= kMaxSpareFrames || capacity > kMaxSpareFrameBytes ||
         m_spareBytes + capacity > kMaxSpareBytes) {
         return;
     }
@@ -1168,6 +1170,7 @@ void ConnectionImpl::handleDispatch(IoState& io, openwire::Dispatch& dispatch)
     openwire::WireMessage& wire = *dispatch.message;
     Arrival arrival{std::move(consumer), Delivery{}};
     arrival.delivery.expiration = wire.expiration;
+    arrival.delivery.bodyBytes = wire.content ? wire.content->size() : 0;
     if (wire.undecodable) {
         reportError(CMSException(ErrorCode::UndecodableMessage,
                                  "a message on " + openwire::destinationText(dispatch.destination) +

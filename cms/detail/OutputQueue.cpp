@@ -5,13 +5,26 @@
 
 namespace cms::detail {
 
-void OutputQueue::push(openwire::Bytes frame, std::size_t from)
+void OutputQueue::push(openwire::Bytes& frame, std::size_t from)
 {
     if (from >= frame.size()) {
         return;
     }
-    m_bytes += frame.size() - from;
-    m_frames.push_back(Frame{std::move(frame), from});
+    std::size_t n = frame.size() - from;
+    m_bytes += n;
+    if (n <= kSmallFrame) {
+        if (m_head == m_frames.size() || !m_frames.back().gathers ||
+            m_frames.back().bytes.size() + n > kGatherBytes) {
+            Frame gather;
+            gather.gathers = true;
+            gather.bytes.reserve(kGatherBytes);
+            m_frames.push_back(std::move(gather));
+        }
+        openwire::Bytes& to = m_frames.back().bytes;
+        to.insert(to.end(), frame.begin() + static_cast<std::ptrdiff_t>(from), frame.end());
+        return;
+    }
+    m_frames.push_back(Frame{std::move(frame), from, false});
 }
 
 void OutputQueue::append(OutputQueue& other)

@@ -1,6 +1,6 @@
-// Frames waiting for the socket, in order, each kept in the buffer it was encoded into: queueing
-// a frame moves it rather than copying its bytes, and the socket takes many frames in one
-// gathered write.
+// Frames waiting for the socket, in order. A large frame stays in the buffer it was encoded
+// into (queueing it moves the buffer, its bytes are not copied); small ones are copied back to
+// back into buffers of the queue's own. The socket takes many of them in one gathered write.
 #pragma once
 
 #include <sys/uio.h>
@@ -16,13 +16,19 @@ class OutputQueue
 {
   public:
     // Most buffers one gathered write is handed.
-    static constexpr int kMaxSlices = 64;
+    static constexpr int kMaxSlices = 256;
+    // Frames up to this size are copied into a shared buffer of up to kGatherBytes.
+    static constexpr std::size_t kSmallFrame = 4096;
+    static constexpr std::size_t kGatherBytes = 64u << 10;
 
     bool empty() const { return m_bytes == 0; }
     // Bytes not yet written.
     std::size_t bytes() const { return m_bytes; }
     // Appends the frame's bytes from offset `from` (the part a socket did not take already).
-    void push(openwire::Bytes frame, std::size_t from = 0);
+    // A frame that is copied is left to the caller (its buffer may be used again); one that
+    // is kept is moved from.
+    void push(openwire::Bytes& frame, std::size_t from = 0);
+    void push(openwire::Bytes&& frame, std::size_t from = 0) { push(frame, from); }
     // Appends every frame of `other`, in order, and leaves it empty.
     void append(OutputQueue& other);
     // The buffers to write next, at most kMaxSlices; returns how many were filled in.
@@ -37,6 +43,7 @@ class OutputQueue
     {
         openwire::Bytes bytes;
         std::size_t from = 0;
+        bool gathers = false;  // the queue's own buffer of small frames
     };
     std::vector<Frame> m_frames;
     std::size_t m_head = 0;  // m_frames before it are written

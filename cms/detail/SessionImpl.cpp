@@ -28,6 +28,8 @@ std::int64_t nowMs()
 // prefetch waits, which is acknowledged at once). Long enough to batch a stream of messages,
 // short enough that few come twice after a failure.
 constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
+// DUPS_OK: bodies delivered, in bytes, beyond which the acknowledgement is not delayed.
+constexpr std::size_t kDupsOkAckBytes = 2u << 20;
 // AUTO: how many acks of consecutive deliveries, and for how long, may wait to go out
 // together.
 constexpr int kMaxHeldAcks = 32;
@@ -255,6 +257,7 @@ void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
     }
     c.m_lastDelivered = id;
     ++c.m_unacked;
+    c.m_unackedBytes += d.bodyBytes;
     c.m_lastDeliveredSequence = id.brokerSequenceId;
 }
 
@@ -267,6 +270,7 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
     }
     std::int32_t count = c.m_unacked;
     c.m_unacked = 0;
+    c.m_unackedBytes = 0;
     if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, c.m_destination,
                                     c.m_id, openwire::ACK_STANDARD, c.m_firstUnacked,
                                     c.m_lastDelivered, count)) {
@@ -285,12 +289,18 @@ void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& ack
         acks.push_back(takeAck(c));
         return;
     }
-    // Batches stay below half the prefetch so the broker never stalls waiting for them.
-    if (c.m_unacked >= std::max(1, c.m_prefetch / 2)) {
+    if (dupsOkAckDue(c)) {
         acks.push_back(takeAck(c));
     } else if (c.m_unacked > 0) {
         scheduleAcks();
     }
+}
+
+bool SessionImpl::dupsOkAckDue(const ConsumerImpl& c) const
+{
+    c.assertGuardedBy(*this);
+    // Batches stay below half the prefetch so the broker never stalls waiting for them.
+    return c.m_unacked >= std::max(1, c.m_prefetch / 2) || c.m_unackedBytes >= kDupsOkAckBytes;
 }
 
 bool SessionImpl::scheduleAcks()
@@ -639,7 +649,7 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
                 m_pending.pop_front();
                 m_session->markDelivered(*this, delivery);
                 if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE ||
-                    m_unacked >= std::max(1, m_prefetch / 2)) {
+                    m_session->dupsOkAckDue(*this)) {
                     acks.push_back(m_session->takeAck(*this));
                 } else {
                     wakeForAcks = m_session->scheduleAcks();

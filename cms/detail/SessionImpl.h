@@ -31,6 +31,7 @@ struct Delivery
     std::unique_ptr<Message> message;   // null when undecodable
     openwire::MessageId undecodableId;  // the id when there is no message to hold it
     std::int64_t expiration = 0;
+    std::size_t bodyBytes = 0;  // the size of the body as received
     // The message's id (for its acknowledgement).
     const openwire::MessageId& id() const;
 };
@@ -107,8 +108,12 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     void markDelivered(ConsumerImpl& consumer, const Delivery& delivery) REQUIRES(m_mutex);
     // Takes the consumer's unacknowledged range as an ack frame (empty when none).
     openwire::Bytes takeAck(ConsumerImpl& consumer) REQUIRES(m_mutex);
-    // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when half
-    // its prefetch waits for one, else they are delayed (see scheduleAcks).
+    // DUPS_OK: whether the consumer's deliveries are acknowledged now rather than delayed:
+    // when half its prefetch, or kDupsOkAckBytes of bodies, wait for it (the broker keeps
+    // every unacknowledged message in the queue's memory).
+    bool dupsOkAckDue(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
+    // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when
+    // dupsOkAckDue, else they are delayed (see scheduleAcks).
     void collectAcks(ConsumerImpl& consumer, std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     // DUPS_OK: makes sure that what was delivered is acknowledged by the delivery thread at
     // the latest kDupsOkAckDelay from now, so that a stream of messages is acknowledged in
@@ -199,6 +204,7 @@ class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
     openwire::MessageId m_firstUnacked GUARDED_BY(m_session->m_mutex);
     openwire::MessageId m_lastDelivered GUARDED_BY(m_session->m_mutex);
     std::int32_t m_unacked GUARDED_BY(m_session->m_mutex) = 0;
+    std::size_t m_unackedBytes GUARDED_BY(m_session->m_mutex) = 0;  // their bodies
     std::int64_t m_lastDeliveredSequence GUARDED_BY(m_session->m_mutex) = -1;
 };
 
