@@ -31,6 +31,10 @@ url=$(cat "$dir/url")
 # The Java client watches the temporary-destination advisories unless told not to; the
 # broker's rules grant clients no read on those topics, as a deployment's do not.
 jurl="$url?jms.watchTopicAdvisories=false"
+# The rules dispatch at most 64 messages at a time to a topic consumer; a DUPS_OK consumer of
+# the Java client that counts on its own default (32766) acknowledges only after half of that
+# and so waits for replies the broker holds back: the round trips tell it the real prefetch.
+rrurl="$jurl&jms.prefetchPolicy.topicPrefetch=64"
 
 jars=/usr/share/java
 cp="$jars/activemq-client.jar:$jars/geronimo-jms_1.1_spec.jar:$jars/geronimo-j2ee-management-1.1-spec.jar"
@@ -54,9 +58,9 @@ java_throughput() {
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {
-    java -cp "$cp" RequestReply "$jurl" 10000 async "$warmup" |
+    java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
-    java -cp "$cp" RequestReply "$jurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+    java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
 }
 cms_run() {
