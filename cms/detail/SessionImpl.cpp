@@ -34,6 +34,8 @@ constexpr std::size_t kDupsOkAckBytes = 2u << 20;
 // together.
 constexpr int kMaxHeldAcks = 32;
 constexpr std::chrono::milliseconds kMaxAckHold(2);
+// A listener call that returned within this time counts as quick (see holdAcks).
+constexpr std::chrono::microseconds kQuickListener(200);
 
 std::int32_t prefetchFor(const openwire::DestinationRef& d)
 {
@@ -126,8 +128,9 @@ bool SessionImpl::deliverNext()
     }
     sendAcks(next.acks);
     if (next.consumer) {
+        Clock::time_point started = Clock::now();
         callListener(next);
-        acknowledge(*next.consumer);
+        acknowledge(*next.consumer, Clock::now() - started < kQuickListener);
         endDelivery();
     }
     return true;
@@ -194,13 +197,13 @@ void SessionImpl::callListener(NextDelivery& next)
     next.delivery.message.reset();
 }
 
-void SessionImpl::acknowledge(ConsumerImpl& consumer)
+void SessionImpl::acknowledge(ConsumerImpl& consumer, bool quick)
 {
     std::vector<openwire::Bytes> acks;
     {
         MutexLock lock(m_mutex);
         collectAcks(consumer, acks);
-        if (holdAcks(acks)) {
+        if (holdAcks(acks, quick)) {
             return;
         }
         takeHeldAcks(acks);
@@ -208,11 +211,12 @@ void SessionImpl::acknowledge(ConsumerImpl& consumer)
     sendAcks(acks);
 }
 
-bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks)
+bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks, bool quick)
 {
     bool nextWaiting =
         !m_closed && m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty();
-    if (m_mode != Session::AUTO_ACKNOWLEDGE || !nextWaiting || m_heldCount >= kMaxHeldAcks) {
+    if (m_mode != Session::AUTO_ACKNOWLEDGE || !quick || !nextWaiting ||
+        m_heldCount >= kMaxHeldAcks) {
         return false;
     }
     Clock::time_point now = Clock::now();

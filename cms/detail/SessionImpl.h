@@ -95,7 +95,8 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     // acknowledgements once they are due. False once closed.
     bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
     void callListener(NextDelivery& next);
-    void acknowledge(ConsumerImpl& consumer) EXCLUDES(m_mutex);
+    // quick: the listener call took little time (see holdAcks).
+    void acknowledge(ConsumerImpl& consumer, bool quick) EXCLUDES(m_mutex);
     // Nothing is in progress any more; wakes those waiting for the listener call to end.
     void endDelivery() EXCLUDES(m_mutex);
 
@@ -121,10 +122,11 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     bool scheduleAcks() REQUIRES(m_mutex);
     // Takes the acks of every consumer with deliveries not yet acknowledged.
     void takeAllAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
-    // AUTO: keeps the acks of a delivery back while the next delivery is waiting already, so
-    // that those of a run of messages go out in one write; true when it kept them. A few are
-    // kept for a short time at most.
-    bool holdAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    // AUTO: keeps the acks of a delivery back while the next delivery is waiting already and
+    // the listener call was quick, so that those of a run of quickly handled messages go out
+    // in one write; true when it kept them. A few are kept for a short time at most; after a
+    // listener that takes its time, every ack goes out at once.
+    bool holdAcks(std::vector<openwire::Bytes>& acks, bool quick) REQUIRES(m_mutex);
     // Puts the acks kept back in front of the others.
     void takeHeldAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     void sendAcks(std::vector<openwire::Bytes>& acks);
