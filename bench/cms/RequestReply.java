@@ -41,7 +41,9 @@ public class RequestReply {
         long warmupEnd = System.nanoTime() + (long) (warmup * 1e9);
         for (int i = 0; i < count / 5 || System.nanoTime() < warmupEnd; ++i) {
             producer.send(request);
-            replies.receive(7000);
+            if (replies.receive(7000) == null) {
+                throw new RuntimeException("no reply while warming up");
+            }
         }
         long start = System.nanoTime();
         for (int i = 0; i < count; ++i) {

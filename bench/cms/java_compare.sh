@@ -31,6 +31,10 @@ url=$(cat "$dir/url")
 # The Java client watches the temporary-destination advisories unless told not to; the
 # broker's rules grant clients no read on those topics, as a deployment's do not.
 jurl="$url?jms.watchTopicAdvisories=false"
+# The rules dispatch at most 64 messages at a time to a topic consumer; a DUPS_OK consumer of
+# the Java client that counts on its own default (32766) acknowledges only after half of that
+# and so waits for replies the broker holds back: the round trips tell it the real prefetch.
+rrurl="$jurl&jms.prefetchPolicy.topicPrefetch=64"
 
 jars=/usr/share/java
 cp="$jars/activemq-client.jar:$jars/geronimo-jms_1.1_spec.jar:$jars/geronimo-j2ee-management-1.1-spec.jar"
@@ -54,9 +58,9 @@ java_throughput() {
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {
-    java -cp "$cp" RequestReply "$jurl" 10000 async "$warmup" |
+    java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
-    java -cp "$cp" RequestReply "$jurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+    java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
 }
 cms_run() {
@@ -95,7 +99,7 @@ for round in $(seq 1 "$rounds"); do
             c=${clients[$(((k + round) % n))]}
             got=$(run "$c" "$kind" || true)
             [ -n "$got" ] || echo "round $round: $c failed on the $kind workloads" >&2
-            echo "$got" | awk -v c="$c" 'NF == 2 { print $1, c, $2 }' >> "$results"
+            echo "$got" | awk -v c="$c" -v r="$round" 'NF == 2 { print $1, c, $2, r }' >> "$results"
         done
     done
     echo "round $round of $rounds done; load: $(uptime | sed 's/.*load average: //')"
@@ -107,25 +111,35 @@ median() {
                                   else printf "%.0f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx", a / b; else print "-" }'; }
+# The ratios of A to B round by round (each round's runs are an interleaved pair): their
+# median and range, "1.23x (1.01-1.40)".
+pair_ratios() {
+    awk -v w="$1" -v a="$2" -v b="$3" '$1 == w && $2 == a { x[$4] = $3 } $1 == w && $2 == b { y[$4] = $3 }
+        END { for (r in x) if ((r in y) && y[r] > 0) print x[r] / y[r] }' "$results" | sort -g |
+        awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit }
+                                  m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+                                  printf "%.2fx (%.2f-%.2f)\n", m, v[1], v[NR] }'
+}
 
 echo
 echo "Median rates over $rounds rounds (messages or round trips per second; ratio > 1: faster"
 echo "than the second named)"
 if [ -n "$baseline" ]; then
-    printf "%-17s %9s %9s %9s %9s %12s %11s\n" workload java cms before cms/java before/java \
-        cms/before
+    printf "%-17s %9s %9s %9s %9s %12s %11s  %s\n" workload java cms before cms/java before/java \
+        cms/before "cms/java by round: median (range)"
 else
-    printf "%-17s %9s %9s %9s\n" workload java cms cms/java
+    printf "%-17s %9s %9s %9s  %s\n" workload java cms cms/java "cms/java by round: median (range)"
 fi
 for w in "${throughput[@]}" "${roundtrips[@]}"; do
     j=$(median "$w" java)
     c=$(median "$w" cms)
     if [ -n "$baseline" ]; then
         b=$(median "$w" before)
-        printf "%-17s %9s %9s %9s %9s %12s %11s\n" "$w" "$j" "$c" "$b" "$(ratio "$c" "$j")" \
-            "$(ratio "$b" "$j")" "$(ratio "$c" "$b")"
+        printf "%-17s %9s %9s %9s %9s %12s %11s  %s\n" "$w" "$j" "$c" "$b" "$(ratio "$c" "$j")" \
+            "$(ratio "$b" "$j")" "$(ratio "$c" "$b")" "$(pair_ratios "$w" cms java)"
     else
-        printf "%-17s %9s %9s %9s\n" "$w" "$j" "$c" "$(ratio "$c" "$j")"
+        printf "%-17s %9s %9s %9s  %s\n" "$w" "$j" "$c" "$(ratio "$c" "$j")" \
+            "$(pair_ratios "$w" cms java)"
     fi
 done
 echo "load at the end: $(uptime | sed 's/.*load average: //')"

@@ -29,8 +29,13 @@ constexpr std::size_t kMaxQueuedOutput = 8u << 20;
 // large writes rather than one small write each. A lone frame is written at once by its
 // sender.
 constexpr std::chrono::microseconds kCoalesceWindow(50);
-// Capacity of the output buffers kept for reuse once written.
-constexpr std::size_t kRetainedOutput = 1u << 20;
+// Buffers of written frames kept for reuse: at most so many, of at most so many bytes each
+// and in all.
+constexpr std::size_t kMaxSpareFrames = 64;
+constexpr std::size_t kMaxSpareFrameBytes = 1u << 20;
+constexpr std::size_t kMaxSpareBytes = 4u << 20;
+// Room for each read from the socket: a few large frames at a time.
+constexpr std::size_t kReadSize = 256u << 10;
 
 std::string brokerErrorText(const std::string& cls, const std::string& message)
 {
@@ -508,12 +513,12 @@ void ConnectionImpl::enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteS
     }
     std::size_t written = mayWriteShared ? writeShared(frame) : 0;
     if (written == frame.size()) {
+        recycle(frame);
         return;
     }
-    // Copied, so that the frame's buffer is freed by the thread that made it.
-    m_outBuffer.insert(m_outBuffer.end(), frame.begin() + static_cast<std::ptrdiff_t>(written),
-                       frame.end());
     m_outBytes += frame.size() - written;
+    m_outQueue.push(frame, written);
+    recycle(frame);  // when it was copied
     wakeIo();
 }
 
@@ -549,6 +554,31 @@ std::size_t ConnectionImpl::writeShared(const openwire::Bytes& frame)
     return written;
 }
 
+openwire::Bytes ConnectionImpl::frameBuffer()
+{
+    MutexLock lock(m_outMutex);
+    if (m_spareFrames.empty()) {
+        return {};
+    }
+    openwire::Bytes buffer = std::move(m_spareFrames.back());
+    m_spareFrames.pop_back();
+    m_spareBytes -= buffer.capacity();
+    return buffer;
+}
+
+void ConnectionImpl::recycle(openwire::Bytes& written)
+{
+    std::size_t capacity = written.capacity();
+    if (capacity < OutputQueue::kSmallFrame || m_outClosed ||
+        m_spareFrames.size() >= kMaxSpareFrames || capacity > kMaxSpareFrameBytes ||
+        m_spareBytes + capacity > kMaxSpareBytes) {
+        return;
+    }
+    written.clear();
+    m_spareBytes += capacity;
+    m_spareFrames.push_back(std::move(written));
+}
+
 void ConnectionImpl::closeOutput(const CMSException& reason)
 {
     {
@@ -556,7 +586,9 @@ void ConnectionImpl::closeOutput(const CMSException& reason)
         if (!m_outClosed) {
             m_outClosed = reason;
         }
-        openwire::Bytes().swap(m_outBuffer);
+        m_outQueue.clear();
+        std::vector<openwire::Bytes>().swap(m_spareFrames);
+        m_spareBytes = 0;
         m_outBytes = 0;
     }
     m_outCv.notify_all();
@@ -829,12 +861,7 @@ ConnectionImpl::IoStep ConnectionImpl::takeOutput(IoState& io)
     std::optional<std::string> sharedWriteError;
     {
         MutexLock lock(m_outMutex);
-        if (io.out.empty()) {
-            io.out.swap(m_outBuffer);  // the two buffers take turns
-        } else {
-            io.out.insert(io.out.end(), m_outBuffer.begin(), m_outBuffer.end());
-            m_outBuffer.clear();
-        }
+        io.out.append(m_outQueue);
         io.drain = m_drain;
         io.lastWrite = std::max(io.lastWrite, m_lastWriteAt);
         sharedWriteError = m_sharedWriteError;
@@ -849,10 +876,11 @@ ConnectionImpl::IoStep ConnectionImpl::takeOutput(IoState& io)
 // When everything is written and close() asked to drain, ends the stream in order.
 ConnectionImpl::IoStep ConnectionImpl::writePhase(IoState& io)
 {
-    while (io.outPos < io.out.size()) {
+    while (!io.out.empty()) {
+        iovec slices[OutputQueue::kMaxSlices];
+        int count = io.out.slices(slices);
         std::size_t n = 0;
-        Stream::Io result =
-            m_stream->write(io.out.data() + io.outPos, io.out.size() - io.outPos, n);
+        Stream::Io result = m_stream->writeSlices(slices, count, n);
         if (result == Stream::Io::WouldBlock) {
             break;
         }
@@ -863,25 +891,22 @@ ConnectionImpl::IoStep ConnectionImpl::writePhase(IoState& io)
             }
             return failIo(ErrorCode::ConnectionFailed, "write failed: " + m_stream->error());
         }
-        io.outPos += n;
+        io.out.consume(n, &io.written);
         io.lastWrite = Clock::now();
         {
             MutexLock lock(m_outMutex);
             m_outBytes -= std::min(m_outBytes, n);
             m_lastWriteAt = io.lastWrite;
+            for (openwire::Bytes& b : io.written) {
+                recycle(b);
+            }
         }
+        io.written.clear();  // those not kept are freed here, unlocked
         m_outCv.notify_all();
     }
-    if (io.outPos == io.out.size()) {
-        if (io.out.capacity() > kRetainedOutput) {
-            openwire::Bytes().swap(io.out);  // after a burst, let go of its memory
-        }
-        io.out.clear();
-        io.outPos = 0;
-        if (io.drain) {
-            m_stream->shutdown();
-            return IoStep::End;
-        }
+    if (io.out.empty() && io.drain) {
+        m_stream->shutdown();
+        return IoStep::End;
     }
     return IoStep::Next;
 }
@@ -896,8 +921,10 @@ ConnectionImpl::IoStep ConnectionImpl::readPhase(IoState& io)
     }
     io.moreToRead = true;
     for (int round = 0; round < 16; ++round) {
+        std::size_t room = 0;
+        unsigned char* space = io.reader.space(kReadSize, room);
         std::size_t n = 0;
-        Stream::Io result = m_stream->read(io.buffer.data(), io.buffer.size(), n);
+        Stream::Io result = m_stream->read(space, room, n);
         if (result == Stream::Io::WouldBlock) {
             io.moreToRead = false;
             break;
@@ -909,11 +936,11 @@ ConnectionImpl::IoStep ConnectionImpl::readPhase(IoState& io)
             return failIo(ErrorCode::ConnectionFailed, "read failed: " + m_stream->error());
         }
         io.lastRead = Clock::now();
-        io.reader.feed(io.buffer.data(), n);
+        io.reader.commit(n);
         if (dispatchFrames(io) == IoStep::End) {
             return IoStep::End;
         }
-        if (n < io.buffer.size() && m_stream->shortReadDrains()) {
+        if (n < room && m_stream->shortReadDrains()) {
             io.moreToRead = false;  // poll() tells when more comes
             break;
         }
@@ -969,12 +996,14 @@ ConnectionImpl::IoStep ConnectionImpl::keepAlivePhase(IoState& io)
     Clock::time_point now = Clock::now();
     auto writeInterval = std::chrono::milliseconds(std::max<std::int64_t>(readTimeout / 3, 1));
     if (io.out.empty() && now - io.lastWrite >= writeInterval) {
-        openwire::encodeKeepAlive(io.out, nextCommandId(), false);
+        openwire::Bytes keepAlive;
+        openwire::encodeKeepAlive(keepAlive, nextCommandId(), false);
         {
             // Counted like queued output, so that no other thread writes before it.
             MutexLock lock(m_outMutex);
-            m_outBytes += io.out.size();
+            m_outBytes += keepAlive.size();
         }
+        io.out.push(std::move(keepAlive));
         m_keepAlivesSent.fetch_add(1);
         return IoStep::Again;
     }
@@ -999,7 +1028,7 @@ ConnectionImpl::IoStep ConnectionImpl::keepAlivePhase(IoState& io)
 ConnectionImpl::IoStep ConnectionImpl::waitPhase(IoState& io)
 {
     pollfd fds[2];
-    fds[0] = pollfd{m_stream->fd(), m_stream->pollEvents(io.outPos < io.out.size()), 0};
+    fds[0] = pollfd{m_stream->fd(), m_stream->pollEvents(!io.out.empty()), 0};
     fds[1] = pollfd{m_wakeRead, POLLIN, 0};
     int ready = ::poll(fds, 2, io.moreToRead ? 0 : io.waitMs);
     if (ready < 0 && errno != EINTR) {
@@ -1142,6 +1171,7 @@ void ConnectionImpl::handleDispatch(IoState& io, openwire::Dispatch& dispatch)
     Arrival arrival{std::move(consumer), Delivery{}};
     arrival.delivery.expiration = wire.expiration;
     arrival.delivery.redeliveryCounter = dispatch.redeliveryCounter;
+    arrival.delivery.bodyBytes = wire.content ? wire.content->size() : 0;
     if (wire.undecodable) {
         reportError(CMSException(ErrorCode::UndecodableMessage,
                                  "a message on " + openwire::destinationText(dispatch.destination) +

@@ -20,6 +20,7 @@
 #include "cms/Session.h"
 #include "cms/ThreadAnnotations.h"
 #include "cms/detail/Config.h"
+#include "cms/detail/OutputQueue.h"
 #include "cms/detail/SessionImpl.h"
 #include "cms/detail/Worker.h"
 #include "cms/openwire/Commands.h"
@@ -73,6 +74,9 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     void request(std::int32_t commandId, openwire::Bytes frame, const std::string& what);
     // Sends a frame whose answer is reported to the callback on the callback thread.
     void requestAsync(std::int32_t commandId, openwire::Bytes frame, AsyncCallback* callback);
+    // An empty buffer to encode the next frame into: one whose frame was written, so that a
+    // stream of frames reuses the same memory, when there is one.
+    openwire::Bytes frameBuffer() EXCLUDES(m_outMutex);
     // Queues a frame without waiting for an answer; throws when the connection is unusable.
     // With mayWait the caller waits while the output queue is full.
     void sendOneway(openwire::Bytes frame, bool mayWait = true);
@@ -129,9 +133,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     {
         explicit IoState(Clock::time_point now) : connectedAt(now), lastRead(now), lastWrite(now) {}
         openwire::FrameReader reader;
-        openwire::Bytes out;  // taken from the queue, written up to outPos
-        std::size_t outPos = 0;
-        std::vector<unsigned char> buffer = std::vector<unsigned char>(64 * 1024);
+        OutputQueue out;                       // taken from the queue, not yet written
+        std::vector<openwire::Bytes> written;  // buffers of frames written, to be recycled
         Clock::time_point connectedAt;
         Clock::time_point lastRead;
         Clock::time_point lastWrite;
@@ -226,6 +229,8 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // bytes went out.
     std::size_t writeShared(const openwire::Bytes& frame) REQUIRES(m_outMutex);
     void closeOutput(const CMSException& reason) EXCLUDES(m_outMutex);
+    // Keeps the buffer of a written frame for frameBuffer(), when the limits allow.
+    void recycle(openwire::Bytes& written) REQUIRES(m_outMutex);
     // Makes the I/O thread's wait phase return (one byte on the wake-up pipe at a time).
     void wakeIo() REQUIRES(m_outMutex);
     void callExceptionListener(const CMSException& ex) EXCLUDES(m_mutex);
@@ -257,8 +262,11 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // sending thread itself under m_outMutex.
     Mutex m_outMutex;
     std::condition_variable m_outCv;  // space in the queue
-    // Frames queued for the I/O thread, back to back; it swaps the buffer for its own.
-    openwire::Bytes m_outBuffer GUARDED_BY(m_outMutex);
+    // Frames queued for the I/O thread, which moves them to its own queue.
+    OutputQueue m_outQueue GUARDED_BY(m_outMutex);
+    // Buffers of written frames, for the next ones (see frameBuffer), and their capacity.
+    std::vector<openwire::Bytes> m_spareFrames GUARDED_BY(m_outMutex);
+    std::size_t m_spareBytes GUARDED_BY(m_outMutex) = 0;
     // Bytes queued or taken by the I/O thread and not yet written.
     std::size_t m_outBytes GUARDED_BY(m_outMutex) = 0;
     // The stream, for sending threads, while it is open and allows shared writes.

@@ -28,6 +28,14 @@ std::int64_t nowMs()
 // prefetch waits, which is acknowledged at once). Long enough to batch a stream of messages,
 // short enough that few come twice after a failure.
 constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
+// DUPS_OK: bodies delivered, in bytes, beyond which the acknowledgement is not delayed.
+constexpr std::size_t kDupsOkAckBytes = 2u << 20;
+// AUTO: how many acks of consecutive deliveries, and for how long, may wait to go out
+// together.
+constexpr int kMaxHeldAcks = 32;
+constexpr std::chrono::milliseconds kMaxAckHold(2);
+// A listener call that returned within this time counts as quick (see holdAcks).
+constexpr std::chrono::microseconds kQuickListener(200);
 
 std::int32_t prefetchFor(const openwire::DestinationRef& d)
 {
@@ -120,8 +128,9 @@ bool SessionImpl::deliverNext()
     }
     sendAcks(next.acks);
     if (next.consumer) {
+        Clock::time_point started = Clock::now();
         callListener(next);
-        acknowledge(*next.consumer);
+        acknowledge(*next.consumer, Clock::now() - started < kQuickListener);
         endDelivery();
     }
     return true;
@@ -135,6 +144,10 @@ bool SessionImpl::takeNext(NextDelivery& next)
     };
     // Waits for a message, or for the delayed acknowledgements (which receive() may schedule
     // meanwhile) to fall due.
+    if (!ready() && !m_heldAcks.empty()) {
+        takeHeldAcks(next.acks);  // before waiting, the acks kept back go out
+        return true;
+    }
     bool acksDue = false;
     while (!ready() && !acksDue) {
         if (!m_acksDue) {
@@ -187,14 +200,50 @@ void SessionImpl::callListener(NextDelivery& next)
     next.delivery.message.reset();
 }
 
-void SessionImpl::acknowledge(ConsumerImpl& consumer)
+void SessionImpl::acknowledge(ConsumerImpl& consumer, bool quick)
 {
     std::vector<openwire::Bytes> acks;
     {
         MutexLock lock(m_mutex);
         collectAcks(consumer, acks);
+        if (holdAcks(acks, quick)) {
+            return;
+        }
+        takeHeldAcks(acks);
     }
     sendAcks(acks);
+}
+
+bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks, bool quick)
+{
+    bool nextWaiting =
+        !m_closed && m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty();
+    if (m_mode != Session::AUTO_ACKNOWLEDGE || !quick || !nextWaiting ||
+        m_heldCount >= kMaxHeldAcks) {
+        return false;
+    }
+    Clock::time_point now = Clock::now();
+    if (m_heldCount == 0) {
+        m_heldSince = now;
+    } else if (now - m_heldSince >= kMaxAckHold) {
+        return false;
+    }
+    for (const openwire::Bytes& frame : acks) {
+        m_heldAcks.insert(m_heldAcks.end(), frame.begin(), frame.end());
+    }
+    ++m_heldCount;
+    acks.clear();
+    return true;
+}
+
+void SessionImpl::takeHeldAcks(std::vector<openwire::Bytes>& acks)
+{
+    if (m_heldAcks.empty()) {
+        return;
+    }
+    acks.insert(acks.begin(), std::move(m_heldAcks));
+    m_heldAcks = openwire::Bytes();
+    m_heldCount = 0;
 }
 
 void SessionImpl::endDelivery()
@@ -215,6 +264,7 @@ void SessionImpl::markDelivered(ConsumerImpl& c, const Delivery& d)
     }
     c.m_lastDelivered = id;
     ++c.m_unacked;
+    c.m_unackedBytes += d.bodyBytes;
     c.m_lastDeliveredSequence = id.brokerSequenceId;
 }
 
@@ -227,6 +277,7 @@ openwire::Bytes SessionImpl::takeAck(ConsumerImpl& c)
     }
     std::int32_t count = c.m_unacked;
     c.m_unacked = 0;
+    c.m_unackedBytes = 0;
     if (!openwire::encodeMessageAck(frame, m_connection->nextCommandId(), false, c.m_destination,
                                     c.m_id, openwire::ACK_STANDARD, c.m_firstUnacked,
                                     c.m_lastDelivered, count)) {
@@ -263,12 +314,18 @@ void SessionImpl::collectAcks(ConsumerImpl& c, std::vector<openwire::Bytes>& ack
         acks.push_back(takeAck(c));
         return;
     }
-    // Batches stay below half the prefetch so the broker never stalls waiting for them.
-    if (c.m_unacked >= std::max(1, c.m_prefetch / 2)) {
+    if (dupsOkAckDue(c)) {
         acks.push_back(takeAck(c));
     } else if (c.m_unacked > 0) {
         scheduleAcks();
     }
+}
+
+bool SessionImpl::dupsOkAckDue(const ConsumerImpl& c) const
+{
+    c.assertGuardedBy(*this);
+    // Batches stay below half the prefetch so the broker never stalls waiting for them.
+    return c.m_unacked >= std::max(1, c.m_prefetch / 2) || c.m_unackedBytes >= kDupsOkAckBytes;
 }
 
 bool SessionImpl::scheduleAcks()
@@ -411,6 +468,7 @@ void SessionImpl::close(bool connectionClosing)
         }
         m_closed = true;
         waitIdle(lock, nullptr);
+        takeHeldAcks(acks);
         for (auto& [value, c] : m_consumers) {
             c->assertGuardedBy(*this);
             c->m_closed = true;
@@ -621,7 +679,7 @@ std::unique_ptr<Message> ConsumerImpl::receive(int timeoutMs)
                 } else {
                     m_session->markDelivered(*this, delivery);
                     if (m_session->m_mode == Session::AUTO_ACKNOWLEDGE ||
-                        m_unacked >= std::max(1, m_prefetch / 2)) {
+                        m_session->dupsOkAckDue(*this)) {
                         acks.push_back(m_session->takeAck(*this));
                     } else {
                         wakeForAcks = m_session->scheduleAcks();
@@ -686,6 +744,7 @@ void SessionImpl::closeConsumer(ConsumerImpl& c)
         }
         c.m_closed = true;
         waitIdle(lock, &c);
+        takeHeldAcks(acks);
         acks.push_back(takeAck(c));
         c.m_pending.clear();
         m_consumers.erase(c.m_id.value);
@@ -776,7 +835,7 @@ void ProducerImpl::send(const Destination* destination, Message* message, int de
 
     std::int32_t commandId = conn.nextCommandId();
     bool responseRequired = callback != nullptr || !conn.config().useAsyncSend;
-    openwire::Bytes frame;
+    openwire::Bytes frame = conn.frameBuffer();
     if (!openwire::encodeMessage(frame, commandId, responseRequired, w)) {
         throw CMSException("sending failed: the message holds text that cannot be sent");
     }

@@ -32,6 +32,7 @@ struct Delivery
     openwire::MessageId undecodableId;  // the id when there is no message to hold it
     std::int64_t expiration = 0;
     std::int32_t redeliveryCounter = 0;  // the broker's count for the dispatch
+    std::size_t bodyBytes = 0;  // the size of the body as received
     // The message's id (for its acknowledgement).
     const openwire::MessageId& id() const;
 };
@@ -96,7 +97,8 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     // acknowledgements once they are due. False once closed.
     bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
     void callListener(NextDelivery& next);
-    void acknowledge(ConsumerImpl& consumer) EXCLUDES(m_mutex);
+    // quick: the listener call took little time (see holdAcks).
+    void acknowledge(ConsumerImpl& consumer, bool quick) EXCLUDES(m_mutex);
     // Nothing is in progress any more; wakes those waiting for the listener call to end.
     void endDelivery() EXCLUDES(m_mutex);
 
@@ -113,8 +115,12 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     // appends the poison ack that gives it up (to the dead-letter queue) to acks.
     bool givenUp(const ConsumerImpl& consumer, const Delivery& delivery,
                  std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
-    // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when half
-    // its prefetch waits for one, else they are delayed (see scheduleAcks).
+    // DUPS_OK: whether the consumer's deliveries are acknowledged now rather than delayed:
+    // when half its prefetch, or kDupsOkAckBytes of bodies, wait for it (the broker keeps
+    // every unacknowledged message in the queue's memory).
+    bool dupsOkAckDue(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
+    // The acks due after a delivery: every one in AUTO; in DUPS_OK the consumer's when
+    // dupsOkAckDue, else they are delayed (see scheduleAcks).
     void collectAcks(ConsumerImpl& consumer, std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     // DUPS_OK: makes sure that what was delivered is acknowledged by the delivery thread at
     // the latest kDupsOkAckDelay from now, so that a stream of messages is acknowledged in
@@ -122,6 +128,13 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     bool scheduleAcks() REQUIRES(m_mutex);
     // Takes the acks of every consumer with deliveries not yet acknowledged.
     void takeAllAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
+    // AUTO: keeps the acks of a delivery back while the next delivery is waiting already and
+    // the listener call was quick, so that those of a run of quickly handled messages go out
+    // in one write; true when it kept them. A few are kept for a short time at most; after a
+    // listener that takes its time, every ack goes out at once.
+    bool holdAcks(std::vector<openwire::Bytes>& acks, bool quick) REQUIRES(m_mutex);
+    // Puts the acks kept back in front of the others.
+    void takeHeldAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     void sendAcks(std::vector<openwire::Bytes>& acks);
     void closeConsumer(ConsumerImpl& consumer);
     bool deliverable(const ConsumerImpl& consumer) const REQUIRES(m_mutex);
@@ -142,6 +155,10 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
     const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
+    // AUTO: acks kept back by holdAcks, back to back; how many and since when.
+    openwire::Bytes m_heldAcks GUARDED_BY(m_mutex);
+    int m_heldCount GUARDED_BY(m_mutex) = 0;
+    std::chrono::steady_clock::time_point m_heldSince GUARDED_BY(m_mutex);
     // DUPS_OK: when the delayed acknowledgements are due (none pending: nullopt).
     std::optional<std::chrono::steady_clock::time_point> m_acksDue GUARDED_BY(m_mutex);
     bool m_connectionStarted GUARDED_BY(m_mutex) = false;
@@ -195,6 +212,7 @@ class ConsumerImpl : public std::enable_shared_from_this<ConsumerImpl>
     openwire::MessageId m_firstUnacked GUARDED_BY(m_session->m_mutex);
     openwire::MessageId m_lastDelivered GUARDED_BY(m_session->m_mutex);
     std::int32_t m_unacked GUARDED_BY(m_session->m_mutex) = 0;
+    std::size_t m_unackedBytes GUARDED_BY(m_session->m_mutex) = 0;  // their bodies
     std::int64_t m_lastDeliveredSequence GUARDED_BY(m_session->m_mutex) = -1;
 };
 

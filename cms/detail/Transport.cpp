@@ -13,8 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "cms/detail/Config.h"
 
@@ -98,6 +100,23 @@ class TcpStream : public Stream
         return result;
     }
 
+    Io writeSlices(const iovec* slices, int count, std::size_t& n) override
+    {
+        msghdr message{};
+        message.msg_iov = const_cast<iovec*>(slices);
+        message.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t put = ::sendmsg(m_fd, &message, MSG_NOSIGNAL);
+        if (put >= 0) {
+            n = static_cast<std::size_t>(put);
+            return Io::Ok;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+            return Io::WouldBlock;
+        }
+        m_error = errnoText(errno);
+        return Io::Error;
+    }
+
     bool shortReadDrains() const override { return true; }
     bool allowsSharedWrite() const override { return true; }
 
@@ -174,6 +193,24 @@ class TlsStream : public Stream
         return classify(put, m_writeWantsRead, false);
     }
 
+    // Small frames are gathered into one record of at most kRecord bytes; a retry after
+    // WouldBlock gathers the same bytes first, so it repeats the write it retries (or a
+    // longer one, which the library accepts).
+    Io writeSlices(const iovec* slices, int count, std::size_t& n) override
+    {
+        if (slices[0].iov_len >= kRecord || count == 1) {
+            return write(static_cast<const unsigned char*>(slices[0].iov_base), slices[0].iov_len,
+                         n);
+        }
+        m_gathered.clear();
+        for (int k = 0; k < count && m_gathered.size() < kRecord; ++k) {
+            auto* p = static_cast<const unsigned char*>(slices[k].iov_base);
+            std::size_t take = std::min(slices[k].iov_len, kRecord - m_gathered.size());
+            m_gathered.insert(m_gathered.end(), p, p + take);
+        }
+        return write(m_gathered.data(), m_gathered.size(), n);
+    }
+
     short pollEvents(bool haveOutput) const override
     {
         short ev = POLLIN;
@@ -220,11 +257,13 @@ class TlsStream : public Stream
         }
     }
 
+    static constexpr std::size_t kRecord = 16384;
     int m_fd;
     SSL_CTX* m_ctx;
     SSL* m_ssl;
     bool m_readWantsWrite = false;
     bool m_writeWantsRead = false;
+    std::vector<unsigned char> m_gathered;
 };
 
 int connectTcp(const ConnectionConfig& c, Clock::time_point deadline, std::string& error)

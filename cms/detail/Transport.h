@@ -3,6 +3,8 @@
 // sharedWrite() where the stream allows it.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -27,6 +29,9 @@ class Stream
     // Non-blocking transfer; n is set when Ok. Error leaves the reason in error().
     virtual Io read(unsigned char* buffer, std::size_t capacity, std::size_t& n) = 0;
     virtual Io write(const unsigned char* data, std::size_t size, std::size_t& n) = 0;
+    // Writes from the buffers in order, as one stream of bytes (count > 0); n as for write().
+    // After WouldBlock it is called again with the same bytes first, maybe more behind them.
+    virtual Io writeSlices(const iovec* slices, int count, std::size_t& n) = 0;
     // Whether a read that filled less than the buffer took everything there was (plain TCP;
     // TLS may hold more decrypted bytes than one read returns).
     virtual bool shortReadDrains() const { return false; }

@@ -1,18 +1,48 @@
 // Frame splitting of the broker's byte stream.
 #include "cms/openwire/FrameReader.h"
 
+#include <cstring>
+
 namespace cms::openwire {
+
+namespace {
+
+// A buffer grown beyond this for a large frame is let go of once it is empty again.
+constexpr std::size_t kRetained = 4u << 20;
+
+}  // namespace
 
 void FrameReader::feed(const unsigned char* data, std::size_t size)
 {
-    if (m_start > 0 && m_start == m_buffer.size()) {
-        m_buffer.clear();
-        m_start = 0;
-    } else if (m_start > 65536 && m_start * 2 > m_buffer.size()) {
-        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_start));
+    std::size_t room = 0;
+    std::memcpy(space(size, room), data, size);
+    commit(size);
+}
+
+unsigned char* FrameReader::space(std::size_t wanted, std::size_t& room)
+{
+    if (m_start == m_end) {
+        m_start = m_end = 0;
+        if (m_buffer.size() > kRetained && wanted <= kRetained) {
+            Bytes().swap(m_buffer);
+        }
+    }
+    if (m_buffer.size() - m_end < wanted && m_start > 0) {
+        // The part of a frame left over goes to the front.
+        std::memmove(m_buffer.data(), m_buffer.data() + m_start, m_end - m_start);
+        m_end -= m_start;
         m_start = 0;
     }
-    m_buffer.insert(m_buffer.end(), data, data + size);
+    if (m_buffer.size() - m_end < wanted) {
+        m_buffer.resize(m_end + wanted);
+    }
+    room = m_buffer.size() - m_end;
+    return m_buffer.data() + m_end;
+}
+
+void FrameReader::commit(std::size_t n)
+{
+    m_end += n;
 }
 
 FrameReader::Result FrameReader::next(Inbound& out)
@@ -20,7 +50,7 @@ FrameReader::Result FrameReader::next(Inbound& out)
     if (m_failed) {
         return Result::Malformed;
     }
-    std::size_t available = m_buffer.size() - m_start;
+    std::size_t available = m_end - m_start;
     if (available < 4) {
         return Result::NeedMore;
     }

@@ -165,6 +165,54 @@ TEST_P(CmsPrefetchTest, AllOfFiveThousandMessagesArriveAndNoneComesBack)
     EXPECT_EQ(again->receive(300), nullptr);
 }
 
+// In AUTO every message a listener had is acknowledged, also those of a run that a close
+// cuts short: a consumer closed while its messages stream in leaves the broker exactly the
+// messages its listener never saw.
+using CmsAckTest = BrokerTest;
+
+TEST_F(CmsAckTest, AConsumerClosedMidStreamLeavesOnlyWhatItsListenerDidNotSee)
+{
+    const int kCount = 3000;
+    auto connection = connect("connection.useAsyncSend=true");
+    auto session = connection->createSession(Session::AUTO_ACKNOWLEDGE);
+    auto queue = session->createQueue(uniqueName("cms.midstream"));
+    auto producer = session->createProducer(queue.get());
+    producer->setDeliveryMode(DeliveryMode::NON_PERSISTENT);
+    std::vector<unsigned char> payload(100, 'm');
+    for (int i = 0; i < kCount; ++i) {
+        auto m = session->createBytesMessage(payload.data(), payload.size());
+        m->setIntProperty("INDEX", i);
+        producer->send(m.get());
+    }
+    class Listener : public IndexListener
+    {
+      public:
+        void onMessage(const Message* m) override
+        {
+            IndexListener::onMessage(m);
+            if (received() == 500) {
+                halfway.open();
+            }
+        }
+        Latch halfway;
+    } listener;
+    auto first = session->createConsumer(queue.get());
+    first->setMessageListener(&listener);
+    connection->start();
+    ASSERT_TRUE(listener.halfway.wait(std::chrono::seconds(20)));
+    first->close();
+    std::set<int> seen = listener.indexes;
+    ASSERT_EQ(seen.size(), listener.received());
+
+    auto second = session->createConsumer(queue.get());
+    std::size_t again = 0;
+    while (auto m = second->receive(1000)) {
+        again += seen.insert(m->getIntProperty("INDEX")).second ? 0 : 1;
+    }
+    EXPECT_EQ(again, 0u) << "messages the first listener had came back";
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCount));
+}
+
 INSTANTIATE_TEST_SUITE_P(AckModes, CmsPrefetchTest,
                          ::testing::Values(Session::AUTO_ACKNOWLEDGE, Session::DUPS_OK_ACKNOWLEDGE),
                          [](const auto& info) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -246,6 +247,29 @@ TEST(OpenWireTest, HostileSizesAndNestingAreRefused)
     EXPECT_EQ(decodeCommand(unknown.data(), unknown.size(), in), DecodeStatus::Unknown);
 }
 
+namespace {
+
+// Takes every complete frame off the reader, noting each one's type (-1: skipped), and hands
+// the decoded ones to onCommand when given.
+void takeFrames(FrameReader& reader, std::vector<int>& seen,
+                const std::function<void(const Inbound&)>& onCommand = nullptr)
+{
+    Inbound in;
+    for (;;) {
+        FrameReader::Result r = reader.next(in);
+        if (r == FrameReader::Result::NeedMore) {
+            return;
+        }
+        ASSERT_NE(r, FrameReader::Result::Malformed) << reader.error();
+        seen.push_back(r == FrameReader::Result::Skipped ? -1 : in.type);
+        if (r == FrameReader::Result::Command && onCommand) {
+            onCommand(in);
+        }
+    }
+}
+
+}  // namespace
+
 TEST(OpenWireTest, FrameReaderSplitsAStreamFedByteByByte)
 {
     Bytes stream = fromHex(kWireFormatHex);
@@ -260,18 +284,60 @@ TEST(OpenWireTest, FrameReaderSplitsAStreamFedByteByByte)
     std::vector<int> seen;
     for (unsigned char byte : stream) {
         reader.feed(&byte, 1);
-        Inbound in;
-        for (;;) {
-            FrameReader::Result r = reader.next(in);
-            if (r == FrameReader::Result::NeedMore) {
-                break;
-            }
-            ASSERT_NE(r, FrameReader::Result::Malformed) << reader.error();
-            seen.push_back(r == FrameReader::Result::Skipped ? -1 : in.type);
-        }
+        takeFrames(reader, seen);
     }
     EXPECT_EQ(seen, (std::vector<int>{WIREFORMAT_INFO, KEEP_ALIVE_INFO, -1, MESSAGE_DISPATCH}));
     EXPECT_EQ(reader.buffered(), 0u);
+}
+
+TEST(OpenWireTest, FrameReaderTakesReadsIntoItsOwnSpace)
+{
+    // A frame larger than the reader keeps between frames, between ordinary ones.
+    Bytes big(4 + 1 + (5u << 20));
+    big[0] = 0x00;
+    big[1] = 0x50;
+    big[2] = 0x00;
+    big[3] = 0x01;
+    big[4] = 0x63;  // a type the client does not know: skipped
+    Bytes keepAlive;
+    encodeKeepAlive(keepAlive, 0, false);
+    Bytes dispatch = demoDispatch();
+    Bytes stream = fromHex(kWireFormatHex);
+    for (const Bytes* b : {&dispatch, &big, &keepAlive, &dispatch}) {
+        stream.insert(stream.end(), b->begin(), b->end());
+    }
+    Inbound expected;
+    ASSERT_EQ(decodeCommand(dispatch.data() + 4, dispatch.size() - 4, expected), DecodeStatus::Ok);
+    // Each case: how much room a read asks for and how much the socket has at most per read.
+    const std::vector<std::pair<std::size_t, std::size_t>> cases = {
+        {256u << 10, 256u << 10}, {256u << 10, 4093}, {64, 1u << 20}, {7, 7}};
+    for (auto [wanted, most] : cases) {
+        SCOPED_TRACE(std::to_string(wanted) + " " + std::to_string(most));
+        FrameReader reader;
+        std::vector<int> seen;
+        std::size_t pos = 0;
+        while (pos < stream.size()) {
+            std::size_t room = 0;
+            unsigned char* space = reader.space(wanted, room);
+            ASSERT_GE(room, wanted);
+            std::size_t n = std::min({room, most, stream.size() - pos});
+            std::copy(stream.begin() + static_cast<long>(pos),
+                      stream.begin() + static_cast<long>(pos + n), space);
+            reader.commit(n);
+            pos += n;
+            takeFrames(reader, seen, [&](const Inbound& in) {
+                if (in.type == MESSAGE_DISPATCH) {
+                    const auto& got = std::get<Dispatch>(in.body);
+                    const auto& want = std::get<Dispatch>(expected.body);
+                    ASSERT_TRUE(got.message && want.message);
+                    EXPECT_EQ(got.message->content, want.message->content);
+                }
+            });
+        }
+        EXPECT_EQ(seen, (std::vector<int>{WIREFORMAT_INFO, MESSAGE_DISPATCH, -1, KEEP_ALIVE_INFO,
+                                          MESSAGE_DISPATCH}));
+        EXPECT_EQ(reader.buffered(), 0u);
+    }
 }
 
 TEST(OpenWireTest, FrameReaderRejectsBadSizesForGood)

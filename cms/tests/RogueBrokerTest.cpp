@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,12 @@ class RogueBroker
     RogueBroker& operator=(const RogueBroker&) = delete;
 
     std::string url() const { return "tcp://127.0.0.1:" + std::to_string(m_port); }
+    // The message count of every acknowledgement the client sent, in order.
+    std::vector<int> ackCounts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_ackCounts;
+    }
 
   private:
     // Waits for input on fd until stopped; false once stopped.
@@ -97,6 +104,11 @@ class RogueBroker
         }
         std::int32_t commandId = r.i32();
         bool responseRequired = r.boolean();
+        if (type == openwire::MESSAGE_ACK && content.size() >= 4) {
+            openwire::Reader count(content.data() + content.size() - 4, 4);  // the last field
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_ackCounts.push_back(count.i32());
+        }
         if (responseRequired) {
             Bytes response;
             openwire::Writer w(response);
@@ -155,6 +167,8 @@ class RogueBroker
     }
 
     Frames m_afterConsumer;
+    std::mutex m_mutex;
+    std::vector<int> m_ackCounts;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -274,6 +288,43 @@ TEST(CmsRogueBrokerTest, AListBombIsRefusedAsUnreadableAndTheConnectionGoesOn)
 {
     EXPECT_EQ(listBombThroughTheCodec(), "");
     EXPECT_EQ(listBombOverAConnection(), "");
+}
+
+// DUPS_OK delays acknowledgements to batch them, but not beyond 2 MiB of message bodies: the
+// broker keeps every message not acknowledged in the queue's memory.
+TEST(CmsRogueBrokerTest, DupsOkAcknowledgesLargeMessagesWithoutDelay)
+{
+    const int kMessages = 8;
+    Bytes body(1u << 20, 'b');
+    RogueBroker broker([&](const openwire::ConsumerId& consumer) {
+        std::vector<Bytes> frames;
+        for (int i = 0; i < kMessages; ++i) {
+            frames.push_back(
+                dispatchFrame(consumer, kTopic,
+                              messageWithContent(openwire::ACTIVEMQ_BYTES_MESSAGE, body, false)));
+        }
+        return frames;
+    });
+    auto connection = ConnectionFactory(broker.url()).createConnection();
+    auto session = connection->createSession(Session::DUPS_OK_ACKNOWLEDGE);
+    auto topic = session->createTopic(kTopic.name);
+    auto consumer = session->createConsumer(topic.get());
+    CollectingListener listener;
+    consumer->setMessageListener(&listener);
+    connection->start();
+    ASSERT_TRUE(listener.waitCount(kMessages));
+    auto acknowledged = [&] {
+        int total = 0;
+        for (int count : broker.ackCounts()) {
+            total += count;
+        }
+        return total;
+    };
+    ASSERT_TRUE(waitFor([&] { return acknowledged() == kMessages; }));
+    for (int count : broker.ackCounts()) {
+        EXPECT_LE(count, 2);  // two bodies reach the limit
+    }
+    connection->close();
 }
 
 TEST(CmsRogueBrokerTest, AListBombIsRefusedWithinBoundedMemory)
