@@ -71,7 +71,6 @@ void NetListSend::AddItem(const NetMsg& item)
     if (!KeyText(copy, key))
         return;
     std::lock_guard<NetList> lock(*this);
-    erase(key);
     const uint32_t n = m_counter++;
     if (m_batch) {
         try {
@@ -82,7 +81,8 @@ void NetListSend::AddItem(const NetMsg& item)
             // The list is updated all the same.
         }
     }
-    emplace(key, std::move(copy));
+    // A held key keeps its place; only a new one moves the items after it.
+    (*this)[key] = std::move(copy);
 }
 
 void NetListSend::DeleteItem(const NetMsg& item)
