@@ -30,9 +30,11 @@ const char* const kActionProperty = "__NetListAction";
 constexpr uint32_t NET_LOG_LIST_ITEM_TOO_LONG = 0xB0211;
 constexpr uint32_t NET_LOG_LIST_FULL = 0xB0212;
 
-bool HasPrefix(std::string_view name, std::string_view prefix)
+// Whether name begins with the three letters of prefix ("ADD", "DEL"); the
+// test of every entry of a batch, so spelt out.
+bool HasPrefix(const std::string& name, const char (&prefix)[4])
 {
-    return name.substr(0, prefix.size()) == prefix;
+    return name.size() >= 3 && name[0] == prefix[0] && name[1] == prefix[1] && name[2] == prefix[2];
 }
 
 std::string PadLeft(std::string text, size_t width)
@@ -69,6 +71,8 @@ bool ChecksumMatches(std::vector<cms::MapEntry>::const_iterator& crc,
                      std::vector<cms::MapEntry>::const_iterator end, const std::string& name,
                      const std::vector<unsigned char>& bytes)
 {
+    if (crc == end)
+        return true;
     char crcName[3 + 8] = {'C', 'R', 'C'};
     const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
     name.copy(crcName + 3, numberLength, 3);
