@@ -107,7 +107,7 @@ std::pair<NetListItems::const_iterator, bool> NetListItems::emplace(std::string_
                                                                     NetMsg item)
 {
     const size_t index = LowerIndex(key);
-    if (index < m_entries.size() && KeyAt(index) == key)
+    if (index < m_entries.size() && !IsDead(index) && KeyAt(index) == key)
         return {const_iterator(this, index), false};
     Insert(index, key, {}).message = std::make_unique<NetMsg>(std::move(item));
     return {const_iterator(this, index), true};
@@ -115,8 +115,9 @@ std::pair<NetListItems::const_iterator, bool> NetListItems::emplace(std::string_
 
 NetMsg& NetListItems::operator[](std::string_view key)
 {
+    // A key marked deleted is held no more: a new entry goes before it.
     const size_t index = LowerIndex(key);
-    if (index < m_entries.size() && KeyAt(index) == key) {
+    if (index < m_entries.size() && !IsDead(index) && KeyAt(index) == key) {
         Entry& e = m_entries[index];
         if (e.byteLength) {
             // From here on the message is the item; its bytes are no longer used.
