@@ -205,7 +205,8 @@ void NetListItems::Compact(size_t need)
     NewChunk(live + std::max(need, live / 4));
     for (Entry& e : m_entries) {
         const size_t length = EntryBytes(e);
-        std::memcpy(m_free, e.record, length);
+        if (length)
+            std::memcpy(m_free, e.record, length);
         e.record = m_free;
         m_free += length;
         m_room -= length;
@@ -236,8 +237,11 @@ char* NetListItems::Take(size_t need)
 const char* NetListItems::Append(std::string_view key, std::string_view bytes)
 {
     char* at = Take(key.size() + bytes.size());
-    std::memcpy(at, key.data(), key.size());
-    std::memcpy(at + key.size(), bytes.data(), bytes.size());
+    // An item stored as a message has no bytes (and may have no data pointer).
+    if (!key.empty())
+        std::memcpy(at, key.data(), key.size());
+    if (!bytes.empty())
+        std::memcpy(at + key.size(), bytes.data(), bytes.size());
     return at;
 }
 
@@ -263,7 +267,8 @@ void NetListItems::ReplaceBytes(size_t index, std::string_view bytes)
     Entry& e = m_entries[index];
     const size_t keyLength = e.keyLength & ~kDead;
     char* at = Take(keyLength + bytes.size());
-    std::memcpy(at, e.record, keyLength);
+    if (keyLength)
+        std::memcpy(at, e.record, keyLength);
     std::memcpy(at + keyLength, bytes.data(), bytes.size());
     Forget(e);
     e.message.reset();
