@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <cms/cms.h>
@@ -29,9 +30,11 @@ const char* const kActionProperty = "__NetListAction";
 constexpr uint32_t NET_LOG_LIST_ITEM_TOO_LONG = 0xB0211;
 constexpr uint32_t NET_LOG_LIST_FULL = 0xB0212;
 
-bool HasPrefix(std::string_view name, std::string_view prefix)
+// Whether name begins with the three letters of prefix ("ADD", "DEL"); the
+// test of every entry of a batch, so spelt out.
+bool HasPrefix(const std::string& name, const char (&prefix)[4])
 {
-    return name.substr(0, prefix.size()) == prefix;
+    return name.size() >= 3 && name[0] == prefix[0] && name[1] == prefix[1] && name[2] == prefix[2];
 }
 
 std::string PadLeft(std::string text, size_t width)
@@ -68,6 +71,8 @@ bool ChecksumMatches(std::vector<cms::MapEntry>::const_iterator& crc,
                      std::vector<cms::MapEntry>::const_iterator end, const std::string& name,
                      const std::vector<unsigned char>& bytes)
 {
+    if (crc == end)
+        return true;
     char crcName[3 + 8] = {'C', 'R', 'C'};
     const size_t numberLength = std::min<size_t>(name.size() - 3, 8);
     name.copy(crcName + 3, numberLength, 3);
@@ -108,6 +113,36 @@ bool Unchanged(const NetMsg& held, const NetMsg& item)
             return false;
     }
     return true;
+}
+
+// The number of additions among the entries [first, last) and the bytes they
+// take in a list.
+std::pair<size_t, size_t> AdditionsSize(std::vector<cms::MapEntry>::const_iterator first,
+                                        std::vector<cms::MapEntry>::const_iterator last)
+{
+    // Each item also stores its key, mostly an id of a few dozen bytes.
+    constexpr size_t kKeyBytes = 24;
+    size_t items = 0;
+    size_t bytes = 0;
+    for (; first != last; ++first) {
+        if (!HasPrefix(first->getName(), "ADD"))
+            continue;
+        try {
+            bytes += first->getBytes().size() + kKeyBytes;
+            ++items;
+        } catch (const cms::CMSException&) {
+        }
+    }
+    return {items, bytes};
+}
+
+// Whether the item holds a nested message.
+bool HasNested(const NetMsg& item)
+{
+    for (uint32_t i = 0; i < item.getFieldCount(); ++i)
+        if (item.fieldAt(i).getType() == NETMSG_MSG)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -227,6 +262,9 @@ void NetListReceive::onMessage(const cms::Message* message)
     int tooLong = 0;  // items refused by the limits in this batch
     int overCount = 0;
     m_changed = m_deleted = m_added = 0;
+    // Messages parsed by readers since the last batch go; they were valid
+    // only while the reader held the lock.
+    ReleaseViews();
     OnBatchBegin();
     // The entries are read where the message holds them. The checksum
     // entries sort after every addition and in the order of the additions
@@ -236,27 +274,30 @@ void NetListReceive::onMessage(const cms::Message* message)
                                 [](const cms::MapEntry& entry, std::string_view name) {
                                     return std::string_view(entry.getName()) < name;
                                 });
+    // The additions come before the checksums.
+    const auto [additions, additionBytes] = AdditionsSize(entries.begin(), crc);
+    Reserve(additions, additionBytes);
     // Where an addition's key belongs, tried first where the key of the one
     // before would follow: a snapshot comes in key order, so most keys are
     // placed without a search.
-    iterator next = begin();
-    auto placeOf = [this](iterator hint, const std::string& key) {
-        const std::string_view k(key);
-        const bool fits = (hint == end() || k <= std::string_view(hint->first)) &&
-                          (hint == begin() || std::string_view(std::prev(hint)->first) < k);
-        return fits ? hint : lower_bound(key);
+    size_t next = 0;
+    auto placeOf = [this](size_t hint, std::string_view key) {
+        const bool fits =
+            (hint == EntryCount() || key <= KeyAt(hint)) && (hint == 0 || KeyAt(hint - 1) < key);
+        return fits ? hint : LowerIndex(key);
     };
+    std::string key;  // reused, so that a key needs no allocation of its own
     for (const cms::MapEntry& entry : entries) {
         const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
         try {
             if (HasPrefix(name, "DEL")) {
-                const std::string key = entry.getString();
-                auto it = find(key);
-                if (it != end()) {
+                const size_t at = FindIndex(entry.getString());
+                if (at != EntryCount()) {
                     ++m_deleted;
-                    OnItemDeleted(it->second);
-                    next = erase(it);
+                    OnItemDeleted(ValueAt(at));
+                    // Every deletion of the batch leaves the entries at once.
+                    MarkDead(at);
                 }
             } else if (HasPrefix(name, "ADD")) {
                 const std::vector<unsigned char>& bytes = entry.getBytes();
@@ -267,41 +308,50 @@ void NetListReceive::onMessage(const cms::Message* message)
                 NetMsg item;
                 // readMsg reports an item that does not read whole; nothing
                 // of it is applied.
-                const bool whole =
-                    item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())) == NETMSG_OK;
+                uint32_t used = 0;
+                const bool whole = item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                &used) == NETMSG_OK;
                 if (!ChecksumMatches(crc, entries.end(), name, bytes)) {
                     std::cout << "CRC Error!!" << std::flush;
                     continue;
                 }
                 if (!whole)
                     continue;
-                std::string key;
                 if (!KeyText(item, key))
                     continue;
-                auto it = placeOf(next, key);
-                if (it == end() || it->first != key) {
+                // The item is kept as its bytes up to its terminator.
+                const std::string_view row(reinterpret_cast<const char*>(bytes.data()), used);
+                const size_t at = placeOf(next, key);
+                if (at == EntryCount() || KeyAt(at) != key) {
                     if (size() >= maxItems) {
                         ++overCount;
                         continue;
                     }
                     ++m_added;
-                    // The next key, if larger, goes before it too.
-                    auto inserted = emplace_hint(it, std::move(key), std::move(item));
-                    next = it;
-                    OnItemAdded(inserted->second);
+                    InsertBytes(at, key, row);
+                    // The next key, if larger, goes after it.
+                    next = at + 1;
+                    OnItemAdded(item);
                     continue;
                 }
-                next = std::next(it);
-                if (Unchanged(it->second, item))
+                next = at + 1;
+                // The same bytes hold the same fields, so the held item
+                // need not be parsed: the item compares with itself as it
+                // would with the held one, but for nested messages, which
+                // always count as changed.
+                if (BytesAt(at) == row && !HasNested(item) && Unchanged(item, item))
                     continue;
-                const NetMsg& held = it->second;
+                const NetMsg& held = ValueAt(at);
+                if (Unchanged(held, item))
+                    continue;
                 ++m_changed;
                 OnItemChanged(item, held);
-                it->second = std::move(item);
+                ReplaceBytes(at, row);
             }
         } catch (const cms::CMSException&) {
         }
     }
+    RemoveDead();
     OnBatchEnd(m_changed, m_added, m_deleted);
     if (tooLong)
         TT_LOG(wxLOG_Warning, NET_LOG_LIST_ITEM_TOO_LONG,

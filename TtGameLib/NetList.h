@@ -33,13 +33,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include <cms/Listeners.h>
 #include <wx/event.h>
 
+#include "TtGameLib/NetListItems.h"
 #include "TtGameLib/NetMsg.h"
 #include "cms/ThreadAnnotations.h"
 
@@ -72,8 +72,9 @@ enum NetListEventKind : int
     NetListEventBatchEnd = 9,
 };
 
-// The items: key text to an owned item, keys compared as byte strings.
-class NetList : public std::map<std::string, NetMsg>
+// The items (NetListItems): key text to an item, keys compared as byte
+// strings; an item received is kept as the bytes it came in.
+class NetList : public NetListItems
 {
   public:
     explicit NetList(const char* keyField = nullptr);

@@ -83,10 +83,8 @@ void NetListSend::AddItem(const NetMsg& item)
         return;
     std::lock_guard<NetList> lock(*this);
     auto held = find(key);
-    if (held != end()) {
+    if (held != end())
         Forget(held);
-        erase(held);
-    }
     const uint32_t n = m_counter++;
     if (m_batch) {
         try {
@@ -98,7 +96,8 @@ void NetListSend::AddItem(const NetMsg& item)
         }
     }
     m_heldBytes += copy.length() + key.size();
-    emplace(key, std::move(copy));
+    // A held key keeps its place; only a new one moves the items after it.
+    (*this)[key] = std::move(copy);
 }
 
 void NetListSend::DeleteItem(const NetMsg& item)

@@ -294,7 +294,7 @@ std::map<std::string, ClientChannel::Handler> GameClient::Commands()
         for (const auto& [key, row] : *list) {
             bool active = false;
             (void)row.getBool("ACTIVE", active);
-            lines.push_back(key + (active ? " active " : " inactive ") +
+            lines.push_back(std::string(key) + (active ? " active " : " inactive ") +
                             row.getValueText("SIP_ADDRESS", ""));
         }
         return lines;
