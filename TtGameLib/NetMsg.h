@@ -243,7 +243,7 @@ class NetMsg
     // they came: the field after the last one found is tried first. Beyond
     // that, small messages are searched field by field, and in a large one
     // the first lookup that needs it builds an index.
-    const NetMsgField* findField(const char* name, uint16_t tag = 0) const
+    [[gnu::always_inline]] const NetMsgField* findField(const char* name, uint16_t tag = 0) const
     {
         if (tag == 0 && name) {
             if (const NetMsgField* f = nextByName(name))
@@ -418,7 +418,7 @@ class NetMsg
     bool firstOfName(uint32_t position) const;
     // The field after the last one found when it has the name and is the
     // first of it; null otherwise.
-    const NetMsgField* nextByName(const char* name) const
+    [[gnu::always_inline]] const NetMsgField* nextByName(const char* name) const
     {
         const NetMsgField* f = m_fields.data() + m_cursor;
         if (!m_distinctNames || f >= m_fields.data() + m_fields.size() || !f->m_name)
