@@ -16,11 +16,6 @@ bool isIntegerType(uint8_t type)
     return NetMsgScalar(type).integer;
 }
 
-bool isSignedType(uint8_t type)
-{
-    return NetMsgScalar(type).isSigned;
-}
-
 // Width in bytes of the fixed-size scalar types, 0 for the others.
 uint32_t scalarWidth(uint8_t type)
 {
@@ -119,11 +114,20 @@ struct Reader
     // A NUL-ended text; out points at its first byte, len excludes the NUL.
     bool text(const char*& out, uint32_t& len)
     {
-        const void* nul = std::memchr(p, 0, left);
-        if (!nul)
-            return false;
+        // Names and most texts are short: their first bytes are looked at
+        // one by one, the rest of a long text by memchr.
+        const uint32_t head = left < 16 ? left : 16;
+        uint32_t n = 0;
+        while (n < head && p[n] != 0)
+            ++n;
+        if (n == head) {
+            const void* nul = std::memchr(p + head, 0, left - head);
+            if (!nul)
+                return false;
+            n = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p);
+        }
         out = reinterpret_cast<const char*>(p);
-        len = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p);
+        len = n;
         p += len + 1;
         left -= len + 1;
         return true;
@@ -309,25 +313,6 @@ uint32_t NetMsgField::getSize() const
     return size;
 }
 
-int64_t NetMsgField::signedValue() const
-{
-    switch (m_type) {
-        case NETMSG_I8:
-            return static_cast<int8_t>(m_bits);
-        case NETMSG_I16:
-            return static_cast<int16_t>(m_bits);
-        case NETMSG_I32:
-            return static_cast<int32_t>(m_bits);
-        default:
-            return static_cast<int64_t>(m_bits);
-    }
-}
-
-uint64_t NetMsgField::unsignedValue() const
-{
-    return isSignedType(m_type) ? static_cast<uint64_t>(signedValue()) : m_bits;
-}
-
 float NetMsgField::floatValue() const
 {
     float f;
@@ -406,8 +391,6 @@ struct NetMsg::Index
     // The positions of the named fields that an earlier field shares its
     // name with, ascending (mostly none).
     std::vector<uint32_t> shadowed;
-    // Where the next name lookup looks first: after the field the last found.
-    uint32_t nextGuess = 0;
 
     bool IsShadowed(uint32_t position) const
     {
@@ -463,15 +446,16 @@ NetMsg::NetMsg(const NetMsg& o)
 {
     // A nested message read with the one around it points into that one's
     // bytes: the copy takes the part its fields point into.
-    const uint8_t* begin = o.m_bytes.data();
-    const uint8_t* end = begin + o.m_bytes.size();
-    if (o.m_bytes.empty()) {
+    const uint8_t* begin = o.m_bytes.get();
+    const uint8_t* end = begin + o.m_byteCount;
+    if (!o.m_bytes) {
         begin = end = nullptr;
         o.readSpan(0, begin, end);
     }
     if (begin != end)
-        m_bytes.assign(begin, end);
-    copyFields(o, begin, m_bytes.data());
+        keepBytes(0, begin, end);
+    copyFields(o, begin, m_bytes.get());
+    m_distinctNames = o.m_distinctNames;
 }
 
 NetMsg& NetMsg::operator=(const NetMsg& o)
@@ -480,9 +464,29 @@ NetMsg& NetMsg::operator=(const NetMsg& o)
     return *this;
 }
 
-NetMsg::NetMsg(NetMsg&&) noexcept = default;
-NetMsg& NetMsg::operator=(NetMsg&&) noexcept = default;
+NetMsg::NetMsg(NetMsg&& o) noexcept
+{
+    swap(o);
+}
+
+NetMsg& NetMsg::operator=(NetMsg&& o) noexcept
+{
+    NetMsg taken(std::move(o));
+    swap(taken);
+    return *this;
+}
+
 NetMsg::~NetMsg() = default;
+
+void NetMsg::swap(NetMsg& o) noexcept
+{
+    std::swap(m_fields, o.m_fields);
+    std::swap(m_bytes, o.m_bytes);
+    std::swap(m_index, o.m_index);
+    std::swap(m_byteCount, o.m_byteCount);
+    std::swap(m_cursor, o.m_cursor);
+    std::swap(m_distinctNames, o.m_distinctNames);
+}
 
 void NetMsg::assign(const NetMsg& o)
 {
@@ -494,7 +498,10 @@ void NetMsg::clear()
 {
     m_index.reset();
     m_fields.clear();
-    m_bytes.clear();
+    m_bytes.reset();
+    m_byteCount = 0;
+    m_cursor = 0;
+    m_distinctNames = false;
 }
 
 void NetMsg::copyFields(const NetMsg& o, const uint8_t* from, const uint8_t* to)
@@ -560,8 +567,10 @@ void NetMsg::moveReadFields(size_t first, const uint8_t* from, const uint8_t* to
 
 void NetMsg::keepBytes(size_t first, const uint8_t* begin, const uint8_t* end)
 {
-    m_bytes.assign(begin, end);
-    moveReadFields(first, begin, m_bytes.data());
+    m_byteCount = static_cast<uint32_t>(end - begin);
+    m_bytes.reset(new uint8_t[m_byteCount]);
+    std::memcpy(m_bytes.get(), begin, m_byteCount);
+    moveReadFields(first, begin, m_bytes.get());
 }
 
 void NetMsg::ownReadFields(size_t first)
@@ -590,11 +599,13 @@ void NetMsg::appendField(NetMsgField&& field)
 {
     const auto position = static_cast<uint32_t>(m_fields.size());
     m_fields.push_back(std::move(field));
+    m_distinctNames = false;
     if (m_index) {
         // Among equals the new field comes last.
         const NetMsgField& f = m_fields.back();
         if (f.hasName())
             m_index->AddName(m_fields, position);
+        m_distinctNames = m_index->shadowed.empty();
         if (f.m_tag != 0) {
             auto& byTag = m_index->byTag;
             byTag.insert(std::upper_bound(byTag.begin(), byTag.end(), f.m_tag,
@@ -667,6 +678,7 @@ const NetMsg::Index& NetMsg::indexed() const
         std::stable_sort(index->byTag.begin(), index->byTag.end(), [this](uint32_t a, uint32_t b) {
             return m_fields[a].m_tag < m_fields[b].m_tag;
         });
+        m_distinctNames = index->shadowed.empty();
         m_index = std::move(index);
     }
     return *m_index;
@@ -686,34 +698,42 @@ bool SameText(const char* a, const char* b)
 
 }  // namespace
 
+bool NetMsg::firstOfName(uint32_t position) const
+{
+    return m_distinctNames || (m_index && !m_index->IsShadowed(position));
+}
+
 const NetMsgField* NetMsg::findByName(const char* name) const
 {
-    // Fields are mostly read in the order they were written: once the index
-    // exists, the one after the last found is tried first, unless an earlier
-    // field has its name.
-    if (m_index) {
-        Index& index = *m_index;
-        const uint32_t guess = index.nextGuess < m_fields.size() ? index.nextGuess : 0;
-        if (guess < m_fields.size()) {
-            const NetMsgField& f = m_fields[guess];
-            if (f.hasName() && SameText(name, f.m_name) && !index.IsShadowed(guess)) {
-                index.nextGuess = guess + 1;
-                return &f;
-            }
+    // Fields are mostly read in the order they came, now and then one twice:
+    // the field after the last one found is tried first, then that one
+    // again, unless an earlier field may have its name.
+    const auto count = static_cast<uint32_t>(m_fields.size());
+    const uint32_t next = m_cursor < count ? m_cursor : 0;
+    for (const uint32_t guess : {next, m_cursor - 1}) {
+        if (guess >= count)
+            continue;
+        const NetMsgField& f = m_fields[guess];
+        if (f.hasName() && SameText(name, f.m_name) && firstOfName(guess)) {
+            m_cursor = guess + 1;
+            return &f;
         }
     }
     const std::string_view key(name);
-    if (m_fields.size() <= kUnindexedFields) {
-        for (const NetMsgField& f : m_fields)
-            if (f.hasName() && f.nameView() == key)
-                return &f;
+    if (count <= kUnindexedFields) {
+        for (uint32_t i = 0; i < count; ++i) {
+            if (m_fields[i].hasName() && m_fields[i].nameView() == key) {
+                m_cursor = i + 1;
+                return &m_fields[i];
+            }
+        }
         return nullptr;
     }
     const Index& index = indexed();
     const uint32_t slot = index.nameSlots[index.SlotOf(m_fields, key)];
     if (!slot)
         return nullptr;
-    m_index->nextGuess = slot;
+    m_cursor = slot;
     return &m_fields[slot - 1];
 }
 
@@ -734,7 +754,7 @@ const NetMsgField* NetMsg::findByTag(uint16_t tag) const
     return &m_fields[*it];
 }
 
-const NetMsgField* NetMsg::findField(const char* name, uint16_t tag) const
+const NetMsgField* NetMsg::findFieldSearched(const char* name, uint16_t tag) const
 {
     if (tag != 0)
         return findByTag(tag);
@@ -761,84 +781,6 @@ NetMsgResult NetMsg::getFieldAt(NetMsgField& out, uint32_t index) const
         return NETMSG_BAD_INDEX;
     out = m_fields[index];
     return NETMSG_OK;
-}
-
-namespace {
-
-// Integer getters: the field's own width and signedness decide the widening;
-// accepted are the types narrower than the getter's width, the getter's own
-// type, and for unsigned getters the signed type of the same width.
-template <typename T>
-NetMsgResult getInteger(const NetMsgField* f, T& out)
-{
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    const uint8_t type = f->getType();
-    if (!isIntegerType(type))
-        return NETMSG_WRONG_TYPE;
-    const uint32_t width = scalarWidth(type);
-    if (width > sizeof(T))
-        return NETMSG_WRONG_TYPE;
-    if (std::is_signed<T>::value && width == sizeof(T) && !isSignedType(type))
-        return NETMSG_WRONG_SIGN;
-    out =
-        isSignedType(type) ? static_cast<T>(f->signedValue()) : static_cast<T>(f->unsignedValue());
-    return NETMSG_OK;
-}
-
-}  // namespace
-
-#define TT_NETMSG_GETTER(fn, ctype)                                           \
-    NetMsgResult NetMsg::fn(const char* name, ctype& out, uint16_t tag) const \
-    {                                                                         \
-        return getInteger(findField(name, tag), out);                         \
-    }
-TT_NETMSG_GETTER(getI8, int8_t)
-TT_NETMSG_GETTER(getU8, uint8_t)
-TT_NETMSG_GETTER(getI16, int16_t)
-TT_NETMSG_GETTER(getU16, uint16_t)
-TT_NETMSG_GETTER(getI32, int32_t)
-TT_NETMSG_GETTER(getU32, uint32_t)
-TT_NETMSG_GETTER(getI64, int64_t)
-TT_NETMSG_GETTER(getU64, uint64_t)
-#undef TT_NETMSG_GETTER
-
-namespace {
-
-// The other getters: the field must have the getter's own type; read then
-// copies its value out.
-template <class Read>
-NetMsgResult getOfType(const NetMsgField* f, uint8_t type, Read read)
-{
-    if (!f)
-        return NETMSG_NOT_FOUND;
-    if (f->getType() != type)
-        return NETMSG_WRONG_TYPE;
-    read(*f);
-    return NETMSG_OK;
-}
-
-}  // namespace
-
-#define TT_NETMSG_TYPED_GETTER(fn, ctype, code, value)                        \
-    NetMsgResult NetMsg::fn(const char* name, ctype& out, uint16_t tag) const \
-    {                                                                         \
-        return getOfType(findField(name, tag), code,                          \
-                         [&out](const NetMsgField& f) { out = f.value(); });  \
-    }
-TT_NETMSG_TYPED_GETTER(getBool, bool, NETMSG_BOOL, boolValue)
-TT_NETMSG_TYPED_GETTER(getString, const char*, NETMSG_STRING, textValue)
-TT_NETMSG_TYPED_GETTER(getMsg, const NetMsg*, NETMSG_MSG, msgValue)
-TT_NETMSG_TYPED_GETTER(getDt, NetMsgDt, NETMSG_DT, dtValue)
-#undef TT_NETMSG_TYPED_GETTER
-
-NetMsgResult NetMsg::getOpaque(const char* name, const uint8_t*& data, uint32_t& length,
-                               uint16_t tag) const
-{
-    return getOfType(findField(name, tag), NETMSG_OPAQUE, [&](const NetMsgField& f) {
-        data = f.blobData();
-        length = f.blobLength();
-    });
 }
 
 // ---------------------------------------------------------------- byte layout
@@ -973,6 +915,31 @@ constexpr uint32_t kDirectReadLength =
 // readFields' answer when the fields would cost more than the bound.
 constexpr int kOverCost = -1;
 
+// Messages read with up to this many fields are checked for names that two
+// of them share, through a filter of 128 bits of the names' hashes.
+constexpr uint64_t kCheckedNamesFields = 64;
+
+// The filter bit of a name (0 to 127): its length and its first, middle and
+// last bytes mixed.
+uint32_t NameFilterBit(const char* name, uint32_t length)
+{
+    uint64_t key = length;
+    if (length) {
+        const auto* b = reinterpret_cast<const uint8_t*>(name);
+        key |= uint64_t{b[0]} << 32 | uint64_t{b[length / 2]} << 40 | uint64_t{b[length - 1]} << 48;
+    }
+    return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 57);
+}
+
+// Whether a field in fields has the name.
+bool NameTaken(const std::vector<NetMsgField>& fields, const char* name, uint32_t length)
+{
+    for (const NetMsgField& f : fields)
+        if (f.hasName() && f.getName()[length] == 0 && std::memcmp(f.getName(), name, length) == 0)
+            return true;
+    return false;
+}
+
 // Adds bytes to cost; false when the total passes the bound.
 bool charge(uint64_t& cost, uint64_t bytes)
 {
@@ -1003,7 +970,7 @@ NetMsgResult NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* co
         // before keeps its bytes where they are (pointers handed out stay
         // good), and the new fields take copies of their own.
         m_index.reset();
-        if (!m_bytes.empty()) {
+        if (m_bytes) {
             ownReadFields(first);
         } else if (rc == NETMSG_OK) {
             keepBytes(first, bytes, bytes + used);
@@ -1037,8 +1004,16 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
         return NETMSG_BAD_FORMAT;
     if (!charge(cost, count * kFieldCost))
         return kOverCost;
-    if (out)
+    // Whether the names are known to differ: checked in a message read from
+    // empty with not too many fields.
+    bool distinct = false;
+    uint64_t filterLow = 0;
+    uint64_t filterHigh = 0;
+    if (out) {
+        distinct = out->m_fields.empty() && count <= kCheckedNamesFields;
+        out->m_distinctNames = false;
         out->m_fields.reserve(out->m_fields.size() + count);
+    }
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t type, tag;
         const char* name;
@@ -1107,6 +1082,14 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
             return kOverCost;
         if (!out)
             continue;
+        if (distinct) {
+            const uint32_t bit = NameFilterBit(name, nameLength);
+            const uint64_t mask = uint64_t{1} << (bit & 63);
+            uint64_t& word = bit < 64 ? filterLow : filterHigh;
+            if ((word & mask) != 0 && NameTaken(out->m_fields, name, nameLength))
+                distinct = false;
+            word |= mask;
+        }
         NetMsgField& f = out->m_fields.emplace_back();
         f.m_name = name;
         f.m_nameLength = nameLength;
@@ -1122,6 +1105,8 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
     const uint8_t* end;
     if (!r.take(1, end) || *end != NETMSG_END)
         return NETMSG_BAD_FORMAT;
+    if (out)
+        out->m_distinctNames = distinct;
     consumed = length - r.left;
     return NETMSG_OK;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Field type codes, the same in memory and on the wire.
@@ -132,9 +133,29 @@ class NetMsgField
     bool differs(const NetMsgField& o) const;
     bool equals(const NetMsgField& o) const { return !differs(o); }
 
+    // The width in bytes of an integer field's value, 0 for the other types.
+    // The integer type codes are 0x10 (8 bits) to 0x40 (64 bits), one more
+    // for the unsigned type of each width.
+    uint32_t integerWidth() const
+    {
+        const uint32_t rank = m_type >> 4;
+        return (m_type & 0x0E) == 0 && rank - 1 < 4 ? 1u << (rank - 1) : 0;
+    }
+    bool isSignedInteger() const { return integerWidth() != 0 && (m_type & 1) == 0; }
+
     // Raw value access for the owner message, the logger and text forms.
-    int64_t signedValue() const;     // integer types, sign-extended by their own width
-    uint64_t unsignedValue() const;  // integer types, widened by their own signedness
+    // The signed integer types sign-extended by their own width, the others
+    // as they are held:
+    int64_t signedValue() const
+    {
+        const uint32_t shift = isSignedInteger() ? 64 - 8 * integerWidth() : 0;
+        return static_cast<int64_t>(m_bits << shift) >> shift;
+    }
+    // Integer types, widened by their own signedness:
+    uint64_t unsignedValue() const
+    {
+        return isSignedInteger() ? static_cast<uint64_t>(signedValue()) : m_bits;
+    }
     bool boolValue() const { return m_bits != 0; }
     float floatValue() const;
     double doubleValue() const;
@@ -143,6 +164,13 @@ class NetMsgField
     const char* textValue() const
     {
         return m_type == NETMSG_STRING ? reinterpret_cast<const char*>(m_value) : "";
+    }
+    // The same with its length; empty for the other types.
+    std::string_view textView() const
+    {
+        return m_type == NETMSG_STRING
+                   ? std::string_view(reinterpret_cast<const char*>(m_value), m_valueLength)
+                   : std::string_view();
     }
     // The bytes of a NETMSG_OPAQUE field; null when it has none, and for the
     // other types.
@@ -180,6 +208,7 @@ class NetMsg
     NetMsg();
     NetMsg(const NetMsg& o);
     NetMsg& operator=(const NetMsg& o);
+    // The moved-from message is left empty.
     NetMsg(NetMsg&&) noexcept;
     NetMsg& operator=(NetMsg&&) noexcept;
     ~NetMsg();
@@ -210,9 +239,18 @@ class NetMsg
 
     // A non-zero tag looks the field up by tag and ignores the name; tag 0
     // looks it up by name. Null when there is no such field. The pointer
-    // lives until the message changes. Small messages are searched field by
-    // field; in a large one the first lookup builds an index.
-    const NetMsgField* findField(const char* name, uint16_t tag = 0) const;
+    // lives until the message changes. Fields are mostly read in the order
+    // they came: the field after the last one found is tried first. Beyond
+    // that, small messages are searched field by field, and in a large one
+    // the first lookup that needs it builds an index.
+    [[gnu::always_inline]] const NetMsgField* findField(const char* name, uint16_t tag = 0) const
+    {
+        if (tag == 0 && name) {
+            if (const NetMsgField* f = nextByName(name))
+                return f;
+        }
+        return findFieldSearched(name, tag);
+    }
     NetMsgResult getField(const char* name, const NetMsgField*& out, uint16_t tag = 0) const;
     bool hasField(const char* name) const;
     // Deep copy of the field at a list position into out.
@@ -223,20 +261,76 @@ class NetMsg
 
     // Typed getters. They leave out untouched unless they return NETMSG_OK.
     // Pointers handed out point into the message and live as long as it does.
-    NetMsgResult getI8(const char* name, int8_t& out, uint16_t tag = 0) const;
-    NetMsgResult getU8(const char* name, uint8_t& out, uint16_t tag = 0) const;
-    NetMsgResult getI16(const char* name, int16_t& out, uint16_t tag = 0) const;
-    NetMsgResult getU16(const char* name, uint16_t& out, uint16_t tag = 0) const;
-    NetMsgResult getI32(const char* name, int32_t& out, uint16_t tag = 0) const;
-    NetMsgResult getU32(const char* name, uint32_t& out, uint16_t tag = 0) const;
-    NetMsgResult getI64(const char* name, int64_t& out, uint16_t tag = 0) const;
-    NetMsgResult getU64(const char* name, uint64_t& out, uint16_t tag = 0) const;
-    NetMsgResult getBool(const char* name, bool& out, uint16_t tag = 0) const;
-    NetMsgResult getString(const char* name, const char*& out, uint16_t tag = 0) const;
-    NetMsgResult getMsg(const char* name, const NetMsg*& out, uint16_t tag = 0) const;
+    // An integer getter takes the types narrower than its own, its own, and
+    // when unsigned the signed type of its width; a narrower value is widened
+    // by its own signedness.
+    NetMsgResult getI8(const char* name, int8_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getU8(const char* name, uint8_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getI16(const char* name, int16_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getU16(const char* name, uint16_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getI32(const char* name, int32_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getU32(const char* name, uint32_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getI64(const char* name, int64_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    NetMsgResult getU64(const char* name, uint64_t& out, uint16_t tag = 0) const
+    {
+        return readInteger(findField(name, tag), out);
+    }
+    // The other getters take their own type only.
+    NetMsgResult getBool(const char* name, bool& out, uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_BOOL,
+                          [&out](const NetMsgField& f) { out = f.boolValue(); });
+    }
+    NetMsgResult getString(const char* name, const char*& out, uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_STRING,
+                          [&out](const NetMsgField& f) { out = f.textValue(); });
+    }
+    // The text in place with its length (the NUL after it is not counted).
+    NetMsgResult getString(const char* name, std::string_view& out, uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_STRING,
+                          [&out](const NetMsgField& f) { out = f.textView(); });
+    }
+    NetMsgResult getMsg(const char* name, const NetMsg*& out, uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_MSG,
+                          [&out](const NetMsgField& f) { out = f.msgValue(); });
+    }
     NetMsgResult getOpaque(const char* name, const uint8_t*& data, uint32_t& length,
-                           uint16_t tag = 0) const;
-    NetMsgResult getDt(const char* name, NetMsgDt& out, uint16_t tag = 0) const;
+                           uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_OPAQUE, [&](const NetMsgField& f) {
+            data = f.blobData();
+            length = f.blobLength();
+        });
+    }
+    NetMsgResult getDt(const char* name, NetMsgDt& out, uint16_t tag = 0) const
+    {
+        return readOfType(findField(name, tag), NETMSG_DT,
+                          [&out](const NetMsgField& f) { out = f.dtValue(); });
+    }
 
     // Upper bound of the serialised size.
     uint32_t length() const;
@@ -268,7 +362,33 @@ class NetMsg
   private:
     struct Index;
 
+    template <class T>
+    static NetMsgResult readInteger(const NetMsgField* f, T& out)
+    {
+        if (!f)
+            return NETMSG_NOT_FOUND;
+        const uint32_t width = f->integerWidth();
+        if (width == 0 || width > sizeof(T))
+            return NETMSG_WRONG_TYPE;
+        const bool isSigned = f->isSignedInteger();
+        if (std::is_signed<T>::value && width == sizeof(T) && !isSigned)
+            return NETMSG_WRONG_SIGN;
+        out = isSigned ? static_cast<T>(f->signedValue()) : static_cast<T>(f->m_bits);
+        return NETMSG_OK;
+    }
+    template <class Read>
+    static NetMsgResult readOfType(const NetMsgField* f, uint8_t type, Read read)
+    {
+        if (!f)
+            return NETMSG_NOT_FOUND;
+        if (f->m_type != type)
+            return NETMSG_WRONG_TYPE;
+        read(*f);
+        return NETMSG_OK;
+    }
+
     void clear();
+    void swap(NetMsg& o) noexcept;
     void appendField(NetMsgField&& field);
     // Reads one message's fields and appends them to out; with out null it
     // only checks the bytes. cost adds up the memory the fields take. The
@@ -277,7 +397,7 @@ class NetMsg
                           int depth, uint64_t& cost);
     NetMsgResult writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;
     // Copies [begin, end), which the fields from position first on point
-    // into, to m_bytes (empty until then) and points the fields at the copy.
+    // into, to m_bytes (none until then) and points the fields at the copy.
     void keepBytes(size_t first, const uint8_t* begin, const uint8_t* end);
     // Gives the read fields from position first on copies of their own
     // bytes (a nested message one block of its own).
@@ -293,13 +413,41 @@ class NetMsg
     void copyFields(const NetMsg& o, const uint8_t* from, const uint8_t* to);
     // The index, built at its first use.
     const Index& indexed() const;
+    // Whether the field at position is the first of its name, as far as
+    // known without building the index.
+    bool firstOfName(uint32_t position) const;
+    // The field after the last one found when it has the name and is the
+    // first of it; null otherwise.
+    [[gnu::always_inline]] const NetMsgField* nextByName(const char* name) const
+    {
+        const NetMsgField* f = m_fields.data() + m_cursor;
+        if (!m_distinctNames || f >= m_fields.data() + m_fields.size() || !f->m_name)
+            return nullptr;
+        // The field's name holds no NUL: while the bytes match, name has not
+        // ended.
+        const uint32_t length = f->m_nameLength;
+        for (uint32_t i = 0; i < length; ++i)
+            if (name[i] != f->m_name[i])
+                return nullptr;
+        if (name[length] != 0)
+            return nullptr;
+        ++m_cursor;
+        return f;
+    }
+    const NetMsgField* findFieldSearched(const char* name, uint16_t tag) const;
     const NetMsgField* findByName(const char* name) const;
     const NetMsgField* findByTag(uint16_t tag) const;
 
     std::vector<NetMsgField> m_fields;
     // The bytes that readMsg took fields from: their names and values, those
     // of the nested messages among them included, point in here.
-    std::vector<uint8_t> m_bytes;
+    std::unique_ptr<uint8_t[]> m_bytes;
     // The field positions by name and tag, once a lookup needed them.
     mutable std::unique_ptr<Index> m_index;
+    uint32_t m_byteCount = 0;  // of m_bytes
+    // Where the next name lookup looks first: after the field the last found.
+    mutable uint32_t m_cursor = 0;
+    // No two named fields share a name: known of messages read, and of the
+    // others once the index is built.
+    mutable bool m_distinctNames = false;
 };

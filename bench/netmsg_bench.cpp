@@ -389,12 +389,11 @@ template <class T>
 void GetView(const NetMsg& m, const char* name, T& v)
 {
     if constexpr (std::is_same_v<T, std::string_view>) {
-        const char* text = nullptr;
         const uint8_t* data = nullptr;
         uint32_t length = 0;
-        if (m.getString(name, text) == NETMSG_OK)
-            v = text;
-        else if (m.getOpaque(name, data, length) == NETMSG_OK)
+        if (m.getString(name, v) == NETMSG_OK)
+            return;
+        if (m.getOpaque(name, data, length) == NETMSG_OK)
             v = std::string_view(reinterpret_cast<const char*>(data), length);
     } else {
         Get(m, name, v);

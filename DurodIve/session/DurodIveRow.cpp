@@ -22,27 +22,13 @@ std::optional<wxString> ReadText(const NetMsg& row, const char* name)
     return ttFromUtf8(text);
 }
 
-// An integer field of any type that fits 32 bits.
+// An integer field of any type that fits 32 bits: the 32-bit getter takes
+// the narrower types too, and a uint32 is taken as its bits.
 void ReadInt(const NetMsg& row, const char* name, int32_t& out)
 {
-    int32_t i32 = 0;
     uint32_t u32 = 0;
-    int16_t i16 = 0;
-    uint16_t u16 = 0;
-    int8_t i8 = 0;
-    uint8_t u8 = 0;
-    if (row.getI32(name, i32) == NETMSG_OK)
-        out = i32;
-    else if (row.getU32(name, u32) == NETMSG_OK)
+    if (row.getI32(name, out) != NETMSG_OK && row.getU32(name, u32) == NETMSG_OK)
         out = int32_t(u32);
-    else if (row.getI16(name, i16) == NETMSG_OK)
-        out = i16;
-    else if (row.getU16(name, u16) == NETMSG_OK)
-        out = u16;
-    else if (row.getI8(name, i8) == NETMSG_OK)
-        out = i8;
-    else if (row.getU8(name, u8) == NETMSG_OK)
-        out = u8;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -392,6 +393,78 @@ TEST(NetMsgLookup, FirstOfDuplicatesWinsInLargeMessages)
     }
 }
 
+// Lookups mostly go in field order, so the field after the one last found
+// is tried first: a repeat of a name standing just there never hides the
+// first field of that name, however the message came together.
+TEST(NetMsgLookup, ReadsInOrderFindTheFirstOfAName)
+{
+    auto readOf = [](const NetMsg& m) {
+        NetMsg r;
+        const auto bytes = Serialise(m);
+        EXPECT_EQ(NETMSG_OK, r.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        return r;
+    };
+    NetMsg built;
+    built.addI32("A", 1);
+    built.addI32("B", 2);
+    built.addI32("A", 3);
+    built.addI32("C", 4);
+    NetMsg front;
+    front.addI32("A", 1);
+    front.addI32("B", 2);
+    NetMsg back;
+    back.addI32("A", 3);
+    back.addI32("C", 4);
+    NetMsg readTwice = readOf(front);
+    const auto backBytes = Serialise(back);
+    ASSERT_EQ(NETMSG_OK,
+              readTwice.readMsg(backBytes.data(), static_cast<uint32_t>(backBytes.size())));
+    NetMsg readThenAdded = readOf(front);
+    int32_t v = 0;
+    ASSERT_EQ(NETMSG_OK, readThenAdded.getI32("B", v));
+    readThenAdded.addI32("A", 3);
+    readThenAdded.addI32("C", 4);
+    NetMsg moved(readOf(built));
+    const NetMsg movedTo(std::move(moved));
+    const NetMsg read = readOf(built);
+    const NetMsg copy(readThenAdded);
+    NetMsg nested;
+    nested.addMsg("M", built);
+    const NetMsg nestedRead = readOf(nested);
+    const NetMsg* inner = nullptr;
+    ASSERT_EQ(NETMSG_OK, nestedRead.getMsg("M", inner));
+
+    const std::pair<const char*, const NetMsg*> cases[] = {
+        {"built", &built},
+        {"read", &read},
+        {"read twice", &readTwice},
+        {"read, then added to", &readThenAdded},
+        {"copy", &copy},
+        {"moved", &movedTo},
+        {"nested", inner},
+    };
+    for (const auto& [label, msg] : cases) {
+        ASSERT_EQ(4u, msg->getFieldCount()) << label;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto& [name, want] :
+                 {std::pair{"A", 1}, {"B", 2}, {"A", 1}, {"C", 4}, {"A", 1}, {"A", 1}}) {
+                v = 0;
+                EXPECT_EQ(NETMSG_OK, msg->getI32(name, v)) << label << " " << name;
+                EXPECT_EQ(want, v) << label << " " << name << " pass " << pass;
+            }
+            EXPECT_EQ(NETMSG_NOT_FOUND, msg->getI32("D", v)) << label;
+            EXPECT_EQ(NETMSG_NOT_FOUND, msg->getI32("", v)) << label;
+        }
+    }
+    // A moved-from message is empty and can be read into again.
+    EXPECT_EQ(0u, moved.getFieldCount());
+    EXPECT_EQ(NETMSG_NOT_FOUND, moved.getI32("A", v));
+    const auto bytes = Serialise(back);
+    ASSERT_EQ(NETMSG_OK, moved.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    EXPECT_EQ(NETMSG_OK, moved.getI32("C", v));
+    EXPECT_EQ(4, v);
+}
+
 TEST(NetMsgLookup, TagWinsOverName)
 {
     NetMsg m;
@@ -532,6 +605,27 @@ TEST(NetMsgGetters, OtherTypes)
     EXPECT_EQ(NETMSG_OK, m.getString("s", s));
     EXPECT_STREQ("text", s);
     EXPECT_EQ(NETMSG_WRONG_TYPE, m.getString("i", s));
+    // The text in place with its length, in a built message and a read one;
+    // an empty text is empty, and failures leave the view as it was.
+    m.addString("e", "");
+    NetMsg read;
+    const auto bytes = Serialise(m);
+    ASSERT_EQ(NETMSG_OK, read.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    for (const NetMsg* msg : {&m, &read}) {
+        std::string_view view;
+        ASSERT_EQ(NETMSG_OK, msg->getString("s", view));
+        EXPECT_EQ("text", view);
+        const char* text = nullptr;
+        ASSERT_EQ(NETMSG_OK, msg->getString("s", text));
+        EXPECT_EQ(text, view.data());
+        EXPECT_EQ(0, view.data()[view.size()]);
+        ASSERT_EQ(NETMSG_OK, msg->getString("e", view));
+        EXPECT_TRUE(view.empty());
+        view = "untouched";
+        EXPECT_EQ(NETMSG_WRONG_TYPE, msg->getString("b", view));
+        EXPECT_EQ(NETMSG_NOT_FOUND, msg->getString("none", view));
+        EXPECT_EQ("untouched", view);
+    }
     const NetMsg* n = nullptr;
     EXPECT_EQ(NETMSG_OK, m.getMsg("n", n));
     EXPECT_EQ(1u, n->getFieldCount());

@@ -53,7 +53,7 @@ bool NestedText(const NetMsg& m, const char* field, size_t maxBytes, std::string
     }
     if (f->getType() != NETMSG_STRING)
         return false;
-    out = f->textValue();
+    out = f->textView();
     return out.size() <= maxBytes;
 }
 

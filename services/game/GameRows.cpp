@@ -30,7 +30,7 @@ NetMsg WithoutFields(const NetMsg& row, const std::set<std::string>& names)
 
 std::string RowText(const NetMsg& m, const char* field)
 {
-    const char* text = nullptr;
+    std::string_view text;
     return m.getString(field, text) == NETMSG_OK ? std::string(text) : std::string();
 }
 

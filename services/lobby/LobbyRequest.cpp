@@ -41,7 +41,7 @@ bool LobbyRequest::OptionalText(const char* field, size_t maxBytes, const char* 
         Refuse(kLobbyBadRequest, std::string(label) + " is not a text.");
         return false;
     }
-    std::string value = f->textValue();
+    std::string value(f->textView());
     const std::string problem = TextProblem(value, maxBytes, label);
     if (!problem.empty()) {
         Refuse(kLobbyBadRequest, problem);
@@ -121,13 +121,13 @@ const std::string& LobbyRequest::SenderConnection() const
 std::string LobbyRequest::SessionToken() const
 {
     const NetMsgField* f = m_request.findField(NET_SESSION_TOKEN_FIELD);
-    return f && f->getType() == NETMSG_STRING ? std::string(f->textValue()) : std::string();
+    return f && f->getType() == NETMSG_STRING ? std::string(f->textView()) : std::string();
 }
 
 bool LobbyRequest::Claimed(const char* field, const std::string& playerId)
 {
     const NetMsgField* f = m_request.findField(field);
-    if (!f || (f->getType() == NETMSG_STRING && playerId == f->textValue()))
+    if (!f || (f->getType() == NETMSG_STRING && playerId == f->textView()))
         return true;
     Refuse(kLobbyNotAllowed,
            std::string("The request names another player than the one logged on (") + field + ").");
