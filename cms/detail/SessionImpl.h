@@ -32,7 +32,7 @@ struct Delivery
     openwire::MessageId undecodableId;  // the id when there is no message to hold it
     std::int64_t expiration = 0;
     std::int32_t redeliveryCounter = 0;  // the broker's count for the dispatch
-    std::size_t bodyBytes = 0;  // the size of the body as received
+    std::size_t bodyBytes = 0;           // the size of the body as received
     // The message's id (for its acknowledgement).
     const openwire::MessageId& id() const;
 };
