@@ -377,18 +377,27 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     state.counters["held/hop"] = hopSum > 0 ? heldSum / hopSum : 0;
     // The move takes two raw hops: A to the stand-in, the stand-in's list to B.
     state.counters["held/2hops"] = hopSum > 0 ? heldSum / (2 * hopSum) : 0;
+    // The same by pairs: each move against the raw hop taken right after
+    // it, the median of those ratios (a slow hop or move weighs no more
+    // than any other).
+    std::vector<double> pairs;
+    for (size_t i = 0; i < heldUs.size(); ++i)
+        if (hopUs[i] > 0)
+            pairs.push_back(heldUs[i] / (2 * hopUs[i]));
+    const double pairMedian = pairs.empty() ? 0 : Median(pairs);
+    state.counters["held/2hops_median"] = pairMedian;
     state.counters["late"] = double(late);
     std::printf(
         "%zu moves: sent by A after %.0f us (median %.0f), in the object list after %.0f us "
         "(median %.0f), held by B after %.0f us "
         "(median %.0f), drawn after %.0f us (median %.0f, max %.0f); raw one-way hop %.0f us "
-        "(median %.0f); drawn/hop %.1f, held/hop %.1f, held/2hops %.2f; %ld moves came before B "
-        "waited\n",
+        "(median %.0f); drawn/hop %.1f, held/hop %.1f, held/2hops %.2f (median by pairs %.2f); "
+        "%ld moves came before B waited\n",
         drawnUs.size(), sentSum / n, Median(sentUs), listedSum / n, Median(listedUs), heldSum / n,
         Median(heldUs), drawnSum / n, Median(drawnUs),
         *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
         hopSum > 0 ? drawnSum / hopSum : 0, hopSum > 0 ? heldSum / hopSum : 0,
-        hopSum > 0 ? heldSum / (2 * hopSum) : 0, late);
+        hopSum > 0 ? heldSum / (2 * hopSum) : 0, pairMedian, late);
 }
 BENCHMARK(BM_MoveUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -57,7 +57,11 @@ ServiceHost::Outcome ServiceHost::Open()
         cms::ConnectionFactory factory(m_brokerUrl, user, password);
         factory.setAlwaysSessionAsync(true);
         factory.setUseAsyncSend(true);
-        factory.setDispatchAsync(true);
+        // The broker writes a request to the services from the thread that
+        // dispatches it, without handing it to a thread of this connection
+        // first: one wake-up less on every request's way. The services read
+        // their socket all the time, so that thread never waits on them.
+        factory.setDispatchAsync(false);
         // A request that came back too often (each connection that took it was lost
         // before it was answered) goes to its dead-letter queue instead of coming again.
         factory.setMaximumRedeliveries(RequestGuard::kMaxDeliveries - 1);

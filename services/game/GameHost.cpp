@@ -12,6 +12,7 @@
 #include "services/ServiceListSend.h"
 #include "services/ServiceLog.h"
 #include "services/game/GameRequestLog.h"
+#include "services/game/GameRows.h"
 #include "services/lobby/LobbyRequest.h"
 
 namespace {
@@ -198,14 +199,9 @@ GameHost::List& GameHost::ListOf(GameTable table)
 
 bool GameHost::Apply(GameTable table, const Change& change)
 {
-    m_store.Write(table, m_game.gameId, change.put, change.removed);
-    NetListSend& list = *ListOf(table).sender;
-    list.BeginBatch();
-    for (const NetMsg& row : change.put)
-        list.AddItem(row);
-    for (const std::string& key : change.removed)
-        list.DeleteKey(key);
-    return list.CommitBatch();
+    return PublishThenStore(*ListOf(table).sender, change.put, change.removed, [&] {
+        m_store.Write(table, m_game.gameId, change.put, change.removed);
+    });
 }
 
 void GameHost::Apply(LobbyRequest& r, GameTable table, const Change& change)

@@ -148,8 +148,8 @@ class GameHost
     bool Admit(LobbyRequest& r, Caller& caller);
     // The list of a table (every table has one).
     List& ListOf(GameTable table);
-    // Stores and publishes a change (the caller holds m_lock); false when
-    // the broker did not take the batch.
+    // Publishes a change, then stores it (the caller holds m_lock); false
+    // when the broker did not take the batch (see PublishThenStore).
     bool Apply(GameTable table, const Change& change) REQUIRES(m_lock);
     // The same for a request, which then fails (CODE != 0) instead of
     // replying success when the batch did not go out.
@@ -277,8 +277,8 @@ class GameHost
     // that the caller may change; refuses otherwise.
     bool ObjectToChange(LobbyRequest& r, const Caller& caller, std::string& listId, NetMsg& row)
         REQUIRES(m_lock);
-    // Stores and publishes a change of one object list; the request fails
-    // when the batch did not go out.
+    // Publishes and stores a change of one object list (PublishThenStore);
+    // the request fails when the batch did not go out.
     void ApplyObjects(LobbyRequest& r, const std::string& listId, const Change& change)
         REQUIRES(m_lock);
     // Whether a player's update of the object row old to row moves or

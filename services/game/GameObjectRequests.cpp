@@ -144,14 +144,10 @@ bool GameHost::ObjectToChange(LobbyRequest& r, const Caller& caller, std::string
 
 void GameHost::ApplyObjects(LobbyRequest& r, const std::string& listId, const Change& change)
 {
-    m_store.WriteObjects(m_game.gameId, listId, change.put, change.removed);
-    NetListSend& list = *ObjectList(listId);
-    list.BeginBatch();
-    for (const NetMsg& row : change.put)
-        list.AddItem(row);
-    for (const std::string& key : change.removed)
-        list.DeleteKey(key);
-    if (!list.CommitBatch())
+    const bool published = PublishThenStore(*ObjectList(listId), change.put, change.removed, [&] {
+        m_store.WriteObjects(m_game.gameId, listId, change.put, change.removed);
+    });
+    if (!published)
         r.NotPublished();
 }
 

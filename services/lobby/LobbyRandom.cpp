@@ -89,9 +89,12 @@ int32_t RandomNumber(int32_t low, int32_t high)
 
 std::string Sha256Hex(const std::string& bytes)
 {
+    // Fetched once: finding the algorithm again on every call costs more
+    // than hashing a session token (every game request hashes one).
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+    if (!sha256 || EVP_Digest(bytes.data(), bytes.size(), digest, &size, sha256, nullptr) != 1)
         throw std::runtime_error("SHA-256 failed");
     return Hex(digest, size);
 }

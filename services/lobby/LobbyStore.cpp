@@ -2,6 +2,7 @@
 // the outbox. Accounts, games and friendships are in LobbyStore*.cpp.
 #include "services/lobby/LobbyStore.h"
 
+#include <iterator>
 #include <stdexcept>
 
 #include "services/lobby/LobbyRandom.h"
@@ -365,6 +366,8 @@ LobbyStore::CodeResult LobbyStore::ResetPassword(const std::string& playerId,
             .Bind(4, static_cast<int64_t>(password.iterations))
             .Run();
         m_db->Prepare("DELETE FROM sessions WHERE player_id = ?1").Bind(1, playerId).Run();
+        for (auto it = m_sessions.begin(); it != m_sessions.end();)
+            it = it->second.playerId == playerId ? m_sessions.erase(it) : std::next(it);
     }
     transaction.Commit();
     return result;
@@ -405,33 +408,38 @@ std::optional<std::string> LobbyStore::SessionPlayer(const std::string& token, i
         return std::nullopt;
     const std::string digest = Sha256Hex(token);
     cms::MutexLock lock(m_lock);
-    std::string playerId;
-    int64_t lastUsed = 0;
-    {
+    auto known = m_sessions.find(digest);
+    if (known == m_sessions.end()) {
         SqliteStatement read =
             m_db->Prepare("SELECT player_id, last_used FROM sessions WHERE token_hash = ?1");
         read.Bind(1, digest);
-        if (!read.Step() || read.Int(1) + kSessionIdleSeconds <= now)
+        if (!read.Step())
             return std::nullopt;
-        playerId = read.Text(0);
-        lastUsed = read.Int(1);
+        if (m_sessions.size() >= kKnownSessions)
+            m_sessions.clear();
+        known = m_sessions.emplace(digest, KnownSession{read.Text(0), read.Int(1)}).first;
     }
+    KnownSession& session = known->second;
+    if (session.lastUsed + kSessionIdleSeconds <= now)
+        return std::nullopt;
     // Written at most once a minute, so that busy sessions do not write on
     // every request.
-    if (now - lastUsed >= 60)
+    if (now - session.lastUsed >= 60) {
         m_db->Prepare("UPDATE sessions SET last_used = ?2 WHERE token_hash = ?1")
             .Bind(1, digest)
             .Bind(2, now)
             .Run();
-    return playerId;
+        session.lastUsed = now;
+    }
+    return session.playerId;
 }
 
 bool LobbyStore::EndSession(const std::string& token)
 {
+    const std::string digest = Sha256Hex(token);
     cms::MutexLock lock(m_lock);
-    return m_db->Prepare("DELETE FROM sessions WHERE token_hash = ?1")
-               .Bind(1, Sha256Hex(token))
-               .Run() > 0;
+    m_sessions.erase(digest);
+    return m_db->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, digest).Run() > 0;
 }
 
 bool LobbyStore::SessionAlive(const std::string& playerId, int64_t now)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "cms/ThreadAnnotations.h"
@@ -196,7 +197,9 @@ class LobbyStore
 
     // Sessions. The token is 64 hexadecimal digits of 32 random bytes.
     std::string CreateSession(const std::string& playerId, int64_t now);
-    // The player of a valid token, or nothing.
+    // The player of a valid token, or nothing. Every game request asks, so
+    // the sessions looked up are also kept in memory (this store is the only
+    // writer of its sessions; ending one, or a password reset, drops it).
     std::optional<std::string> SessionPlayer(const std::string& token, int64_t now);
     // False when the token was not valid.
     bool EndSession(const std::string& token);
@@ -218,6 +221,9 @@ class LobbyStore
     std::optional<GameRecord> Game(const std::string& gameId);
     // Every game the player is invited to, plays in or referees, by label.
     std::vector<DirectoryEntry> Directory(const std::string& playerId);
+    // The player's status in the game ('I', 'P' or 'R'), or nothing. Every
+    // game request asks, so the answers are kept in memory until a
+    // membership changes.
     std::optional<char> MemberStatus(const std::string& gameId, const std::string& playerId);
     std::optional<GameMember> Member(const std::string& gameId, const std::string& playerId);
     std::optional<std::string> GameByInviteCode(const std::string& code);
@@ -277,7 +283,22 @@ class LobbyStore
                                           int64_t now) REQUIRES(m_lock);
     bool SessionAlive(const std::string& playerId, int64_t now) REQUIRES(m_lock);
 
+    // A session as stored: its player and when it was last used.
+    struct KnownSession
+    {
+        std::string playerId;
+        int64_t lastUsed = 0;
+    };
+    // At most so many sessions (and member statuses) are kept in memory;
+    // beyond, they start over.
+    static constexpr size_t kKnownSessions = 4096;
+
     // Every use of the database holds it; the private helpers need it held.
     cms::Mutex m_lock;
     std::unique_ptr<SqliteDb> m_db GUARDED_BY(m_lock);
+    // The sessions looked up, by token hash, as the database holds them.
+    std::unordered_map<std::string, KnownSession> m_sessions GUARDED_BY(m_lock);
+    // The member statuses looked up, by game id and player id, as the
+    // database holds them (nothing: not a member).
+    std::unordered_map<std::string, std::optional<char>> m_statuses GUARDED_BY(m_lock);
 };

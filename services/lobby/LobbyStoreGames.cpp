@@ -40,6 +40,7 @@ bool LobbyStore::CreateGame(GameRecord& game, uint32_t refereeColour,
                             const std::string& characterName, int64_t now)
 {
     cms::MutexLock lock(m_lock);
+    m_statuses.clear();  // a membership changes
     SqliteDb::Transaction transaction(*m_db);
     {
         SqliteStatement exists = m_db->Prepare("SELECT 1 FROM games WHERE game_id = ?1");
@@ -114,13 +115,21 @@ std::vector<DirectoryEntry> LobbyStore::Directory(const std::string& playerId)
 
 std::optional<char> LobbyStore::MemberStatus(const std::string& gameId, const std::string& playerId)
 {
+    const std::string key = gameId + '\n' + playerId;
     cms::MutexLock lock(m_lock);
+    auto known = m_statuses.find(key);
+    if (known != m_statuses.end())
+        return known->second;
     SqliteStatement read =
         m_db->Prepare("SELECT status FROM memberships WHERE game_id = ?1 AND player_id = ?2");
     read.Bind(1, gameId).Bind(2, playerId);
-    if (!read.Step())
-        return std::nullopt;
-    return StatusAt(read, 0);
+    std::optional<char> status;
+    if (read.Step())
+        status = StatusAt(read, 0);
+    if (m_statuses.size() >= kKnownSessions)
+        m_statuses.clear();
+    m_statuses.emplace(key, status);
+    return status;
 }
 
 std::vector<std::string> LobbyStore::StartedGames()
@@ -163,6 +172,7 @@ std::optional<std::string> LobbyStore::GameByInviteCode(const std::string& code)
 bool LobbyStore::Invite(const std::string& gameId, const std::string& playerId)
 {
     cms::MutexLock lock(m_lock);
+    m_statuses.clear();  // a membership changes
     SqliteDb::Transaction transaction(*m_db);
     SqliteStatement count = m_db->Prepare("SELECT COUNT(*) FROM memberships WHERE game_id = ?1");
     count.Bind(1, gameId);
@@ -184,6 +194,7 @@ bool LobbyStore::Join(const std::string& gameId, const std::string& playerId,
                       const std::string& characterName)
 {
     cms::MutexLock lock(m_lock);
+    m_statuses.clear();  // a membership changes
     return m_db->Prepare(
                    "UPDATE memberships SET status = 'P', character_name = ?3 "
                    "WHERE game_id = ?1 AND player_id = ?2 AND status = 'I'")
@@ -221,6 +232,7 @@ void LobbyStore::Activate(const std::string& gameId, const std::string& playerId
 bool LobbyStore::RemoveMember(const std::string& gameId, const std::string& playerId)
 {
     cms::MutexLock lock(m_lock);
+    m_statuses.clear();  // a membership changes
     SqliteDb::Transaction transaction(*m_db);
     const bool removed =
         m_db->Prepare("DELETE FROM memberships WHERE game_id = ?1 AND player_id = ?2")
@@ -265,6 +277,7 @@ void LobbyStore::UpdateGame(const std::string& gameId, const GameChanges& change
 std::vector<std::string> LobbyStore::DeleteGame(const std::string& gameId)
 {
     cms::MutexLock lock(m_lock);
+    m_statuses.clear();  // a membership changes
     SqliteDb::Transaction transaction(*m_db);
     std::vector<std::string> members;
     {

@@ -7,8 +7,11 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TtGameLib/tests/support/FileTestSupport.h"
 #include "services/game/GameStore.h"
@@ -288,6 +291,59 @@ TEST_F(LobbyStoreTest, SessionsSurviveReopeningAndExpireWhenIdle)
     EXPECT_TRUE(store->EndSession(second));
     EXPECT_FALSE(store->EndSession(second));
     EXPECT_FALSE(store->SessionPlayer(second, 3001));
+}
+
+// Sessions and member statuses once looked up are kept in memory: each change
+// of the database that ends a session or changes a status shows at the next
+// look-up, as it did when every look-up read the database.
+TEST_F(LobbyStoreTest, KeptSessionsAndStatusesFollowEveryChange)
+{
+    const std::string referee = Add("keeper_ref", "k0@example.org");
+    const std::string player = Add("keeper_one", "k1@example.org");
+    const std::string ended = store->CreateSession(player, 1000);
+    const std::string reset = store->CreateSession(player, 1000);
+    EXPECT_EQ(player, store->SessionPlayer(ended, 1001).value_or(""));
+    EXPECT_EQ(player, store->SessionPlayer(reset, 1001).value_or(""));
+    EXPECT_TRUE(store->EndSession(ended));
+    EXPECT_FALSE(store->SessionPlayer(ended, 1002));
+    EXPECT_EQ(player, store->SessionPlayer(reset, 1002).value_or(""));
+    store->PutCode(player, LobbyStore::CodeKind::Reset, "RESET234", 90000);
+    ASSERT_EQ(LobbyStore::CodeResult::Accepted,
+              store->ResetPassword(player, "RESET234", PasswordHash::Make("Newer123", 1000), 1003));
+    EXPECT_FALSE(store->SessionPlayer(reset, 1004));
+    // A kept session still ends after a day without use, and one used within
+    // the day is written back, so it outlives a reopened store.
+    const std::string kept = store->CreateSession(player, 2000);
+    EXPECT_TRUE(store->SessionPlayer(kept, 2000 + 120));
+    EXPECT_FALSE(store->SessionPlayer(kept, 2000 + 120 + LobbyStore::kSessionIdleSeconds));
+    const std::string used = store->CreateSession(player, 3000);
+    EXPECT_TRUE(store->SessionPlayer(used, 3000 + LobbyStore::kSessionIdleSeconds - 1));
+    store.reset();
+    store = std::make_unique<LobbyStore>(path);
+    EXPECT_TRUE(store->SessionPlayer(used, 3000 + LobbyStore::kSessionIdleSeconds + 60));
+
+    GameRecord game;
+    game.gameId = "G0000000000000000042";
+    game.refereeId = referee;
+    game.label = "Kept";
+    game.ruleSystemId = "fixture";
+    EXPECT_FALSE(store->MemberStatus(game.gameId, referee));
+    ASSERT_TRUE(store->CreateGame(game, 0x0000C0, "Referee", 100));
+    EXPECT_EQ('R', store->MemberStatus(game.gameId, referee).value_or(0));
+    const std::vector<std::pair<std::function<void()>, char>> steps = {
+        {[] {}, 0},
+        {[&] { store->Invite(game.gameId, player); }, 'I'},
+        {[&] { store->Join(game.gameId, player, "Hero"); }, 'P'},
+        {[&] { store->RemoveMember(game.gameId, player); }, 0},
+        {[&] { store->Invite(game.gameId, player); }, 'I'},
+        {[&] { store->DeleteGame(game.gameId); }, 0},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i].first();
+        EXPECT_EQ(steps[i].second, store->MemberStatus(game.gameId, player).value_or(0))
+            << "step " << i;
+    }
+    EXPECT_FALSE(store->MemberStatus(game.gameId, referee));
 }
 
 TEST_F(LobbyStoreTest, TheSchemaIsVersionedAndANewerOneIsRefused)
