@@ -287,6 +287,9 @@ void NetListReceive::onMessage(const cms::Message* message)
         return fits ? hint : LowerIndex(key);
     };
     std::string key;  // reused, so that a key needs no allocation of its own
+    // One message reads every addition in place, its room reused: an item
+    // costs no allocation of its own. It is valid while the batch's bytes are.
+    NetMsg item;
     for (const cms::MapEntry& entry : entries) {
         const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
@@ -305,12 +308,11 @@ void NetListReceive::onMessage(const cms::Message* message)
                     ++tooLong;
                     continue;
                 }
-                NetMsg item;
-                // readMsg reports an item that does not read whole; nothing
+                // readView reports an item that does not read whole; nothing
                 // of it is applied.
                 uint32_t used = 0;
-                const bool whole = item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                &used) == NETMSG_OK;
+                const bool whole = item.readView(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                 &used) == NETMSG_OK;
                 if (!ChecksumMatches(crc, entries.end(), name, bytes)) {
                     std::cout << "CRC Error!!" << std::flush;
                     continue;
