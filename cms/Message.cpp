@@ -457,6 +457,24 @@ std::vector<MapEntry> MapMessage::getEntries() const
     return entries;
 }
 
+std::vector<MapEntry> MapMessage::getEntries(std::size_t& bytesEntries,
+                                             std::size_t& bytesHeld) const
+{
+    // One walk: the entries are where the list of them is made.
+    std::vector<MapEntry> entries;
+    entries.reserve(data().wire.mapBody.size());
+    bytesEntries = 0;
+    bytesHeld = 0;
+    for (const auto& entry : data().wire.mapBody) {
+        if (const auto* bytes = std::get_if<openwire::Bytes>(&entry.second.value)) {
+            ++bytesEntries;
+            bytesHeld += bytes->size();
+        }
+        entries.push_back(MapEntry(entry.first, entry.second));
+    }
+    return entries;
+}
+
 int MapEntry::getInt() const
 {
     return toInt(*m_value, *m_name);
