@@ -968,12 +968,7 @@ int NetMsg::readTop(const uint8_t* bytes, uint32_t length, uint32_t& used)
 NetMsgResult NetMsg::readView(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
 {
     // The fields go, their room stays.
-    m_fields.clear();
-    m_index.reset();
-    m_bytes.reset();
-    m_byteCount = 0;
-    m_cursor = 0;
-    m_distinctNames = false;
+    clear();
     uint32_t used = 0;
     if (readTop(bytes, length, used) != NETMSG_OK) {
         wxFAIL_MSG(NetMsgResultText(NETMSG_BAD_FORMAT));

@@ -398,12 +398,12 @@ class NetMsg
     void clear();
     void swap(NetMsg& o) noexcept;
     void appendField(NetMsgField&& field);
-    // Reads one message's fields and appends them to out; with out null it
-    // only checks the bytes. cost adds up the memory the fields take. The
-    // fields appended point into bytes.
     // Reads one message from bytes into this one (its fields point into
     // bytes); a result of readFields.
     int readTop(const uint8_t* bytes, uint32_t length, uint32_t& used);
+    // Reads one message's fields and appends them to out; with out null it
+    // only checks the bytes. cost adds up the memory the fields take. The
+    // fields appended point into bytes.
     static int readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint32_t& consumed,
                           int depth, uint64_t& cost);
     NetMsgResult writeFields(uint8_t* buffer, uint32_t size, uint32_t& written) const;

@@ -449,12 +449,9 @@ std::vector<unsigned char> MapMessage::getBytes(const std::string& name) const
 
 std::vector<MapEntry> MapMessage::getEntries() const
 {
-    std::vector<MapEntry> entries;
-    entries.reserve(data().wire.mapBody.size());
-    for (const auto& entry : data().wire.mapBody) {
-        entries.push_back(MapEntry(entry.first, entry.second));
-    }
-    return entries;
+    std::size_t bytesEntries = 0;
+    std::size_t bytesHeld = 0;
+    return getEntries(bytesEntries, bytesHeld);
 }
 
 std::vector<MapEntry> MapMessage::getEntries(std::size_t& bytesEntries,
