@@ -115,27 +115,6 @@ bool Unchanged(const NetMsg& held, const NetMsg& item)
     return true;
 }
 
-// The number of additions among the entries [first, last) and the bytes they
-// take in a list.
-std::pair<size_t, size_t> AdditionsSize(std::vector<cms::MapEntry>::const_iterator first,
-                                        std::vector<cms::MapEntry>::const_iterator last)
-{
-    // Each item also stores its key, mostly an id of a few dozen bytes.
-    constexpr size_t kKeyBytes = 24;
-    size_t items = 0;
-    size_t bytes = 0;
-    for (; first != last; ++first) {
-        if (!HasPrefix(first->getName(), "ADD"))
-            continue;
-        try {
-            bytes += first->getBytes().size() + kKeyBytes;
-            ++items;
-        } catch (const cms::CMSException&) {
-        }
-    }
-    return {items, bytes};
-}
-
 // Whether the item holds a nested message.
 bool HasNested(const NetMsg& item)
 {
@@ -269,14 +248,18 @@ void NetListReceive::onMessage(const cms::Message* message)
     // The entries are read where the message holds them. The checksum
     // entries sort after every addition and in the order of the additions
     // they belong to, so one cursor walks them alongside.
-    const std::vector<cms::MapEntry> entries = map->getEntries();
+    // The walk that lists them also counts the additions' bytes (only they
+    // hold bytes), so that the list is sized without another one.
+    size_t additions = 0;
+    size_t additionBytes = 0;
+    const std::vector<cms::MapEntry> entries = map->getEntries(additions, additionBytes);
     auto crc = std::lower_bound(entries.begin(), entries.end(), std::string_view("CRC"),
                                 [](const cms::MapEntry& entry, std::string_view name) {
                                     return std::string_view(entry.getName()) < name;
                                 });
-    // The additions come before the checksums.
-    const auto [additions, additionBytes] = AdditionsSize(entries.begin(), crc);
-    Reserve(additions, additionBytes);
+    // Each item also stores its key, mostly an id of a few dozen bytes.
+    constexpr size_t kKeyBytes = 24;
+    Reserve(additions, additionBytes + additions * kKeyBytes);
     // Where an addition's key belongs, tried first where the key of the one
     // before would follow: a snapshot comes in key order, so most keys are
     // placed without a search.
@@ -287,6 +270,9 @@ void NetListReceive::onMessage(const cms::Message* message)
         return fits ? hint : LowerIndex(key);
     };
     std::string key;  // reused, so that a key needs no allocation of its own
+    // One message reads every addition in place, its room reused: an item
+    // costs no allocation of its own. It is valid while the batch's bytes are.
+    NetMsg item;
     for (const cms::MapEntry& entry : entries) {
         const std::string& name = entry.getName();
         // An entry that does not read as its kind is passed over.
@@ -305,12 +291,11 @@ void NetListReceive::onMessage(const cms::Message* message)
                     ++tooLong;
                     continue;
                 }
-                NetMsg item;
-                // readMsg reports an item that does not read whole; nothing
+                // readView reports an item that does not read whole; nothing
                 // of it is applied.
                 uint32_t used = 0;
-                const bool whole = item.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size()),
-                                                &used) == NETMSG_OK;
+                const bool whole = item.readView(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                 &used) == NETMSG_OK;
                 if (!ChecksumMatches(crc, entries.end(), name, bytes)) {
                     std::cout << "CRC Error!!" << std::flush;
                     continue;

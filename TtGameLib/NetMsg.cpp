@@ -949,22 +949,41 @@ bool charge(uint64_t& cost, uint64_t bytes)
 
 }  // namespace
 
+int NetMsg::readTop(const uint8_t* bytes, uint32_t length, uint32_t& used)
+{
+    if (!bytes)
+        return NETMSG_BAD_FORMAT;
+    uint64_t cost = 0;
+    // A long message is walked once without decoding, so that one that
+    // would cost too much is refused before it takes any memory.
+    if (length > kDirectReadLength) {
+        const int rc = readFields(nullptr, bytes, length, used, 0, cost);
+        if (rc == kOverCost)
+            return rc;
+        cost = 0;
+    }
+    return readFields(this, bytes, length, used, 0, cost);
+}
+
+NetMsgResult NetMsg::readView(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
+{
+    // The fields go, their room stays.
+    clear();
+    uint32_t used = 0;
+    if (readTop(bytes, length, used) != NETMSG_OK) {
+        wxFAIL_MSG(NetMsgResultText(NETMSG_BAD_FORMAT));
+        return NETMSG_BAD_FORMAT;
+    }
+    if (consumed)
+        *consumed = used;
+    return NETMSG_OK;
+}
+
 NetMsgResult NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed)
 {
     uint32_t used = 0;
-    int rc = NETMSG_BAD_FORMAT;
     const size_t first = m_fields.size();
-    if (bytes) {
-        uint64_t cost = 0;
-        // A long message is walked once without decoding, so that one that
-        // would cost too much is refused before it takes any memory.
-        if (length > kDirectReadLength)
-            rc = readFields(nullptr, bytes, length, used, 0, cost);
-        if (rc != kOverCost) {
-            cost = 0;
-            rc = readFields(this, bytes, length, used, 0, cost);
-        }
-    }
+    const int rc = readTop(bytes, length, used);
     if (m_fields.size() != first) {
         // The new fields point into the caller's bytes. A message read into
         // before keeps its bytes where they are (pointers handed out stay

@@ -350,6 +350,14 @@ class NetMsg
     // at least 4 bytes), and a message whose fields would take more than
     // NETMSG_MAX_DECODED_COST bytes of memory.
     NetMsgResult readMsg(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
+    // Replaces the fields with those of one message read from bytes[0..length)
+    // in place: names, texts and blobs point into bytes, which stay unchanged
+    // while this message is read (a copy of it takes bytes of its own). The
+    // fields' room is kept from one read to the next, so a message that reads
+    // one row after another allocates nothing but for nested messages.
+    // Results and reports as readMsg's; after a failure the message is
+    // dropped or read again.
+    NetMsgResult readView(const uint8_t* bytes, uint32_t length, uint32_t* consumed = nullptr);
 
     // The value of a field as text, or def when there is no such field.
     std::string getValueText(const char* name, const char* def, uint16_t tag = 0) const;
@@ -390,6 +398,9 @@ class NetMsg
     void clear();
     void swap(NetMsg& o) noexcept;
     void appendField(NetMsgField&& field);
+    // Reads one message from bytes into this one (its fields point into
+    // bytes); a result of readFields.
+    int readTop(const uint8_t* bytes, uint32_t length, uint32_t& used);
     // Reads one message's fields and appends them to out; with out null it
     // only checks the bytes. cost adds up the memory the fields take. The
     // fields appended point into bytes.

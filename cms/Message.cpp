@@ -449,9 +449,24 @@ std::vector<unsigned char> MapMessage::getBytes(const std::string& name) const
 
 std::vector<MapEntry> MapMessage::getEntries() const
 {
+    std::size_t bytesEntries = 0;
+    std::size_t bytesHeld = 0;
+    return getEntries(bytesEntries, bytesHeld);
+}
+
+std::vector<MapEntry> MapMessage::getEntries(std::size_t& bytesEntries,
+                                             std::size_t& bytesHeld) const
+{
+    // One walk: the entries are where the list of them is made.
     std::vector<MapEntry> entries;
     entries.reserve(data().wire.mapBody.size());
+    bytesEntries = 0;
+    bytesHeld = 0;
     for (const auto& entry : data().wire.mapBody) {
+        if (const auto* bytes = std::get_if<openwire::Bytes>(&entry.second.value)) {
+            ++bytesEntries;
+            bytesHeld += bytes->size();
+        }
         entries.push_back(MapEntry(entry.first, entry.second));
     }
     return entries;

@@ -132,6 +132,8 @@ class MapMessage : public Message
     std::vector<std::string> getMapNames() const;
     // The entries in the same order, read in place: neither names nor values are copied.
     std::vector<MapEntry> getEntries() const;
+    // The same, counting on the way the bytes entries among them and the bytes they hold.
+    std::vector<MapEntry> getEntries(std::size_t& bytesEntries, std::size_t& bytesHeld) const;
     bool itemExists(const std::string& name) const;
 
     int getInt(const std::string& name) const;

@@ -3,8 +3,10 @@
 // copies of the message and of later changes; and lookups in large messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TtGameLib/NetMsg.h"
@@ -136,6 +138,56 @@ TEST(NetMsgStorage, PointersHandedOutSurviveLaterChanges)
     EXPECT_STREQ("read again", s);
     EXPECT_EQ(105u, m.getFieldCount());
     ExpectNestedValues(NetMsg(m));
+}
+
+// A view reads rows one after another in place: its fields point into the
+// caller's bytes, each read replaces the last one's fields, and a copy taken
+// from it stands alone once the bytes are gone.
+TEST(NetMsgStorage, AViewReadsInPlaceAndItsCopiesStandAlone)
+{
+    NetMsg other;
+    other.addString("OTHER", "first row");
+    other.addI32("X", 3);
+    const std::vector<uint8_t> first = Bytes(other);
+    const std::vector<uint8_t> nested = Bytes(Nested());
+    auto block = std::make_unique<uint8_t[]>(nested.size());
+    std::copy(nested.begin(), nested.end(), block.get());
+
+    NetMsg view;
+    ASSERT_EQ(NETMSG_OK, view.readMsg(first.data(), static_cast<uint32_t>(first.size())));
+    uint32_t used = 0;
+    ASSERT_EQ(NETMSG_OK, view.readView(block.get(), static_cast<uint32_t>(nested.size()), &used));
+    EXPECT_EQ(nested.size(), used);
+    EXPECT_EQ(3u, view.getFieldCount());
+    EXPECT_FALSE(view.hasField("OTHER"));
+    ExpectNestedValues(view);
+    std::string_view text;
+    ASSERT_EQ(NETMSG_OK, view.getString("NAME", text));
+    EXPECT_GE(reinterpret_cast<const uint8_t*>(text.data()), block.get());
+    EXPECT_LT(reinterpret_cast<const uint8_t*>(text.data()), block.get() + nested.size());
+
+    const NetMsg copy(view);
+    std::fill(block.get(), block.get() + nested.size(), 0xEE);
+    block.reset();
+    ExpectNestedValues(copy);
+    EXPECT_EQ(nested, Bytes(copy));
+
+    // Read again, the view holds the new row alone and finds its fields in order.
+    ASSERT_EQ(NETMSG_OK, view.readView(first.data(), static_cast<uint32_t>(first.size())));
+    EXPECT_EQ(2u, view.getFieldCount());
+    ASSERT_EQ(NETMSG_OK, view.getString("OTHER", text));
+    EXPECT_EQ("first row", text);
+    int32_t x = 0;
+    ASSERT_EQ(NETMSG_OK, view.getI32("X", x));
+    EXPECT_EQ(3, x);
+    EXPECT_EQ(first, Bytes(view));
+
+    // A row that does not read is reported as readMsg reports it.
+    const std::vector<uint8_t> cut(first.begin(), first.end() - 1);
+    AssertCatcher asserts;
+    EXPECT_EQ(NETMSG_BAD_FORMAT, view.readView(cut.data(), static_cast<uint32_t>(cut.size())));
+    ASSERT_FALSE(asserts.messages().empty());
+    EXPECT_EQ("Badly composed message", asserts.messages().back());
 }
 
 TEST(NetMsgStorage, LargeMessagesFindTheFirstOfEquals)

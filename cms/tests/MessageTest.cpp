@@ -87,6 +87,19 @@ TEST(CmsMessageTest, EntriesReadInPlaceAsTheGettersDo)
     // The bytes are the message's own, not a copy.
     EXPECT_EQ(m.getEntries()[0].getBytes().data(), entries[0].getBytes().data());
     EXPECT_TRUE(cms::MapMessage().getEntries().empty());
+    // Listed with a count of the bytes entries and their bytes, an empty one included.
+    m.setBytes("e", std::vector<unsigned char>{});
+    std::size_t bytesEntries = 99;
+    std::size_t bytesHeld = 99;
+    const std::vector<cms::MapEntry> counted = m.getEntries(bytesEntries, bytesHeld);
+    ASSERT_EQ(counted.size(), 4u);
+    EXPECT_EQ(counted[1].getName(), "e");
+    EXPECT_EQ(counted[0].getBytes().data(), entries[0].getBytes().data());
+    EXPECT_EQ(bytesEntries, 2u);
+    EXPECT_EQ(bytesHeld, 3u);
+    EXPECT_TRUE(cms::MapMessage().getEntries(bytesEntries, bytesHeld).empty());
+    EXPECT_EQ(bytesEntries, 0u);
+    EXPECT_EQ(bytesHeld, 0u);
 }
 
 TEST(CmsMessageTest, ClonesAreIndependent)
