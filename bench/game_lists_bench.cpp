@@ -317,8 +317,12 @@ void BM_SnapshotPublishVsEncode(benchmark::State& state)
     std::unique_ptr<cms::MessageProducer> raw(host.ListSession().createProducer(rawTopic.get()));
     raw->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
     std::vector<std::unique_ptr<cms::BytesMessage>> pieces;
+    // Returns once the broker has taken every frame sent before (it answers a new consumer
+    // after them), so that neither send waits for the other's last bytes.
+    auto settle = [&] { host.ListSession().createConsumer(rawTopic.get())->close(); };
     for (auto _ : state) {
         std::lock_guard<NetList> lock(*list);
+        settle();
         const Clock::time_point t0 = Clock::now();
         bytes = EncodeAll(*list);
         const Clock::time_point t1 = Clock::now();
@@ -331,6 +335,7 @@ void BM_SnapshotPublishVsEncode(benchmark::State& state)
                     std::vector<unsigned char>(std::min(kPiece, bytes - at), 1).data(),
                     std::min(kPiece, bytes - at)));
         }
+        settle();
         const Clock::time_point t3 = Clock::now();
         for (const auto& piece : pieces)
             raw->send(piece.get());
