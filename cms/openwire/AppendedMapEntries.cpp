@@ -2,7 +2,6 @@
 #include "cms/openwire/AppendedMapEntries.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace cms::openwire {
 
@@ -35,15 +34,10 @@ void AppendedMapEntries::end(std::string_view name)
 bool AppendedMapEntries::appendBytes(std::string_view name, const unsigned char* data,
                                      std::size_t size)
 {
-    if (!begin(name, 5 + size)) {
-        return false;
-    }
-    Writer w(m_bytes);
-    w.u8(static_cast<std::uint8_t>(ValueType::ByteArray));
-    w.i32(static_cast<std::int32_t>(size));
-    w.raw(data, size);
-    end(name);
-    return true;
+    return appendBytes(name, size, [data](unsigned char* room, std::size_t most) {
+        std::copy(data, data + most, room);
+        return most;
+    });
 }
 
 bool AppendedMapEntries::appendBytes(
@@ -73,35 +67,29 @@ bool AppendedMapEntries::appendBytes(
     return true;
 }
 
-bool AppendedMapEntries::appendInt(std::string_view name, std::int32_t value)
+bool AppendedMapEntries::appendValue(std::string_view name, const PrimitiveValue& value)
 {
-    if (!begin(name, 5)) {
+    const std::size_t start = m_count == 0 ? 0 : m_bytes.size();
+    if (!begin(name, 16)) {
         return false;
     }
     Writer w(m_bytes);
-    w.u8(static_cast<std::uint8_t>(ValueType::Int));
-    w.i32(value);
+    if (!writePrimitiveValue(w, value)) {
+        m_bytes.resize(start);
+        return false;
+    }
     end(name);
     return true;
 }
 
+bool AppendedMapEntries::appendInt(std::string_view name, std::int32_t value)
+{
+    return appendValue(name, PrimitiveValue(value));
+}
+
 bool AppendedMapEntries::appendString(std::string_view name, std::string_view value)
 {
-    std::optional<std::string> wire = toModifiedUtf8(value);
-    if (!wire || !begin(name, 5 + wire->size())) {
-        return false;
-    }
-    Writer w(m_bytes);
-    if (wire->size() <= 0xFFFF) {
-        w.u8(static_cast<std::uint8_t>(ValueType::String));
-        w.i16(static_cast<std::int16_t>(static_cast<std::uint16_t>(wire->size())));
-    } else {
-        w.u8(static_cast<std::uint8_t>(ValueType::BigString));
-        w.i32(static_cast<std::int32_t>(wire->size()));
-    }
-    w.raw(wire->data(), wire->size());
-    end(name);
-    return true;
+    return appendValue(name, PrimitiveValue(std::string(value)));
 }
 
 void AppendedMapEntries::reserve(std::size_t bytes)

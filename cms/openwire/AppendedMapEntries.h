@@ -52,6 +52,7 @@ class AppendedMapEntries
     void moveInto(PrimitiveMap& map);
 
   private:
+    bool appendValue(std::string_view name, const PrimitiveValue& value);
     // Starts an entry: the count's room on the first one, the name. False (with nothing
     // written) when the name cannot be taken.
     bool begin(std::string_view name, std::size_t valueBytes);
