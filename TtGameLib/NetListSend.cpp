@@ -181,23 +181,31 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
             bytes = 0;
         };
         std::string name;
+        std::vector<unsigned char> item;  // an item that may not fit, written first
         for (const auto& entry : *this) {
-            const NetMsg& item = entry.second;
-            const uint32_t length = item.length();
-            const size_t entryBytes = length + kEntryBytes;
-            if (m_snapshotBytes && n > 0 && bytes + entryBytes > m_snapshotBytes)
-                send();
-            bytes += entryBytes;
-            EntryName("ADD", n++, name);
-            // Written straight into the message's body.
-            snapshot->setBytes(
-                name, std::max<uint32_t>(length, 4),
-                [&item](unsigned char* room, size_t most) -> size_t {
-                    uint32_t written = 0;
-                    if (item.writeMsg(room, static_cast<uint32_t>(most), &written) != NETMSG_OK)
-                        written = 0;
-                    return written;
-                });
+            const NetMsg& row = entry.second;
+            // What the item takes at most: length() bounds what it writes.
+            const uint32_t bound = row.length();
+            uint32_t written = 0;
+            if (!m_snapshotBytes || n == 0 || bytes + bound + kEntryBytes <= m_snapshotBytes) {
+                // It fits whatever it writes: straight into the message's body.
+                EntryName("ADD", n++, name);
+                snapshot->setBytes(
+                    name, std::max<uint32_t>(bound, 4),
+                    [&row, &written](unsigned char* room, size_t most) -> size_t {
+                        if (row.writeMsg(room, static_cast<uint32_t>(most), &written) != NETMSG_OK)
+                            written = 0;
+                        return written;
+                    });
+            } else {
+                item = ItemBytes(row);
+                written = static_cast<uint32_t>(item.size());
+                if (bytes + written + kEntryBytes > m_snapshotBytes)
+                    send();
+                EntryName("ADD", n++, name);
+                snapshot->setBytes(name, item.data(), item.size());
+            }
+            bytes += written + kEntryBytes;
         }
         send();
     } catch (const cms::CMSException&) {
