@@ -2,7 +2,6 @@
 #include "TtGameLib/NetListSend.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include <cms/cms.h>
@@ -13,11 +12,28 @@ namespace {
 
 const char* const kActionProperty = "__NetListAction";
 
+// prefix and n in at least eight digits ("ADD00000012"), into name, whose
+// room is reused.
+void EntryName(const char* prefix, uint32_t n, std::string& name)
+{
+    char digits[10];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    name.assign(prefix);
+    if (k < 8)
+        name.append(static_cast<size_t>(8 - k), '0');
+    while (k > 0)
+        name.push_back(digits[--k]);
+}
+
 std::string EntryName(const char* prefix, uint32_t n)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%08u", prefix, n);
-    return buffer;
+    std::string name;
+    EntryName(prefix, n, name);
+    return name;
 }
 
 // The item's bytes from its count through its terminator.
@@ -145,7 +161,14 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
     if (!GetSession() || !GetProducer() || (to && !m_replies))
         return false;
     try {
-        std::unique_ptr<cms::MapMessage> snapshot;
+        // One message for every piece: the room its body took is reused.
+        std::unique_ptr<cms::MapMessage> snapshot = GetSession()->createMapMessage();
+        snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
+        // An entry's name, type and length around its bytes.
+        constexpr size_t kEntryBytes = 32;
+        const uint64_t whole = m_heldBytes + uint64_t{kEntryBytes} * size();
+        snapshot->reserveBody(static_cast<size_t>(
+            m_snapshotBytes ? std::min<uint64_t>(whole, m_snapshotBytes) : whole));
         uint32_t n = 0;
         size_t bytes = 0;
         auto send = [&] {
@@ -153,25 +176,36 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
                 m_replies->send(to, snapshot.get());
             else
                 GetProducer()->send(snapshot.get());
-            snapshot.reset();
-        };
-        auto start = [&] {
-            snapshot = GetSession()->createMapMessage();
-            snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
+            snapshot->clearBody();
             n = 0;
             bytes = 0;
         };
-        start();
+        std::string name;
+        std::vector<unsigned char> item;  // an item that may not fit, written first
         for (const auto& entry : *this) {
-            std::vector<unsigned char> item = ItemBytes(entry.second);
-            // An entry's name, type and length around its bytes.
-            const size_t entryBytes = item.size() + 32;
-            if (m_snapshotBytes && n > 0 && bytes + entryBytes > m_snapshotBytes) {
-                send();
-                start();
+            const NetMsg& row = entry.second;
+            // What the item takes at most: length() bounds what it writes.
+            const uint32_t bound = row.length();
+            uint32_t written = 0;
+            if (!m_snapshotBytes || n == 0 || bytes + bound + kEntryBytes <= m_snapshotBytes) {
+                // It fits whatever it writes: straight into the message's body.
+                EntryName("ADD", n++, name);
+                snapshot->setBytes(
+                    name, std::max<uint32_t>(bound, 4),
+                    [&row, &written](unsigned char* room, size_t most) -> size_t {
+                        if (row.writeMsg(room, static_cast<uint32_t>(most), &written) != NETMSG_OK)
+                            written = 0;
+                        return written;
+                    });
+            } else {
+                item = ItemBytes(row);
+                written = static_cast<uint32_t>(item.size());
+                if (bytes + written + kEntryBytes > m_snapshotBytes)
+                    send();
+                EntryName("ADD", n++, name);
+                snapshot->setBytes(name, item.data(), item.size());
             }
-            bytes += entryBytes;
-            snapshot->setBytes(EntryName("ADD", n++), std::move(item));
+            bytes += written + kEntryBytes;
         }
         send();
     } catch (const cms::CMSException&) {

@@ -8,7 +8,10 @@
 //   ("add 100000/100" and so on) hold however the machine's load changes;
 // - BM_SnapshotPublishVsEncode: the snapshot of the 100,000-object list
 //   published on the list topic, beside encoding every row into the bytes
-//   the snapshot carries ("publish/encode");
+//   the snapshot carries ("publish/encode"), and beside sending as many
+//   bytes in messages of the snapshot's pieces' size, made before, on a
+//   topic of the same session: what the broker's link alone costs
+//   ("publish/send");
 // - BM_ThreadsOf40Games: the process's threads before and with 40 hosted
 //   games, each with an object list.
 //
@@ -18,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +37,7 @@
 #include "TtGameLib/NetListSend.h"
 #include "TtGameLib/NetMsg.h"
 #include "TtGameLib/NetSessionToken.h"
+#include "services/RequestGuard.h"
 #include "services/ServiceHost.h"
 #include "services/ServiceListener.h"
 #include "services/game/GameHost.h"
@@ -304,30 +309,57 @@ void BM_SnapshotPublishVsEncode(benchmark::State& state)
     list->BeginBatch();  // drops the batch: the snapshot is what is measured
     double publishUs = 0;
     double encodeUs = 0;
+    double sendUs = 0;
     bool failed = false;
     size_t bytes = 0;
+    std::unique_ptr<cms::Topic> rawTopic(
+        host.ListSession().createTopic("BENCH.SNAPSHOT." + std::to_string(getpid()) + ".RAW"));
+    std::unique_ptr<cms::MessageProducer> raw(host.ListSession().createProducer(rawTopic.get()));
+    raw->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+    std::vector<std::unique_ptr<cms::BytesMessage>> pieces;
+    // Returns once the broker has taken every frame sent before (it answers a new consumer
+    // after them), so that neither send waits for the other's last bytes.
+    auto settle = [&] { host.ListSession().createConsumer(rawTopic.get())->close(); };
     for (auto _ : state) {
         std::lock_guard<NetList> lock(*list);
+        settle();
         const Clock::time_point t0 = Clock::now();
         bytes = EncodeAll(*list);
         const Clock::time_point t1 = Clock::now();
         failed |= !list->SendSnapshot();
         const Clock::time_point t2 = Clock::now();
+        if (pieces.empty()) {
+            constexpr size_t kPiece = kMaxOutgoingBytes - (64u << 10);
+            for (size_t at = 0; at < bytes; at += kPiece)
+                pieces.push_back(std::make_unique<cms::BytesMessage>(
+                    std::vector<unsigned char>(std::min(kPiece, bytes - at), 1).data(),
+                    std::min(kPiece, bytes - at)));
+        }
+        settle();
+        const Clock::time_point t3 = Clock::now();
+        for (const auto& piece : pieces)
+            raw->send(piece.get());
+        const Clock::time_point t4 = Clock::now();
         encodeUs += Micros(t1 - t0);
         publishUs += Micros(t2 - t1);
+        sendUs += Micros(t4 - t3);
     }
+    raw->close();
     if (failed)
         state.SkipWithError("a snapshot did not go out");
     const double iterations = static_cast<double>(state.iterations());
     state.counters["encode_ms"] = encodeUs / iterations / 1000;
     state.counters["publish_ms"] = publishUs / iterations / 1000;
+    state.counters["send_ms"] = sendUs / iterations / 1000;
     state.counters["publish/encode"] = encodeUs > 0 ? publishUs / encodeUs : 0;
+    state.counters["publish/send"] = sendUs > 0 ? publishUs / sendUs : 0;
     state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);
     std::printf(
         "Snapshot of %d objects (%.1f MiB): published in %.1f ms, encoded in %.1f ms; "
-        "ratio %.2f\n",
+        "ratio %.2f; the same bytes sent in %zu messages made before: %.1f ms\n",
         kItems, static_cast<double>(bytes) / (1 << 20), publishUs / iterations / 1000,
-        encodeUs / iterations / 1000, encodeUs > 0 ? publishUs / encodeUs : 0);
+        encodeUs / iterations / 1000, encodeUs > 0 ? publishUs / encodeUs : 0, pieces.size(),
+        sendUs / iterations / 1000);
     host.Stop();
 }
 BENCHMARK(BM_SnapshotPublishVsEncode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

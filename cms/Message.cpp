@@ -1,6 +1,7 @@
 // cms::Message, BytesMessage, MapMessage and the destinations' public methods.
 #include "cms/Message.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -28,6 +29,21 @@ void checkText(const std::string& value, const std::string& name)
     if (!openwire::toModifiedUtf8(value)) {
         throw CMSException("value of '" + name + "' is not UTF-8 text");
     }
+}
+
+// A map message's entries as entry objects: those written in wire form are moved into the
+// map first (a message is used by one thread at a time; received ones hold none).
+const PrimitiveMap& mapEntries(const detail::MessageData& data)
+{
+    auto& wire = const_cast<openwire::WireMessage&>(data.wire);
+    wire.mapBodyAppended.moveInto(wire.mapBody);
+    return wire.mapBody;
+}
+
+PrimitiveMap& mapEntries(detail::MessageData& data)
+{
+    data.wire.mapBodyAppended.moveInto(data.wire.mapBody);
+    return data.wire.mapBody;
 }
 
 const PrimitiveValue& lookup(const PrimitiveMap& map, const std::string& name, const char* what)
@@ -419,9 +435,10 @@ std::unique_ptr<Message> MapMessage::clone() const
 
 std::vector<std::string> MapMessage::getMapNames() const
 {
+    const PrimitiveMap& body = mapEntries(data());
     std::vector<std::string> names;
-    names.reserve(data().wire.mapBody.size());
-    for (const auto& entry : data().wire.mapBody) {
+    names.reserve(body.size());
+    for (const auto& entry : body) {
         names.push_back(entry.first);
     }
     return names;
@@ -429,22 +446,22 @@ std::vector<std::string> MapMessage::getMapNames() const
 
 bool MapMessage::itemExists(const std::string& name) const
 {
-    return data().wire.mapBody.count(name) != 0;
+    return mapEntries(data()).count(name) != 0;
 }
 
 int MapMessage::getInt(const std::string& name) const
 {
-    return toInt(lookup(data().wire.mapBody, name, "entry"), name);
+    return toInt(lookup(mapEntries(data()), name, "entry"), name);
 }
 
 std::string MapMessage::getString(const std::string& name) const
 {
-    return toText(lookup(data().wire.mapBody, name, "entry"), name);
+    return toText(lookup(mapEntries(data()), name, "entry"), name);
 }
 
 std::vector<unsigned char> MapMessage::getBytes(const std::string& name) const
 {
-    return toBytes(lookup(data().wire.mapBody, name, "entry"), name);
+    return toBytes(lookup(mapEntries(data()), name, "entry"), name);
 }
 
 std::vector<MapEntry> MapMessage::getEntries() const
@@ -458,11 +475,12 @@ std::vector<MapEntry> MapMessage::getEntries(std::size_t& bytesEntries,
                                              std::size_t& bytesHeld) const
 {
     // One walk: the entries are where the list of them is made.
+    const PrimitiveMap& body = mapEntries(data());
     std::vector<MapEntry> entries;
-    entries.reserve(data().wire.mapBody.size());
+    entries.reserve(body.size());
     bytesEntries = 0;
     bytesHeld = 0;
-    for (const auto& entry : data().wire.mapBody) {
+    for (const auto& entry : body) {
         if (const auto* bytes = std::get_if<openwire::Bytes>(&entry.second.value)) {
             ++bytesEntries;
             bytesHeld += bytes->size();
@@ -489,28 +507,75 @@ const std::vector<unsigned char>& MapEntry::getBytes() const
 
 void MapMessage::setInt(const std::string& name, int value)
 {
+    openwire::WireMessage& wire = data().wire;
+    if (wire.mapBody.empty() && wire.mapBodyAppended.appendInt(name, value)) {
+        return;
+    }
     checkName(name, "entry");
-    data().wire.mapBody[name] = PrimitiveValue(static_cast<std::int32_t>(value));
+    mapEntries(data())[name] = PrimitiveValue(static_cast<std::int32_t>(value));
 }
 
 void MapMessage::setString(const std::string& name, const std::string& value)
 {
+    openwire::WireMessage& wire = data().wire;
+    if (wire.mapBody.empty() && wire.mapBodyAppended.appendString(name, value)) {
+        return;
+    }
     checkName(name, "entry");
     checkText(value, name);
-    data().wire.mapBody[name] = PrimitiveValue(value);
+    mapEntries(data())[name] = PrimitiveValue(value);
 }
 
 void MapMessage::setBytes(const std::string& name, const std::vector<unsigned char>& value)
 {
-    checkName(name, "entry");
-    data().wire.mapBody[name] = PrimitiveValue(value);
+    setBytes(name, value.data(), value.size());
 }
 
 void MapMessage::setBytes(const std::string& name, std::vector<unsigned char>&& value)
 {
+    openwire::WireMessage& wire = data().wire;
+    if (wire.mapBody.empty() &&
+        wire.mapBodyAppended.appendBytes(name, value.data(), value.size())) {
+        return;
+    }
     checkName(name, "entry");
-    PrimitiveMap& body = data().wire.mapBody;
-    body.insert_or_assign(body.end(), name, PrimitiveValue(std::move(value)));
+    mapEntries(data())[name] = PrimitiveValue(std::move(value));
+}
+
+void MapMessage::setBytes(const std::string& name, const unsigned char* bytes, std::size_t size)
+{
+    if (size > 0 && !bytes) {
+        throw CMSException("bytes of '" + name + "' missing");
+    }
+    openwire::WireMessage& wire = data().wire;
+    if (wire.mapBody.empty() && wire.mapBodyAppended.appendBytes(name, bytes, size)) {
+        return;
+    }
+    checkName(name, "entry");
+    mapEntries(data())[name] = PrimitiveValue(openwire::Bytes(bytes, bytes + size));
+}
+
+void MapMessage::setBytes(const std::string& name, std::size_t most, const ByteWriter& write)
+{
+    openwire::WireMessage& wire = data().wire;
+    if (wire.mapBody.empty() && wire.mapBodyAppended.appendBytes(name, most, write)) {
+        return;
+    }
+    checkName(name, "entry");
+    openwire::Bytes bytes(most);
+    bytes.resize(std::min(most, write(bytes.data(), most)));
+    mapEntries(data())[name] = PrimitiveValue(std::move(bytes));
+}
+
+void MapMessage::clearBody()
+{
+    data().wire.mapBody.clear();
+    data().wire.mapBodyAppended.clear();
+}
+
+void MapMessage::reserveBody(std::size_t bytes)
+{
+    data().wire.mapBodyAppended.reserve(bytes);
 }
 
 }  // namespace cms

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,8 +145,25 @@ class MapMessage : public Message
     void setInt(const std::string& name, int value);
     void setString(const std::string& name, const std::string& value);
     void setBytes(const std::string& name, const std::vector<unsigned char>& value);
-    // The same taking the bytes over; cheapest when names come in ascending order.
+    // The same taking the bytes over.
     void setBytes(const std::string& name, std::vector<unsigned char>&& value);
+    // The same copying size bytes from bytes.
+    void setBytes(const std::string& name, const unsigned char* bytes, std::size_t size);
+    // The same with the bytes written by write, handed room for at most `most` bytes; it
+    // returns how many it wrote. Where the body is written as entries are set (below), the
+    // room is the body's own and the bytes are never copied.
+    using ByteWriter = std::function<std::size_t(unsigned char* room, std::size_t most)>;
+    void setBytes(const std::string& name, std::size_t most, const ByteWriter& write);
+
+    // Entries set with names in ascending byte order, each above every name set before, are
+    // written in their wire form at once, without an entry object each: the cheap way to
+    // build a large body. Any other name, or a getter, turns the body into entry objects.
+
+    // Removes every entry, keeping the room the written ones took for the next ones (a large
+    // body sent in pieces reuses it).
+    void clearBody();
+    // Makes room for about this many bytes of entries written as they are set.
+    void reserveBody(std::size_t bytes);
 
   private:
     MapMessage(const MapMessage&) = default;

@@ -30,10 +30,11 @@ constexpr std::size_t kMaxQueuedOutput = 8u << 20;
 // sender.
 constexpr std::chrono::microseconds kCoalesceWindow(50);
 // Buffers of written frames kept for reuse: at most so many, of at most so many bytes each
-// and in all.
+// and in all. The pieces of a large list snapshot (4 MiB each, two or three of them queued at
+// a time) reuse theirs instead of mapping fresh memory for every one.
 constexpr std::size_t kMaxSpareFrames = 64;
-constexpr std::size_t kMaxSpareFrameBytes = 1u << 20;
-constexpr std::size_t kMaxSpareBytes = 4u << 20;
+constexpr std::size_t kMaxSpareFrameBytes = 5u << 20;
+constexpr std::size_t kMaxSpareBytes = 12u << 20;
 // Room for each read from the socket: a few large frames at a time.
 constexpr std::size_t kReadSize = 256u << 10;
 

@@ -664,6 +664,7 @@ bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr, const WireMessag
     Frame f(out, m.type, commandId, rr,
             192 + 2 * m.producerId.connectionId.size() + m.destination.name.size() +
                 m.replyTo.name.size() + (m.content ? m.content->size() : 0) +
+                (m.mapBodyAppended.empty() ? 0 : m.mapBodyAppended.encoded().size()) +
                 (m.correlationId ? m.correlationId->size() : 0) +
                 (m.cmsType ? m.cmsType->size() : 0));
     Writer& w = f.w();
@@ -683,12 +684,17 @@ bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr, const WireMessag
     w.i64(m.timestamp);
     ok = w.string(m.cmsType) && ok;
     if (m.type == ACTIVEMQ_MAP_MESSAGE) {
-        if (m.mapBody.empty()) {
+        if (!m.mapBodyAppended.empty()) {
+            w.bytes(&m.mapBodyAppended.encoded());
+        } else if (m.mapBody.empty()) {
             w.bytes(nullptr);
         } else {
-            Bytes body;
-            ok = encodePrimitiveMap(m.mapBody, body) && ok;
-            w.bytes(&body);
+            // Encoded in place, its length fixed up after.
+            w.u8(1);
+            const std::size_t length = w.size();
+            w.i32(0);
+            ok = writePrimitiveMap(w, m.mapBody) && ok;
+            w.patchI32(length, static_cast<std::int32_t>(w.size() - length - 4));
         }
     } else {
         w.bytes(m.content ? &*m.content : nullptr);

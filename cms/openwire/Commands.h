@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "cms/openwire/AppendedMapEntries.h"
 #include "cms/openwire/Codec.h"
 #include "cms/openwire/PrimitiveMap.h"
 
@@ -149,6 +150,9 @@ struct WireMessage
     std::optional<Bytes> content;  // body bytes as sent (bytes and text messages)
     PrimitiveMap properties;
     PrimitiveMap mapBody;  // map messages: the decoded body
+    // Map messages being built: entries written in wire form as they were added. While it
+    // holds entries, mapBody holds none (see MapMessage).
+    AppendedMapEntries mapBodyAppended;
     bool compressed = false;
     std::int32_t redeliveryCounter = 0;
     // Blob messages (29) only: where the body is kept, as received, so that a blob sent on
@@ -220,7 +224,8 @@ using RemoveTarget = std::variant<std::string /*connection*/, SessionId, Consume
                                     const MessageId& last, std::int32_t count);
 void encodeKeepAlive(Bytes& out, std::int32_t commandId, bool rr);
 void encodeShutdownInfo(Bytes& out, std::int32_t commandId);
-// Bytes (24), map (25) and plain (23) messages; the body is taken from content or mapBody.
+// Bytes (24), map (25) and plain (23) messages; the body is taken from content, mapBody or
+// mapBodyAppended, written straight into the frame.
 // Messages of the other kinds go out as they were received (content as it came, the blob
 // fields of a blob).
 [[nodiscard]] bool encodeMessage(Bytes& out, std::int32_t commandId, bool rr,

@@ -274,6 +274,11 @@ bool PrimitiveValue::operator==(const PrimitiveValue& other) const
     return value == other.value;
 }
 
+bool writePrimitiveValue(Writer& w, const PrimitiveValue& value)
+{
+    return writeValue(w, value);
+}
+
 bool writePrimitiveMap(Writer& w, const PrimitiveMap& map)
 {
     w.i32(static_cast<std::int32_t>(map.size()));

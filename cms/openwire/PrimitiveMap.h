@@ -66,6 +66,8 @@ constexpr std::size_t kMaxDecodedValues = std::size_t{1} << 20;
 // Appends the map (int32 count, then key/type/value entries). False when a key or a string
 // value cannot be encoded (not UTF-8, key over 65535 bytes); the output is then unusable.
 [[nodiscard]] bool writePrimitiveMap(Writer& w, const PrimitiveMap& map);
+// Appends one value (type code, then the value); false as writePrimitiveMap.
+[[nodiscard]] bool writePrimitiveValue(Writer& w, const PrimitiveValue& value);
 // Reads a map; on malformed input, or more than kMaxDecodedValues values, the reader fails and
 // the result is not to be used. A count of -1 (null map) reads as empty. Duplicate keys keep
 // the last value.

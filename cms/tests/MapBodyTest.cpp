@@ -1,0 +1,154 @@
+// Map bodies written in wire form as their entries are set (names ascending) against the same
+// entries held as entry objects: the same frame bytes, the same values read back, and the
+// body's room kept across a clear.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cms/cms.h"
+#include "cms/detail/MessageData.h"
+#include "cms/openwire/Commands.h"
+#include "cms/openwire/PrimitiveMap.h"
+
+namespace {
+
+using cms::detail::MessageAccess;
+using cms::openwire::Bytes;
+
+// One entry and how it is set.
+struct Entry
+{
+    std::string name;
+    std::function<void(cms::MapMessage&, const std::string&)> set;
+};
+
+Bytes Frame(const cms::MapMessage& m)
+{
+    cms::openwire::WireMessage wire = MessageAccess::data(m).wire;
+    wire.destination = {cms::openwire::ACTIVEMQ_TOPIC, "T"};
+    Bytes frame;
+    EXPECT_TRUE(cms::openwire::encodeMessage(frame, 3, false, wire));
+    return frame;
+}
+
+// The body as the primitive-map encoding writes the message's entry objects.
+Bytes EncodedEntries(const cms::MapMessage& m)
+{
+    (void)m.getMapNames();  // turns a written body into entry objects
+    Bytes body;
+    EXPECT_TRUE(cms::openwire::encodePrimitiveMap(MessageAccess::data(m).wire.mapBody, body));
+    return body;
+}
+
+std::vector<Entry> Entries()
+{
+    auto bytes = [](std::vector<unsigned char> b) {
+        return [b](cms::MapMessage& m, const std::string& n) { m.setBytes(n, b); };
+    };
+    return {
+        {"ADD00000000", bytes({0, 1, 2, 255})},
+        {"ADD00000001", bytes({})},
+        {"ADD00000002",
+         [](cms::MapMessage& m, const std::string& n) {
+             // Written in place, with room to spare.
+             m.setBytes(n, 16, [](unsigned char* room, std::size_t) {
+                 std::fill(room, room + 5, 7);
+                 return std::size_t{5};
+             });
+         }},
+        {"ADD00000003",
+         [](cms::MapMessage& m, const std::string& n) {
+             const unsigned char raw[] = {9, 8};
+             m.setBytes(n, raw, sizeof raw);
+         }},
+        {"CRC00000000", [](cms::MapMessage& m, const std::string& n) { m.setInt(n, -70000); }},
+        {"DEL00000004", [](cms::MapMessage& m, const std::string& n) { m.setString(n, "Key"); }},
+        {"big",
+         [](cms::MapMessage& m, const std::string& n) { m.setString(n, std::string(70000, 'z')); }},
+        {std::string("nul\0name", 8),
+         [](cms::MapMessage& m, const std::string& n) { m.setString(n, "\xE2\x82\xAC"); }},
+        {"\xC3\xA9", [](cms::MapMessage& m, const std::string& n) { m.setInt(n, 1); }},
+    };
+}
+
+}  // namespace
+
+TEST(CmsMapBodyTest, AWrittenBodyIsTheFrameOfTheSameEntryObjects)
+{
+    const std::vector<Entry> entries = Entries();
+    // Every prefix of the entries: ascending (written as set) against descending (the second
+    // name already turns the body into entry objects).
+    for (std::size_t count = 0; count <= entries.size(); ++count) {
+        SCOPED_TRACE(count);
+        cms::MapMessage written;
+        cms::MapMessage objects;
+        for (std::size_t k = 0; k < count; ++k) {
+            entries[k].set(written, entries[k].name);
+            entries[count - 1 - k].set(objects, entries[count - 1 - k].name);
+        }
+        EXPECT_TRUE(MessageAccess::data(written).wire.mapBody.empty());
+        EXPECT_EQ(Frame(written), Frame(objects));
+        EXPECT_EQ(EncodedEntries(written), EncodedEntries(objects));
+        EXPECT_EQ(Frame(written), Frame(objects));  // now both entry objects
+    }
+}
+
+TEST(CmsMapBodyTest, AWrittenBodyReadsBackAndTakesNamesInAnyOrderAfter)
+{
+    cms::MapMessage m;
+    m.setBytes("ADD00000000", {1, 2});
+    m.setInt("CRC00000000", 5);
+    // A batch's next item sorts between the two: from here on entry objects.
+    m.setBytes("ADD00000001", {3});
+    m.setInt("CRC00000000", 6);  // replaces
+    EXPECT_EQ(m.getMapNames(),
+              (std::vector<std::string>{"ADD00000000", "ADD00000001", "CRC00000000"}));
+    EXPECT_EQ(m.getBytes("ADD00000000"), (std::vector<unsigned char>{1, 2}));
+    EXPECT_EQ(m.getInt("CRC00000000"), 6);
+
+    cms::MapMessage read;
+    read.setBytes("a", {4});
+    read.setString("b", "x");
+    EXPECT_TRUE(read.itemExists("a"));
+    EXPECT_EQ(read.getString("b"), "x");
+    read.setBytes("c", {5});  // after a getter: entry objects, still in order
+    const std::vector<cms::MapEntry> got = read.getEntries();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[2].getName(), "c");
+    EXPECT_EQ(got[2].getBytes(), (std::vector<unsigned char>{5}));
+
+    // A refused entry leaves a written body as it was.
+    cms::MapMessage refused;
+    refused.setInt("a", 1);
+    EXPECT_THROW(refused.setString("b", "\xC3"), cms::CMSException);
+    EXPECT_THROW(refused.setInt("\xFF", 2), cms::CMSException);
+    cms::MapMessage clean;
+    clean.setInt("a", 1);
+    EXPECT_EQ(Frame(refused), Frame(clean));
+}
+
+TEST(CmsMapBodyTest, AClearedBodyKeepsItsRoomForTheNextPiece)
+{
+    cms::MapMessage m;
+    m.reserveBody(1 << 16);
+    m.setIntProperty("P", 1);
+    for (int k = 0; k < 100; ++k)
+        m.setBytes("ADD" + std::to_string(1000 + k), std::vector<unsigned char>(300, 1));
+    const unsigned char* room = MessageAccess::data(m).wire.mapBodyAppended.encoded().data();
+    m.clearBody();
+    EXPECT_TRUE(m.getMapNames().empty());
+    m.setBytes("ADD2000", {7});
+    EXPECT_EQ(MessageAccess::data(m).wire.mapBodyAppended.encoded().data(), room);
+
+    cms::MapMessage fresh;
+    fresh.setIntProperty("P", 1);
+    fresh.setBytes("ADD2000", {7});
+    EXPECT_EQ(Frame(m), Frame(fresh));
+    m.clearBody();
+    cms::MapMessage empty;
+    empty.setIntProperty("P", 1);
+    EXPECT_EQ(Frame(m), Frame(empty));
+}
