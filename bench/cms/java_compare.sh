@@ -66,7 +66,10 @@ java_roundtrips() {
 cms_run() {
     TT_BENCH_BROKER_URL=$url "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
         --benchmark_format=csv 2> /dev/null |
-        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "items_per_second") c = i; next }
+        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { if ($i == "items_per_second") c = i
+                                                          if ($i == "error_message") e = i }
+                             next }
+                 e && $e != "" { print "bench_cms: " $0 > "/dev/stderr"; next }
                  c && $c != "" {
                      n = $1; gsub(/"/, "", n)
                      if (n ~ /^BM_Throughput/) {
