@@ -14,18 +14,24 @@
 #   TT_COMPARE_SECONDS=S       measuring time per workload (3)
 #   TT_COMPARE_WARMUP=S        the Java runs' warm-up for the JIT (15); bench_cms warms up with a
 #                              few batches or round trips per workload
+#   TT_COMPARE_CPUS=LIST       the CPUs the clients run on (taskset -c LIST), for instance 6,7
+#   TT_COMPARE_BROKER_CPUS=LIST the CPUs the broker runs on
 set -euo pipefail
 build=${1:?usage: java_compare.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-5}
 seconds=${TT_COMPARE_SECONDS:-3}
 warmup=${TT_COMPARE_WARMUP:-15}
 baseline=${TT_COMPARE_BASELINE:-}
+pin=()
+[ -n "${TT_COMPARE_CPUS:-}" ] && pin=(taskset -c "$TT_COMPARE_CPUS")
+brokerpin=()
+[ -n "${TT_COMPARE_BROKER_CPUS:-}" ] && brokerpin=(taskset -c "$TT_COMPARE_BROKER_CPUS")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/bench/cms
 bench=$build/bench/bench_cms
 export LC_ALL=C.UTF-8
 dir=$build/bench-broker
-"$root/scripts/broker" start "$dir" 61700 > /dev/null
+${brokerpin[@]+"${brokerpin[@]}"} "$root/scripts/broker" start "$dir" 61700 > /dev/null
 trap '"$root/scripts/broker" stop "$dir"' EXIT
 url=$(cat "$dir/url")
 # The Java client watches the temporary-destination advisories unless told not to; the
@@ -54,17 +60,17 @@ results=$dir/results
 java_throughput() {
     local shapes=()
     for w in "${throughput[@]}"; do shapes+=("${w#tp:}"); done
-    java -cp "$cp" Throughput "$jurl" "$warmup" "$seconds" "${shapes[@]}" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" Throughput "$jurl" "$warmup" "$seconds" "${shapes[@]}" |
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {
-    java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
-    java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
 }
 cms_run() {
-    TT_BENCH_BROKER_URL=$url "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
+    TT_BENCH_BROKER_URL=$url ${pin[@]+"${pin[@]}"} "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
         --benchmark_format=csv 2> /dev/null |
         awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { if ($i == "items_per_second") c = i
                                                           if ($i == "error_message") e = i }
@@ -93,6 +99,7 @@ run() {  # CLIENT tp|rr
 }
 
 echo "broker $url; $rounds rounds, ${seconds} s per workload, Java warm-up ${warmup} s;" \
+     "clients on CPUs ${TT_COMPARE_CPUS:-any}, broker on ${TT_COMPARE_BROKER_CPUS:-any};" \
      "load: $(uptime | sed 's/.*load average: //')"
 cms_run "$bench" '^BM_Throughput/size:1024/ack:0/' > /dev/null  # warms up the broker
 for round in $(seq 1 "$rounds"); do
