@@ -30,8 +30,7 @@ std::int64_t nowMs()
 constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
 // DUPS_OK: bodies delivered, in bytes, beyond which the acknowledgement is not delayed.
 constexpr std::size_t kDupsOkAckBytes = 2u << 20;
-// AUTO: how many acks of consecutive deliveries, and for how long, may wait to go out
-// together.
+// AUTO: how many consecutive deliveries, and for how long, may be acknowledged together.
 constexpr int kMaxHeldAcks = 32;
 constexpr std::chrono::milliseconds kMaxAckHold(2);
 // A listener call that returned within this time counts as quick (see holdAck).
@@ -219,8 +218,9 @@ bool SessionImpl::holdAck(ConsumerImpl& consumer, bool quick)
     consumer.assertGuardedBy(*this);
     bool nextWaiting =
         !m_closed && m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty();
+    // The delivery that ends the run is acknowledged with it.
     if (m_mode != Session::AUTO_ACKNOWLEDGE || !quick || !nextWaiting || consumer.m_closed ||
-        m_heldCount >= kMaxHeldAcks) {
+        m_heldCount + 1 >= kMaxHeldAcks) {
         return false;
     }
     Clock::time_point now = Clock::now();
