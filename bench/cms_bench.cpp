@@ -24,7 +24,9 @@ std::string uniqueName(const char* prefix)
     return std::string(prefix) + "." + std::to_string(std::random_device{}());
 }
 
-class CountingListener : public cms::MessageListener
+// Counts the messages consumed; also hears the errors of the connections it is set on, such
+// as a send the broker refused, which would otherwise leave a batch waiting for ever.
+class CountingListener : public cms::MessageListener, public cms::ExceptionListener
 {
   public:
     void onMessage(const cms::Message*) override
@@ -34,11 +36,30 @@ class CountingListener : public cms::MessageListener
             m_cv.notify_all();
         }
     }
-    void waitFor(long target)
+    void onException(const cms::CMSException& e) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_error.empty()) {
+            m_error = e.what();
+        }
+        m_cv.notify_all();
+    }
+    // Waits until target messages were consumed; the reason when an error came first, or when
+    // no message came for a long time.
+    std::string waitFor(long target)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_target = target;
-        m_cv.wait(lock, [&] { return m_count >= m_target; });
+        long seen = m_count;
+        while (m_count < m_target && m_error.empty()) {
+            if (m_cv.wait_for(lock, std::chrono::seconds(30)) == std::cv_status::timeout &&
+                m_count == seen) {
+                return "no message consumed for 30 s (" + std::to_string(m_count) + " of " +
+                       std::to_string(m_target) + ")";
+            }
+            seen = m_count;
+        }
+        return m_error;
     }
 
   private:
@@ -46,6 +67,7 @@ class CountingListener : public cms::MessageListener
     std::condition_variable m_cv;
     long m_count = 0;
     long m_target = 0;
+    std::string m_error;
 };
 
 // Non-persistent bytes messages of range(0) bytes through a queue, the consumer's session in
@@ -57,11 +79,12 @@ class CountingListener : public cms::MessageListener
 void BM_Throughput(benchmark::State& state)
 {
     auto size = static_cast<std::size_t>(state.range(0));
-    // A batch of messages of 16 KiB and more is 8 MiB: a batch that reaches the broker's limit
-    // per queue (16 MB, with producer flow control) can stall this client and the Java one.
+    // A batch of messages of 16 KiB and more is 8 MiB, well within the broker's limit per
+    // queue (32 MiB, beyond which it refuses sends; a refusal ends the benchmark with it).
     const int kBatch = size >= 16384 ? static_cast<int>((8u << 20) / size) : 1000;
     const int kWarmUpBatches = 5;
     auto ackMode = static_cast<cms::Session::AcknowledgeMode>(state.range(1));
+    CountingListener listener;  // outlives the connections it listens to
     try {
         auto consumerConnection = cms::ConnectionFactory(brokerUrl()).createConnection();
         auto producerConnection =
@@ -71,31 +94,40 @@ void BM_Throughput(benchmark::State& state)
         auto producerSession = producerConnection->createSession();
         auto queue = consumerSession->createQueue(uniqueName("bench.throughput"));
         auto consumer = consumerSession->createConsumer(queue.get());
-        CountingListener listener;
         consumer->setMessageListener(&listener);
+        consumerConnection->setExceptionListener(&listener);
+        producerConnection->setExceptionListener(&listener);
         consumerConnection->start();
         auto producer = producerSession->createProducer(queue.get());
         producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
         std::vector<unsigned char> payload(size, 'x');
         auto message = producerSession->createBytesMessage(payload.data(), payload.size());
         long sent = 0;
+        std::string error;
         auto sendBatch = [&] {
             for (int i = 0; i < kBatch; ++i) {
                 producer->send(message.get());
             }
             sent += kBatch;
-            listener.waitFor(sent);
+            error = listener.waitFor(sent);
+            return error.empty();
         };
-        for (int i = 0; i < kWarmUpBatches; ++i) {
+        for (int i = 0; i < kWarmUpBatches && error.empty(); ++i) {
             sendBatch();
         }
         for (auto _ : state) {
-            sendBatch();
+            if (!error.empty() || !sendBatch()) {
+                state.SkipWithError(error.c_str());
+                break;
+            }
+        }
+        consumerConnection->close();
+        producerConnection->close();
+        if (!error.empty()) {
+            return;
         }
         state.SetItemsProcessed(state.iterations() * kBatch);
         state.SetBytesProcessed(state.iterations() * kBatch * static_cast<long>(size));
-        consumerConnection->close();
-        producerConnection->close();
     } catch (const cms::CMSException& e) {
         state.SkipWithError(e.what());
     }

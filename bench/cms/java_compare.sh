@@ -14,18 +14,26 @@
 #   TT_COMPARE_SECONDS=S       measuring time per workload (3)
 #   TT_COMPARE_WARMUP=S        the Java runs' warm-up for the JIT (15); bench_cms warms up with a
 #                              few batches or round trips per workload
+#   TT_COMPARE_SIZES="S..."    the message sizes of the throughput workloads (100 1024 16384 65536)
+#   TT_COMPARE_ROUNDTRIPS=0    leaves the round trips out
+#   TT_COMPARE_CPUS=LIST       the CPUs the clients run on (taskset -c LIST), for instance 6,7
+#   TT_COMPARE_BROKER_CPUS=LIST the CPUs the broker runs on
 set -euo pipefail
 build=${1:?usage: java_compare.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-5}
 seconds=${TT_COMPARE_SECONDS:-3}
 warmup=${TT_COMPARE_WARMUP:-15}
 baseline=${TT_COMPARE_BASELINE:-}
+pin=()
+[ -n "${TT_COMPARE_CPUS:-}" ] && pin=(taskset -c "$TT_COMPARE_CPUS")
+brokerpin=()
+[ -n "${TT_COMPARE_BROKER_CPUS:-}" ] && brokerpin=(taskset -c "$TT_COMPARE_BROKER_CPUS")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 here=$root/bench/cms
 bench=$build/bench/bench_cms
 export LC_ALL=C.UTF-8
 dir=$build/bench-broker
-"$root/scripts/broker" start "$dir" 61700 > /dev/null
+${brokerpin[@]+"${brokerpin[@]}"} "$root/scripts/broker" start "$dir" 61700 > /dev/null
 trap '"$root/scripts/broker" stop "$dir"' EXIT
 url=$(cat "$dir/url")
 # The Java client watches the temporary-destination advisories unless told not to; the
@@ -42,31 +50,42 @@ cp="$cp:$jars/hawtbuf.jar:$jars/slf4j-api.jar:$jars/slf4j-nop.jar:$dir/classes"
 mkdir -p "$dir/classes"
 javac -nowarn -cp "$cp" -d "$dir/classes" "$here/Throughput.java" "$here/RequestReply.java"
 
-throughput=(tp:100:AUTO tp:100:DUPS_OK tp:1024:AUTO tp:1024:DUPS_OK tp:16384:AUTO tp:16384:DUPS_OK
-            tp:65536:AUTO tp:65536:DUPS_OK)
+sizes=${TT_COMPARE_SIZES:-100 1024 16384 65536}
+throughput=()
+for size in $sizes; do throughput+=("tp:$size:AUTO" "tp:$size:DUPS_OK"); done
 roundtrips=(rr:async rr:sync)
+kinds=(tp rr)
+[ "${TT_COMPARE_ROUNDTRIPS:-1}" = 0 ] && kinds=(tp)
 clients=(java cms)
 [ -n "$baseline" ] && clients+=(before)
+# The Java client speaks the tight encoding unless told otherwise; bench_cms speaks the loose
+# one, whose frames the broker builds in a buffer of its own before writing them. With
+# TT_COMPARE_LOOSE=1 the Java client's throughput is measured a second time with the loose
+# encoding too ("java-loose"), the same wire format as bench_cms.
+[ "${TT_COMPARE_LOOSE:-0}" = 1 ] && clients+=(java-loose)
 results=$dir/results
 : > "$results"
 
 # Each prints "WORKLOAD RATE" lines (messages or round trips per second).
-java_throughput() {
+java_throughput() {  # [URL]
     local shapes=()
     for w in "${throughput[@]}"; do shapes+=("${w#tp:}"); done
-    java -cp "$cp" Throughput "$jurl" "$warmup" "$seconds" "${shapes[@]}" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" Throughput "${1:-$jurl}" "$warmup" "$seconds" "${shapes[@]}" |
         sed -n 's/^java throughput size=\([0-9]*\) mode=\([A-Z_]*\) .*rate=\([0-9]*\)$/tp:\1:\2 \3/p'
 }
 java_roundtrips() {
-    java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" RequestReply "$rrurl" 10000 async "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
-    java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
+    ${pin[@]+"${pin[@]}"} java -cp "$cp" RequestReply "$rrurl&jms.alwaysSyncSend=true" 10000 sync "$warmup" |
         sed -n 's/^java request\/reply mode=\([a-z]*\) .*rate=\([0-9]*\)$/rr:\1 \2/p'
 }
 cms_run() {
-    TT_BENCH_BROKER_URL=$url "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
+    TT_BENCH_BROKER_URL=$url ${pin[@]+"${pin[@]}"} "$1" --benchmark_filter="$2" --benchmark_min_time="$seconds" \
         --benchmark_format=csv 2> /dev/null |
-        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "items_per_second") c = i; next }
+        awk -F, '/^name,/ { for (i = 1; i <= NF; i++) { if ($i == "items_per_second") c = i
+                                                          if ($i == "error_message") e = i }
+                             next }
+                 e && $e != "" { print "bench_cms: " $0 > "/dev/stderr"; next }
                  c && $c != "" {
                      n = $1; gsub(/"/, "", n)
                      if (n ~ /^BM_Throughput/) {
@@ -83,20 +102,24 @@ run() {  # CLIENT tp|rr
     [ "$1" = before ] && exe=$baseline
     case $1:$2 in
         java:tp) java_throughput ;;
+        java-loose:tp) java_throughput "$jurl&wireFormat.tightEncodingEnabled=false" ;;
+        java-loose:rr) ;;
         java:rr) java_roundtrips ;;
-        *:tp) cms_run "$exe" '^BM_Throughput/' ;;
+        *:tp) cms_run "$exe" "^BM_Throughput/size:(${sizes// /|})/" ;;
         *:rr) cms_run "$exe" '^BM_RequestReply/' ;;
     esac
 }
 
 echo "broker $url; $rounds rounds, ${seconds} s per workload, Java warm-up ${warmup} s;" \
+     "clients on CPUs ${TT_COMPARE_CPUS:-any}, broker on ${TT_COMPARE_BROKER_CPUS:-any};" \
      "load: $(uptime | sed 's/.*load average: //')"
 cms_run "$bench" '^BM_Throughput/size:1024/ack:0/' > /dev/null  # warms up the broker
 for round in $(seq 1 "$rounds"); do
     n=${#clients[@]}
-    for kind in tp rr; do
+    for kind in "${kinds[@]}"; do
         for k in $(seq 0 $((n - 1))); do
             c=${clients[$(((k + round) % n))]}
+            [ "$c:$kind" = java-loose:rr ] && continue
             got=$(run "$c" "$kind" || true)
             [ -n "$got" ] || echo "round $round: $c failed on the $kind workloads" >&2
             echo "$got" | awk -v c="$c" -v r="$round" 'NF == 2 { print $1, c, $2, r }' >> "$results"
@@ -130,7 +153,9 @@ if [ -n "$baseline" ]; then
 else
     printf "%-17s %9s %9s %9s  %s\n" workload java cms cms/java "cms/java by round: median (range)"
 fi
-for w in "${throughput[@]}" "${roundtrips[@]}"; do
+workloads=("${throughput[@]}")
+[ ${#kinds[@]} = 2 ] && workloads+=("${roundtrips[@]}")
+for w in "${workloads[@]}"; do
     j=$(median "$w" java)
     c=$(median "$w" cms)
     if [ -n "$baseline" ]; then
@@ -142,5 +167,17 @@ for w in "${throughput[@]}" "${roundtrips[@]}"; do
             "$(pair_ratios "$w" cms java)"
     fi
 done
+if [ "${TT_COMPARE_LOOSE:-0}" = 1 ]; then
+    echo
+    echo "Against the Java client with the loose encoding:"
+    printf "%-17s %9s %9s %9s  %s\n" workload java-loose cms cms/java-loose \
+        "cms/java-loose by round: median (range)"
+    for w in "${throughput[@]}"; do
+        j=$(median "$w" java-loose)
+        c=$(median "$w" cms)
+        printf "%-17s %9s %9s %9s  %s\n" "$w" "$j" "$c" "$(ratio "$c" "$j")" \
+            "$(pair_ratios "$w" cms java-loose)"
+    done
+fi
 echo "load at the end: $(uptime | sed 's/.*load average: //')"
 echo "all rates: $results"

@@ -29,6 +29,9 @@ constexpr std::size_t kMaxQueuedOutput = 8u << 20;
 // large writes rather than one small write each. A lone frame is written at once by its
 // sender.
 constexpr std::chrono::microseconds kCoalesceWindow(50);
+// A frame this large is a large write already: its sender writes it at once whenever nothing
+// else waits, which spares the hand-over to the I/O thread.
+constexpr std::size_t kCoalesceBelow = 16u << 10;
 // Buffers of written frames kept for reuse: at most so many, of at most so many bytes each
 // and in all. The pieces of a large list snapshot (4 MiB each, two or three of them queued at
 // a time) reuse theirs instead of mapping fresh memory for every one.
@@ -531,7 +534,7 @@ std::size_t ConnectionImpl::writeShared(const openwire::Bytes& frame)
         return 0;
     }
     Clock::time_point now = Clock::now();
-    if (now - m_lastWriteAt < kCoalesceWindow) {
+    if (frame.size() < kCoalesceBelow && now - m_lastWriteAt < kCoalesceWindow) {
         return 0;
     }
     std::size_t written = 0;

@@ -219,14 +219,15 @@ class ConnectionImpl : public std::enable_shared_from_this<ConnectionImpl>
     // hear of it, and the exception listener when the connection was open.
     void fail(ErrorCode code, const std::string& reason) EXCLUDES(m_mutex);
     // Sends a frame: with mayWriteShared the calling thread writes it to the socket itself
-    // when nothing else is waiting to be written and the socket was not written just before
-    // (plain TCP only); else it is queued for the I/O thread, which also gets any part the
-    // socket did not take at once. Throws when no more output is accepted.
+    // when nothing else is waiting to be written and, unless the frame is large, the socket
+    // was not written just before (plain TCP only); else it is queued for the I/O thread,
+    // which also gets any part the socket did not take at once. Throws when no more output is
+    // accepted.
     void enqueue(openwire::Bytes frame, bool mayWait, bool mayWriteShared = true)
         EXCLUDES(m_outMutex);
     // Writes as much of the frame as the socket takes now, when the shared stream is open, no
-    // output waits and the last write is not within the coalescing window; returns how many
-    // bytes went out.
+    // output waits and, for a frame below kCoalesceBelow, the last write is not within the
+    // coalescing window; returns how many bytes went out.
     std::size_t writeShared(const openwire::Bytes& frame) REQUIRES(m_outMutex);
     void closeOutput(const CMSException& reason) EXCLUDES(m_outMutex);
     // Keeps the buffer of a written frame for frameBuffer(), when the limits allow.

@@ -30,11 +30,10 @@ std::int64_t nowMs()
 constexpr std::chrono::milliseconds kDupsOkAckDelay(20);
 // DUPS_OK: bodies delivered, in bytes, beyond which the acknowledgement is not delayed.
 constexpr std::size_t kDupsOkAckBytes = 2u << 20;
-// AUTO: how many acks of consecutive deliveries, and for how long, may wait to go out
-// together.
+// AUTO: how many consecutive deliveries, and for how long, may be acknowledged together.
 constexpr int kMaxHeldAcks = 32;
 constexpr std::chrono::milliseconds kMaxAckHold(2);
-// A listener call that returned within this time counts as quick (see holdAcks).
+// A listener call that returned within this time counts as quick (see holdAck).
 constexpr std::chrono::microseconds kQuickListener(200);
 
 std::int32_t prefetchFor(const openwire::DestinationRef& d)
@@ -144,7 +143,7 @@ bool SessionImpl::takeNext(NextDelivery& next)
     };
     // Waits for a message, or for the delayed acknowledgements (which receive() may schedule
     // meanwhile) to fall due.
-    if (!ready() && !m_heldAcks.empty()) {
+    if (!ready() && m_heldCount > 0) {
         takeHeldAcks(next.acks);  // before waiting, the acks kept back go out
         return true;
     }
@@ -205,21 +204,23 @@ void SessionImpl::acknowledge(ConsumerImpl& consumer, bool quick)
     std::vector<openwire::Bytes> acks;
     {
         MutexLock lock(m_mutex);
-        collectAcks(consumer, acks);
-        if (holdAcks(acks, quick)) {
+        if (holdAck(consumer, quick)) {
             return;
         }
+        collectAcks(consumer, acks);
         takeHeldAcks(acks);
     }
     sendAcks(acks);
 }
 
-bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks, bool quick)
+bool SessionImpl::holdAck(ConsumerImpl& consumer, bool quick)
 {
+    consumer.assertGuardedBy(*this);
     bool nextWaiting =
         !m_closed && m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty();
-    if (m_mode != Session::AUTO_ACKNOWLEDGE || !quick || !nextWaiting ||
-        m_heldCount >= kMaxHeldAcks) {
+    // The delivery that ends the run is acknowledged with it.
+    if (m_mode != Session::AUTO_ACKNOWLEDGE || !quick || !nextWaiting || consumer.m_closed ||
+        m_heldCount + 1 >= kMaxHeldAcks) {
         return false;
     }
     Clock::time_point now = Clock::now();
@@ -228,22 +229,25 @@ bool SessionImpl::holdAcks(std::vector<openwire::Bytes>& acks, bool quick)
     } else if (now - m_heldSince >= kMaxAckHold) {
         return false;
     }
-    for (const openwire::Bytes& frame : acks) {
-        m_heldAcks.insert(m_heldAcks.end(), frame.begin(), frame.end());
-    }
     ++m_heldCount;
-    acks.clear();
     return true;
 }
 
 void SessionImpl::takeHeldAcks(std::vector<openwire::Bytes>& acks)
 {
-    if (m_heldAcks.empty()) {
+    if (m_heldCount == 0) {
         return;
     }
-    acks.insert(acks.begin(), std::move(m_heldAcks));
-    m_heldAcks = openwire::Bytes();
     m_heldCount = 0;
+    std::vector<openwire::Bytes> held;
+    for (auto& [value, c] : m_consumers) {
+        c->assertGuardedBy(*this);
+        if (c->m_unacked > 0 && !c->m_closed) {
+            held.push_back(takeAck(*c));
+        }
+    }
+    acks.insert(acks.begin(), std::make_move_iterator(held.begin()),
+                std::make_move_iterator(held.end()));
 }
 
 void SessionImpl::endDelivery()

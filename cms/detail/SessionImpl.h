@@ -97,7 +97,7 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     // acknowledgements once they are due. False once closed.
     bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
     void callListener(NextDelivery& next);
-    // quick: the listener call took little time (see holdAcks).
+    // quick: the listener call took little time (see holdAck).
     void acknowledge(ConsumerImpl& consumer, bool quick) EXCLUDES(m_mutex);
     // Nothing is in progress any more; wakes those waiting for the listener call to end.
     void endDelivery() EXCLUDES(m_mutex);
@@ -128,12 +128,13 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     bool scheduleAcks() REQUIRES(m_mutex);
     // Takes the acks of every consumer with deliveries not yet acknowledged.
     void takeAllAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
-    // AUTO: keeps the acks of a delivery back while the next delivery is waiting already and
-    // the listener call was quick, so that those of a run of quickly handled messages go out
-    // in one write; true when it kept them. A few are kept for a short time at most; after a
+    // AUTO: keeps the acknowledgement of a delivery back while the next delivery is waiting
+    // already and the listener call was quick, leaving the consumer's range of unacknowledged
+    // deliveries open; true when it did. A run of quickly handled messages is so acknowledged
+    // by one range ack per consumer. A few are kept for a short time at most; after a
     // listener that takes its time, every ack goes out at once.
-    bool holdAcks(std::vector<openwire::Bytes>& acks, bool quick) REQUIRES(m_mutex);
-    // Puts the acks kept back in front of the others.
+    bool holdAck(ConsumerImpl& consumer, bool quick) REQUIRES(m_mutex);
+    // Puts the range acks of the deliveries kept back in front of the others.
     void takeHeldAcks(std::vector<openwire::Bytes>& acks) REQUIRES(m_mutex);
     void sendAcks(std::vector<openwire::Bytes>& acks);
     void closeConsumer(ConsumerImpl& consumer);
@@ -155,8 +156,7 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
     const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
-    // AUTO: acks kept back by holdAcks, back to back; how many and since when.
-    openwire::Bytes m_heldAcks GUARDED_BY(m_mutex);
+    // AUTO: how many deliveries' acks holdAck kept back, and since when.
     int m_heldCount GUARDED_BY(m_mutex) = 0;
     std::chrono::steady_clock::time_point m_heldSince GUARDED_BY(m_mutex);
     // DUPS_OK: when the delayed acknowledgements are due (none pending: nullopt).

@@ -93,6 +93,43 @@ TEST_F(CmsConnectionTest, BrokerRefusalsBecomeExceptionsAndTheConnectionGoesOn)
     EXPECT_THROW(session->createQueue(""), CMSException);
 }
 
+// A queue holds 32 MiB at most and refuses sends beyond that at once. An asynchronous send
+// has no answer to carry the refusal: the broker reports it on the connection, which goes on.
+TEST_F(CmsConnectionTest, AnAsynchronousSendToAFullQueueIsReportedAndTheConnectionGoesOn)
+{
+    auto connection = connect("connection.useAsyncSend=true");
+    RecordingExceptionListener errors;
+    connection->setExceptionListener(&errors);
+    auto session = connection->createSession();
+    auto queue = session->createQueue(uniqueName("cms.full"));
+    auto producer = session->createProducer(queue.get());
+    producer->setDeliveryMode(DeliveryMode::NON_PERSISTENT);
+    std::vector<unsigned char> body(1u << 20, 'f');
+    auto message = session->createBytesMessage(body.data(), body.size());
+    const int kSends = 48;  // 48 MiB into a queue that holds 32
+    for (int i = 0; i < kSends; ++i) {
+        producer->send(message.get());
+    }
+    ASSERT_TRUE(waitFor([&] { return errors.count() > 0; })) << "no refusal was reported";
+    std::vector<std::string> reported = errors.messages();
+    EXPECT_NE(reported[0].find("ResourceAllocationException"), std::string::npos) << reported[0];
+    EXPECT_EQ(errors.codes()[0], ErrorCode::BrokerRefused);
+
+    // What the queue took can be consumed, and the connection takes new sends.
+    auto consumer = session->createConsumer(queue.get());
+    connection->start();
+    int received = 0;
+    while (consumer->receive(received == 0 ? 5000 : 500)) {
+        ++received;
+    }
+    // Each refused send was reported once.
+    EXPECT_GT(received, 0);
+    EXPECT_EQ(received + static_cast<int>(errors.count()), kSends) << reported[0];
+    producer->send(message.get());
+    EXPECT_NE(consumer->receive(5000), nullptr);
+    connection->setExceptionListener(nullptr);
+}
+
 TEST_F(CmsConnectionTest, ClosingEverythingLeavesNoThreadBehind)
 {
     int before = threadCount();

@@ -327,6 +327,47 @@ TEST(CmsRogueBrokerTest, DupsOkAcknowledgesLargeMessagesWithoutDelay)
     connection->close();
 }
 
+// AUTO acknowledges a run of quickly handled messages that arrived together by range acks of a
+// few messages each: every message exactly once, in fewer acks than messages.
+TEST(CmsRogueBrokerTest, AutoAcknowledgesARunOfMessagesInShortRanges)
+{
+    const int kMessages = 200;
+    RogueBroker broker([&](const openwire::ConsumerId& consumer) {
+        std::vector<Bytes> frames;
+        for (int i = 0; i < kMessages; ++i) {
+            frames.push_back(dispatchFrame(
+                consumer, kTopic,
+                messageWithContent(openwire::ACTIVEMQ_BYTES_MESSAGE, Bytes(100, 'a'), false)));
+        }
+        return frames;
+    });
+    auto connection = ConnectionFactory(broker.url()).createConnection();
+    auto session = connection->createSession(Session::AUTO_ACKNOWLEDGE);
+    auto topic = session->createTopic(kTopic.name);
+    auto consumer = session->createConsumer(topic.get());
+    CollectingListener listener;
+    consumer->setMessageListener(&listener);
+    connection->start();
+    ASSERT_TRUE(listener.waitCount(kMessages));
+    auto acknowledged = [&] {
+        int total = 0;
+        for (int count : broker.ackCounts()) {
+            total += count;
+        }
+        return total;
+    };
+    // The last range goes out once the delivery thread has nothing left to deliver.
+    ASSERT_TRUE(waitFor([&] { return acknowledged() == kMessages; })) << acknowledged();
+    std::vector<int> counts = broker.ackCounts();
+    EXPECT_LT(counts.size(), static_cast<std::size_t>(kMessages));
+    for (int count : counts) {
+        EXPECT_GE(count, 1);
+        EXPECT_LE(count, 32);
+    }
+    connection->close();
+    EXPECT_EQ(acknowledged(), kMessages);
+}
+
 TEST(CmsRogueBrokerTest, AListBombIsRefusedWithinBoundedMemory)
 {
     if (sanitized()) {
