@@ -8,10 +8,8 @@
 #include <wx/font.h>
 #include <wx/splash.h>
 #include <wx/stdpaths.h>
-#include <wx/thread.h>
 #include <wx/utils.h>
 
-#include "DurodIve/app/AppDurodIveWake.h"
 #include "DurodIve/app/AppFrame.h"
 #include "TtGameLib/NetList.h"
 #include "TtGameLib/ttLogger.h"
@@ -57,21 +55,6 @@ AppDurodIve::~AppDurodIve()
     // The game endpoints go before the game connection they live on.
     CloseGameNetwork();
     m_config.reset();
-}
-
-bool AppDurodIve::Initialize(int& argc, wxChar** argv)
-{
-    if (!wxApp::Initialize(argc, argv))
-        return false;
-    m_wake = std::make_unique<AppDurodIveWake>();
-    return true;
-}
-
-void AppDurodIve::WakeUpIdle()
-{
-    wxApp::WakeUpIdle();
-    if (m_wake && !wxThread::IsMain())
-        m_wake->Wake();
 }
 
 const wxIcon& AppDurodIve::GetIcon()

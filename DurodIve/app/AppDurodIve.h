@@ -76,8 +76,6 @@ wxDECLARE_EVENT(EVT_APP_POST_CREATE, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_SHOW_LOBBY, wxCommandEvent);
 wxDECLARE_EVENT(EVT_APP_TRIGGER_UPDATE, TriggerUpdateEvent);
 
-class AppDurodIveWake;
-
 class AppDurodIve : public wxApp,
                     public cms::ExceptionListener,
                     public NetServer,
@@ -100,12 +98,6 @@ class AppDurodIve : public wxApp,
     // level, registers the fonts, shows the splash unless "no-splash", creates
     // the hidden main frame and queues EVT_APP_POST_CREATE.
     bool OnInit() override;
-    // The toolkit's set-up, then the main loop's watch of events queued by
-    // other threads.
-    bool Initialize(int& argc, wxChar** argv) override;
-    // Events queued from another thread (the broker client's deliveries)
-    // are served at the main loop's next turn as well as in its idle time.
-    void WakeUpIdle() override;
     // Deletes the lobby's endpoints, stops, closes and deletes the lobby
     // connection, removes the log targets, then the toolkit's own exit
     // processing.
@@ -272,8 +264,6 @@ class AppDurodIve : public wxApp,
     // The transfer library's process-wide state, for the whole life of the
     // application object: set up before anything else, released last.
     UpdateTransferLibrary m_transferLibrary;
-    // Released after every connection whose threads queue events.
-    std::unique_ptr<AppDurodIveWake> m_wake;
     UpdateTransferLimits m_updateLimits;
     wxVersionInfo m_version;
     std::string m_lobbyAddress;
