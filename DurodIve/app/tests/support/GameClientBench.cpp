@@ -111,6 +111,18 @@ struct DrawWatch
             event.Skip();
             self->Look(w);
         });
+        // And as soon as the page has handled a batch of its lists, before
+        // the next round of idle events.
+        for (wxWindow* up = w.GetParent(); up; up = up->GetParent())
+            if (auto* page = dynamic_cast<AppPanelDurodIve*>(up)) {
+                page->Bind(EVT_NET_LIST_BATCH,
+                           [self, watched = wxWeakRef<WndDurodIve>(&w)](NetListEvent& event) {
+                               event.Skip();
+                               if (WndDurodIve* shown = watched.get())
+                                   shown->CallAfter([self, shown] { self->Look(*shown); });
+                           });
+                break;
+            }
         // What the window's own paint handler does, with the time it ended.
         w.Bind(wxEVT_PAINT, [self, &w](wxPaintEvent&) {
             self->Look(w);
