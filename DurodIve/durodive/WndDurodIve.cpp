@@ -219,6 +219,11 @@ void WndDurodIve::OnPaint(wxPaintEvent&)
 void WndDurodIve::Paint(wxDC& dc)
 {
     const wxSize size = GetClientSize();
+    // A window squeezed to nothing (a pane beside it took all the room) has
+    // nothing to show: the copy of the buffer into no pixels would scale it
+    // by zero.
+    if (size.x < 1 || size.y < 1)
+        return;
     if (!m_buffer) {
         dc.SetBackground(wxBrush(GetBackgroundColour()));
         dc.Clear();

@@ -1,6 +1,7 @@
 // AppPanelChat: the docked panel of the game's chat.
 #include "DurodIve/panels/AppPanelChat.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <wx/choice.h>
@@ -11,6 +12,7 @@
 #include "DurodIve/panels/ChatHost.h"
 #include "DurodIve/panels/ChatListBox.h"
 #include "DurodIve/panels/ChatRowHtml.h"
+#include "DurodIve/panels/ScrolledRoom.h"
 
 AppPanelChat::AppPanelChat(wxWindow* parent, ChatHost& host, ttZipResource* archive, wxWindowID id,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name)
@@ -23,6 +25,7 @@ AppPanelChat::AppPanelChat(wxWindow* parent, ChatHost& host, ttZipResource* arch
                                  wxTE_PROCESS_ENTER, wxDefaultValidator, "text"))
 {
     SetBackgroundColour(*wxBLACK);
+    m_listLeast = ScrollBarLeastHeight(this);
     auto* line = new wxBoxSizer(wxHORIZONTAL);
     line->Add(m_recipients, 0, wxALIGN_CENTER_VERTICAL);
     line->Add(m_chatEntry, 1, wxALIGN_CENTER_VERTICAL);
@@ -33,6 +36,13 @@ AppPanelChat::AppPanelChat(wxWindow* parent, ChatHost& host, ttZipResource* arch
     Bind(wxEVT_CHOICE, &AppPanelChat::OnRecipientChoice, this, kRecipientsId);
     m_chatEntry->Bind(wxEVT_TEXT_ENTER, &AppPanelChat::OnTextEnter, this);
     Bind(wxEVT_MENU, &AppPanelChat::OnDamageMenu, this, kDamageFullId, kDamageDoubleId);
+}
+
+void AppPanelChat::OnSize(wxSizeEvent& event)
+{
+    const int line = std::max(m_recipients->GetBestSize().y, m_chatEntry->GetBestSize().y);
+    ShowWhereRoom(*m_list, GetClientSize().y - line, m_listLeast);
+    event.Skip();  // the sizer lays out what is shown
 }
 
 AppPanelChat::~AppPanelChat()

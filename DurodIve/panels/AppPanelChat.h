@@ -62,6 +62,9 @@ class AppPanelChat : public AppPanel
     bool AcceptsFocus() const override { return true; }
 
   private:
+    // Where the pane is too low for the list and the entry line, only the
+    // line is shown.
+    void OnSize(wxSizeEvent& event) override;
     void OnRecipientChoice(wxCommandEvent& event);
     // Enter in the entry box: its text to the frame's chat commands, then
     // the box is emptied.
@@ -72,6 +75,7 @@ class AppPanelChat : public AppPanel
     ChatListBox* m_list;  // child windows, destroyed with the panel
     wxChoice* m_recipients;
     wxTextCtrl* m_chatEntry;
+    int m_listLeast = 0;  // the least height the list is shown at
     RecipientFiller m_fill;
     RecipientChosen m_chosen;
     size_t m_shown = 0;

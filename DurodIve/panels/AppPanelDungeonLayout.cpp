@@ -14,6 +14,7 @@
 #include "DurodIve/durodive/DurodIveParameters.h"
 #include "DurodIve/durodive/WorkQueue.h"
 #include "DurodIve/panels/DungeonLayoutHost.h"
+#include "DurodIve/panels/ScrolledRoom.h"
 #include "TtGameLib/ttLogger.h"
 
 namespace {
@@ -108,6 +109,7 @@ AppPanelDungeonLayout::AppPanelDungeonLayout(wxWindow* parent, DungeonLayoutHost
       m_host(host)
 {
     m_list = new DungeonLayoutListBox(this, host, wxID_ANY);
+    m_listLeast = ScrollBarLeastHeight(this);
     m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTB_HORIZONTAL | wxTB_FLAT, "toolbar");
     m_toolBar->SetToolBitmapSize(wxSize(kToolSide, kToolSide));
@@ -217,7 +219,10 @@ void AppPanelDungeonLayout::OnSize(wxSizeEvent& event)
     // The tool bar keeps the height its tools need.
     const int toolHeight = std::max(m_toolBar->GetSize().y, m_toolBar->GetBestSize().y);
     m_toolBar->SetSize(0, client.y - toolHeight, client.x, toolHeight);
-    m_list->SetSize(0, 0, client.x, std::max(0, client.y - toolHeight));
+    // Where the pane is too low for the list, only the tools are shown.
+    const int listHeight = client.y - toolHeight;
+    if (ShowWhereRoom(*m_list, listHeight, m_listLeast))
+        m_list->SetSize(0, 0, client.x, listHeight);
     event.Skip();
 }
 

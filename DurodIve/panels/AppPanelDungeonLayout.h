@@ -113,6 +113,9 @@ class AppPanelDungeonLayout : public AppPanel
 
     DungeonLayoutHost& m_host;
     DungeonLayoutListBox* m_list = nullptr;
+    // The least height the list is shown at: the toolkit cannot lay out
+    // its scroll bar in less.
+    int m_listLeast = 0;
     wxToolBar* m_toolBar = nullptr;
     TTID m_durodiveId;
 };

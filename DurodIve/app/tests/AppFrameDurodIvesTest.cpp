@@ -18,6 +18,7 @@
 #include <wx/app.h>
 #include <wx/aui/auibook.h>
 #include <wx/checkbox.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/dir.h>
 #include <wx/ffile.h>
@@ -909,6 +910,47 @@ TEST_F(DurodIvePagesTest, HostileSizesOpenPagesWithoutAllocatingThem)
     }
     // The refused pictures are tried again, and logged, as the frame goes.
     DestroyFrame();
+}
+
+// A page squeezed to no width or height (a docked pane beside it took the
+// room) draws nothing: a copy of its picture into no pixels would scale by
+// zero, and the toolkit's drawing of the frame around it would fail.
+TEST_F(DurodIvePagesTest, APageSqueezedToNothingDrawsNothing)
+{
+    MakeFrame(kReferee);
+    const TTID picture("PictPictPictPictPic1");
+    const std::vector<uint8_t> png = PngDeclaringSize(64, 48, 64, 48);
+    frame_->GetResourceStore().ReplaceResource(picture, 1, kResourceTypeImage, ResourceSubtypePng,
+                                               "picture", png.data(), png.size());
+    NetMsg row;
+    row.addString("DURODIVE_ID", kCrypt.str());
+    row.addString("LABEL", "Crypt");
+    row.addBool("ACTIVE", true);
+    row.addString("IMAGE_ID", picture.str());
+    frame_->OpenDurodIve(kCrypt, row, false);
+    ASSERT_NE(nullptr, frame_->FindDurodIvePage(kCrypt));
+    WndDurodIve* window = frame_->FindDurodIvePage(kCrypt)->GetWindow();
+    ASSERT_TRUE(guitest::WaitUntil([&] { return window->IsImageReady(); }, 5000));
+    for (const wxSize& size : {wxSize(0, 300), wxSize(300, 0), wxSize(0, 0)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        window->SetSize(size);
+        guitest::PumpFor(20);
+        // What a drawing leaves the context in shows in what comes after it.
+        wxBitmap canvas(20, 20);
+        wxMemoryDC dc(canvas);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        window->Paint(dc);
+        dc.SetPen(*wxRED_PEN);
+        dc.SetBrush(*wxRED_BRUSH);
+        dc.DrawRectangle(0, 0, 20, 20);
+        dc.SelectObject(wxNullBitmap);
+        const wxImage drawn = canvas.ConvertToImage();
+        EXPECT_EQ("rgb(255, 0, 0)",
+                  wxColour(drawn.GetRed(10, 10), drawn.GetGreen(10, 10), drawn.GetBlue(10, 10))
+                      .GetAsString(wxC2S_CSS_SYNTAX)
+                      .utf8_string());
+    }
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ class LobbyStartTest : public ::testing::Test
             m_shown.push_back(
                 {lobby->GetTitle(), wxString(), lobby->GetWindowStyleFlag(), m_clock.Time()});
             m_lobbySize = lobby->GetSize();
+            m_lobbyFrame = lobby->GetSize() - lobby->GetClientSize();
             m_lobbyParent = lobby->GetParent();
             m_lobbyIcon = lobby->GetIcon().IsOk() && lobby->GetIcon().GetWidth() == 32;
             m_lobbyFrameShown = AppFrameTestAccess::MainFrame()->IsShown();
@@ -316,6 +317,7 @@ class LobbyStartTest : public ::testing::Test
     long m_endedAtMs = -1;  // when the main loop returned
     int m_exitStatus = -1;  // what it returned
     wxSize m_lobbySize;
+    wxSize m_lobbyFrame;  // what a window manager's frame adds to it
     wxWindow* m_lobbyParent = nullptr;
     bool m_lobbyIcon = false;
     bool m_lobbyFrameShown = true;
@@ -367,9 +369,9 @@ TEST_P(VersionCheckTest, LeadsToTheLobby)
         EXPECT_TRUE(m_shown[0].style & wxYES_NO);
         EXPECT_TRUE(m_shown[0].style & wxCANCEL);
     }
-    // The lobby dialog as the lobby will have it: 800 wide, and at least 600
-    // high, as high as its pages need.
-    EXPECT_EQ(800, m_lobbySize.x);
+    // The lobby dialog as the lobby will have it: 800 wide inside its frame,
+    // and at least 600 high, as high as its pages need.
+    EXPECT_EQ(800, m_lobbySize.x - m_lobbyFrame.x);
     EXPECT_GE(m_lobbySize.y, 600);
     EXPECT_EQ(nullptr, m_lobbyParent);
     EXPECT_TRUE(m_lobbyIcon) << "the application's icon";

@@ -1,13 +1,17 @@
 // The map layout panel in the main frame: the label New Area gives, the
 // info and narration texts, the rows and tools after Delete Area (the rows
 // follow the areas at once, and rows past the areas draw nothing), Narrate
-// without a narration, and the panel following layout events of others.
+// without a narration, the panel following layout events of others, and
+// the lists of it and of the chat pane where the pane is too low for them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <wx/choice.h>
 #include <wx/dcmemory.h>
+#include <wx/scrolbar.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -17,7 +21,9 @@
 #include "DurodIve/durodive/DlgLayoutArea.h"
 #include "DurodIve/durodive/DurodIveEvents.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
+#include "DurodIve/panels/AppPanelChat.h"
 #include "DurodIve/panels/AppPanelDungeonLayout.h"
+#include "DurodIve/panels/ChatListBox.h"
 
 namespace {
 
@@ -269,3 +275,46 @@ TEST_F(MapLayoutPanelTest, ThePanelFollowsTheLayoutEventsOfOthers)
 }
 
 }  // namespace
+
+// A pane squeezed below what its list's scroll bar needs (the frame's side
+// panes share the frame's height) shows only its other controls, with no
+// message of the toolkit; given room again, the list comes back in it.
+TEST_F(MapLayoutPanelTest, ListsOfLowPanesHideUntilTheirScrollBarFits)
+{
+    auto* probe =
+        new wxScrollBar(m_frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSB_VERTICAL);
+    const int least = probe->GetBestSize().y;
+    probe->Destroy();
+    ASSERT_GT(least, 0);
+
+    AppPanelChat& chat = *Access::ChatPanel(*m_frame);
+    const int tools = Layout().GetToolBar()->GetBestSize().y;
+    const int line =
+        std::max(chat.GetRecipients()->GetBestSize().y, chat.GetChatEntry()->GetBestSize().y);
+    struct Pane
+    {
+        const char* name;
+        wxWindow* panel;
+        wxWindow* list;
+        int below;  // the height of what lies under the list
+    };
+    const Pane panes[] = {{"map layout", &Layout(), Layout().GetList(), tools},
+                          {"chat", &chat, chat.GetList(), line}};
+    const struct
+    {
+        int listHeight;
+        bool shown;
+    } cases[] = {{least - 1, false}, {least / 2, false}, {least, true}, {least + 60, true}};
+    for (const Pane& pane : panes) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(pane.name) + " " + std::to_string(c.listHeight));
+            pane.panel->SetSize(203, c.listHeight + pane.below);
+            pane.panel->Layout();
+            guitest::PumpFor(30);
+            EXPECT_EQ(c.shown, pane.list->IsShown());
+            if (c.shown) {
+                EXPECT_EQ(c.listHeight, pane.list->GetSize().y);
+            }
+        }
+    }
+}

@@ -56,11 +56,12 @@ TEST_F(LobbyDialogTest, StartsLoggedOffOnTheLoginPageOverThePicture)
     DlgLobby& d = Make();
     EXPECT_EQ("Game Lobby", d.GetTitle());
     // At least 800 by 600, and as tall as the tallest page needs at the
-    // fonts it has.
-    EXPECT_EQ(800, d.GetMinSize().x);
+    // fonts it has; 800 wide inside the frame a window manager puts round it.
+    const wxSize frame = d.GetSize() - d.GetClientSize();
+    EXPECT_EQ(800, d.GetMinSize().x - frame.x);
     EXPECT_GE(d.GetMinSize().y, 600);
-    EXPECT_EQ(d.GetMinSize().y, d.GetClientSize().y) << "no frame on the test display";
-    EXPECT_EQ(wxSize(800, 2048), d.GetMaxSize());
+    EXPECT_EQ(d.GetMinSize().y - frame.y, d.GetClientSize().y);
+    EXPECT_EQ(wxSize(800 + frame.x, 2048), d.GetMaxSize());
     EXPECT_EQ("login", Visible());
     EXPECT_EQ("Welcome", d.GetWelcomeButton()->GetLabel());
     EXPECT_EQ(wxString::FromUTF8("Friends \xC2\xBB"), d.GetFriendsButton()->GetLabel());

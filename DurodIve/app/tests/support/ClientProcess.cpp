@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include <wx/app.h>
 #include <wx/utils.h>
 
@@ -125,7 +127,13 @@ ClientProcess::ClientProcess(const std::string& role, const std::string& childCa
 
 ClientProcess::~ClientProcess()
 {
-    Quit();
+    // A child whose own case failed (a failed check, or a message of the
+    // toolkit that fails every window case) fails the test that started it.
+    const bool running = m_pid >= 0;
+    const int status = Quit();
+    if (running && status != 0)
+        ADD_FAILURE() << m_role << " ended with status " << status
+                      << ": its case failed (its output is above)";
 }
 
 bool ClientProcess::ReadLine(std::string& line, int timeoutMs)

@@ -36,7 +36,8 @@ struct ClientReply
 };
 
 // The parent's side of one child. Not copyable; the child is asked to quit
-// when the object goes (and killed when it has not ended after 10 s).
+// when the object goes (and killed when it has not ended after 10 s), and
+// the running test fails when the child did not end with status 0.
 class ClientProcess
 {
   public:

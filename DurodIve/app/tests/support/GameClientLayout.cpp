@@ -1,6 +1,7 @@
 // LayoutCommands: a client program's map layout panel driven by a test.
 #include "DurodIve/app/tests/support/GameClientLayout.h"
 
+#include <cmath>
 #include <vector>
 
 #include <wx/aui/auibook.h>
@@ -36,8 +37,11 @@ int ToolId(const std::string& name)
 
 wxPoint ScreenPoint(WndDurodIve& window, int x, int y)
 {
+    // The first whole pixel at or after the map point: with a client of odd
+    // size the point falls between pixels, and the one before it is over
+    // the map point before (a window manager's frame makes such sizes).
     const DurodIvePointD at = window.MapToScreen(DurodIvePointD{double(x), double(y)});
-    return window.ClientToScreen(wxPoint(int(at.x), int(at.y)));
+    return window.ClientToScreen(wxPoint(int(std::ceil(at.x)), int(std::ceil(at.y))));
 }
 
 }  // namespace
