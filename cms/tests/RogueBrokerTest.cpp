@@ -67,6 +67,15 @@ class RogueBroker
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_ackCounts;
     }
+    // How many messages the client has acknowledged in all.
+    int acknowledged()
+    {
+        int total = 0;
+        for (int count : ackCounts()) {
+            total += count;
+        }
+        return total;
+    }
 
   private:
     // Waits for input on fd until stopped; false once stopped.
@@ -282,6 +291,26 @@ constexpr bool sanitized()
     std::_Exit(problem.empty() ? 0 : 1);
 }
 
+// A started connection whose one consumer of kTopic hands each delivery to a listener.
+struct TopicListener
+{
+    TopicListener(RogueBroker& broker, Session::AcknowledgeMode mode)
+        : connection(ConnectionFactory(broker.url()).createConnection()),
+          session(connection->createSession(mode)),
+          topic(session->createTopic(kTopic.name)),
+          consumer(session->createConsumer(topic.get()))
+    {
+        consumer->setMessageListener(&listener);
+        connection->start();
+    }
+
+    CollectingListener listener;
+    std::unique_ptr<Connection> connection;
+    std::unique_ptr<Session> session;
+    std::unique_ptr<Topic> topic;
+    std::unique_ptr<MessageConsumer> consumer;
+};
+
 }  // namespace
 
 TEST(CmsRogueBrokerTest, AListBombIsRefusedAsUnreadableAndTheConnectionGoesOn)
@@ -305,26 +334,13 @@ TEST(CmsRogueBrokerTest, DupsOkAcknowledgesLargeMessagesWithoutDelay)
         }
         return frames;
     });
-    auto connection = ConnectionFactory(broker.url()).createConnection();
-    auto session = connection->createSession(Session::DUPS_OK_ACKNOWLEDGE);
-    auto topic = session->createTopic(kTopic.name);
-    auto consumer = session->createConsumer(topic.get());
-    CollectingListener listener;
-    consumer->setMessageListener(&listener);
-    connection->start();
-    ASSERT_TRUE(listener.waitCount(kMessages));
-    auto acknowledged = [&] {
-        int total = 0;
-        for (int count : broker.ackCounts()) {
-            total += count;
-        }
-        return total;
-    };
-    ASSERT_TRUE(waitFor([&] { return acknowledged() == kMessages; }));
+    TopicListener subscriber(broker, Session::DUPS_OK_ACKNOWLEDGE);
+    ASSERT_TRUE(subscriber.listener.waitCount(kMessages));
+    ASSERT_TRUE(waitFor([&] { return broker.acknowledged() == kMessages; }));
     for (int count : broker.ackCounts()) {
         EXPECT_LE(count, 2);  // two bodies reach the limit
     }
-    connection->close();
+    subscriber.connection->close();
 }
 
 // AUTO acknowledges a run of quickly handled messages that arrived together by range acks of a
@@ -341,31 +357,19 @@ TEST(CmsRogueBrokerTest, AutoAcknowledgesARunOfMessagesInShortRanges)
         }
         return frames;
     });
-    auto connection = ConnectionFactory(broker.url()).createConnection();
-    auto session = connection->createSession(Session::AUTO_ACKNOWLEDGE);
-    auto topic = session->createTopic(kTopic.name);
-    auto consumer = session->createConsumer(topic.get());
-    CollectingListener listener;
-    consumer->setMessageListener(&listener);
-    connection->start();
-    ASSERT_TRUE(listener.waitCount(kMessages));
-    auto acknowledged = [&] {
-        int total = 0;
-        for (int count : broker.ackCounts()) {
-            total += count;
-        }
-        return total;
-    };
+    TopicListener subscriber(broker, Session::AUTO_ACKNOWLEDGE);
+    ASSERT_TRUE(subscriber.listener.waitCount(kMessages));
     // The last range goes out once the delivery thread has nothing left to deliver.
-    ASSERT_TRUE(waitFor([&] { return acknowledged() == kMessages; })) << acknowledged();
+    ASSERT_TRUE(waitFor([&] { return broker.acknowledged() == kMessages; }))
+        << broker.acknowledged();
     std::vector<int> counts = broker.ackCounts();
     EXPECT_LT(counts.size(), static_cast<std::size_t>(kMessages));
     for (int count : counts) {
         EXPECT_GE(count, 1);
         EXPECT_LE(count, 32);
     }
-    connection->close();
-    EXPECT_EQ(acknowledged(), kMessages);
+    subscriber.connection->close();
+    EXPECT_EQ(broker.acknowledged(), kMessages);
 }
 
 TEST(CmsRogueBrokerTest, AListBombIsRefusedWithinBoundedMemory)
