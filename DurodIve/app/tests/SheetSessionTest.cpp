@@ -133,6 +133,16 @@ class SheetSessionTest : public ::testing::Test
         return last;
     }
 
+    // What the player's log says of its sheet, its lists and its refused or failed sends, for a
+    // failure's report.
+    std::string PlayerLog()
+    {
+        std::string text;
+        for (const char* words : {"haracter", "heard", "efused", "ould not", "ailed"})
+            text += ::testing::PrintToString(Ask("player", std::string("log ") + words)) + "\n";
+        return text;
+    }
+
     TestServices services{"sheets"};
     std::string game;
     std::map<std::string, std::string> ids;
@@ -146,7 +156,7 @@ TEST_F(SheetSessionTest, BothSidesShowOneSheetAndTheExportReadsBack)
     for (const char* role : {"referee", "player"})
         EXPECT_EQ(Lines{"1 1"},
                   Until(role, "dd-value " + player + " charsheet_initialized", Lines{"1 1"}))
-            << role;
+            << role << PlayerLog();
     EXPECT_EQ(Lines{"1 1"}, Until("player", "dd-value " + ids["referee"] + " charsheet_initialized",
                                   Lines{"1 1"}));
     EXPECT_EQ(Lines{"Export Character disabled"}, Ask("player", "export-label"));
