@@ -98,23 +98,12 @@ void AppFrame::SetDurodIveMeasure(
 
 void AppFrame::LoadCampaignRecords(const wxString& campaignFile)
 {
-    // Every item, whatever folder holds it.
-    class Records : public CampaignItemSink
-    {
-      public:
-        explicit Records(AppFrame& frame) : m_frame(frame) {}
-        void BeginFolder(const wxXmlNode&) override {}
-        void EndFolder() override {}
-        void Item(const wxXmlNode& element) override { m_frame.ProcessCampaignItem(element); }
-
-      private:
-        AppFrame& m_frame;
-    };
     wxXmlDocument document;
     if (!LoadCampaignDocument(document, campaignFile))
         return;
-    Records records(*this);
-    ReadCampaignItems(document, records);
+    // Every item, whatever folder holds it.
+    ForEachCampaignItem(document,
+                        [this](const wxXmlNode& element) { ProcessCampaignItem(element); });
 }
 
 void AppFrame::ProcessCampaignItem(const wxXmlNode& element)

@@ -25,6 +25,30 @@ void ReadItems(const wxXmlNode* element, CampaignItemSink& sink)
     }
 }
 
+void EachItem(const wxXmlNode* element, const std::function<void(const wxXmlNode&)>& item)
+{
+    for (; element; element = element->GetNext()) {
+        if (element->GetType() != wxXML_ELEMENT_NODE)
+            continue;
+        if (element->GetName() == "folder")
+            EachItem(element->GetChildren(), item);
+        else
+            item(*element);
+    }
+}
+
+// Calls read with the first child of every "campaign" element of the root.
+template <class Read>
+void ReadCampaigns(const wxXmlDocument& document, Read read)
+{
+    const wxXmlNode* root = document.GetRoot();
+    if (!root)
+        return;
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "campaign")
+            read(child->GetChildren());
+}
+
 }  // namespace
 
 bool LoadCampaignDocument(wxXmlDocument& document, const wxString& path)
@@ -35,10 +59,11 @@ bool LoadCampaignDocument(wxXmlDocument& document, const wxString& path)
 
 void ReadCampaignItems(const wxXmlDocument& document, CampaignItemSink& sink)
 {
-    const wxXmlNode* root = document.GetRoot();
-    if (!root)
-        return;
-    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "campaign")
-            ReadItems(child->GetChildren(), sink);
+    ReadCampaigns(document, [&sink](const wxXmlNode* first) { ReadItems(first, sink); });
+}
+
+void ForEachCampaignItem(const wxXmlDocument& document,
+                         const std::function<void(const wxXmlNode&)>& item)
+{
+    ReadCampaigns(document, [&item](const wxXmlNode* first) { EachItem(first, item); });
 }

@@ -7,6 +7,8 @@
 // at a time.
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
 
 class wxXmlDocument;
@@ -33,3 +35,9 @@ bool LoadCampaignDocument(wxXmlDocument& document, const wxString& path);
 // root, folders' items between their BeginFolder and EndFolder. Nodes other
 // than elements are skipped.
 void ReadCampaignItems(const wxXmlDocument& document, CampaignItemSink& sink);
+
+// Calls item for every item of every "campaign" element of the document's
+// root, those inside folders too, in document order; folders themselves are
+// not items.
+void ForEachCampaignItem(const wxXmlDocument& document,
+                         const std::function<void(const wxXmlNode&)>& item);
