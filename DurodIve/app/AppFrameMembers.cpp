@@ -75,6 +75,13 @@ void AppFrame::OnListLoginUpdate(NetListEvent& event)
 {
     event.Skip();
     m_session.Members().OnListRow(event.GetKind(), event.GetNewItem(), event.GetOldItem());
+    // The own row can come after the lists were first heard from: the own
+    // sheet is then set up once it has its character.
+    const char* id = nullptr;
+    if (event.GetKind() == NetListEventAdded && m_session.Readiness().IsReady() &&
+        event.GetNewItem() && event.GetNewItem()->getString("PLAYER_ID", id) == NETMSG_OK && id &&
+        GetPlayerId() == TTID(id))
+        InitialiseOwnSheet();
 }
 
 void AppFrame::AppendPlayersEntry(int id, const wxString& label)
