@@ -328,6 +328,7 @@ void AppFrame::BindGameEvents()
           ttSharedEvent::DamageRoll, ttSharedEvent::CriticalDamageRoll})
         Bind(shared(action), &AppFrame::OnCharSheetAction, this);
     GetStatusBar()->Bind(wxEVT_SIZE, &AppFrame::OnStatusBarSize, this);
+    KeepOnScreenWhenFramed(*this);
     BindPanels();
     m_chatRefreshTimer.SetOwner(this);
     Bind(wxEVT_TIMER, &AppFrame::OnChatRefreshTimer, this, m_chatRefreshTimer.GetId());

@@ -3,6 +3,9 @@
 // GUI thread.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include <wx/gdicmn.h>
 
 class wxTopLevelWindow;
@@ -19,6 +22,27 @@ void KeepOnScreen(wxWindow& window);
 // Shrinks the window to that area where it is larger (never below its minimum
 // size), then keeps it on the screen.
 void FitOnScreen(wxWindow& window);
+
+// Takes room off controls that can spare it: each control's minimum size
+// loses the excess (the controls of one column or row, each giving the whole
+// excess), never below least; a dimension of least that is -1 is left alone.
+using RoomYield = std::function<void(const wxSize& excess)>;
+RoomYield YieldFrom(std::vector<wxWindow*> controls, const wxSize& least);
+
+// Where the window with what its sizer's contents need is larger than that
+// area, has yield take the excess off its controls; then fits the window to
+// its sizer again and keeps it on the screen. For a window too large for a
+// small screen, which would otherwise be cut at the edge, and for one whose
+// frame the toolkit took out of its contents' room.
+void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield);
+
+// Once a window manager frames a shown window, the toolkit grows the window
+// by the frame it learns of, and its controls learn their full sizes once
+// styled, which can take it past the screen's edge or cut its contents: until
+// the shown window has lain wholly inside the area with room for its contents
+// once, each change of its size or place fits it and its contents on the
+// screen again (a few times at most).
+void KeepOnScreenWhenFramed(wxTopLevelWindow& window, RoomYield yield = {});
 
 // Before a top-level window's first show. Under a window manager that reports
 // the size of its frames, the toolkit realizes a window whose decorations it

@@ -42,16 +42,34 @@ DlgTextEntry::DlgTextEntry(wxWindow* parent, const wxString& text, const wxFont&
             CallAfter([this] {
                 // The field fills the client area, which is half again as
                 // high as the field needs.
-                const wxSize field = m_text->GetSize();
+                const wxSize client = GetClientSize();
                 const wxSize best = m_text->GetBestSize();
-                if (best.x <= field.x && best.y <= field.y)
+                if (best.x <= client.x && best.y <= client.y)
                     return;
-                SetClientSize(std::max(field.x, best.x),
-                              static_cast<int>(1.5 * std::max(field.y, best.y)));
+                SetClientSize(std::max(client.x, best.x),
+                              static_cast<int>(1.5 * std::max(client.y, best.y)));
             });
     });
     m_text->Bind(wxEVT_TEXT_ENTER, &DlgTextEntry::OnEnter, this);
     Bind(wxEVT_CHAR_HOOK, &DlgTextEntry::OnKeyDown, this);
+    Bind(wxEVT_SIZE, &DlgTextEntry::OnSize, this);
+}
+
+bool DlgTextEntry::Show(bool show)
+{
+    if (show)
+        ShowAtItsSize(*this);
+    return wxDialog::Show(show);
+}
+
+void DlgTextEntry::OnSize(wxSizeEvent&)
+{
+    // The field fills the client area, but never below the height and width
+    // the toolkit needs to draw it: a window manager may size a window it is
+    // still framing to a pixel or two before its real size arrives.
+    const wxSize client = GetClientSize();
+    const wxSize best = m_text->GetBestSize();
+    m_text->SetSize(wxSize(std::max(client.x, best.x), std::max(client.y, best.y)));
 }
 
 wxSize DlgTextEntry::SizeForField(const wxSize& field, int frameX, int frameY)

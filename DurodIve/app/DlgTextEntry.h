@@ -24,6 +24,11 @@ class DlgTextEntry : public wxDialog
 
     void OnEnter(wxCommandEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    // The field fills the client area, never smaller than its best size.
+    void OnSize(wxSizeEvent& event);
+
+    // The first show comes at the dialog's size at once (ShowAtItsSize).
+    bool Show(bool show = true) override;
 
     // The dialog's size for a field of that size, given the platform's frame
     // sizes (a negative one, as a bare X server reports, counts as 0).

@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/charsheet/DlgColumns.h"
 #include "TtGameLib/ttScan.h"
 
@@ -130,6 +131,16 @@ DlgAttackItem::DlgAttackItem(wxWindow* parent, ttAttackListItem* attack, bool re
     top->Add(third, 1, wxEXPAND);
     top->Add(buttons, 0, wxALIGN_CENTER);
     SetSizerAndFit(top);
+    // On a small screen the widest band's columns stand closer, down to half
+    // their usual gap.
+    const RoomYield yield = [second](const wxSize& excess) {
+        const int gaps = 2 * static_cast<int>(second->GetItemCount());
+        for (wxSizerItem* column : second->GetChildren())
+            column->SetBorder(std::max(kDialogColumnBorder / 2,
+                                       column->GetBorder() - (excess.x + gaps - 1) / gaps));
+    };
+    FitContentsOnScreen(*this, yield);
+    KeepOnScreenWhenFramed(*this, yield);
 
     m_area->SetSelection(0);
     m_criticalRange->SetSelection(0);

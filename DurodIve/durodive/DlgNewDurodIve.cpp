@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/app/ttZipResource.h"
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/durodive/ImagePreview.h"
@@ -217,6 +218,10 @@ void DlgNewDurodIve::BuildContent(ttZipResource* archive)
                             0);
     TransferDataToWindow();
     Fit();
+    // On a small screen the preview gives up room, down to half its size.
+    const RoomYield yield = YieldFrom({m_preview}, wxSize(256, 256));
+    FitContentsOnScreen(*this, yield);
+    KeepOnScreenWhenFramed(*this, yield);
     Centre(wxBOTH);
 }
 

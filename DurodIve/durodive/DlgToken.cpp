@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/durodive/ObjectToken.h"
 #include "DurodIve/durodive/TokenSheetHost.h"
@@ -141,6 +142,15 @@ DlgToken::DlgToken(wxWindow* parent, TokenSheetHost& host, const DlgPopupPropert
     buttons->Add(new wxButton(this, wxID_CANCEL), 0, wxALL, kBorder / 2);
     top->Add(buttons, 0, wxALIGN_CENTRE_HORIZONTAL | wxBOTTOM, kBorder);
     SetSizerAndFit(top);
+    // The two boxes share the row's room equally, which asks twice the wider
+    // one's width of the row: on a small screen the conditions keep their
+    // least width and the attacks take the rest.
+    const RoomYield yield = [row, conditionBox](const wxSize& excess) {
+        if (excess.x > 0)
+            row->GetItem(conditionBox)->SetProportion(0);
+    };
+    FitContentsOnScreen(*this, yield);
+    KeepOnScreenWhenFramed(*this, yield);
     CentreOnParent();
 
     Bind(wxEVT_BUTTON, &DlgToken::OnAddAttack, this, wxID_ADD);

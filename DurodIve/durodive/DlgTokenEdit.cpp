@@ -16,6 +16,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "DurodIve/app/AppScreenArea.h"
 #include "DurodIve/campaign/DlgSelectAsset.h"
 #include "DurodIve/charsheet/FormatBonus.h"
 #include "TtGameLib/ttText.h"
@@ -113,6 +114,17 @@ DlgTokenEdit::DlgTokenEdit(wxWindow* parent, TokenTemplate tokenTemplate, const 
     Bind(wxEVT_LISTBOX_DCLICK, &DlgTokenEdit::OnEditAttack, this, kAttackListId);
 
     SetSizerAndFit(top);
+    // Where the screen is too narrow for the number fields in one row, they
+    // take two rows of three.
+    const RoomYield wrap = [this](const wxSize& excess) {
+        if (excess.x <= 0 || m_numbers->GetCols() != kNumberFields)
+            return;
+        m_numbers->SetCols(kNumberFields / 2);
+        for (int column = kNumberFields / 2; column < kNumberFields; ++column)
+            m_numbers->RemoveGrowableCol(column);
+    };
+    FitContentsOnScreen(*this, wrap);
+    KeepOnScreenWhenFramed(*this, wrap);
     CentreOnParent();
 }
 
@@ -149,14 +161,16 @@ wxSizer* DlgTokenEdit::MakeNumbersRow()
     m_challengeRating->SetDigits(3);
     m_challengeRating->SetValue(t.challengeRating);
     m_experience = Spin(this, 0, 200000, t.experience);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(Captioned(this, "AC", m_armourClass), 1, wxALL, 2);
-    row->Add(Captioned(this, "Move", m_move), 1, wxALL, 2);
-    row->Add(Captioned(this, "HP", m_hitPoints), 1, wxALL, 2);
-    row->Add(Captioned(this, "Spell DC", m_spellDc), 1, wxALL, 2);
-    row->Add(Captioned(this, "CR", m_challengeRating), 1, wxALL, 2);
-    row->Add(Captioned(this, "Experience", m_experience), 1, wxALL, 2);
-    return row;
+    m_numbers = new wxFlexGridSizer(kNumberFields);
+    m_numbers->Add(Captioned(this, "AC", m_armourClass), 1, wxEXPAND | wxALL, 2);
+    m_numbers->Add(Captioned(this, "Move", m_move), 1, wxEXPAND | wxALL, 2);
+    m_numbers->Add(Captioned(this, "HP", m_hitPoints), 1, wxEXPAND | wxALL, 2);
+    m_numbers->Add(Captioned(this, "Spell DC", m_spellDc), 1, wxEXPAND | wxALL, 2);
+    m_numbers->Add(Captioned(this, "CR", m_challengeRating), 1, wxEXPAND | wxALL, 2);
+    m_numbers->Add(Captioned(this, "Experience", m_experience), 1, wxEXPAND | wxALL, 2);
+    for (int column = 0; column < kNumberFields; ++column)
+        m_numbers->AddGrowableCol(column, 1);
+    return m_numbers;
 }
 
 wxSizer* DlgTokenEdit::MakeNamesRow()

@@ -16,6 +16,7 @@ class wxBitmapButton;
 class wxButton;
 class wxChoice;
 class wxComboBox;
+class wxFlexGridSizer;
 class wxListBox;
 class wxSpinCtrl;
 class wxSpinCtrlDouble;
@@ -93,6 +94,9 @@ class DlgTokenEdit : public wxDialog
     void OnAttackSelected(wxCommandEvent& event);
 
   private:
+    // The captioned number fields: AC, Move, HP, Spell DC, CR and Experience.
+    static constexpr int kNumberFields = 6;
+
     wxSizer* MakeAttacksBox();
     wxSizer* MakeNumbersRow();
     wxSizer* MakeNamesRow();
@@ -118,6 +122,7 @@ class DlgTokenEdit : public wxDialog
     wxTextCtrl* m_name = nullptr;
     wxComboBox* m_category = nullptr;
     wxChoice* m_scale = nullptr;
+    wxFlexGridSizer* m_numbers = nullptr;
 
     // What the fields showed when the dialog was built.
     int m_shownArmourClass = 0;

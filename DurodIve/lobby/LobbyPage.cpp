@@ -54,11 +54,21 @@ LobbyPage::LobbyPage(wxWindow* parent, const wxImage* picture, DlgLobby* dialog,
     Bind(wxEVT_SIZE, &LobbyPage::OnSize, this);
     Bind(wxEVT_SHOW, &LobbyPage::OnShow, this);
     // Entry fields know their full height only once the toolkit has styled
-    // them: the controls grow again whenever the page is shown.
+    // them: the controls grow again whenever the page is shown, and after the
+    // page's next paint.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         event.Skip();
-        if (event.IsShown())
+        if (event.IsShown()) {
+            m_refitAfterPaint = true;
             CallAfter(&LobbyPage::RefitControls);
+        }
+    });
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        if (m_refitAfterPaint) {
+            m_refitAfterPaint = false;
+            CallAfter(&LobbyPage::RefitControls);
+        }
     });
     // And when one of them has been realised, which can come later.
     Bind(wxEVT_CREATE, [this](wxWindowCreateEvent& event) {

@@ -115,4 +115,7 @@ class LobbyPage : public wxPanel
     // SettleControls' anchored controls, and whether it has run.
     std::vector<wxWindow*> m_anchored;
     bool m_settled = false;
+    // Whether the controls fit again after the next paint, once the toolkit
+    // has drawn (and so styled) the entry fields shown.
+    bool m_refitAfterPaint = false;
 };

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -138,15 +140,38 @@ void CollectFaults(wxWindow* parent, std::vector<std::string>& faults)
     }
 }
 
+// Where the top-level window lies on the screen with the window manager's
+// frame: the toolkit reports the position of its contents with the size of
+// the whole.
+wxRect FramedRect(wxWindow* top)
+{
+    GdkWindow* window = top->GetHandle() ? gtk_widget_get_window(top->GetHandle()) : nullptr;
+    if (!window)
+        return top->GetScreenRect();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
 // What is wrong with the top-level window's layout; empty when nothing is.
 std::vector<std::string> LayoutFaults(wxWindow* top)
 {
     std::vector<std::string> faults;
     const int index = wxDisplay::GetFromWindow(top);
     const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetGeometry();
-    if (!screen.Contains(top->GetScreenRect()))
-        faults.push_back("the window at " + Rect(top->GetScreenRect()) + " is not wholly on the " +
-                         "screen " + Rect(screen));
+    const wxRect framed = FramedRect(top);
+    if (!screen.Contains(framed))
+        faults.push_back("the window at " + Rect(framed) + " is not wholly on the screen " +
+                         Rect(screen));
+    // A window held smaller than its sizer's least size has its contents cut.
+    if (wxSizer* sizer = top->GetSizer()) {
+        const wxSize least = sizer->GetMinSize();
+        const wxSize client = top->GetClientSize();
+        if (client.x < least.x || client.y < least.y)
+            faults.push_back("the window's client area " + Rect(wxRect(client)) +
+                             " is smaller than its contents need, " + std::to_string(least.x) +
+                             "x" + std::to_string(least.y));
+    }
     CollectFaults(top, faults);
     return faults;
 }
@@ -269,7 +294,10 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
         // The frame's own panes are not this walk's: the campaign page alone.
         {"campaign-page",
          [&]() -> wxWindow* {
-             Frame().Show();
+             // The lobby closes before the frame and its dialogs are used.
+             if (m_dialog)
+                 m_dialog->Hide();
+             Frame().ShowMainWindow();
              Frame().DisplayCampaignPanel();
              return Frame().GetCampaignPanel();
          },
@@ -375,9 +403,6 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
          true},
         {"frame",
          [&] {
-             // The lobby closes before the frame shows.
-             if (m_dialog)
-                 m_dialog->Hide();
              Frame().ShowMainWindow();
              return &Frame();
          },
@@ -395,7 +420,7 @@ TEST_F(WindowsLayoutTest, EveryPageAndDialogFitsItsTextsAndTheScreen)
         SaveScreen(entry.name);
         const std::vector<std::string> faults = LayoutFaults(window);
         std::cout << "window " << entry.name << ": " << Describe(window) << " at "
-                  << Rect(window->GetScreenRect()) << ", "
+                  << Rect(FramedRect(window)) << ", "
                   << (faults.empty() ? "fits" : std::to_string(faults.size()) + " faults") << "\n";
         for (const std::string& fault : faults)
             ADD_FAILURE() << entry.name << ": " << fault;
