@@ -3,6 +3,8 @@
 // dialog under the real keyboard and pointer, its name clicked into an attack roll that reaches the
 // frame, equipment chosen twice in the frame's ruleset browser and added in its dialog, the load
 // computed from it, and the whole kept in the character file.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -186,7 +188,19 @@ TEST_F(SheetListsFrameTest, AttacksAndEquipmentOnTheShippedSheet)
             }
             m_sim.Char(WXK_RETURN);
         });
-        keys.StartOnce(500);
+        // Counted from the menu's showing, not from the click: a loaded
+        // machine can take longer than any fixed wait to pop it up.
+        const auto opened = [&](wxMenuEvent& event) {
+            event.Skip();
+            if (!keys.IsRunning())
+                keys.StartOnce(300);
+        };
+        attacks->Bind(wxEVT_MENU_OPEN, opened);
+        struct Unbind
+        {
+            std::function<void()> undo;
+            ~Unbind() { undo(); }
+        } unbind{[&] { attacks->Unbind(wxEVT_MENU_OPEN, opened); }};
         const wxPoint inside(20, attacks->GetList()->list->GetClientSize().y / 2);
         ASSERT_TRUE(m_sim.MouseMove(attacks->GetList()->list->ClientToScreen(inside)));
         guitest::PumpFor(60);
