@@ -112,14 +112,17 @@ TEST_F(LogPanelTest, AlphaBlendRecordsAreDropped)
 
 TEST_F(LogPanelTest, NewestLineIsTheLastOfSixteenVisible)
 {
+    // Fewer rows high than sixteen (but no lower than its scroll bar can
+    // be drawn): the panel still keeps the newest line as the last of
+    // sixteen. The list fills the panel, which fills the frame: the height
+    // is the frame's, so that a window manager's late resize keeps it.
+    m_frame->SetClientSize(wxSize(400, 100));
     ShowAtItsSize(*m_frame);
     m_frame->Show();
     wxListBox* list = m_panel->GetListBox();
-    // Fewer rows high than sixteen (but no lower than its scroll bar can
-    // be drawn): the panel still keeps the newest line as the last of
-    // sixteen.
-    list->SetSize(wxSize(400, 100));
-    guitest::PumpFor(50);
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] { return m_frame->IsShownOnScreen() && list->GetSize() == wxSize(400, 100); }, 2000))
+        << "the list is " << list->GetSize().x << "x" << list->GetSize().y;
     for (int i = 0; i < 16; ++i)
         wxLogMessage("line %d", i);
     guitest::PumpFor(50);
