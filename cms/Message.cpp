@@ -36,13 +36,15 @@ void checkText(const std::string& value, const std::string& name)
 const PrimitiveMap& mapEntries(const detail::MessageData& data)
 {
     auto& wire = const_cast<openwire::WireMessage&>(data.wire);
-    wire.mapBodyAppended.moveInto(wire.mapBody);
+    wire.mapBodyAppended.moveInto(wire.mapBody, wire.mapBodyOrder);
     return wire.mapBody;
 }
 
+// The same to be changed: the order noted at the decode no longer holds.
 PrimitiveMap& mapEntries(detail::MessageData& data)
 {
-    data.wire.mapBodyAppended.moveInto(data.wire.mapBody);
+    data.wire.mapBodyAppended.moveInto(data.wire.mapBody, data.wire.mapBodyOrder);
+    data.wire.mapBodyOrder.clear();
     return data.wire.mapBody;
 }
 
@@ -474,10 +476,21 @@ std::vector<MapEntry> MapMessage::getEntries() const
 std::vector<MapEntry> MapMessage::getEntries(std::size_t& bytesEntries,
                                              std::size_t& bytesHeld) const
 {
-    // One walk: the entries are where the list of them is made.
     const PrimitiveMap& body = mapEntries(data());
     std::vector<MapEntry> entries;
     entries.reserve(body.size());
+    const openwire::PrimitiveMapOrder& order = data().wire.mapBodyOrder;
+    if (order.lists(body)) {
+        // Listed and counted at the decode: neither the map nor its entries are walked
+        // (walking a large map's tree costs as much as reading what it holds).
+        for (const PrimitiveMap::value_type* entry : order.entries()) {
+            entries.push_back(MapEntry(entry->first, entry->second));
+        }
+        bytesEntries = order.bytesEntries();
+        bytesHeld = order.bytesHeld();
+        return entries;
+    }
+    // One walk: the entries are where the list of them is made.
     bytesEntries = 0;
     bytesHeld = 0;
     for (const auto& entry : body) {
@@ -570,6 +583,7 @@ void MapMessage::setBytes(const std::string& name, std::size_t most, const ByteW
 void MapMessage::clearBody()
 {
     data().wire.mapBody.clear();
+    data().wire.mapBodyOrder.clear();
     data().wire.mapBodyAppended.clear();
 }
 

@@ -104,17 +104,20 @@ void AppendedMapEntries::clear()
     m_last.clear();
 }
 
-void AppendedMapEntries::moveInto(PrimitiveMap& map)
+void AppendedMapEntries::moveInto(PrimitiveMap& map, PrimitiveMapOrder& order)
 {
     if (m_count == 0) {
         return;
     }
-    PrimitiveMap entries;
     // Written by this class, and holding fewer values than a decode allows: it decodes.
-    if (decodePrimitiveMap(m_bytes.data(), m_bytes.size(), entries)) {
-        if (map.empty()) {
-            map = std::move(entries);
-        } else {
+    if (map.empty()) {
+        if (!decodePrimitiveMap(m_bytes.data(), m_bytes.size(), map, order)) {
+            order.clear();
+        }
+    } else {
+        order.clear();
+        PrimitiveMap entries;
+        if (decodePrimitiveMap(m_bytes.data(), m_bytes.size(), entries)) {
             map.merge(entries);
         }
     }

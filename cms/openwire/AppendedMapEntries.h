@@ -48,8 +48,9 @@ class AppendedMapEntries
     // The whole map as encodePrimitiveMap writes it (count, then entries); valid while
     // nothing is appended or cleared. Only when not empty.
     const Bytes& encoded() const { return m_bytes; }
-    // Moves the entries into map (which holds none of their names) and clears.
-    void moveInto(PrimitiveMap& map);
+    // Moves the entries into map (which holds none of their names) and clears. Into an
+    // empty map their order is noted in order, else order is cleared.
+    void moveInto(PrimitiveMap& map, PrimitiveMapOrder& order);
 
   private:
     bool appendValue(std::string_view name, const PrimitiveValue& value);

@@ -333,7 +333,7 @@ void decodeBodyWithinLimits(WireMessage& m)
         m.compressed = false;
     }
     if (m.type == ACTIVEMQ_MAP_MESSAGE && m.content) {
-        if (!decodePrimitiveMap(m.content->data(), m.content->size(), m.mapBody)) {
+        if (!decodePrimitiveMap(m.content->data(), m.content->size(), m.mapBody, m.mapBodyOrder)) {
             m.undecodable = "map body is malformed or holds too many values";
         }
         m.content.reset();
@@ -349,6 +349,7 @@ void decodeBody(WireMessage& m)
     } catch (const std::bad_alloc&) {
         m.content.reset();
         m.mapBody.clear();
+        m.mapBodyOrder.clear();
         m.undecodable = "body too large to decode";
     }
 }

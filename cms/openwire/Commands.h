@@ -150,6 +150,9 @@ struct WireMessage
     std::optional<Bytes> content;  // body bytes as sent (bytes and text messages)
     PrimitiveMap properties;
     PrimitiveMap mapBody;  // map messages: the decoded body
+    // Where mapBody's entries are, in order, when its decode noted them; cleared by
+    // every change of mapBody.
+    PrimitiveMapOrder mapBodyOrder;
     // Map messages being built: entries written in wire form as they were added. While it
     // holds entries, mapBody holds none (see MapMessage).
     AppendedMapEntries mapBodyAppended;

@@ -129,7 +129,7 @@ class ValueBudget
     std::size_t m_left;
 };
 
-PrimitiveMap readMap(Reader& r, ValueBudget& budget);
+PrimitiveMap readMap(Reader& r, ValueBudget& budget, PrimitiveMapOrder* order = nullptr);
 PrimitiveValue readValue(Reader& r, ValueBudget& budget);
 
 // The list grows as its entries are read, never from the count the peer claims.
@@ -198,7 +198,7 @@ PrimitiveValue readValue(Reader& r, ValueBudget& budget)
     return PrimitiveValue();
 }
 
-PrimitiveMap readMap(Reader& r, ValueBudget& budget)
+PrimitiveMap readMap(Reader& r, ValueBudget& budget, PrimitiveMapOrder* order)
 {
     PrimitiveMap map;
     NestGuard nest(r);
@@ -218,7 +218,10 @@ PrimitiveMap readMap(Reader& r, ValueBudget& budget)
         std::string key = r.shortString();
         PrimitiveValue value = readValue(r, budget);
         if (r.ok()) {
-            map[std::move(key)] = std::move(value);
+            auto& entry = *map.insert_or_assign(std::move(key), std::move(value)).first;
+            if (order) {
+                order->add(entry);
+            }
         }
     }
     return map;
@@ -311,6 +314,47 @@ bool decodePrimitiveMap(const unsigned char* data, std::size_t size, PrimitiveMa
     }
     out = std::move(map);
     return true;
+}
+
+bool decodePrimitiveMap(const unsigned char* data, std::size_t size, PrimitiveMap& out,
+                        PrimitiveMapOrder& order)
+{
+    order.clear();
+    Reader r(data, size);
+    ValueBudget budget(kMaxDecodedValues);
+    PrimitiveMap map = readMap(r, budget, &order);
+    if (!r.ok() || r.remaining() != 0) {
+        order.clear();
+        return false;
+    }
+    // The entries move with the map: the order still points at them.
+    out = std::move(map);
+    return true;
+}
+
+void PrimitiveMapOrder::add(const PrimitiveMap::value_type& entry)
+{
+    if (!m_ordered) {
+        return;
+    }
+    if (!m_entries.empty() && !(m_entries.back()->first < entry.first)) {
+        clear();
+        m_ordered = false;
+        return;
+    }
+    m_entries.push_back(&entry);
+    if (const auto* bytes = std::get_if<Bytes>(&entry.second.value)) {
+        ++m_bytesEntries;
+        m_bytesHeld += bytes->size();
+    }
+}
+
+void PrimitiveMapOrder::clear()
+{
+    m_entries.clear();
+    m_bytesEntries = 0;
+    m_bytesHeld = 0;
+    m_ordered = true;
 }
 
 }  // namespace cms::openwire

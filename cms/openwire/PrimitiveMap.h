@@ -58,6 +58,46 @@ struct PrimitiveValue
     bool operator==(const PrimitiveValue& other) const;
 };
 
+// The entries of one decoded map in name order, with its bytes values counted, noted as the
+// decode reads them when their names come in ascending order (as this client writes them),
+// so that they are listed without a walk of the map. It points into the map it was made
+// with: a copy holds none, a move keeps them (the map's entries move with the map), and a
+// change of the map must clear it.
+class PrimitiveMapOrder
+{
+  public:
+    PrimitiveMapOrder() = default;
+    PrimitiveMapOrder(const PrimitiveMapOrder&) {}
+    PrimitiveMapOrder& operator=(const PrimitiveMapOrder&)
+    {
+        clear();
+        return *this;
+    }
+    PrimitiveMapOrder(PrimitiveMapOrder&&) noexcept = default;
+    PrimitiveMapOrder& operator=(PrimitiveMapOrder&&) noexcept = default;
+
+    // Whether it lists every entry of map, in order.
+    bool lists(const PrimitiveMap& map) const
+    {
+        return m_ordered && !m_entries.empty() && m_entries.size() == map.size() &&
+               m_entries.front() == &*map.begin() && m_entries.back() == &*map.rbegin();
+    }
+    const std::vector<const PrimitiveMap::value_type*>& entries() const { return m_entries; }
+    std::size_t bytesEntries() const { return m_bytesEntries; }
+    std::size_t bytesHeld() const { return m_bytesHeld; }
+
+    // Notes the entry the decode just stored; one whose name is not above the one before
+    // it leaves the map unlisted.
+    void add(const PrimitiveMap::value_type& entry);
+    void clear();
+
+  private:
+    std::vector<const PrimitiveMap::value_type*> m_entries;
+    std::size_t m_bytesEntries = 0;
+    std::size_t m_bytesHeld = 0;
+    bool m_ordered = true;
+};
+
 // Values (map and list entries, at every depth) that one decoded map may hold. A value costs
 // tens of bytes decoded for as little as one byte on the wire; this bounds what a peer's map
 // can cost (some 100 MiB) however it is sent.
@@ -79,5 +119,8 @@ PrimitiveMap readPrimitiveMap(Reader& r);
 // kMaxDecodedValues values.
 [[nodiscard]] bool decodePrimitiveMap(const unsigned char* data, std::size_t size,
                                       PrimitiveMap& out);
+// The same noting the entries' order in order (cleared first; left clear on failure).
+[[nodiscard]] bool decodePrimitiveMap(const unsigned char* data, std::size_t size,
+                                      PrimitiveMap& out, PrimitiveMapOrder& order);
 
 }  // namespace cms::openwire

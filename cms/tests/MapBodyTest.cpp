@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,4 +153,114 @@ TEST(CmsMapBodyTest, AClearedBodyKeepsItsRoomForTheNextPiece)
     cms::MapMessage empty;
     empty.setIntProperty("P", 1);
     EXPECT_EQ(Frame(m), Frame(empty));
+}
+
+// The names and the bytes counts of the listed entries.
+struct Listing
+{
+    std::vector<std::string> names;
+    std::size_t bytesEntries = 0;
+    std::size_t bytesHeld = 0;
+};
+
+Listing Listed(const cms::MapMessage& m)
+{
+    Listing listing;
+    for (const cms::MapEntry& entry : m.getEntries(listing.bytesEntries, listing.bytesHeld))
+        listing.names.push_back(entry.getName());
+    return listing;
+}
+
+TEST(CmsMapBodyTest, EntriesListedFromTheDecodeFollowEveryChangeOfTheBody)
+{
+    using Names = std::vector<std::string>;
+    cms::MapMessage m;
+    m.setBytes("ADD00000000", {1, 2});
+    m.setInt("ADD00000001", 5);
+    m.setBytes("ADD00000002", {3});
+    Listing listed = Listed(m);
+    EXPECT_EQ(listed.names, (Names{"ADD00000000", "ADD00000001", "ADD00000002"}));
+    EXPECT_EQ(listed.bytesEntries, 2u);
+    EXPECT_EQ(listed.bytesHeld, 3u);
+    EXPECT_EQ(m.getEntries()[2].getBytes(), (std::vector<unsigned char>{3}));
+
+    // A copy lists its own entries, the original changed and gone.
+    std::unique_ptr<cms::Message> copy;
+    {
+        cms::MapMessage original;
+        original.setBytes("a", {9});
+        (void)original.getEntries();
+        copy = original.clone();
+        original.setBytes("b", {8});
+    }
+    const auto& copied = dynamic_cast<const cms::MapMessage&>(*copy);
+    EXPECT_EQ(Listed(copied).names, (Names{"a"}));
+    EXPECT_EQ(copied.getEntries()[0].getBytes(), (std::vector<unsigned char>{9}));
+
+    // A value replaced after the listing, then entries set below and above the listed ones.
+    m.setString("ADD00000000", "x");
+    listed = Listed(m);
+    EXPECT_EQ(listed.names, (Names{"ADD00000000", "ADD00000001", "ADD00000002"}));
+    EXPECT_EQ(listed.bytesEntries, 1u);
+    EXPECT_EQ(listed.bytesHeld, 1u);
+    EXPECT_EQ(m.getEntries()[0].getString(), "x");
+    m.setBytes("A", {4, 5, 6});
+    m.setBytes("ADD00000003", {7});
+    listed = Listed(m);
+    EXPECT_EQ(listed.names,
+              (Names{"A", "ADD00000000", "ADD00000001", "ADD00000002", "ADD00000003"}));
+    EXPECT_EQ(listed.bytesEntries, 3u);
+    EXPECT_EQ(listed.bytesHeld, 5u);
+
+    // A cleared body written again is listed afresh.
+    m.clearBody();
+    EXPECT_TRUE(Listed(m).names.empty());
+    m.setBytes("B", {1});
+    EXPECT_EQ(Listed(m).names, (Names{"B"}));
+}
+
+TEST(CmsMapBodyTest, AReceivedBodyIsListedInNameOrderNotedAtItsDecodeWhenItCameSo)
+{
+    using cms::openwire::PrimitiveValue;
+    // The wire's order of names; a name may come twice (the last value holds).
+    const std::vector<std::vector<std::string>> orders = {
+        {"a", "b", "c"}, {"c", "b", "a"}, {"a", "c", "b"}, {"a", "b", "b"}, {"b"}, {}};
+    for (const std::vector<std::string>& order : orders) {
+        SCOPED_TRACE(order.size());
+        Bytes body;
+        cms::openwire::Writer w(body);
+        w.i32(static_cast<std::int32_t>(order.size()));
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            ASSERT_TRUE(w.shortString(order[k]));
+            ASSERT_TRUE(cms::openwire::writePrimitiveValue(
+                w, PrimitiveValue(Bytes(k + 1, static_cast<unsigned char>(k)))));
+        }
+        cms::openwire::WireMessage wire;
+        wire.type = cms::openwire::ACTIVEMQ_MAP_MESSAGE;
+        ASSERT_TRUE(cms::openwire::decodePrimitiveMap(body.data(), body.size(), wire.mapBody,
+                                                      wire.mapBodyOrder));
+        const std::unique_ptr<cms::Message> received = MessageAccess::fromWire(std::move(wire));
+        const auto& map = dynamic_cast<const cms::MapMessage&>(*received);
+
+        std::vector<std::string> names = order;
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        const Listing listed = Listed(map);
+        EXPECT_EQ(listed.names, names);
+        EXPECT_EQ(listed.bytesEntries, names.size());
+        // Noted, and kept through the moves into the message, only for ascending names.
+        const bool ascending = !order.empty() && std::is_sorted(order.begin(), order.end()) &&
+                               names.size() == order.size();
+        const cms::openwire::WireMessage& kept = MessageAccess::data(map).wire;
+        EXPECT_EQ(kept.mapBodyOrder.lists(kept.mapBody), ascending);
+        if (ascending) {
+            EXPECT_EQ(listed.bytesHeld, order.size() * (order.size() + 1) / 2);
+        }
+    }
+    // A body that does not decode leaves nothing noted.
+    const unsigned char truncated[] = {0, 0, 0, 1, 0, 1, 'a'};
+    cms::openwire::PrimitiveMap map;
+    cms::openwire::PrimitiveMapOrder noted;
+    EXPECT_FALSE(cms::openwire::decodePrimitiveMap(truncated, sizeof truncated, map, noted));
+    EXPECT_TRUE(noted.entries().empty());
 }
