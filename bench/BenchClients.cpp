@@ -3,13 +3,27 @@
 
 #include <algorithm>
 
+#include <wx/log.h>
+
+#include "DurodIve/app/AppStartup.h"
 #include "DurodIve/app/tests/support/ClientProcess.h"
+#include "DurodIve/app/tests/support/GameClient.h"
 
 namespace {
 
 constexpr int kAnswerMs = 20000;
 
 }  // namespace
+
+bool ServeBenchClient()
+{
+    if (!ClientChannel::FromEnvironment())
+        return false;
+    const int level = StartupLogLevel(0);
+    if (level >= 0)
+        wxLog::SetLogLevel(static_cast<wxLogLevel>(level));
+    return ServeGameClient();
+}
 
 bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,
          std::string& error)

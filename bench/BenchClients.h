@@ -8,6 +8,12 @@
 
 class ClientProcess;
 
+// A child's side: serves the benchmark's commands until told to quit (see
+// ServeGameClient), logging at the level the program starts with when no log
+// option is given, so that a child formats only the lines a player's client
+// would; false when this process is not a child.
+bool ServeBenchClient();
+
 // The child's answer to command within 20 s, in lines; false, with error
 // saying the command and the reason, when it gave none.
 bool Ask(ClientProcess& client, const std::string& command, std::vector<std::string>& lines,

@@ -49,7 +49,7 @@ constexpr int64_t kLeadNs = 5000000;  // how long after B was told to wait A typ
 // A child's side: serves the benchmark's commands until told to quit.
 TEST(ChatLiveBench, DISABLED_Client)
 {
-    if (!ServeGameClient())
+    if (!ServeBenchClient())
         GTEST_SKIP() << "runs only as a child of the benchmark";
 }
 

@@ -66,7 +66,7 @@ constexpr int64_t kLeadNs = 5000000;  // how long after B was told to wait A mov
 // A child's side: serves the benchmark's commands until told to quit.
 TEST(DurodIveLiveBench, DISABLED_Client)
 {
-    if (!ServeGameClient())
+    if (!ServeBenchClient())
         GTEST_SKIP() << "runs only as a child of the benchmark";
 }
 

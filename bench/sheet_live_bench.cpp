@@ -46,7 +46,7 @@ constexpr int64_t kLeadNs = 5000000;  // how long after B was told to wait A typ
 
 TEST(SheetLiveBench, DISABLED_Client)
 {
-    if (!ServeGameClient())
+    if (!ServeBenchClient())
         GTEST_SKIP() << "runs only as a child of the benchmark";
 }
 
