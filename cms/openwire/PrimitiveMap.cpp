@@ -305,30 +305,39 @@ bool encodePrimitiveMap(const PrimitiveMap& map, Bytes& out)
     return writePrimitiveMap(w, map);
 }
 
-bool decodePrimitiveMap(const unsigned char* data, std::size_t size, PrimitiveMap& out)
+namespace {
+
+// The whole of data as one map into out (left as it was on failure), the
+// entries' order noted in order when one is given.
+bool decodeWhole(const unsigned char* data, std::size_t size, PrimitiveMap& out,
+                 PrimitiveMapOrder* order)
 {
     Reader r(data, size);
-    PrimitiveMap map = readPrimitiveMap(r);
+    ValueBudget budget(kMaxDecodedValues);
+    PrimitiveMap map = readMap(r, budget, order);
     if (!r.ok() || r.remaining() != 0) {
         return false;
     }
+    // The entries move with the map: the order still points at them.
     out = std::move(map);
     return true;
+}
+
+}  // namespace
+
+bool decodePrimitiveMap(const unsigned char* data, std::size_t size, PrimitiveMap& out)
+{
+    return decodeWhole(data, size, out, nullptr);
 }
 
 bool decodePrimitiveMap(const unsigned char* data, std::size_t size, PrimitiveMap& out,
                         PrimitiveMapOrder& order)
 {
     order.clear();
-    Reader r(data, size);
-    ValueBudget budget(kMaxDecodedValues);
-    PrimitiveMap map = readMap(r, budget, &order);
-    if (!r.ok() || r.remaining() != 0) {
+    if (!decodeWhole(data, size, out, &order)) {
         order.clear();
         return false;
     }
-    // The entries move with the map: the order still points at them.
-    out = std::move(map);
     return true;
 }
 
