@@ -88,6 +88,21 @@ uint32_t textLength(const char* text)
     return text ? static_cast<uint32_t>(std::strlen(text)) : 0;
 }
 
+// The position of the lowest bit set in a word that is not 0.
+uint32_t lowestBit(uint64_t word)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return static_cast<uint32_t>(__builtin_ctzll(word));
+#else
+    uint32_t bit = 0;
+    while ((word & 1) == 0) {
+        word >>= 1;
+        ++bit;
+    }
+    return bit;
+#endif
+}
+
 // Bounded reader over the bytes given to readMsg; every read checks the room.
 struct Reader
 {
@@ -115,16 +130,25 @@ struct Reader
     bool text(const char*& out, uint32_t& len)
     {
         // Names and most texts are short: their first bytes are looked at
-        // one by one, the rest of a long text by memchr.
-        const uint32_t head = left < 16 ? left : 16;
+        // eight at a time, the rest of a long text by memchr.
         uint32_t n = 0;
-        while (n < head && p[n] != 0)
-            ++n;
-        if (n == head) {
-            const void* nul = std::memchr(p + head, 0, left - head);
-            if (!nul)
-                return false;
-            n = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p);
+        for (;;) {
+            if (n >= 32 || left - n < 8) {
+                const void* nul = std::memchr(p + n, 0, left - n);
+                if (!nul)
+                    return false;
+                n = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p);
+                break;
+            }
+            const uint64_t word = loadLE(p + n, uint64_t{});
+            // The high bit of each byte that is 0; a byte above a 0 may be
+            // marked too, the lowest mark never errs.
+            const uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (zeros) {
+                n += lowestBit(zeros) / 8;
+                break;
+            }
+            n += 8;
         }
         out = reinterpret_cast<const char*>(p);
         len = n;
@@ -912,6 +936,11 @@ constexpr uint64_t kMaxCostPerByte = (kFieldCost + kNestedCost) / kMinFieldBytes
 constexpr uint32_t kDirectReadLength =
     static_cast<uint32_t>(NETMSG_MAX_DECODED_COST / kMaxCostPerByte);
 
+// readMsg copies the bytes given before it reads them when there are no more
+// than these: most are one message's own, and a few more kept are cheaper
+// than moving every field's pointers to a copy made after.
+constexpr uint32_t kCopiedFirstLength = 4096;
+
 // readFields' answer when the fields would cost more than the bound.
 constexpr int kOverCost = -1;
 
@@ -931,14 +960,37 @@ uint32_t NameFilterBit(const char* name, uint32_t length)
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 57);
 }
 
-// Whether a field in fields has the name.
-bool NameTaken(const std::vector<NetMsgField>& fields, const char* name, uint32_t length)
+// The names of the fields read so far, as far as readFields checks them for
+// one that two share: a filter of 128 bits of the names' bits, and each
+// field's bit, so that only a name of the same bit is compared.
+class NameFilter
 {
-    for (const NetMsgField& f : fields)
-        if (f.hasName() && f.getName()[length] == 0 && std::memcmp(f.getName(), name, length) == 0)
-            return true;
-    return false;
-}
+  public:
+    // Whether a field before the one at position (all from begin) has the
+    // name; the name joins the filter.
+    bool taken(const NetMsgField* begin, uint32_t position, const char* name, uint32_t length)
+    {
+        const auto bit = static_cast<uint8_t>(NameFilterBit(name, length));
+        const uint64_t mask = uint64_t{1} << (bit & 63);
+        uint64_t& word = m_words[bit >> 6];
+        m_bits[position] = bit;
+        if ((word & mask) == 0) {
+            word |= mask;
+            return false;
+        }
+        for (uint32_t i = 0; i < position; ++i) {
+            const NetMsgField& f = begin[i];
+            if (m_bits[i] == bit && f.hasName() && f.getName()[length] == 0 &&
+                std::memcmp(f.getName(), name, length) == 0)
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    uint64_t m_words[2] = {};
+    uint8_t m_bits[kCheckedNamesFields];
+};
 
 // Adds bytes to cost; false when the total passes the bound.
 bool charge(uint64_t& cost, uint64_t bytes)
@@ -983,6 +1035,27 @@ NetMsgResult NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* co
 {
     uint32_t used = 0;
     const size_t first = m_fields.size();
+    if (first == 0 && !m_bytes && bytes && length <= kCopiedFirstLength) {
+        // A short message into an empty one: its bytes are copied first and
+        // read in place, so no field needs moving after.
+        m_bytes.reset(new uint8_t[length]);
+        std::memcpy(m_bytes.get(), bytes, length);
+        m_byteCount = length;
+        const int rc = readTop(m_bytes.get(), length, used);
+        m_index.reset();
+        if (rc != NETMSG_OK) {
+            if (m_fields.empty()) {
+                m_bytes.reset();
+                m_byteCount = 0;
+            }
+            wxFAIL_MSG(NetMsgResultText(NETMSG_BAD_FORMAT));
+            return NETMSG_BAD_FORMAT;
+        }
+        m_byteCount = used;
+        if (consumed)
+            *consumed = used;
+        return NETMSG_OK;
+    }
     const int rc = readTop(bytes, length, used);
     if (m_fields.size() != first) {
         // The new fields point into the caller's bytes. A message read into
@@ -1026,13 +1099,13 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
     // Whether the names are known to differ: checked in a message read from
     // empty with not too many fields.
     bool distinct = false;
-    uint64_t filterLow = 0;
-    uint64_t filterHigh = 0;
+    NameFilter names;
     if (out) {
         distinct = out->m_fields.empty() && count <= kCheckedNamesFields;
         out->m_distinctNames = false;
-        out->m_fields.reserve(out->m_fields.size() + count);
     }
+    if (out)
+        out->m_fields.reserve(out->m_fields.size() + count);
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t type, tag;
         const char* name;
@@ -1101,25 +1174,12 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
             return kOverCost;
         if (!out)
             continue;
-        if (distinct) {
-            const uint32_t bit = NameFilterBit(name, nameLength);
-            const uint64_t mask = uint64_t{1} << (bit & 63);
-            uint64_t& word = bit < 64 ? filterLow : filterHigh;
-            if ((word & mask) != 0 && NameTaken(out->m_fields, name, nameLength))
-                distinct = false;
-            word |= mask;
-        }
-        NetMsgField& f = out->m_fields.emplace_back();
-        f.m_name = name;
-        f.m_nameLength = nameLength;
-        f.m_value = value;
-        f.m_valueLength = valueLength;
-        f.m_bits = bits;
-        f.m_micros = micros;
-        f.m_msg = std::move(nested);
-        f.m_tag = static_cast<uint16_t>(tag);
-        f.m_type = t;
-        f.m_read = true;
+        std::vector<NetMsgField>& fields = out->m_fields;
+        if (distinct &&
+            names.taken(fields.data(), static_cast<uint32_t>(fields.size()), name, nameLength))
+            distinct = false;
+        fields.emplace_back(NetMsgField::ReadKey(), name, nameLength, value, valueLength, bits,
+                            micros, std::move(nested), static_cast<uint16_t>(tag), t);
     }
     const uint8_t* end;
     if (!r.take(1, end) || *end != NETMSG_END)

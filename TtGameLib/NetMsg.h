@@ -112,6 +112,30 @@ class NetMsgField
     NetMsgField(const char* name, uint16_t tag, const NetMsgDt& dt);
     NetMsgField(const char* name, uint16_t tag, const void* data, uint32_t length);
 
+    // Only NetMsg makes the fields of a message it reads (the key to their
+    // constructor is its own).
+    class ReadKey
+    {
+        friend class NetMsg;
+        explicit ReadKey() {}
+    };
+    // A field read from a message's bytes: name and value point into them.
+    NetMsgField(ReadKey, const char* name, uint32_t nameLength, const uint8_t* value,
+                uint32_t valueLength, uint64_t bits, int32_t micros, std::unique_ptr<NetMsg> nested,
+                uint16_t tag, uint8_t type)
+        : m_name(name),
+          m_value(value),
+          m_bits(bits),
+          m_msg(std::move(nested)),
+          m_nameLength(nameLength),
+          m_valueLength(valueLength),
+          m_micros(micros),
+          m_tag(tag),
+          m_type(type),
+          m_read(true)
+    {
+    }
+
     NetMsgField(const NetMsgField& o);
     NetMsgField& operator=(const NetMsgField& o);
     // The moved-from field is left empty, as a default one.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -190,6 +192,54 @@ TEST(NetMsgLayout, BadlyComposedInputs)
         EXPECT_EQ(12345u, consumed);
         ASSERT_FALSE(asserts.messages().empty());
         EXPECT_EQ("Badly composed message", asserts.messages().back());
+    }
+}
+
+// Names and texts of every length around the reader's steps (it looks at
+// eight bytes at a time, then searches): each reads back from a block of
+// exactly its bytes, with trailing bytes after it, and every cut short of
+// its end is refused, without a read past the block.
+TEST(NetMsgLayout, TextsOfEveryLengthReadBackAndCutsAreRefused)
+{
+    for (size_t length = 0; length <= 42; ++length) {
+        SCOPED_TRACE(length);
+        const std::string name(length + 1, 'n');
+        const std::string text(length, static_cast<char>('a' + length % 26));
+        NetMsg built;
+        built.addString(name.c_str(), text.c_str());
+        built.addI8("Z", 5);
+        const auto bytes = Serialise(built);
+        auto readBack = [&](const uint8_t* at, uint32_t size) {
+            NetMsg m;
+            uint32_t consumed = 0;
+            ASSERT_EQ(NETMSG_OK, m.readMsg(at, size, &consumed));
+            EXPECT_EQ(bytes.size(), consumed);
+            const NetMsg copy(m);
+            for (const NetMsg* msg : {static_cast<const NetMsg*>(&m), &copy}) {
+                const char* s = nullptr;
+                ASSERT_EQ(NETMSG_OK, msg->getString(name.c_str(), s));
+                EXPECT_EQ(text, s);
+                int8_t z = 0;
+                EXPECT_EQ(NETMSG_OK, msg->getI8("Z", z));
+                EXPECT_EQ(5, z);
+            }
+            EXPECT_EQ(bytes, Serialise(copy));
+        };
+        auto exact = std::make_unique<uint8_t[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        readBack(exact.get(), static_cast<uint32_t>(bytes.size()));
+        for (size_t trailing : {size_t{3}, size_t{9000}}) {
+            std::vector<uint8_t> longer = bytes;
+            longer.resize(bytes.size() + trailing, 0x41);
+            readBack(longer.data(), static_cast<uint32_t>(longer.size()));
+        }
+        AssertCatcher asserts;
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            auto part = std::make_unique<uint8_t[]>(cut + 1);
+            std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), part.get());
+            NetMsg m;
+            EXPECT_EQ(NETMSG_BAD_FORMAT, m.readMsg(part.get(), static_cast<uint32_t>(cut))) << cut;
+        }
     }
 }
 
