@@ -218,7 +218,9 @@ PrimitiveMap readMap(Reader& r, ValueBudget& budget, PrimitiveMapOrder* order)
         std::string key = r.shortString();
         PrimitiveValue value = readValue(r, budget);
         if (r.ok()) {
-            auto& entry = *map.insert_or_assign(std::move(key), std::move(value)).first;
+            // Names mostly come in ascending order: each is tried at the end
+            // first, and only one out of order searches the map.
+            auto& entry = *map.insert_or_assign(map.end(), std::move(key), std::move(value));
             if (order) {
                 order->add(entry);
             }
