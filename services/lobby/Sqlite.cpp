@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -12,31 +14,117 @@ namespace {
     throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// Statements kept for reuse: at most one idle statement per text, and at most
+// so many texts (the program's SQL is constant text, so this is never reached
+// in practice).
+constexpr size_t kMaxCachedStatements = 256;
+
 }  // namespace
 
-SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement)
-    : m_db(db), m_statement(statement)
+// The idle statements of one connection by their SQL text. Statements hold a
+// weak reference, so one that outlives its connection finalizes itself.
+class SqliteStatementCache
+{
+  public:
+    SqliteStatementCache() = default;
+    SqliteStatementCache(const SqliteStatementCache&) = delete;
+    SqliteStatementCache& operator=(const SqliteStatementCache&) = delete;
+    ~SqliteStatementCache() { FinalizeAll(); }
+
+    // The idle statement of the text, taken out of the cache; null when none.
+    sqlite3_stmt* Take(const std::string& sql)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_idle.find(sql);
+        if (found == m_idle.end() || !found->second)
+            return nullptr;
+        return std::exchange(found->second, nullptr);
+    }
+
+    // Keeps a reset statement for the next Take of its text; false (the
+    // caller finalizes it) when one is kept already, or the cache is full or
+    // closed.
+    bool Keep(const std::string& sql, sqlite3_stmt* statement)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return false;
+        auto found = m_idle.find(sql);
+        if (found == m_idle.end()) {
+            if (m_idle.size() >= kMaxCachedStatements)
+                return false;
+            m_idle.emplace(sql, statement);
+            return true;
+        }
+        if (found->second)
+            return false;
+        found->second = statement;
+        return true;
+    }
+
+    // Finalizes every idle statement and keeps no more (the connection closes).
+    void FinalizeAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& [sql, statement] : m_idle)
+            sqlite3_finalize(statement);
+        m_idle.clear();
+        m_closed = true;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, sqlite3_stmt*> m_idle;
+    bool m_closed = false;
+};
+
+SqliteStatement::SqliteStatement(sqlite3* db, sqlite3_stmt* statement, std::string sql,
+                                 std::weak_ptr<SqliteStatementCache> cache)
+    : m_db(db), m_statement(statement), m_sql(std::move(sql)), m_cache(std::move(cache))
 {
 }
 
 SqliteStatement::SqliteStatement(SqliteStatement&& o) noexcept
-    : m_db(std::exchange(o.m_db, nullptr)), m_statement(std::exchange(o.m_statement, nullptr))
+    : m_db(std::exchange(o.m_db, nullptr)),
+      m_statement(std::exchange(o.m_statement, nullptr)),
+      m_sql(std::move(o.m_sql)),
+      m_cache(std::move(o.m_cache))
 {
 }
 
 SqliteStatement& SqliteStatement::operator=(SqliteStatement&& o) noexcept
 {
     if (this != &o) {
-        sqlite3_finalize(m_statement);
+        Release();
         m_db = std::exchange(o.m_db, nullptr);
         m_statement = std::exchange(o.m_statement, nullptr);
+        m_sql = std::move(o.m_sql);
+        m_cache = std::move(o.m_cache);
     }
     return *this;
 }
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_statement);
+    Release();
+}
+
+void SqliteStatement::Release() noexcept
+{
+    sqlite3_stmt* statement = std::exchange(m_statement, nullptr);
+    if (!statement)
+        return;
+    // Reset ends the statement's read of the database (a row half read, a
+    // failed step) before it waits for its next use.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    try {
+        if (auto cache = m_cache.lock(); cache && cache->Keep(m_sql, statement))
+            return;
+    } catch (...) {
+        // No room for the cache entry: the statement is finalized instead.
+    }
+    sqlite3_finalize(statement);
 }
 
 void SqliteStatement::Check(int result, const char* what) const
@@ -138,10 +226,14 @@ SqliteDb::SqliteDb(const std::string& path)
     }
     // Another process (printing the outbox) may hold a lock for a moment.
     sqlite3_busy_timeout(m_db, 5000);
+    m_cache = std::make_shared<SqliteStatementCache>();
 }
 
 SqliteDb::~SqliteDb()
 {
+    // A statement still in use finalizes itself; the connection closes with
+    // the last of them.
+    m_cache->FinalizeAll();
     sqlite3_close_v2(m_db);
 }
 
@@ -157,10 +249,14 @@ void SqliteDb::Exec(const char* sql)
 
 SqliteStatement SqliteDb::Prepare(const char* sql)
 {
+    std::string text(sql);
+    if (sqlite3_stmt* kept = m_cache->Take(text))
+        return SqliteStatement(m_db, kept, std::move(text), m_cache);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK)
         Fail(m_db, "prepare");
-    return SqliteStatement(m_db, statement);
+    return SqliteStatement(m_db, statement, std::move(text), m_cache);
 }
 
 int64_t SqliteDb::LastInsertRowId() const
@@ -170,7 +266,7 @@ int64_t SqliteDb::LastInsertRowId() const
 
 SqliteDb::Transaction::Transaction(SqliteDb& db) : m_db(db)
 {
-    m_db.Exec("BEGIN IMMEDIATE");
+    m_db.Prepare("BEGIN IMMEDIATE").Run();
 }
 
 SqliteDb::Transaction::~Transaction()
@@ -186,6 +282,6 @@ SqliteDb::Transaction::~Transaction()
 
 void SqliteDb::Transaction::Commit()
 {
-    m_db.Exec("COMMIT");
+    m_db.Prepare("COMMIT").Run();
     m_done = true;
 }

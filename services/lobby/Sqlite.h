@@ -8,11 +8,16 @@
 //   while (find.Step())
 //       name = find.Text(0);
 //
+// A statement goes back to its connection when it ends, reset and with its
+// bindings cleared, and the next Prepare of the same text takes it again
+// instead of compiling the text anew.
+//
 // Thread rules: a connection and its statements are used by one thread at a
 // time (the owner serialises them).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +32,8 @@ class SqliteError : public std::runtime_error
   public:
     using std::runtime_error::runtime_error;
 };
+
+class SqliteStatementCache;
 
 class SqliteStatement
 {
@@ -60,11 +67,16 @@ class SqliteStatement
 
   private:
     friend class SqliteDb;
-    SqliteStatement(sqlite3* db, sqlite3_stmt* statement);
+    SqliteStatement(sqlite3* db, sqlite3_stmt* statement, std::string sql,
+                    std::weak_ptr<SqliteStatementCache> cache);
     void Check(int result, const char* what) const;
+    // Gives the statement back to its connection's cache, or finalizes it.
+    void Release() noexcept;
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    std::string m_sql;
+    std::weak_ptr<SqliteStatementCache> m_cache;
 };
 
 class SqliteDb
@@ -100,4 +112,5 @@ class SqliteDb
 
   private:
     sqlite3* m_db = nullptr;
+    std::shared_ptr<SqliteStatementCache> m_cache;
 };

@@ -1,6 +1,6 @@
 // The lobby's storage without a broker: password hashes, text bounds and
 // account rules, the database (schema version, reopening, codes, sessions,
-// friendships, games) and the rules folder.
+// friendships, games), its statements, and the rules folder.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "services/lobby/LobbyText.h"
 #include "services/lobby/PasswordHash.h"
 #include "services/lobby/RuleSystems.h"
+#include "services/lobby/Sqlite.h"
 
 namespace {
 
@@ -532,6 +534,83 @@ TEST_F(LobbyStoreTest, GamesKeepMembershipsAndOnlyFriendsSeeThem)
     EXPECT_FALSE(store->Game(game.gameId));
     EXPECT_TRUE(store->Directory(player).empty());
     EXPECT_EQ("", store->PlayerById(player)->activeGameId);
+}
+
+// Statements of one text are taken again from their connection: each use
+// starts with no bindings and from its first row, one given back half read
+// holds no lock on the file, two of one text may be open at once, and one
+// may outlive its connection.
+TEST(SqliteTest, StatementsAreReusedWithoutTheirLastUsesStateOrLocks)
+{
+    const std::string dir = MakeTempDir("tt-sqlite");
+    ASSERT_FALSE(dir.empty());
+    const std::string path = dir + "/reuse.db";
+    {
+        SqliteDb db(path);
+        db.Exec("CREATE TABLE t(k INTEGER PRIMARY KEY, v TEXT)");
+        for (int64_t k = 1; k <= 3; ++k)
+            db.Prepare("INSERT INTO t(k, v) VALUES(?1, ?2)")
+                .Bind(1, k)
+                .Bind(2, "v" + std::to_string(k))
+                .Run();
+        const char* const find = "SELECT v FROM t WHERE k = ?1";
+        auto valueOf = [&](std::optional<int64_t> k) {
+            SqliteStatement read = db.Prepare(find);
+            if (k)
+                read.Bind(1, *k);
+            return read.Step() ? read.Text(0) : std::string("(none)");
+        };
+        EXPECT_EQ("v2", valueOf(2));
+        EXPECT_EQ("v3", valueOf(3));
+        // Unbound, the parameter is NULL again, not the last use's value.
+        EXPECT_EQ("(none)", valueOf(std::nullopt));
+
+        // Given back after its first row: the next use reads from the start,
+        // and a writer on another connection is not held up by it.
+        const char* const all = "SELECT k FROM t ORDER BY k";
+        {
+            SqliteStatement partly = db.Prepare(all);
+            ASSERT_TRUE(partly.Step());
+            EXPECT_EQ(1, partly.Int(0));
+        }
+        {
+            SqliteDb other(path);
+            SqliteDb::Transaction write(other);
+            other.Prepare("UPDATE t SET v = 'w1' WHERE k = 1").Run();
+            write.Commit();
+        }
+        std::vector<int64_t> keys;
+        SqliteStatement again = db.Prepare(all);
+        SqliteStatement alongside = db.Prepare(all);
+        while (again.Step()) {
+            keys.push_back(again.Int(0));
+            ASSERT_TRUE(alongside.Step());
+            EXPECT_EQ(keys.back(), alongside.Int(0));
+        }
+        EXPECT_EQ((std::vector<int64_t>{1, 2, 3}), keys);
+        EXPECT_EQ("w1", valueOf(1));
+
+        // A failed transaction leaves the connection usable.
+        {
+            SqliteDb::Transaction failing(db);
+            EXPECT_THROW(db.Prepare("INSERT INTO t(k, v) VALUES(1, 'dup')").Run(), SqliteError);
+        }
+        EXPECT_EQ("w1", valueOf(1));
+        SqliteDb::Transaction next(db);
+        db.Prepare("INSERT INTO t(k, v) VALUES(?1, ?2)").Bind(1, int64_t{4}).Bind(2, "v4").Run();
+        next.Commit();
+        EXPECT_EQ("v4", valueOf(4));
+    }
+    // Outliving its connection, a statement still reads and then ends alone.
+    std::optional<SqliteStatement> outliving;
+    {
+        SqliteDb db(path);
+        outliving.emplace(db.Prepare("SELECT v FROM t WHERE k = 4"));
+    }
+    ASSERT_TRUE(outliving->Step());
+    EXPECT_EQ("v4", outliving->Text(0));
+    outliving.reset();
+    RemoveTree(dir);
 }
 
 TEST(RuleSystemsTest, FoldersWithARulesetFileAreTheRuleSystems)
