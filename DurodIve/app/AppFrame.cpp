@@ -100,9 +100,9 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     AddPanes();
 
     SetMenuBar(m_menuBar);
-    m_mgr.Update();
+    ApplyPaneLayout();
     m_panelDiceRoll->SetSize(wxSize(424, 76));
-    m_mgr.Update();
+    ApplyPaneLayout();
 
     BuildAccelerators();
 
@@ -234,7 +234,7 @@ void AppFrame::AttachGameMenus()
         wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, ID_MANAGE_CAMPAIGN));
     }
     UpdateCommands();
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 void AppFrame::AppendCommand(wxMenu& menu, int id)
@@ -375,7 +375,16 @@ void AppFrame::ShowMainWindow()
 void AppFrame::UpdateEditMenu()
 {
     UpdateCommands();
+    // Most calls follow an edit (a token moved), which leaves the panes as
+    // they were: laying them out again would only repaint the whole frame.
+    if (m_mgr.SavePerspective() != m_appliedPanes)
+        ApplyPaneLayout();
+}
+
+void AppFrame::ApplyPaneLayout()
+{
     m_mgr.Update();
+    m_appliedPanes = m_mgr.SavePerspective();
 }
 
 void AppFrame::OnStatusBarSize(wxSizeEvent& event)

@@ -248,8 +248,12 @@ class AppFrame : public wxFrame,
     void ShowLogStatus(const wxString& line) override;
 
     // UpdateCommands, which brings Undo (6043) and Redo (6044) up to date
-    // with the current page's undo queue, then applies the pane layout.
+    // with the current page's undo queue, then applies the pane layout when
+    // the panes changed since it was last applied.
     void UpdateEditMenu() override;
+    // Applies the panes' layout (the manager's Update) and notes the panes
+    // as applied.
+    void ApplyPaneLayout();
     // Enables every entry of the frame's menus, every tool and the status
     // bar's button by its row of the command table (AppFrameCommandTable.h):
     // enabled when the row has a handler and its condition holds over the
@@ -928,6 +932,8 @@ class AppFrame : public wxFrame,
     const wxString& m_tuneFile;
 
     wxAuiManager m_mgr;
+    // The panes (their perspective) as the layout was last applied.
+    wxString m_appliedPanes;
     wxAuiNotebook* m_notebook = nullptr;
 
     // The ruleset of the game: its database, the pages of the "&Game

@@ -169,7 +169,7 @@ void AppFrame::AddRefereeTools()
     if (pane.IsOk())
         pane.BestSize(m_toolBar->GetBestSize());
     UpdateCommands();
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 wxString AppFrame::KeyHintLabel(const char* text, const char* key)
@@ -228,7 +228,7 @@ void AppFrame::OnMenuTogglePane(wxCommandEvent& event)
     if (!pane.IsOk())
         return;
     pane.Show(!pane.IsShown());
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 void AppFrame::OnMenuFullScreen(wxCommandEvent&)

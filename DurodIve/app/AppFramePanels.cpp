@@ -78,7 +78,7 @@ void AppFrame::ShowDungeonLayout(const TTID& durodiveId)
     pane.Caption(caption);
     if (!pane.IsShown())
         pane.Show();
-    m_mgr.Update();
+    ApplyPaneLayout();
     m_panelDungeonLayout->SetDurodIve(durodiveId);
 }
 
@@ -88,7 +88,7 @@ void AppFrame::ClearDungeonLayout()
     if (!pane.IsOk() || !pane.window)
         return;
     pane.Caption("Layout Not Available");
-    m_mgr.Update();
+    ApplyPaneLayout();
     m_panelDungeonLayout->SetDurodIve(TTID());
 }
 
@@ -206,7 +206,7 @@ void AppFrame::OnMenuAddPetOrEffect(wxCommandEvent& event)
                                        wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     });
     panel->Refresh();
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 void AppFrame::DisplaySpell(const std::vector<RuleSetPageItem>& page, const RuleSetEntry& entry)
@@ -221,5 +221,5 @@ void AppFrame::DisplaySpell(const std::vector<RuleSetPageItem>& page, const Rule
         spell->GetView()->SetLinkHandler([this](const wxString& href) { OpenRuleSetLink(href); });
         spell->ShowSpell(page, entry, m_rules.PickLists());
     }
-    m_mgr.Update();
+    ApplyPaneLayout();
 }

@@ -40,7 +40,7 @@ void AppFrame::OnCharSheetShowList(wxEvent& event)
     if (!request)
         return;
     ShowRuleSetList(request->ListName, request->CharacterId, request->ItemId);
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 void AppFrame::ShowRuleSetList(const wxString& listName, const TTID& playerId, wxWindowID itemId)
@@ -62,7 +62,7 @@ void AppFrame::ShowRuleSetList(const wxString& listName, const TTID& playerId, w
         browser->SetTarget(itemId);
         browser->SetPlayerId(playerId);
     }
-    m_mgr.Update();
+    ApplyPaneLayout();
 }
 
 void AppFrame::ShowRuleSetPage(const RuleSetPage& page)
@@ -71,7 +71,7 @@ void AppFrame::ShowRuleSetPage(const RuleSetPage& page)
         return new AppPanelGameSpecificBlurb(this, *this, wxID_ANY, wxDefaultPosition,
                                              wxDefaultSize, 0, "panel");
     });
-    m_mgr.Update();
+    ApplyPaneLayout();
     auto* blurb = dynamic_cast<AppPanelGameSpecificBlurb*>(window);
     if (!blurb || page.Files.empty())
         return;

@@ -399,6 +399,29 @@ TEST_F(AppFrameTest, EditToolsFollowTheCurrentDurodIvePage)
     EXPECT_FALSE(bar->GetToolEnabled(6044));
 }
 
+// An edit (a token moved, an undo) brings the edit tools up to date without
+// laying the panes out again while they are as last laid out; a pane changed
+// since is laid out by the next update.
+TEST_F(AppFrameTest, EditToolsUpdateLaysOutThePanesOnlyWhenTheyChanged)
+{
+    ShowAndSettle();
+    wxAuiManager& mgr = Access::PaneManager(*m_frame);
+    AppPanelPlayers* players = Access::PlayersPanel(*m_frame);
+    m_frame->UpdateEditMenu();
+    const wxRect docked = players->GetRect();
+    // Moved by hand, not through the manager: a layout would put it back.
+    const wxRect moved(3, 3, 50, 50);
+    ASSERT_NE(docked, moved);
+    players->SetSize(moved);
+    m_frame->UpdateEditMenu();
+    EXPECT_EQ(moved, players->GetRect());
+
+    mgr.GetPane("Chat").Hide();
+    m_frame->UpdateEditMenu();
+    EXPECT_FALSE(Access::ChatPanel(*m_frame)->IsShown());
+    EXPECT_NE(moved, players->GetRect());
+}
+
 TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
 {
     EXPECT_EQ(m_frame, wxGetApp().GetMainFrame());
