@@ -1035,29 +1035,24 @@ NetMsgResult NetMsg::readMsg(const uint8_t* bytes, uint32_t length, uint32_t* co
 {
     uint32_t used = 0;
     const size_t first = m_fields.size();
-    if (first == 0 && !m_bytes && bytes && length <= kCopiedFirstLength) {
-        // A short message into an empty one: its bytes are copied first and
-        // read in place, so no field needs moving after.
+    // A short message into an empty one: its bytes are copied first and read
+    // in place, so no field needs moving after.
+    const bool copiedFirst = first == 0 && !m_bytes && bytes && length <= kCopiedFirstLength;
+    if (copiedFirst) {
         m_bytes.reset(new uint8_t[length]);
         std::memcpy(m_bytes.get(), bytes, length);
         m_byteCount = length;
-        const int rc = readTop(m_bytes.get(), length, used);
-        m_index.reset();
-        if (rc != NETMSG_OK) {
-            if (m_fields.empty()) {
-                m_bytes.reset();
-                m_byteCount = 0;
-            }
-            wxFAIL_MSG(NetMsgResultText(NETMSG_BAD_FORMAT));
-            return NETMSG_BAD_FORMAT;
-        }
-        m_byteCount = used;
-        if (consumed)
-            *consumed = used;
-        return NETMSG_OK;
     }
-    const int rc = readTop(bytes, length, used);
-    if (m_fields.size() != first) {
+    const int rc = readTop(copiedFirst ? m_bytes.get() : bytes, length, used);
+    if (copiedFirst) {
+        m_index.reset();
+        if (rc == NETMSG_OK) {
+            m_byteCount = used;
+        } else if (m_fields.empty()) {
+            m_bytes.reset();
+            m_byteCount = 0;
+        }
+    } else if (m_fields.size() != first) {
         // The new fields point into the caller's bytes. A message read into
         // before keeps its bytes where they are (pointers handed out stay
         // good), and the new fields take copies of their own.
@@ -1103,9 +1098,8 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
     if (out) {
         distinct = out->m_fields.empty() && count <= kCheckedNamesFields;
         out->m_distinctNames = false;
-    }
-    if (out)
         out->m_fields.reserve(out->m_fields.size() + count);
+    }
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t type, tag;
         const char* name;
