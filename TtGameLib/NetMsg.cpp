@@ -127,25 +127,35 @@ struct Reader
         return true;
     }
     // A NUL-ended text; out points at its first byte, len excludes the NUL.
-    bool text(const char*& out, uint32_t& len)
+    // head gets the text's first eight bytes, zero from its end on.
+    bool text(const char*& out, uint32_t& len, uint64_t& head)
     {
         // Names and most texts are short: their first bytes are looked at
         // eight at a time, the rest of a long text by memchr.
         uint32_t n = 0;
+        head = 0;
         for (;;) {
             if (n >= 32 || left - n < 8) {
                 const void* nul = std::memchr(p + n, 0, left - n);
                 if (!nul)
                     return false;
                 n = static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - p);
+                if (n < 8)
+                    for (uint32_t i = 0; i < n; ++i)
+                        head |= uint64_t{p[i]} << (8 * i);
                 break;
             }
             const uint64_t word = loadLE(p + n, uint64_t{});
             // The high bit of each byte that is 0; a byte above a 0 may be
             // marked too, the lowest mark never errs.
             const uint64_t zeros = (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            if (n == 0)
+                head = word;
             if (zeros) {
-                n += lowestBit(zeros) / 8;
+                const uint32_t bit = lowestBit(zeros);
+                if (n == 0)
+                    head &= (uint64_t{1} << (bit - 7)) - 1;
+                n += bit / 8;
                 break;
             }
             n += 8;
@@ -155,6 +165,11 @@ struct Reader
         p += len + 1;
         left -= len + 1;
         return true;
+    }
+    bool text(const char*& out, uint32_t& len)
+    {
+        uint64_t head;
+        return text(out, len, head);
     }
 };
 
@@ -948,15 +963,12 @@ constexpr int kOverCost = -1;
 // of them share, through a filter of 128 bits of the names' hashes.
 constexpr uint64_t kCheckedNamesFields = 64;
 
-// The filter bit of a name (0 to 127): its length and its first, middle and
-// last bytes mixed.
-uint32_t NameFilterBit(const char* name, uint32_t length)
+// The filter bit of a name (0 to 127): its length, its first eight bytes (as
+// Reader::text gives them) and its last byte mixed.
+uint32_t NameFilterBit(const char* name, uint32_t length, uint64_t head)
 {
-    uint64_t key = length;
-    if (length) {
-        const auto* b = reinterpret_cast<const uint8_t*>(name);
-        key |= uint64_t{b[0]} << 32 | uint64_t{b[length / 2]} << 40 | uint64_t{b[length - 1]} << 48;
-    }
+    const uint64_t last = length ? reinterpret_cast<const uint8_t*>(name)[length - 1] : 0;
+    const uint64_t key = head ^ (last << 40 | length);
     return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 57);
 }
 
@@ -968,9 +980,10 @@ class NameFilter
   public:
     // Whether a field before the one at position (all from begin) has the
     // name; the name joins the filter.
-    bool taken(const NetMsgField* begin, uint32_t position, const char* name, uint32_t length)
+    bool taken(const NetMsgField* begin, uint32_t position, const char* name, uint32_t length,
+               uint64_t head)
     {
-        const auto bit = static_cast<uint8_t>(NameFilterBit(name, length));
+        const auto bit = static_cast<uint8_t>(NameFilterBit(name, length, head));
         const uint64_t mask = uint64_t{1} << (bit & 63);
         uint64_t& word = m_words[bit >> 6];
         m_bits[position] = bit;
@@ -1104,7 +1117,8 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
         uint64_t type, tag;
         const char* name;
         uint32_t nameLength;
-        if (!r.uint(1, type) || !r.uint(2, tag) || !r.text(name, nameLength))
+        uint64_t head;
+        if (!r.uint(1, type) || !r.uint(2, tag) || !r.text(name, nameLength, head))
             return NETMSG_BAD_FORMAT;
         const auto t = static_cast<uint8_t>(type);
         uint64_t bits = 0;
@@ -1169,8 +1183,8 @@ int NetMsg::readFields(NetMsg* out, const uint8_t* bytes, uint32_t length, uint3
         if (!out)
             continue;
         std::vector<NetMsgField>& fields = out->m_fields;
-        if (distinct &&
-            names.taken(fields.data(), static_cast<uint32_t>(fields.size()), name, nameLength))
+        if (distinct && names.taken(fields.data(), static_cast<uint32_t>(fields.size()), name,
+                                    nameLength, head))
             distinct = false;
         fields.emplace_back(NetMsgField::ReadKey(), name, nameLength, value, valueLength, bits,
                             micros, std::move(nested), static_cast<uint16_t>(tag), t);

@@ -398,6 +398,37 @@ TEST(NetMsgLookup, FirstOfDuplicatesWinsEverywhere)
     check(back);
 }
 
+// A read message notes whether two fields share a name from the names' first
+// bytes: a repeat is seen whatever the name's length, however far from the
+// end of the bytes it stands, and beside names that begin or end alike.
+TEST(NetMsgLookup, ARepeatInAReadMessageNeverHidesTheFirst)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"A", "B"},
+        {"ABC", "ABD"},
+        {"ABCDEFG", "ABCDEFH"},
+        {"ABCDEFGH", "ABCDEFGI"},
+        {"ABCDEFGH", "ABCDEFGHH"},
+        {"DURODIVE_ID", "DURODIVE_XD"},
+        {"A_LONG_NAME_OF_MORE_THAN_THIRTY_TWO_BYTES", "A_LONG_NAME_OF_MORE_THAN_THIRTY_TWO_BYTEZ"},
+    };
+    for (const auto& [name, alike] : cases) {
+        NetMsg m;
+        m.addI8(name, 1);
+        m.addI8(alike, 3);
+        // Last, so that few bytes follow its name.
+        m.addI8(name, 2);
+        NetMsg back;
+        const auto bytes = Serialise(m);
+        ASSERT_EQ(NETMSG_OK, back.readMsg(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        for (const auto& [want, read] : {std::pair{1, name}, {3, alike}, {1, name}, {1, name}}) {
+            int8_t v = 0;
+            EXPECT_EQ(NETMSG_OK, back.getI8(read, v)) << read;
+            EXPECT_EQ(want, v) << name << " then " << read;
+        }
+    }
+}
+
 // Lookups in every order, in messages large enough to be indexed, with
 // names repeated and fields added after the first lookups: each finds the
 // first field of its name.
