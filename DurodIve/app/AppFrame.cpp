@@ -70,6 +70,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
     m_mgr.SetFlags(wxAUI_MGR_ALLOW_FLOATING);
     m_mgr.SetDockSizeConstraint(0.333, 0.333);
     m_mgr.SetManagedWindow(this);
+    m_coveredPaint.emplace(*this);
 
     BuildStatusBar();
     BuildToolBar();
@@ -158,6 +159,7 @@ AppFrame::~AppFrame()
     if (app.GetMainFrame() == this)
         app.SetMainFrame(nullptr);
     m_tokenImages.Clear();
+    m_coveredPaint.reset();
     m_mgr.UnInit();
     // The menus of a running game that were never attached belong to no bar.
     for (wxMenu* menu : {m_menuCampaign, m_menuReferee, m_menuGameResources, m_menuWindow})

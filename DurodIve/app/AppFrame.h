@@ -29,6 +29,7 @@
 #include "DurodIve/app/AppSetupHost.h"
 #include "DurodIve/app/AppVoiceCalls.h"
 #include "DurodIve/app/AppVoiceHost.h"
+#include "DurodIve/app/CoveredPaintFilter.h"
 #include "DurodIve/campaign/AppAssetStore.h"
 #include "DurodIve/campaign/AppConditionIcons.h"
 #include "DurodIve/campaign/AppResourceStore.h"
@@ -932,6 +933,9 @@ class AppFrame : public wxFrame,
     const wxString& m_tuneFile;
 
     wxAuiManager m_mgr;
+    // Ahead of the manager's handler: a repaint within a pane's window does
+    // not draw the pane decorations again.
+    std::optional<CoveredPaintFilter> m_coveredPaint;
     // The panes (their perspective) as the layout was last applied.
     wxString m_appliedPanes;
     wxAuiNotebook* m_notebook = nullptr;

@@ -1,6 +1,7 @@
 // The main frame as its constructor leaves it: menus, tools, panes, panels,
 // status bar, timers and the edit tools.
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,6 +421,56 @@ TEST_F(AppFrameTest, EditToolsUpdateLaysOutThePanesOnlyWhenTheyChanged)
     m_frame->UpdateEditMenu();
     EXPECT_FALSE(Access::ChatPanel(*m_frame)->IsShown());
     EXPECT_NE(moved, players->GetRect());
+}
+
+// A repaint within a pane's window (a token moved on a durodive page, a list
+// of a panel) leaves the pane decorations around it unpainted; one of the
+// frame's own area paints them.
+TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
+{
+    ShowAndSettle();
+    int renders = 0;
+    Access::PaneManager(*m_frame).Bind(wxEVT_AUI_RENDER, [&renders](wxAuiManagerEvent& event) {
+        ++renders;
+        event.Skip();
+    });
+    // Until the first layouts are painted: the panels' own repaints from then
+    // on draw no decorations either.
+    auto lastChange = std::chrono::steady_clock::now();
+    int seen = -1;
+    ASSERT_TRUE(guitest::WaitUntil(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (renders != seen) {
+                seen = renders;
+                lastChange = now;
+            }
+            return now - lastChange > std::chrono::milliseconds(300);
+        },
+        10000));
+    AppPanelPlayers* players = Access::PlayersPanel(*m_frame);
+    int painted = 0;
+    auto countPaints = [&painted](wxPaintEvent& event) {
+        ++painted;
+        event.Skip();
+    };
+    // The notebook takes its background from the frame; the page it shows
+    // paints its own.
+    wxWindow* page = Access::Notebook(*m_frame)->GetCurrentPage();
+    ASSERT_NE(nullptr, page);
+    for (wxWindow* pane : {static_cast<wxWindow*>(players), page}) {
+        SCOPED_TRACE(std::string(pane->GetName().utf8_str()));
+        pane->Bind(wxEVT_PAINT, countPaints);
+        painted = 0;
+        renders = 0;
+        pane->Refresh();
+        // The frame paints before the windows within it.
+        ASSERT_TRUE(guitest::WaitUntil([&] { return painted > 0; }, 5000));
+        EXPECT_EQ(0, renders);
+        pane->Unbind(wxEVT_PAINT, countPaints);
+    }
+    m_frame->Refresh();
+    EXPECT_TRUE(guitest::WaitUntil([&] { return renders > 0; }, 5000));
 }
 
 TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
