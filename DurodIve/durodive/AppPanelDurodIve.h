@@ -132,6 +132,9 @@ class AppPanelDurodIve : public AppPanel
     void OnChatEnter(wxCommandEvent& event);
     void OnRecipientChoice(wxCommandEvent& event);
     void layout(const wxSize& size);
+    // The object of a row of the object list, shown by the window; null for
+    // a row of no known type.
+    std::unique_ptr<ttObject> objectOfMsg(const NetMsg& row) const;
     void objectFromMsg(const NetMsg& row);
     void removeObjectByMsg(const NetMsg& row);
 

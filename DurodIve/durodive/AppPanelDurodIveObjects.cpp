@@ -52,13 +52,21 @@ void AppPanelDurodIve::OnObjectUpdate(NetListEvent& event)
                 objectFromMsg(*event.GetNewItem());
             word = "Insert";
             break;
-        case NetListEventChanged:
-            if (RowObjectId(event.GetOldItem(), id))
+        case NetListEventChanged: {
+            // The object drawn before draws the changed one from its drawing
+            // where the change leaves the look alone.
+            std::unique_ptr<ttObject> object =
+                event.GetNewItem() ? objectOfMsg(*event.GetNewItem()) : nullptr;
+            if (RowObjectId(event.GetOldItem(), id)) {
+                if (ttObject* former = m_window->FindObject(id); former && object)
+                    object->TakeDrawingOf(*former);
                 m_window->RemoveObject(id);
-            if (event.GetNewItem())
-                objectFromMsg(*event.GetNewItem());
+            }
+            if (object)
+                m_window->AddObject(*object);
             word = "Update";
             break;
+        }
         case NetListEventDeleted:
             if (event.GetOldItem())
                 removeObjectByMsg(*event.GetOldItem());
@@ -85,20 +93,25 @@ void AppPanelDurodIve::OnObjectListReady(NetListEvent& event)
         m_host.initiative->CheckInitiative("OBJECTS");
 }
 
-void AppPanelDurodIve::objectFromMsg(const NetMsg& row)
+std::unique_ptr<ttObject> AppPanelDurodIve::objectOfMsg(const NetMsg& row) const
 {
     int32_t type = 0;
     if (row.getI32("TYPE", type) != NETMSG_OK)
-        return;
+        return nullptr;
     std::unique_ptr<ttObject> object;
     if (type == ttObject::TYPE_ANNOTATION)
         object = ObjectAnnotation::MsgDecode(row);
     else if (type == ttObject::TYPE_TOKEN)
         object = ObjectToken::MsgDecode(row);
-    if (!object)
-        return;
-    object->Window = m_window;
-    m_window->AddObject(*object);
+    if (object)
+        object->Window = m_window;
+    return object;
+}
+
+void AppPanelDurodIve::objectFromMsg(const NetMsg& row)
+{
+    if (const std::unique_ptr<ttObject> object = objectOfMsg(row))
+        m_window->AddObject(*object);
 }
 
 void AppPanelDurodIve::removeObjectByMsg(const NetMsg& row)

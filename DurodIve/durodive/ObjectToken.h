@@ -59,6 +59,14 @@ class ObjectToken : public ttObject
     explicit ObjectToken(const wxXmlNode& element);
 
     std::unique_ptr<ttObject> Clone() const override;
+    // The texts, the bar's measure and the sprites of a former token.
+    void TakeDrawingOf(ttObject& former) override;
+    // The token as last drawn without (false) or with (true) its condition
+    // icons; null before the first drawing.
+    const wxBitmap& GetSprite(bool conditions) const
+    {
+        return m_sprites[conditions ? 1 : 0].bitmap;
+    }
     // "LABEL", "RESOURCE_ID", "PARENT_ASSET_ID" (ids as text, "(invalid)"
     // when empty), "ARMOUR_CLASS", "HITPOINTS_CURRENT", "HITPOINTS_MAXIMUM",
     // "MOVE", "SPELL_DC", then the common fields. Never "CONDITIONS".

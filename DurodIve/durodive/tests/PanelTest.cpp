@@ -226,6 +226,50 @@ TEST_F(PageObjects, AChangedObjectIsPaintedAtTheNextFrame)
     watch->watching = false;
 }
 
+// A token moved by a change is drawn from the drawing (with its condition
+// icons, as the window draws tokens) of the token it replaces; a change of
+// its look draws it anew.
+TEST_F(PageObjects, AMovedTokenIsDrawnFromItsFormerDrawing)
+{
+    host.referee = true;  // who sees the token under the fog
+    auto paintedAt = [this](ttPoint place) {
+        auto painted = std::make_shared<bool>(false);
+        WndDurodIve* const watched = window;
+        auto watch = [painted, watched, place](wxPaintEvent& event) {
+            event.Skip();
+            const ttObject* token = watched->FindObject(kToken);
+            *painted = *painted || (token && token->Position == place);
+        };
+        window->Bind(wxEVT_PAINT, watch);
+        window->Refresh(false);
+        const bool done = guitest::WaitUntil([&] { return *painted; }, 5000);
+        window->Unbind(wxEVT_PAINT, watch);
+        // The paint handler after the watch has drawn by the next round.
+        guitest::WaitUntil([&] { return Token(kToken)->GetSprite(true).IsOk(); }, 5000);
+        return done;
+    };
+    const NetMsg before = TokenRow(kToken, 7);
+    Item(NetListEventAdded, &before, nullptr);
+    BatchEnd(0, 1, 0);
+    ASSERT_TRUE(paintedAt(ttPoint(70, 70)));
+    const wxBitmap drawn = Token(kToken)->GetSprite(true);
+    ASSERT_TRUE(drawn.IsOk());
+
+    const NetMsg moved = TokenRow(kToken, 7, ttPoint(140, 0));
+    Item(NetListEventChanged, &moved, &before);
+    BatchEnd(1, 0, 0);
+    ASSERT_TRUE(paintedAt(ttPoint(140, 0)));
+    EXPECT_TRUE(Token(kToken)->GetSprite(true).IsSameAs(drawn));
+
+    NetMsg turned = Without(moved, "HEADING");
+    turned.addU8("HEADING", 2);
+    Item(NetListEventChanged, &turned, &moved);
+    BatchEnd(1, 0, 0);
+    ASSERT_TRUE(paintedAt(ttPoint(140, 0)));
+    EXPECT_EQ(2, Token(kToken)->Heading);
+    EXPECT_FALSE(Token(kToken)->GetSprite(true).IsSameAs(drawn));
+}
+
 TEST_F(PageObjects, ADeletedRowRemovesItsObjectAndARowWithoutIdNothing)
 {
     const NetMsg token = TokenRow(kToken, 7);
