@@ -874,8 +874,10 @@ TEST_F(AppGameStandInTest, APlayersOwnTokenDroppedReplacesTheOldOneAndIsTheirsIn
     const std::string second = members.Text(paul.str(), "TOKEN_ID");
     ASSERT_TRUE(objects.WaitText(second, "PLAYER_ID", paul.str()));
     ASSERT_TRUE(objects.WaitText(first, "PLAYER_ID", ""));
+    // The old token's removal and the new token reach the window as changes
+    // of their own: the one may be shown before the other.
     ASSERT_TRUE(guitest::WaitUntil([&] { return !window.FindObject(TTID(first)); }, kWaitMs));
-    EXPECT_NE(window.FindObject(TTID(second)), nullptr);
+    EXPECT_TRUE(guitest::WaitUntil([&] { return window.FindObject(TTID(second)); }, kWaitMs));
     EXPECT_EQ(window.Queue->GetUndoCount(), 0u) << "a player's token is not undone";
 }
 
