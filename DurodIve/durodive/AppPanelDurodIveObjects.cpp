@@ -53,13 +53,15 @@ void AppPanelDurodIve::OnObjectUpdate(NetListEvent& event)
             word = "Insert";
             break;
         case NetListEventChanged: {
-            // The object drawn before draws the changed one from its drawing
+            // A token drawn before draws the changed token from its drawing
             // where the change leaves the look alone.
             std::unique_ptr<ttObject> object =
                 event.GetNewItem() ? objectOfMsg(*event.GetNewItem()) : nullptr;
             if (RowObjectId(event.GetOldItem(), id)) {
-                if (ttObject* former = m_window->FindObject(id); former && object)
-                    object->TakeDrawingOf(*former);
+                auto* token = dynamic_cast<ObjectToken*>(object.get());
+                auto* former = dynamic_cast<ObjectToken*>(m_window->FindObject(id));
+                if (token && former)
+                    token->TakeDrawingOf(*former);
                 m_window->RemoveObject(id);
             }
             if (object)

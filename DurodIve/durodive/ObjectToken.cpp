@@ -79,17 +79,16 @@ std::unique_ptr<ttObject> ObjectToken::Clone() const
     return std::make_unique<ObjectToken>(*this);
 }
 
-void ObjectToken::TakeDrawingOf(ttObject& former)
+void ObjectToken::TakeDrawingOf(ObjectToken& former)
 {
-    auto* token = dynamic_cast<ObjectToken*>(&former);
-    if (!token || token == this)
+    if (&former == this)
         return;
-    m_nameText = std::move(token->m_nameText);
-    m_hitPointText = std::move(token->m_hitPointText);
-    m_barFont = std::move(token->m_barFont);
-    m_barHeight = token->m_barHeight;
+    m_nameText = std::move(former.m_nameText);
+    m_hitPointText = std::move(former.m_hitPointText);
+    m_barFont = std::move(former.m_barFont);
+    m_barHeight = former.m_barHeight;
     for (size_t i = 0; i < std::size(m_sprites); ++i)
-        m_sprites[i] = std::move(token->m_sprites[i]);
+        m_sprites[i] = std::move(former.m_sprites[i]);
 }
 
 void ObjectToken::MsgEncode(NetMsg& msg) const

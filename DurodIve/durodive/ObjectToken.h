@@ -59,8 +59,11 @@ class ObjectToken : public ttObject
     explicit ObjectToken(const wxXmlNode& element);
 
     std::unique_ptr<ttObject> Clone() const override;
-    // The texts, the bar's measure and the sprites of a former token.
-    void TakeDrawingOf(ttObject& former) override;
+    // Takes over the texts, the bar's measure and the sprites of former (what
+    // this token was before a change replaced it), so that a change that
+    // leaves the look alone (a move) draws from them again; what no longer
+    // shows as before is drawn anew all the same.
+    void TakeDrawingOf(ObjectToken& former);
     // The token as last drawn without (false) or with (true) its condition
     // icons; null before the first drawing.
     const wxBitmap& GetSprite(bool conditions) const

@@ -21,8 +21,6 @@ std::unique_ptr<ttObject> ttObject::Clone() const
     return std::make_unique<ttObject>(*this);
 }
 
-void ttObject::TakeDrawingOf(ttObject&) {}
-
 TTID ttObject::localPlayer() const
 {
     return Window ? Window->Host().player.GetPlayerId() : TTID();

@@ -50,11 +50,6 @@ class ttObject
 
     // A new heap copy of the object, of its own class.
     virtual std::unique_ptr<ttObject> Clone() const;
-    // Takes over what former (what this object was before a change replaced
-    // it) keeps of its last drawing, so that a change that leaves the look
-    // alone (a move) draws from it again; what no longer shows as before is
-    // drawn anew all the same. A plain object keeps nothing.
-    virtual void TakeDrawingOf(ttObject& former);
 
     // Appends the class's own fields, then the common ones: "TYPE", "FLAGS",
     // "OBJECT_ID" (the id unchanged), "LOCATION_X", "LOCATION_Y", "SIZE_X",
