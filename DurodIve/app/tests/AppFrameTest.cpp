@@ -429,9 +429,16 @@ TEST_F(AppFrameTest, EditToolsUpdateLaysOutThePanesOnlyWhenTheyChanged)
 TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
 {
     ShowAndSettle();
+    // The toolkit hands a paint the box around all that is to be repainted:
+    // a repaint of another pane in the same round (a panel's tick) makes one
+    // that reaches past the watched pane, which is the frame's to paint.
     int renders = 0;
-    Access::PaneManager(*m_frame).Bind(wxEVT_AUI_RENDER, [&renders](wxAuiManagerEvent& event) {
+    int rendersWithin = 0;
+    wxRect watched;
+    Access::PaneManager(*m_frame).Bind(wxEVT_AUI_RENDER, [&, this](wxAuiManagerEvent& event) {
         ++renders;
+        if (watched.Contains(m_frame->GetUpdateRegion().GetBox()))
+            ++rendersWithin;
         event.Skip();
     });
     // Until the first layouts are painted: the panels' own repaints from then
@@ -460,15 +467,19 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     ASSERT_NE(nullptr, page);
     for (wxWindow* pane : {static_cast<wxWindow*>(players), page}) {
         SCOPED_TRACE(std::string(pane->GetName().utf8_str()));
+        watched = pane->GetScreenRect();
+        watched.SetPosition(m_frame->ScreenToClient(watched.GetPosition()));
         pane->Bind(wxEVT_PAINT, countPaints);
         painted = 0;
-        renders = 0;
+        rendersWithin = 0;
         pane->Refresh();
         // The frame paints before the windows within it.
         ASSERT_TRUE(guitest::WaitUntil([&] { return painted > 0; }, 5000));
-        EXPECT_EQ(0, renders);
+        EXPECT_EQ(0, rendersWithin);
         pane->Unbind(wxEVT_PAINT, countPaints);
     }
+    watched = wxRect();
+    renders = 0;
     m_frame->Refresh();
     EXPECT_TRUE(guitest::WaitUntil([&] { return renders > 0; }, 5000));
 }
