@@ -230,6 +230,40 @@ int RunToolkitBenchmarks(int argc, char** argv, const std::function<void()>& aft
     return 0;
 }
 
+BenchRawHop::BenchRawHop(cms::Connection& from, cms::Connection& to, const std::string& name,
+                         Kind kind)
+    : m_in(to.createSession()), m_out(from.createSession())
+{
+    if (kind == Kind::Topic)
+        m_destination = m_out->createTopic(name);
+    else
+        m_destination = m_out->createQueue(name);
+    m_consumer = m_in->createConsumer(m_destination.get());
+    m_consumer->setMessageListener(&m_counter);
+    m_producer = m_out->createProducer(m_destination.get());
+    m_producer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+}
+
+BenchRawHop::~BenchRawHop()
+{
+    m_consumer->close();
+    m_in->close();
+    m_out->close();
+}
+
+double BenchRawHop::Once(std::size_t bytes, int timeoutMs)
+{
+    const std::vector<unsigned char> payload(bytes, 'x');
+    const std::unique_ptr<cms::BytesMessage> message =
+        m_out->createBytesMessage(payload.data(), payload.size());
+    const auto sent = std::chrono::steady_clock::now();
+    m_producer->send(message.get());
+    if (!m_counter.WaitFor(++m_sent, timeoutMs))
+        return -1;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - sent)
+        .count();
+}
+
 NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts)
 {
     NetMsg m;

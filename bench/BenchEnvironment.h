@@ -117,6 +117,37 @@ class BenchMessageCounter : public cms::MessageListener
     long m_count = 0;
 };
 
+// Raw one-way hops between two connections, on a destination of the
+// benchmarks' own: a topic, as a list's change reaches a client, or a queue,
+// as a request reaches the services. The anchor of a road through the broker.
+class BenchRawHop
+{
+  public:
+    enum class Kind
+    {
+        Topic,
+        Queue
+    };
+    BenchRawHop(cms::Connection& from, cms::Connection& to, const std::string& name, Kind kind);
+    ~BenchRawHop();
+    BenchRawHop(const BenchRawHop&) = delete;
+    BenchRawHop& operator=(const BenchRawHop&) = delete;
+
+    // Sends a message of size bytes and waits until the far end's listener
+    // has counted it: the microseconds from the send, or a negative value
+    // when it did not arrive within timeoutMs.
+    double Once(std::size_t bytes, int timeoutMs);
+
+  private:
+    BenchMessageCounter m_counter;
+    std::unique_ptr<cms::Session> m_in;
+    std::unique_ptr<cms::Session> m_out;
+    std::unique_ptr<cms::Destination> m_destination;
+    std::unique_ptr<cms::MessageConsumer> m_consumer;
+    std::unique_ptr<cms::MessageProducer> m_producer;
+    long m_sent = 0;
+};
+
 // A message of text fields, in the order given.
 NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts);
 // The confirmation code the stand-in mailed to the player, from the outbox

@@ -145,21 +145,13 @@ void UntilDrawnVsRawHop(benchmark::State& state, const RoundMaker& makeRound, co
         state.SkipWithError(s.error.c_str());
         return;
     }
-    BenchMessageCounter hop;
-    cms::Connection* other = s.game.b.connection.get();
-    std::unique_ptr<cms::Session> hopIn = other->createSession();
-    std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
-    std::unique_ptr<cms::Topic> hopTopic =
-        hopOut->createTopic("BENCH.CHAT.HOP." + std::string(what) + "." + s.game.id);
-    std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
-    hopConsumer->setMessageListener(&hop);
-    std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
-    hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+    BenchRawHop hop(*Env().Connection(), *s.game.b.connection,
+                    "BENCH.CHAT.HOP." + std::string(what) + "." + s.game.id,
+                    BenchRawHop::Kind::Topic);
 
     std::vector<double> drawnUs;
     std::vector<double> hopUs;
     long lines = 0;
-    long hops = 0;
     long late = 0;  // B entered its wait only after A began typing
     std::string error;
     auto once = [&](bool timed) {
@@ -176,19 +168,14 @@ void UntilDrawnVsRawHop(benchmark::State& state, const RoundMaker& makeRound, co
             error = "bench-chat-drawn: " + drawn.error;
             return false;
         }
-        std::vector<unsigned char> payload(size_t(bytes), 'x');
-        std::unique_ptr<cms::BytesMessage> message =
-            hopOut->createBytesMessage(payload.data(), int(payload.size()));
-        const int64_t sent = MonotonicNs();
-        hopProducer->send(message.get());
-        if (!hop.WaitFor(++hops, kWaitMs)) {
+        const double hopped = hop.Once(size_t(bytes), kWaitMs);
+        if (hopped < 0) {
             error = "a raw hop did not arrive";
             return false;
         }
-        const int64_t arrived = MonotonicNs();
         if (timed) {
             drawnUs.push_back(double(painted - start) / 1000);
-            hopUs.push_back(double(arrived - sent) / 1000);
+            hopUs.push_back(hopped);
             late += entered > start ? 1 : 0;
             state.SetIterationTime(double(painted - start) / 1e9);
         }
@@ -204,9 +191,6 @@ void UntilDrawnVsRawHop(benchmark::State& state, const RoundMaker& makeRound, co
             state.SkipWithError(error.c_str());
             break;
         }
-    hopConsumer->close();
-    hopIn->close();
-    hopOut->close();
     if (drawnUs.empty())
         return;
     double drawnSum = 0, hopSum = 0;

@@ -1,6 +1,7 @@
 // A token moved on client A's durodive page until client B's window holds it
 // at its new place and has drawn it there, beside the broker's raw one-way
-// hop between two plain connections carrying a message of the object's size;
+// hops between two plain connections carrying a message of the object's size,
+// on a topic and on a queue;
 // and a combat turn passed on A until B has drawn the ring of the new turn.
 // Both run in turn within every iteration, so their ratio ("drawn/hop")
 // holds however the machine's load changes during the run.
@@ -263,17 +264,15 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
         state.SkipWithError(s.error.c_str());
         return;
     }
-    // The raw hop: from this program's connection to B's parent-side one,
-    // on a topic of the benchmarks' own names.
-    BenchMessageCounter hop;
+    // The raw hops: from this program's connection to B's parent-side one,
+    // on destinations of the benchmarks' own names. The move takes one of
+    // each kind: A's request to the stand-in's queue, the object list's
+    // topic to B.
     cms::Connection* other = s.game.b.connection.get();
-    std::unique_ptr<cms::Session> hopIn = other->createSession();
-    std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
-    std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic("BENCH.DURODIVE.HOP." + s.game.id);
-    std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
-    hopConsumer->setMessageListener(&hop);
-    std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
-    hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+    BenchRawHop hop(*Env().Connection(), *other, "BENCH.DURODIVE.HOP." + s.game.id,
+                    BenchRawHop::Kind::Topic);
+    BenchRawHop queueHop(*Env().Connection(), *other, "BENCH.DURODIVE.QHOP." + s.game.id,
+                         BenchRawHop::Kind::Queue);
     ListedWatch listed;
     if (!listed.Start(Env().Connection(), s.game.id + ".LIST." + s.durodive + ".OBJECTS")) {
         state.SkipWithError("the object list's replica did not start");
@@ -285,8 +284,8 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     std::vector<double> heldUs;
     std::vector<double> drawnUs;
     std::vector<double> hopUs;
+    std::vector<double> queueHopUs;
     long moves = 0;
-    long hops = 0;
     long late = 0;  // B entered its wait only after A's move began
     std::string error;
     auto once = [&](bool timed) {
@@ -321,22 +320,19 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
             error = "the object list did not change";
             return false;
         }
-        std::vector<unsigned char> payload(size_t(bytes), 'x');
-        std::unique_ptr<cms::BytesMessage> message =
-            hopOut->createBytesMessage(payload.data(), int(payload.size()));
-        const int64_t sent = MonotonicNs();
-        hopProducer->send(message.get());
-        if (!hop.WaitFor(++hops, kWaitMs)) {
+        const double hopped = hop.Once(size_t(bytes), kWaitMs);
+        const double queueHopped = queueHop.Once(size_t(bytes), kWaitMs);
+        if (hopped < 0 || queueHopped < 0) {
             error = "a raw hop did not arrive";
             return false;
         }
-        const int64_t arrived = MonotonicNs();
         if (timed) {
             sentUs.push_back(double(handed - start) / 1000);
             listedUs.push_back(double(inList - start) / 1000);
             heldUs.push_back(double(held - start) / 1000);
             drawnUs.push_back(double(painted - start) / 1000);
-            hopUs.push_back(double(arrived - sent) / 1000);
+            hopUs.push_back(hopped);
+            queueHopUs.push_back(queueHopped);
             late += entered > start ? 1 : 0;
             state.SetIterationTime(double(painted - start) / 1e9);
         }
@@ -353,51 +349,60 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
             break;
         }
     listed.Stop();
-    hopConsumer->close();
-    hopIn->close();
-    hopOut->close();
     if (drawnUs.empty())
         return;
 
     const double n = double(drawnUs.size());
-    double sentSum = 0, listedSum = 0, heldSum = 0, drawnSum = 0, hopSum = 0;
+    double sentSum = 0, listedSum = 0, heldSum = 0, drawnSum = 0, hopSum = 0, queueHopSum = 0;
     for (size_t i = 0; i < drawnUs.size(); ++i) {
         sentSum += sentUs[i];
         listedSum += listedUs[i];
         heldSum += heldUs[i];
         drawnSum += drawnUs[i];
         hopSum += hopUs[i];
+        queueHopSum += queueHopUs[i];
     }
     state.counters["sent_us"] = sentSum / n;
     state.counters["listed_us"] = listedSum / n;
     state.counters["held_us"] = heldSum / n;
     state.counters["drawn_us"] = drawnSum / n;
     state.counters["hop_us"] = hopSum / n;
+    state.counters["qhop_us"] = queueHopSum / n;
     state.counters["drawn/hop"] = hopSum > 0 ? drawnSum / hopSum : 0;
     state.counters["held/hop"] = hopSum > 0 ? heldSum / hopSum : 0;
     // The move takes two raw hops: A to the stand-in, the stand-in's list to B.
+    // Against two topic hops, and against the hops it takes: a queue's and a
+    // topic's.
     state.counters["held/2hops"] = hopSum > 0 ? heldSum / (2 * hopSum) : 0;
-    // The same by pairs: each move against the raw hop taken right after
+    state.counters["held/qhop+hop"] = hopSum > 0 ? heldSum / (queueHopSum + hopSum) : 0;
+    // The same by pairs: each move against the raw hops taken right after
     // it, the median of those ratios (a slow hop or move weighs no more
     // than any other).
     std::vector<double> pairs;
+    std::vector<double> takenPairs;
     for (size_t i = 0; i < heldUs.size(); ++i)
-        if (hopUs[i] > 0)
+        if (hopUs[i] > 0) {
             pairs.push_back(heldUs[i] / (2 * hopUs[i]));
+            takenPairs.push_back(heldUs[i] / (queueHopUs[i] + hopUs[i]));
+        }
     const double pairMedian = pairs.empty() ? 0 : Median(pairs);
+    const double takenMedian = takenPairs.empty() ? 0 : Median(takenPairs);
     state.counters["held/2hops_median"] = pairMedian;
+    state.counters["held/qhop+hop_median"] = takenMedian;
     state.counters["late"] = double(late);
     std::printf(
         "%zu moves: sent by A after %.0f us (median %.0f), in the object list after %.0f us "
         "(median %.0f), held by B after %.0f us "
         "(median %.0f), drawn after %.0f us (median %.0f, max %.0f); raw one-way hop %.0f us "
-        "(median %.0f); drawn/hop %.1f, held/hop %.1f, held/2hops %.2f (median by pairs %.2f); "
+        "(median %.0f), on a queue %.0f us (median %.0f); drawn/hop %.1f, held/hop %.1f, "
+        "held/2hops %.2f (median by pairs %.2f), held/qhop+hop %.2f (median by pairs %.2f); "
         "%ld moves came before B waited\n",
         drawnUs.size(), sentSum / n, Median(sentUs), listedSum / n, Median(listedUs), heldSum / n,
         Median(heldUs), drawnSum / n, Median(drawnUs),
         *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
-        hopSum > 0 ? drawnSum / hopSum : 0, hopSum > 0 ? heldSum / hopSum : 0,
-        hopSum > 0 ? heldSum / (2 * hopSum) : 0, pairMedian, late);
+        queueHopSum / n, Median(queueHopUs), hopSum > 0 ? drawnSum / hopSum : 0,
+        hopSum > 0 ? heldSum / hopSum : 0, hopSum > 0 ? heldSum / (2 * hopSum) : 0, pairMedian,
+        hopSum > 0 ? heldSum / (queueHopSum + hopSum) : 0, takenMedian, late);
 }
 BENCHMARK(BM_MoveUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -2,10 +2,11 @@
 // client's replica of the list holds it (the request, the stand-in's checks,
 // store and list batch, the list topic), beside the broker's raw one-way hop
 // between two connections of this machine carrying a message of the same
-// size. Both run in turn within every iteration, so their ratio
-// ("set/hop") holds however the machine's load changes during the run. The
-// set takes two such hops (A to the stand-in, the stand-in's list to B):
-// "set/2hops" is its ratio to them, whose goal is at most 2.
+// size, on a topic and on a queue. They run in turn within every iteration,
+// so their ratio ("set/hop") holds however the machine's load changes during
+// the run. The set takes two hops (A to the stand-in's queue, the stand-in's
+// list to B): "set/2hops" is its ratio to two topic hops and "set/qhop+hop"
+// to a queue's and a topic's, whose goal is at most 2.
 //
 // The broker comes from TT_BENCH_BROKER_URL, or is started for the run with
 // scripts/broker; the stand-in runs as a process with its own database.
@@ -133,25 +134,18 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     NetSenderEvt* set = game.a.manager.CreateSenderEvt(
         &replies, Queue(game.id + ".SERVICE.DATA_DICTIONARY.SET"), false);
 
-    // The raw hop: a topic of the tests' own names, a message of the set
-    // request's size.
-    BenchMessageCounter hop;
-    std::unique_ptr<cms::Session> hopIn = other->createSession();
-    std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
-    std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic(Queue("HOP." + game.id));
-    std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
-    hopConsumer->setMessageListener(&hop);
-    std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
-    hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
-    const NetMsg sample = SetRequest(game.a.id, 1000000);
-    std::vector<unsigned char> payload(sample.length(), 'x');
-    std::unique_ptr<cms::BytesMessage> hopMessage =
-        hopOut->createBytesMessage(payload.data(), payload.size());
+    // The raw hops: a topic and a queue of the tests' own names, a message
+    // of the set request's size. The set takes one of each: the request to
+    // the stand-in's queue, the list's topic to B.
+    BenchRawHop hop(*Env().Connection(), *other, Queue("HOP." + game.id), BenchRawHop::Kind::Topic);
+    BenchRawHop queueHop(*Env().Connection(), *other, Queue("QHOP." + game.id),
+                         BenchRawHop::Kind::Queue);
+    const size_t hopBytes = SetRequest(game.a.id, 1000000).length();
 
     int value = 0;
-    long hops = 0;
     double setUs = 0;
     double hopUs = 0;
+    double queueHopUs = 0;
     bool failed = false;
     auto once = [&](bool timed) {
         ++value;
@@ -160,13 +154,14 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
             !replica.WaitFor(std::to_string(value)))
             failed = true;
         const Clock::time_point readable = Clock::now();
-        hopProducer->send(hopMessage.get());
-        if (!hop.WaitFor(++hops, kWaitMs))
+        const double hopped = hop.Once(hopBytes, kWaitMs);
+        const double queueHopped = queueHop.Once(hopBytes, kWaitMs);
+        if (hopped < 0 || queueHopped < 0)
             failed = true;
-        const Clock::time_point hopped = Clock::now();
         if (timed) {
             setUs += Micros(readable - start);
-            hopUs += Micros(hopped - readable);
+            hopUs += hopped;
+            queueHopUs += queueHopped;
         }
     };
     for (int i = 0; i < 20; ++i)
@@ -184,16 +179,16 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     const double n = static_cast<double>(state.iterations());
     state.counters["set_us"] = setUs / n;
     state.counters["hop_us"] = hopUs / n;
+    state.counters["qhop_us"] = queueHopUs / n;
     state.counters["set/hop"] = hopUs > 0 ? setUs / hopUs : 0;
     state.counters["set/2hops"] = hopUs > 0 ? setUs / (2 * hopUs) : 0;
+    state.counters["set/qhop+hop"] = hopUs > 0 ? setUs / (queueHopUs + hopUs) : 0;
     std::printf(
-        "Set until readable in the other replica: %.0f us; raw one-way hop: %.0f us; "
-        "ratio %.1f, to two hops %.2f\n",
-        setUs / n, hopUs / n, hopUs > 0 ? setUs / hopUs : 0, hopUs > 0 ? setUs / (2 * hopUs) : 0);
+        "Set until readable in the other replica: %.0f us; raw one-way hop: %.0f us, on a "
+        "queue %.0f us; ratio %.1f, to two hops %.2f, to a queue's and a topic's %.2f\n",
+        setUs / n, hopUs / n, queueHopUs / n, hopUs > 0 ? setUs / hopUs : 0,
+        hopUs > 0 ? setUs / (2 * hopUs) : 0, hopUs > 0 ? setUs / (queueHopUs + hopUs) : 0);
 
-    hopConsumer->close();
-    hopIn->close();
-    hopOut->close();
     replica.Stop();
     game.a.manager.DeleteAll();
     replies.ProcessPendingEvents();

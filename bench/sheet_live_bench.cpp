@@ -163,17 +163,11 @@ void BM_SheetValueTypedUntilShownVsRawHop(benchmark::State& state)
         return;
     }
     const std::string player = s.game.b.id;
-    BenchMessageCounter hop;
-    std::unique_ptr<cms::Session> hopIn = s.game.b.connection->createSession();
-    std::unique_ptr<cms::Session> hopOut = Env().Connection()->createSession();
-    std::unique_ptr<cms::Topic> hopTopic = hopOut->createTopic("BENCH.SHEET.HOP." + s.game.id);
-    std::unique_ptr<cms::MessageConsumer> hopConsumer = hopIn->createConsumer(hopTopic.get());
-    hopConsumer->setMessageListener(&hop);
-    std::unique_ptr<cms::MessageProducer> hopProducer = hopOut->createProducer(hopTopic.get());
-    hopProducer->setDeliveryMode(cms::DeliveryMode::NON_PERSISTENT);
+    BenchRawHop hop(*Env().Connection(), *s.game.b.connection, "BENCH.SHEET.HOP." + s.game.id,
+                    BenchRawHop::Kind::Topic);
 
     std::vector<double> shownUs, hopUs;
-    long values = 0, hops = 0;
+    long values = 0;
     std::string error;
     auto once = [&](bool timed) {
         const std::string text = "v" + std::to_string(++values);
@@ -194,27 +188,19 @@ void BM_SheetValueTypedUntilShownVsRawHop(benchmark::State& state)
             return false;
         }
         // A data-dictionary update of the value's size.
-        std::vector<unsigned char> payload(160 + text.size(), 'x');
-        std::unique_ptr<cms::BytesMessage> message =
-            hopOut->createBytesMessage(payload.data(), int(payload.size()));
-        const int64_t sent = NowNs();
-        hopProducer->send(message.get());
-        if (!hop.WaitFor(++hops, kWaitMs)) {
+        const double hopped = hop.Once(160 + text.size(), kWaitMs);
+        if (hopped < 0) {
             error = "a raw hop did not arrive";
             return false;
         }
-        const int64_t arrived = NowNs();
         if (timed) {
             shownUs.push_back(double(seen - start) / 1000);
-            hopUs.push_back(double(arrived - sent) / 1000);
+            hopUs.push_back(hopped);
             state.SetIterationTime(double(seen - start) / 1e9);
         }
         return true;
     };
     RunTimed(state, once, error);
-    hopConsumer->close();
-    hopIn->close();
-    hopOut->close();
     if (shownUs.empty())
         return;
     const double shown = Mean(shownUs), raw = Mean(hopUs);
