@@ -86,6 +86,7 @@ PlayerRowPart PlayerRowPartAt(int x, int rowHeight, int clientWidth, bool hasAud
 PlayerList::PlayerList(wxWindow* parent, wxWindowID id, PlayerListHost& host, PlayerRows& rows,
                        ttZipResource* archive)
     : wxVListBox(parent, id, wxDefaultPosition, wxDefaultSize, 0, "wxVListBox"),
+      m_look(GetClassDefaultAttributes(GetWindowVariant())),
       m_host(host),
       m_rows(rows),
       m_chooseColour(ChooseWithDialog),
@@ -117,6 +118,7 @@ PlayerList::PlayerList(wxWindow* parent, wxWindowID id, PlayerListHost& host, Pl
     Bind(wxEVT_MOTION, &PlayerList::OnMouseMove, this);
     Bind(wxEVT_LEAVE_WINDOW, &PlayerList::OnMouseLeave, this);
     Bind(wxEVT_TIMER, &PlayerList::OnTimer, this, m_timer.GetId());
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &PlayerList::OnSysColourChanged, this);
     m_timer.Start(kTickMs);
 }
 
@@ -128,6 +130,13 @@ PlayerList::~PlayerList()
 std::array<int, 3> PlayerList::GetDotShades() const
 {
     return {m_dots[0].GetColour().Red(), m_dots[1].GetColour().Red(), m_dots[2].GetColour().Red()};
+}
+
+void PlayerList::OnSysColourChanged(wxSysColourChangedEvent& event)
+{
+    event.Skip();
+    m_look = GetClassDefaultAttributes(GetWindowVariant());
+    RefreshAll();
 }
 
 void PlayerList::OnTimer(wxTimerEvent&)

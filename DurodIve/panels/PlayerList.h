@@ -98,6 +98,12 @@ class PlayerList : public wxVListBox
     // picture's description when the catalogue has it.
     void SendTokenPicture(const PlayerEntry& row, const TTID& imageId);
 
+    // The toolkit's look of a list box (font and colours), read when the
+    // list was made and again when the system's colours change. Every paint
+    // context and every row's texts ask the list for its font and colours,
+    // and the toolkit would look them up in its styles each time.
+    wxVisualAttributes GetDefaultAttributes() const override { return m_look; }
+
     // Draws one row into dc (the list's own drawing, also for captures).
     void DrawRow(wxDC& dc, const wxRect& rect, const PlayerEntry& row) const;
     void DrawRowBackground(wxDC& dc, const wxRect& rect, const PlayerEntry& row) const;
@@ -112,12 +118,14 @@ class PlayerList : public wxVListBox
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseLeave(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void OnSysColourChanged(wxSysColourChangedEvent& event);
     void ReadVoiceLevels();
     std::optional<PlayerEntry> RowAt(size_t n) const;
     const wxBitmap& VoiceIcon(const PlayerEntry& row, bool& masked) const;
     void DrawInitiative(wxDC& dc, const wxRect& square, const PlayerEntry& row) const;
     void DrawNames(wxDC& dc, const wxRect& area, const PlayerEntry& row) const;
 
+    wxVisualAttributes m_look;
     PlayerListHost& m_host;
     PlayerRows& m_rows;
     ColourChooser m_chooseColour;
