@@ -77,6 +77,7 @@ AppFrame::AppFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 
     m_notebook =
         new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_NB_DEFAULT_STYLE);
+    m_coveredNotebookPaint.emplace(*m_notebook);
     m_panelLog = new AppPanelLog(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL, "panel");
     m_notebook->AddPage(m_panelLog, "Log", false);
@@ -159,6 +160,7 @@ AppFrame::~AppFrame()
     if (app.GetMainFrame() == this)
         app.SetMainFrame(nullptr);
     m_tokenImages.Clear();
+    m_coveredNotebookPaint.reset();
     m_coveredPaint.reset();
     m_mgr.UnInit();
     // The menus of a running game that were never attached belong to no bar.

@@ -939,6 +939,9 @@ class AppFrame : public wxFrame,
     // The panes (their perspective) as the layout was last applied.
     wxString m_appliedPanes;
     wxAuiNotebook* m_notebook = nullptr;
+    // The same ahead of the notebook's own pane manager: a repaint within
+    // the page it shows does not draw the notebook's decorations again.
+    std::optional<CoveredPaintFilter> m_coveredNotebookPaint;
 
     // The ruleset of the game: its database, the pages of the "&Game
     // Resources" menu, the pick and lookup lists, the conditions and its name.

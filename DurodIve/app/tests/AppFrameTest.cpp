@@ -441,6 +441,20 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
             ++rendersWithin;
         event.Skip();
     });
+    // The notebook's own pane manager draws the decorations around its page
+    // and tabs.
+    wxAuiNotebook* book = Access::Notebook(*m_frame);
+    int bookRenders = 0;
+    int bookRendersWithin = 0;
+    wxRect bookWatched;
+    wxAuiManager* bookManager = wxAuiManager::GetManager(book);
+    ASSERT_NE(nullptr, bookManager);
+    bookManager->Bind(wxEVT_AUI_RENDER, [&](wxAuiManagerEvent& event) {
+        ++bookRenders;
+        if (bookWatched.Contains(book->GetUpdateRegion().GetBox()))
+            ++bookRendersWithin;
+        event.Skip();
+    });
     // Until the first layouts are painted: the panels' own repaints from then
     // on draw no decorations either.
     auto lastChange = std::chrono::steady_clock::now();
@@ -448,8 +462,8 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     ASSERT_TRUE(guitest::WaitUntil(
         [&] {
             const auto now = std::chrono::steady_clock::now();
-            if (renders != seen) {
-                seen = renders;
+            if (renders + bookRenders != seen) {
+                seen = renders + bookRenders;
                 lastChange = now;
             }
             return now - lastChange > std::chrono::milliseconds(300);
@@ -463,25 +477,30 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     };
     // The notebook takes its background from the frame; the page it shows
     // paints its own.
-    wxWindow* page = Access::Notebook(*m_frame)->GetCurrentPage();
+    wxWindow* page = book->GetCurrentPage();
     ASSERT_NE(nullptr, page);
     for (wxWindow* pane : {static_cast<wxWindow*>(players), page}) {
         SCOPED_TRACE(std::string(pane->GetName().utf8_str()));
         watched = pane->GetScreenRect();
         watched.SetPosition(m_frame->ScreenToClient(watched.GetPosition()));
+        bookWatched = pane == page ? page->GetRect() : wxRect();
         pane->Bind(wxEVT_PAINT, countPaints);
         painted = 0;
         rendersWithin = 0;
+        bookRendersWithin = 0;
         pane->Refresh();
         // The frame paints before the windows within it.
         ASSERT_TRUE(guitest::WaitUntil([&] { return painted > 0; }, 5000));
         EXPECT_EQ(0, rendersWithin);
+        EXPECT_EQ(0, bookRendersWithin);
         pane->Unbind(wxEVT_PAINT, countPaints);
     }
     watched = wxRect();
+    bookWatched = wxRect();
     renders = 0;
+    bookRenders = 0;
     m_frame->Refresh();
-    EXPECT_TRUE(guitest::WaitUntil([&] { return renders > 0; }, 5000));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return renders > 0 && bookRenders > 0; }, 5000));
 }
 
 TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
