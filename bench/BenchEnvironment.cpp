@@ -264,6 +264,13 @@ double BenchRawHop::Once(std::size_t bytes, int timeoutMs)
         .count();
 }
 
+BenchHopRatios RatiosToHops(double road, double hop, double queueHop)
+{
+    if (hop <= 0)
+        return {};
+    return {road / hop, road / (2 * hop), road / (queueHop + hop)};
+}
+
 NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts)
 {
     NetMsg m;

@@ -148,6 +148,17 @@ class BenchRawHop
     long m_sent = 0;
 };
 
+// A road's time against its raw hops (sums or means alike): one topic hop,
+// two, and a queue's and a topic's, the hops of a request and the list
+// change it makes; 0 without hops.
+struct BenchHopRatios
+{
+    double perHop = 0;
+    double per2Hops = 0;
+    double perTaken = 0;
+};
+BenchHopRatios RatiosToHops(double road, double hop, double queueHop);
+
 // A message of text fields, in the order given.
 NetMsg BenchTexts(std::initializer_list<std::pair<const char*, std::string>> texts);
 // The confirmation code the stand-in mailed to the player, from the outbox

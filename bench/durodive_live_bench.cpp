@@ -368,13 +368,15 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
     state.counters["drawn_us"] = drawnSum / n;
     state.counters["hop_us"] = hopSum / n;
     state.counters["qhop_us"] = queueHopSum / n;
-    state.counters["drawn/hop"] = hopSum > 0 ? drawnSum / hopSum : 0;
-    state.counters["held/hop"] = hopSum > 0 ? heldSum / hopSum : 0;
+    const double drawnPerHop = RatiosToHops(drawnSum, hopSum, queueHopSum).perHop;
     // The move takes two raw hops: A to the stand-in, the stand-in's list to B.
     // Against two topic hops, and against the hops it takes: a queue's and a
     // topic's.
-    state.counters["held/2hops"] = hopSum > 0 ? heldSum / (2 * hopSum) : 0;
-    state.counters["held/qhop+hop"] = hopSum > 0 ? heldSum / (queueHopSum + hopSum) : 0;
+    const BenchHopRatios heldRatios = RatiosToHops(heldSum, hopSum, queueHopSum);
+    state.counters["drawn/hop"] = drawnPerHop;
+    state.counters["held/hop"] = heldRatios.perHop;
+    state.counters["held/2hops"] = heldRatios.per2Hops;
+    state.counters["held/qhop+hop"] = heldRatios.perTaken;
     // The same by pairs: each move against the raw hops taken right after
     // it, the median of those ratios (a slow hop or move weighs no more
     // than any other).
@@ -400,9 +402,8 @@ void BM_MoveUntilDrawnVsRawHop(benchmark::State& state)
         drawnUs.size(), sentSum / n, Median(sentUs), listedSum / n, Median(listedUs), heldSum / n,
         Median(heldUs), drawnSum / n, Median(drawnUs),
         *std::max_element(drawnUs.begin(), drawnUs.end()), hopSum / n, Median(hopUs),
-        queueHopSum / n, Median(queueHopUs), hopSum > 0 ? drawnSum / hopSum : 0,
-        hopSum > 0 ? heldSum / hopSum : 0, hopSum > 0 ? heldSum / (2 * hopSum) : 0, pairMedian,
-        hopSum > 0 ? heldSum / (queueHopSum + hopSum) : 0, takenMedian, late);
+        queueHopSum / n, Median(queueHopUs), drawnPerHop, heldRatios.perHop, heldRatios.per2Hops,
+        pairMedian, heldRatios.perTaken, takenMedian, late);
 }
 BENCHMARK(BM_MoveUntilDrawnVsRawHop)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -180,14 +180,14 @@ void BM_SetUntilReadableVsRawHop(benchmark::State& state)
     state.counters["set_us"] = setUs / n;
     state.counters["hop_us"] = hopUs / n;
     state.counters["qhop_us"] = queueHopUs / n;
-    state.counters["set/hop"] = hopUs > 0 ? setUs / hopUs : 0;
-    state.counters["set/2hops"] = hopUs > 0 ? setUs / (2 * hopUs) : 0;
-    state.counters["set/qhop+hop"] = hopUs > 0 ? setUs / (queueHopUs + hopUs) : 0;
+    const BenchHopRatios ratios = RatiosToHops(setUs, hopUs, queueHopUs);
+    state.counters["set/hop"] = ratios.perHop;
+    state.counters["set/2hops"] = ratios.per2Hops;
+    state.counters["set/qhop+hop"] = ratios.perTaken;
     std::printf(
         "Set until readable in the other replica: %.0f us; raw one-way hop: %.0f us, on a "
         "queue %.0f us; ratio %.1f, to two hops %.2f, to a queue's and a topic's %.2f\n",
-        setUs / n, hopUs / n, queueHopUs / n, hopUs > 0 ? setUs / hopUs : 0,
-        hopUs > 0 ? setUs / (2 * hopUs) : 0, hopUs > 0 ? setUs / (queueHopUs + hopUs) : 0);
+        setUs / n, hopUs / n, queueHopUs / n, ratios.perHop, ratios.per2Hops, ratios.perTaken);
 
     replica.Stop();
     game.a.manager.DeleteAll();

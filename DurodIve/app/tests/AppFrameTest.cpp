@@ -90,6 +90,25 @@ class FakeDurodIvePage : public AppPanel, public AppUndoSource
     bool m_undo, m_redo;
 };
 
+// The renders of a pane manager: all of them, and those of an area that lies
+// within watched (in the managed window's client coordinates).
+struct RenderCount
+{
+    int all = 0;
+    int within = 0;
+    wxRect watched;
+
+    void Watch(wxAuiManager& manager, wxWindow& managed)
+    {
+        manager.Bind(wxEVT_AUI_RENDER, [this, &managed](wxAuiManagerEvent& event) {
+            ++all;
+            if (watched.Contains(managed.GetUpdateRegion().GetBox()))
+                ++within;
+            event.Skip();
+        });
+    }
+};
+
 class AppFrameTest : public guitest::FrameFixture<>
 {
   protected:
@@ -432,29 +451,15 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     // The toolkit hands a paint the box around all that is to be repainted:
     // a repaint of another pane in the same round (a panel's tick) makes one
     // that reaches past the watched pane, which is the frame's to paint.
-    int renders = 0;
-    int rendersWithin = 0;
-    wxRect watched;
-    Access::PaneManager(*m_frame).Bind(wxEVT_AUI_RENDER, [&, this](wxAuiManagerEvent& event) {
-        ++renders;
-        if (watched.Contains(m_frame->GetUpdateRegion().GetBox()))
-            ++rendersWithin;
-        event.Skip();
-    });
+    RenderCount frame;
+    frame.Watch(Access::PaneManager(*m_frame), *m_frame);
     // The notebook's own pane manager draws the decorations around its page
     // and tabs.
     wxAuiNotebook* book = Access::Notebook(*m_frame);
-    int bookRenders = 0;
-    int bookRendersWithin = 0;
-    wxRect bookWatched;
     wxAuiManager* bookManager = wxAuiManager::GetManager(book);
     ASSERT_NE(nullptr, bookManager);
-    bookManager->Bind(wxEVT_AUI_RENDER, [&](wxAuiManagerEvent& event) {
-        ++bookRenders;
-        if (bookWatched.Contains(book->GetUpdateRegion().GetBox()))
-            ++bookRendersWithin;
-        event.Skip();
-    });
+    RenderCount notebook;
+    notebook.Watch(*bookManager, *book);
     // Until the first layouts are painted: the panels' own repaints from then
     // on draw no decorations either.
     auto lastChange = std::chrono::steady_clock::now();
@@ -462,8 +467,8 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     ASSERT_TRUE(guitest::WaitUntil(
         [&] {
             const auto now = std::chrono::steady_clock::now();
-            if (renders + bookRenders != seen) {
-                seen = renders + bookRenders;
+            if (frame.all + notebook.all != seen) {
+                seen = frame.all + notebook.all;
                 lastChange = now;
             }
             return now - lastChange > std::chrono::milliseconds(300);
@@ -481,26 +486,24 @@ TEST_F(AppFrameTest, APaneRepaintLeavesThePaneDecorationsUnpainted)
     ASSERT_NE(nullptr, page);
     for (wxWindow* pane : {static_cast<wxWindow*>(players), page}) {
         SCOPED_TRACE(std::string(pane->GetName().utf8_str()));
-        watched = pane->GetScreenRect();
-        watched.SetPosition(m_frame->ScreenToClient(watched.GetPosition()));
-        bookWatched = pane == page ? page->GetRect() : wxRect();
+        frame.watched = pane->GetScreenRect();
+        frame.watched.SetPosition(m_frame->ScreenToClient(frame.watched.GetPosition()));
+        notebook.watched = pane == page ? page->GetRect() : wxRect();
         pane->Bind(wxEVT_PAINT, countPaints);
         painted = 0;
-        rendersWithin = 0;
-        bookRendersWithin = 0;
+        frame.within = 0;
+        notebook.within = 0;
         pane->Refresh();
         // The frame paints before the windows within it.
         ASSERT_TRUE(guitest::WaitUntil([&] { return painted > 0; }, 5000));
-        EXPECT_EQ(0, rendersWithin);
-        EXPECT_EQ(0, bookRendersWithin);
+        EXPECT_EQ(0, frame.within);
+        EXPECT_EQ(0, notebook.within);
         pane->Unbind(wxEVT_PAINT, countPaints);
     }
-    watched = wxRect();
-    bookWatched = wxRect();
-    renders = 0;
-    bookRenders = 0;
+    frame = RenderCount{};
+    notebook = RenderCount{};
     m_frame->Refresh();
-    EXPECT_TRUE(guitest::WaitUntil([&] { return renders > 0 && bookRenders > 0; }, 5000));
+    EXPECT_TRUE(guitest::WaitUntil([&] { return frame.all > 0 && notebook.all > 0; }, 5000));
 }
 
 TEST_F(AppFrameTest, TimersImagesAndStateOfANewFrame)
