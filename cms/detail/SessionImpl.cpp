@@ -125,7 +125,10 @@ bool SessionImpl::deliverNext()
     if (!takeNext(next)) {
         return false;
     }
-    sendAcks(next.acks);
+    if (!next.acks.empty()) {
+        sendAcks(next.acks);
+        acksSent();
+    }
     if (next.consumer) {
         Clock::time_point started = Clock::now();
         callListener(next);
@@ -138,6 +141,22 @@ bool SessionImpl::deliverNext()
 bool SessionImpl::takeNext(NextDelivery& next)
 {
     MutexLock lock(m_mutex);
+    bool open = pickNext(lock, next);
+    m_acksInFlight = !next.acks.empty();
+    return open;
+}
+
+void SessionImpl::acksSent()
+{
+    {
+        MutexLock lock(m_mutex);
+        m_acksInFlight = false;
+    }
+    m_cv.notify_all();
+}
+
+bool SessionImpl::pickNext(MutexLock& lock, NextDelivery& next)
+{
     auto ready = [&]() REQUIRES(m_mutex) {
         return m_closed || (m_connectionStarted && !m_stopped && !m_failed && !m_ready.empty());
     };
@@ -255,6 +274,7 @@ void SessionImpl::endDelivery()
     {
         MutexLock lock(m_mutex);
         m_inProgress = nullptr;
+        m_acksInFlight = false;
     }
     m_cv.notify_all();
 }
@@ -373,7 +393,8 @@ void SessionImpl::waitIdle(MutexLock& lock, const ConsumerImpl* consumer)
         return;
     }
     lock.wait(m_cv, [&]() REQUIRES(m_mutex) {
-        return m_inProgress == nullptr || (consumer && m_inProgress != consumer);
+        return !m_acksInFlight &&
+               (m_inProgress == nullptr || (consumer && m_inProgress != consumer));
     });
 }
 

@@ -94,8 +94,12 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     void run() noexcept;
     bool deliverNext();
     // Waits for a message a listener may take and marks it in progress; takes the delayed
-    // acknowledgements once they are due. False once closed.
+    // acknowledgements once they are due, and marks them in flight until sent (see
+    // m_acksInFlight). False once closed.
     bool takeNext(NextDelivery& next) EXCLUDES(m_mutex);
+    bool pickNext(MutexLock& lock, NextDelivery& next) REQUIRES(m_mutex);
+    // The acks takeNext took are on the wire.
+    void acksSent() EXCLUDES(m_mutex);
     void callListener(NextDelivery& next);
     // quick: the listener call took little time (see holdAck).
     void acknowledge(ConsumerImpl& consumer, bool quick) EXCLUDES(m_mutex);
@@ -156,6 +160,10 @@ class SessionImpl : public std::enable_shared_from_this<SessionImpl>
     std::map<std::int64_t, std::shared_ptr<ConsumerImpl>> m_consumers GUARDED_BY(m_mutex);
     std::vector<std::weak_ptr<ProducerImpl>> m_producers GUARDED_BY(m_mutex);
     const ConsumerImpl* m_inProgress GUARDED_BY(m_mutex) = nullptr;
+    // The delivery thread took acks and is sending them: a consumer's close waits for them,
+    // so that its removal cannot reach the broker first (which would redeliver what they
+    // acknowledge).
+    bool m_acksInFlight GUARDED_BY(m_mutex) = false;
     // AUTO: how many deliveries' acks holdAck kept back, and since when.
     int m_heldCount GUARDED_BY(m_mutex) = 0;
     std::chrono::steady_clock::time_point m_heldSince GUARDED_BY(m_mutex);
