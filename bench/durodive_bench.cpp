@@ -8,12 +8,16 @@
 //                              name
 //   BM_RedrawZoomedIn/tokens:T the 4096 x 4096 map with T tokens at zoom 1,
 //                              where the window shows a part of the map
+//   BM_RedrawOneMoving/tokens:T the 4096 x 4096 map shown whole with T
+//                              tokens, one of them moved a cell to and fro
+//                              before each redraw (as while it is dragged)
 // Needs a display (scripts/xvfb).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <wx/app.h>
@@ -139,7 +143,8 @@ double ThreadCpuSeconds()
 
 // The plain copy of what the window shows (the anchor), then the window's
 // redraw, in every iteration.
-void RunBesideCopy(benchmark::State& state, Scene& scene)
+void RunBesideCopy(benchmark::State& state, Scene& scene,
+                   const std::function<void()>& beforeEach = {})
 {
     wxBitmap target(kClientW, kClientH);
     wxMemoryDC dc(target);
@@ -154,6 +159,8 @@ void RunBesideCopy(benchmark::State& state, Scene& scene)
     double copy = 0;
     double redraw = 0;
     for (auto _ : state) {
+        if (beforeEach)
+            beforeEach();
         const double start = ThreadCpuSeconds();
         dc.StretchBlit(0, 0, kClientW, kClientH, &source, sx, sy, sw, sh, wxCOPY);
         const double copied = ThreadCpuSeconds();
@@ -191,6 +198,28 @@ BENCHMARK(BM_RedrawZoomedIn)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
+
+void BM_RedrawOneMoving(benchmark::State& state)
+{
+    Scene& scene = SceneFor(4096, int(state.range(0)));
+    // A token in the revealed half, which the players see.
+    ttObject* moving = nullptr;
+    for (const auto& entry : scene.window->Objects())
+        if (entry.second->Position.x < scene.map / 2 - 2 * kGrid) {
+            moving = entry.second.get();
+            break;
+        }
+    if (!moving) {
+        state.SkipWithError("no token in the revealed half");
+        return;
+    }
+    const ttPoint home = moving->Position;
+    int step = 0;
+    RunBesideCopy(state, scene,
+                  [&] { moving->Position = ttPoint(home.x + (++step % 2) * kGrid, home.y); });
+    moving->Position = home;
+}
+BENCHMARK(BM_RedrawOneMoving)->ArgNames({"tokens"})->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

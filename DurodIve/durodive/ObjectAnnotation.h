@@ -42,7 +42,10 @@ class ObjectAnnotation : public ttObject
 
     // The wrapped note text with its anchor cross, outlined in black (the
     // italic note font when private, else the upright one), then the handles.
+    // The note's text, drawn within its rectangle widened by a margin
+    // growing with the zoom; the clipping it found is left as it was.
     void Draw(wxDC& dc) const override;
+    ttRect ScreenBounds() const override;
     // The note's lines: text split after each of " .,|\-:;?!", pieces
     // joined while the line stays narrower than width (measured by measure).
     // A piece that does not fit starts a new line, so a first word wider than

@@ -63,10 +63,15 @@ bool OnScreen(const ttObject& object, const ttRect& bounds)
 
 }  // namespace
 
+ttRect ttObject::ScreenBounds() const
+{
+    return HandleBounds(GetRect(true));
+}
+
 void ttObject::Draw(wxDC& dc) const
 {
     const ttRect r = GetRect(true);
-    if (!OnScreen(*this, HandleBounds(r)))
+    if (!OnScreen(*this, ScreenBounds()))
         return;
     const ttSize size = ZoomedSize();
     DrawImage(dc, ttPoint(r.x, r.y), size, Heading);
@@ -415,8 +420,9 @@ bool ObjectToken::IsOffScreen() const
     auto reach = [z](const TextBitmap& text) {
         return int(float(text.GetExtent().x) * z / text.GetZoom()) / 2 + 4;
     };
-    const bool measured = (!showName || m_nameText.GetBitmap().IsOk()) &&
-                          (!showBar || m_hitPointText.GetBitmap().IsOk());
+    // (Made texts have a zoom: read from the text itself, not its bitmap.)
+    const bool measured =
+        (!showName || m_nameText.GetZoom() > 0) && (!showBar || m_hitPointText.GetZoom() > 0);
     if (!measured)
         return false;
     int wider = 0;
@@ -434,20 +440,29 @@ bool ObjectToken::IsOffScreen() const
     return true;
 }
 
+void ObjectToken::SpriteNow(wxDC& dc, ttSize icon, wxBitmap& sprite, wxPoint& at) const
+{
+    const ttRect screen = GetRect(true);
+    // The look is found in storage kept for it, so that a token that looks
+    // as before costs no allocation.
+    Look& look = m_lookNow;
+    lookNow(screen, icon, look);
+    Sprite& kept = m_sprites[look.conditionIcon.width > 0 ? 1 : 0];
+    // A sprite never made has no zoom in its look, unlike every look now.
+    if (!(look == kept.look))
+        makeSprite(dc, look, kept);
+    sprite = kept.bitmap;
+    at = wxPoint(screen.x + kept.origin.x, screen.y + kept.origin.y);
+}
+
 void ObjectToken::drawSprite(wxDC& dc, ttSize conditionIcon) const
 {
     if (IsOffScreen())
         return;
-    const ttRect screen = GetRect(true);
-
-    // The look is found in storage kept for it, so that a token that looks
-    // as before costs no allocation.
-    Look& look = m_lookNow;
-    lookNow(screen, conditionIcon, look);
-    Sprite& sprite = m_sprites[look.conditionIcon.width > 0 ? 1 : 0];
-    if (!sprite.bitmap.IsOk() || !(look == sprite.look))
-        makeSprite(dc, look, sprite);
-    dc.DrawBitmap(sprite.bitmap, screen.x + sprite.origin.x, screen.y + sprite.origin.y, false);
+    wxBitmap sprite;
+    wxPoint at;
+    SpriteNow(dc, conditionIcon, sprite, at);
+    dc.DrawBitmap(sprite, at, false);
 }
 
 std::vector<wxString> ObjectAnnotation::WrapLines(
@@ -465,14 +480,31 @@ std::vector<wxString> ObjectAnnotation::WrapLines(
     return lines;
 }
 
+namespace {
+
+// How far a note's text box reaches past its rectangle, left and right
+// (m) and up and down (n), at zoom z.
+float NoteMargin(float z)
+{
+    return 3.0f * z;
+}
+
+}  // namespace
+
+ttRect ObjectAnnotation::ScreenBounds() const
+{
+    // The text's box, with a pixel for rounding; the handles when shown.
+    const int margin = int(NoteMargin(Window->View().Zoom) + 1.0f) + 2;
+    const ttRect r = GetRect(true);
+    return Inflated(HandleMode != 0 || EditState != 0 ? HandleBounds(r) : r, margin, margin);
+}
+
 void ObjectAnnotation::Draw(wxDC& dc) const
 {
     const float z = Window->View().Zoom;
-    const float m = 3.0f * z;
+    const float m = NoteMargin(z);
     const float n = m + 1.0f;
-    // The text's box reaches m and n past the note's rectangle.
-    const int margin = int(n) + 1;
-    if (!OnScreen(*this, Inflated(HandleBounds(GetRect(true)), margin, margin)))
+    if (!OnScreen(*this, ScreenBounds()))
         return;
     const DurodIvePointD at = Window->MapToScreen({double(Position.x), double(Position.y)});
     const float sx = float(at.x);
@@ -482,24 +514,27 @@ void ObjectAnnotation::Draw(wxDC& dc) const
     const std::vector<wxString> lines = WrapLines(
         wxString::FromUTF8(Note), bw, [&dc](const wxString& s) { return dc.GetTextExtent(s).x; });
     const int lineHeight = dc.GetTextExtent("!$^,'").y;
-    dc.SetClippingRegion(int(sx - m), int(sy - n), int(bw + 2 * m),
-                         int(float(Size.height) * z + 2 * n));
     // Five black passes around the text outline it; the sixth is the colour.
     const int passes[6][2] = {{1, 1}, {-1, 0}, {0, -1}, {1, 0}, {-1, 0}, {0, 0}};
     const int penWidth = std::max(1, int(z + 0.5f));
-    for (int p = 0; p < 6; ++p) {
-        const wxColour colour = p < 5 ? *wxBLACK : Colour;
-        const float dx = float(passes[p][0]);
-        const float dy = float(passes[p][1]);
-        dc.SetTextForeground(colour);
-        dc.SetPen(wxPen(colour, penWidth));
-        dc.DrawLine(int(sx + 2 - m + dx), int(sy - n + dy), int(sx + 2 + n + dx), int(sy + n + dy));
-        dc.DrawLine(int(sx + 2 + m + dx), int(sy - n + dy), int(sx + 2 - n + dx), int(sy + n + dy));
-        for (size_t j = 0; j < lines.size(); ++j)
-            dc.DrawText(lines[j], int(sx + 4 - m + dx),
-                        int(sy - n + float(j) * float(lineHeight) + dy));
+    {
+        const wxDCClipper clip(dc, int(sx - m), int(sy - n), int(bw + 2 * m),
+                               int(float(Size.height) * z + 2 * n));
+        for (int p = 0; p < 6; ++p) {
+            const wxColour colour = p < 5 ? *wxBLACK : Colour;
+            const float dx = float(passes[p][0]);
+            const float dy = float(passes[p][1]);
+            dc.SetTextForeground(colour);
+            dc.SetPen(wxPen(colour, penWidth));
+            dc.DrawLine(int(sx + 2 - m + dx), int(sy - n + dy), int(sx + 2 + n + dx),
+                        int(sy + n + dy));
+            dc.DrawLine(int(sx + 2 + m + dx), int(sy - n + dy), int(sx + 2 - n + dx),
+                        int(sy + n + dy));
+            for (size_t j = 0; j < lines.size(); ++j)
+                dc.DrawText(lines[j], int(sx + 4 - m + dx),
+                            int(sy - n + float(j) * float(lineHeight) + dy));
+        }
     }
-    dc.DestroyClippingRegion();
     const ttRect r = GetRect(true);
     DrawHandles(dc, ttPoint(r.x, r.y), ZoomedSize(), Heading, EditState, HandleMode);
 }

@@ -98,6 +98,11 @@ class ObjectToken : public ttObject
     // token's right side (and its left for those stacked left); none for
     // an empty size.
     void DrawWithConditions(wxDC& dc, ttSize icon) const;
+    // The token's sprite as it looks now (drawn again when its look changed,
+    // its texts measured with dc), and the window point of the sprite's
+    // top-left; with conditions at icon size as DrawWithConditions has them.
+    // REQUIRES: !IsOffScreen().
+    void SpriteNow(wxDC& dc, ttSize icon, wxBitmap& sprite, wxPoint& at) const;
     // Whether nothing of the token would be drawn in its window: wholly
     // outside, names and hit points included (a text never drawn counts as
     // reaching in). REQUIRES: a window.

@@ -3,6 +3,7 @@
 #include "DurodIve/durodive/TextBitmap.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
@@ -116,11 +117,11 @@ void TextBitmap::make(wxDC& dc)
     m_bitmap = wxBitmap(out);
 }
 
-void TextOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
-                            const wxColour& background, const wxString& line, int x, int y)
+int TextOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
+                           const wxColour& background, const wxString& line, int x, int y)
 {
     if (line.empty())
-        return;
+        return 0;
     if (!m_bitmap.IsOk() || line != m_line || text != m_text || background != m_background ||
         !font.IsSameAs(m_font)) {
         m_line = line;
@@ -138,4 +139,19 @@ void TextOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
         into.DrawText(line, 0, 0);
     }
     dc.DrawBitmap(m_bitmap, x, y, false);
+    return m_bitmap.GetWidth();
+}
+
+void CountOnBackground::Draw(wxDC& dc, const wxFont& font, const wxColour& text,
+                             const wxColour& background, long long count, const wxString& after,
+                             int x, int y)
+{
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", count);
+    for (int i = 0; i < n; ++i) {
+        const char c = digits[i];
+        TextOnBackground& piece = c == '-' ? m_minus : m_digits[c - '0'];
+        x += piece.Draw(dc, font, text, background, wxString(c), x, y);
+    }
+    m_after.Draw(dc, font, text, background, after, x, y);
 }

@@ -56,8 +56,9 @@ class TextBitmap
 class TextOnBackground
 {
   public:
-    void Draw(wxDC& dc, const wxFont& font, const wxColour& text, const wxColour& background,
-              const wxString& line, int x, int y);
+    // The width of the line drawn (0 for an empty line).
+    int Draw(wxDC& dc, const wxFont& font, const wxColour& text, const wxColour& background,
+             const wxString& line, int x, int y);
 
   private:
     wxString m_line;
@@ -65,4 +66,20 @@ class TextOnBackground
     wxColour m_text;
     wxColour m_background;
     wxBitmap m_bitmap;
+};
+
+// CountOnBackground: a count and a fixed text after it on one line, drawn as
+// TextOnBackground draws the whole line but from a kept bitmap per digit and
+// one for the text, so that a count that changes at every frame costs no
+// text layout. A value type; GUI thread.
+class CountOnBackground
+{
+  public:
+    void Draw(wxDC& dc, const wxFont& font, const wxColour& text, const wxColour& background,
+              long long count, const wxString& after, int x, int y);
+
+  private:
+    TextOnBackground m_digits[10];
+    TextOnBackground m_minus;
+    TextOnBackground m_after;
 };

@@ -103,6 +103,7 @@ void WndDurodIve::makeBackBuffer(const wxSize& size)
     if (m_bufferDC)
         m_bufferDC->SelectObject(wxNullBitmap);
     m_bufferDC.reset();
+    m_objectLayer.Clear();
     m_buffer = std::make_unique<wxBitmap>(size.x, size.y);
     m_bufferDC = std::make_unique<wxMemoryDC>(*m_buffer);
     wxASSERT_MSG(m_bufferDC->IsOk(), "dcBuffer != 0");
@@ -120,6 +121,7 @@ bool WndDurodIve::releaseImage()
         m_bufferDC->SelectObject(wxNullBitmap);
     m_bufferDC.reset();
     m_buffer.reset();
+    m_objectLayer.Clear();
     return true;
 }
 

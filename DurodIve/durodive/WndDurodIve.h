@@ -19,6 +19,7 @@
 #include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/ObjectLayer.h"
 #include "DurodIve/durodive/TextBitmap.h"
 
 class FileShareEvent;
@@ -64,6 +65,9 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
 
     bool IsImageReady() const { return m_imageReady; }
     bool HasBackBuffer() const { return m_buffer != nullptr; }
+    // Whether the last drawing laid the objects from the ones kept drawn
+    // from the drawing before.
+    bool ObjectsWereKept() const { return m_objectLayer.WasKept(); }
     bool IsAnimating() const { return m_animation.IsRunning(); }
     // Off: no animation timer runs (it stops now and never starts again);
     // the window is drawn only when painted. For tests and benchmarks.
@@ -225,7 +229,7 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     bool m_imageReady = false;
     bool m_imageOpaque = false;  // no alpha and no mask
     bool m_animated = true;
-    int m_drawCounter = 0;
+    long long m_drawCounter = 0;
     int m_frameCounter = 0;  // turns the current token's marker
     float m_fps = 0;
     int m_frameTally = 0;
@@ -242,10 +246,12 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     mutable wxFont m_zoomedFonts[4];
     mutable float m_zoomedFontsZoom = 0;
     wxFont m_statusFont;
+    CountOnBackground m_frameText;
     TextOnBackground m_fpsText;
     TextOnBackground m_pointerText;
     wxFont m_titleFont;
     wxTimer m_animation;
     wxTimer m_doodle;
     std::unique_ptr<ObjectToken> m_preview;  // during a token drag
+    ObjectLayer m_objectLayer;
 };

@@ -241,23 +241,38 @@ void WndDurodIve::drawInitiativeRings(wxDC& dc)
 
 void WndDurodIve::drawObjects(wxDC& dc)
 {
-    const float z = View().Zoom;
+    const DurodIveView& v = View();
+    const float z = v.Zoom;
     const int iw = int(float(GetHalfCell().width) * z);
     const int ih = int(float(GetHalfCell().height) * z);
     const ttSize icons = iw > 4 && ih > 4 && !Display().hideConditions ? ttSize(iw, ih) : ttSize();
-    // Objects leave out what lies outside the window themselves; a token's
-    // conditions go with the token.
-    // (What lies outside is left before the fog is asked about it.)
+    const wxRect client(0, 0, v.Client.width, v.Client.height);
+    // What lies outside the window is left out, before the fog is asked
+    // about it; a token's conditions go with the token.
+    std::vector<ObjectLayer::Item>& items = m_objectLayer.Begin();
     for (const auto& entry : Objects()) {
         const ttObject& object = *entry.second;
-        const bool token = object.Type == ttObject::TYPE_TOKEN;
-        if ((token && static_cast<const ObjectToken&>(object).IsOffScreen()) || !object.CanAccess())
+        if (object.Type == ttObject::TYPE_TOKEN) {
+            const auto& token = static_cast<const ObjectToken&>(object);
+            if (token.IsOffScreen() || !token.CanAccess())
+                continue;
+            ObjectLayer::Item& item = items.emplace_back();
+            item.id = object.Id;
+            wxPoint at;
+            token.SpriteNow(dc, icons, item.picture, at);
+            item.bounds = wxRect(at, item.picture.GetSize());
             continue;
-        if (token)
-            static_cast<const ObjectToken&>(object).DrawWithConditions(dc, icons);
-        else
-            object.Draw(dc);
+        }
+        const ttRect b = object.ScreenBounds();
+        const wxRect bounds(b.x, b.y, b.width, b.height);
+        if (!bounds.Intersects(client) || !object.CanAccess())
+            continue;
+        ObjectLayer::Item& item = items.emplace_back();
+        item.id = object.Id;
+        item.bounds = bounds;
+        item.object = &object;
     }
+    m_objectLayer.Draw(dc, client.GetSize(), [](wxDC& into, const ttObject& o) { o.Draw(into); });
     if (GetSelection())
         GetSelection()->Draw(dc);
 }
@@ -439,9 +454,10 @@ void WndDurodIve::drawStatus(wxDC& dc)
     dc.SetTextForeground(*wxBLACK);
     dc.SetTextBackground(*wxYELLOW);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-    dc.DrawText(wxString::Format("%d Frames", m_drawCounter++), 5, 5);
-    // The figures and the pointer's cell change far less often than the
-    // frames; they are copied from bitmaps while they stay the same.
+    // The count of frames is copied digit by digit from kept bitmaps; the
+    // figures and the pointer's cell change far less often than the frames
+    // and are copied from bitmaps while they stay the same.
+    m_frameText.Draw(dc, m_statusFont, *wxBLACK, *wxYELLOW, m_drawCounter++, " Frames", 5, 5);
     m_fpsText.Draw(dc, m_statusFont, *wxBLACK, *wxYELLOW,
                    wxString::Format("%5.2f FPS", double(m_fps)), 140, 5);
     const DurodIvePointD under = ScreenToMap({double(m_lastPointer.x), double(m_lastPointer.y)});

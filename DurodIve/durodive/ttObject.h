@@ -68,6 +68,9 @@ class ttObject
     // rectangle, every size scaled by the window's zoom. REQUIRES: a window.
     // The image at the screen top-left with the zoomed size, then the handles.
     virtual void Draw(wxDC& dc) const;
+    // The window pixels the drawing may cover: the screen rectangle with
+    // room for the handles.
+    virtual ttRect ScreenBounds() const;
     // The object's picture; nothing here.
     virtual void DrawImage(wxDC& dc, ttPoint topLeft, ttSize size, uint8_t heading) const;
     // Handle mode 1 or edit state 1: the selection frame with four corner

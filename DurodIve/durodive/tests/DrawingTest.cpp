@@ -2,6 +2,8 @@
 // players' fog and the referee's hatch, layout areas, hit-point bars and
 // health icons, condition icon columns, ping rings and fading doodles.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "DurodIve/durodive/ObjectAnnotation.h"
 #include "DurodIve/durodive/ObjectToken.h"
@@ -322,6 +324,78 @@ TEST_F(Drawing, AChangedTokenShowsAtTheNextDrawing)
         c.change(token);
         EXPECT_TRUE(Near(Pixel(Drawn(), c.where.x, c.where.y), c.after));
         window->RemoveObject(token.Id);
+    }
+}
+
+// Many objects are kept drawn from one drawing to the next and only what
+// changed is drawn again: whatever changes, the view looks as a window that
+// draws the same objects afresh shows them.
+TEST_F(Drawing, ObjectsKeptFromTheDrawingBeforeLookAsDrawnAfresh)
+{
+    RevealAll();
+    // Tokens overlapping in rows, with names and bars, and a note among them.
+    std::vector<TTID> ids;
+    for (int i = 0; i < 160; ++i) {
+        const std::string id = wxString::Format("Token%03dTokenTokenTo", i).ToStdString();
+        ObjectToken& token =
+            AddToken(id.c_str(), host.player, {(i % 16) * 17, (i / 16) * 20}, {24, 24}, i % 7, 6);
+        token.SetLabel(wxString::Format("T%d", i));
+        ids.emplace_back(id.c_str());
+    }
+    const ObjectAnnotation note(TTID("Token077NoteNoteNote"), window, wxColour(255, 255, 255),
+                                ttRect(60, 60, 100, 40), "Trap door under the rug", false, 0, 1);
+    window->AddObject(note);
+    ObjectToken& mover = static_cast<ObjectToken&>(*window->FindObject(ids[40]));
+    ObjectToken& hurt = static_cast<ObjectToken&>(*window->FindObject(ids[90]));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"a token moved over its neighbours", [&] { mover.Position = ttPoint(150, 105); }},
+        {"a token moved under the note", [&] { mover.Position = ttPoint(70, 70); }},
+        {"a token's bar changed", [&] { hurt.SetHitPoints(1, 6); }},
+        {"a token removed", [&] { window->RemoveObject(ids[91]); }},
+        {"a token added",
+         [&] {
+             AddToken("Token091bTokenTokenT", host.player, {100, 20}, {24, 24}, 2, 6);
+         }},
+    };
+    Drawn();
+    Drawn();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const wxImage kept = Drawn();
+        EXPECT_TRUE(window->ObjectsWereKept());
+
+        auto* twinFrame = new wxFrame(nullptr, wxID_ANY, "Durodive");
+        auto* twin = new WndDurodIve(twinFrame, host, durodive);
+        twin->SetAnimated(false);
+        ShowFilled(twinFrame, twin, wxSize(kClientW, kClientH));
+        ASSERT_TRUE(guitest::WaitUntil(
+            [&] {
+                return twin->GetClientSize() == wxSize(kClientW, kClientH) && twin->IsImageReady();
+            },
+            5000));
+        twin->SetAnimated(false);
+        twin->RevealRect(0, 0, kColumns * kCell, kRows * kCell, true);
+        for (const auto& entry : window->Objects()) {
+            twin->AddObject(*entry.second);
+            twin->FindObject(entry.first)->Window = twin;
+        }
+        const wxImage afresh = DrawnBy(*twin);
+        EXPECT_FALSE(twin->ObjectsWereKept());
+        twinFrame->Destroy();
+
+        // The status line (which counts each window's frames) aside.
+        int differ = 0;
+        for (int y = ScreenOf(0, 0).y; y < kClientH; ++y)
+            for (int x = 0; x < kClientW; ++x)
+                differ += Near(Pixel(kept, x, y), Pixel(afresh, x, y), 3) ? 0 : 1;
+        EXPECT_EQ(differ, 0);
     }
 }
 

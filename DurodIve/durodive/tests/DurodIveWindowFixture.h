@@ -109,15 +109,17 @@ class DurodIveWindow : public ::testing::Test
     }
     // One drawing of the map view, as pixels; saved as NAME.png into
     // $TT_SCREENSHOT_DIR when that is set.
-    wxImage Drawn(const char* name = nullptr)
+    wxImage Drawn(const char* name = nullptr) { return DrawnBy(*window, name); }
+    // The same of another window of the client's size.
+    static wxImage DrawnBy(WndDurodIve& drawing, const char* name = nullptr)
     {
         // Copied out as the window's paint does: the back buffer stays
         // selected into its DC, so it is not read directly.
         wxBitmap bitmap(kClientW, kClientH);
         {
             wxMemoryDC dc(bitmap);
-            window->Draw();
-            window->BlitBuffer(dc);
+            drawing.Draw();
+            drawing.BlitBuffer(dc);
         }
         const wxImage shot = bitmap.ConvertToImage();
         if (const char* dir = std::getenv("TT_SCREENSHOT_DIR"))

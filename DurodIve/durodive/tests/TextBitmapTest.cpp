@@ -98,6 +98,19 @@ TEST(TextBitmap, LandsWhereTheShadowAndTheTextDrawnDirectlyLand)
     }
 }
 
+// The line drawn at (7, 9) by DrawText in black on yellow, as the status
+// line is.
+wxImage StatusLine(const wxFont& font, const wxString& line)
+{
+    return Painted([&](wxDC& dc) {
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        dc.SetTextBackground(*wxYELLOW);
+        dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+        dc.DrawText(line, 7, 9);
+    });
+}
+
 // A status line kept as a bitmap lands as DrawText with the solid
 // background draws it, also after its text changed.
 TEST(TextOnBackground, LandsWhereDrawTextWithItsBackgroundLands)
@@ -106,15 +119,25 @@ TEST(TextOnBackground, LandsWhereDrawTextWithItsBackgroundLands)
     TextOnBackground kept;
     for (const char* line : {"12.40 FPS", "12.40 FPS", "( 3.500, 1.000)"}) {
         SCOPED_TRACE(line);
-        const wxImage direct = Painted([&](wxDC& dc) {
-            dc.SetFont(font);
-            dc.SetTextForeground(*wxBLACK);
-            dc.SetTextBackground(*wxYELLOW);
-            dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
-            dc.DrawText(line, 7, 9);
-        });
+        const wxImage direct = StatusLine(font, line);
         const wxImage copied =
             Painted([&](wxDC& dc) { kept.Draw(dc, font, *wxBLACK, *wxYELLOW, line, 7, 9); });
+        const std::pair<int, int> d = Difference(direct, copied);
+        EXPECT_EQ(d.second, 0) << "largest difference " << d.first;
+    }
+}
+
+// The frame count, put together from a bitmap per digit, lands as the whole
+// line drawn by DrawText does, for every digit and a sign.
+TEST(CountOnBackground, LandsWhereDrawTextOfTheWholeLineLands)
+{
+    const wxFont font(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    CountOnBackground kept;
+    for (const long long count : {0LL, 7LL, 1234567890LL, 1234567891LL, -45LL}) {
+        SCOPED_TRACE(count);
+        const wxImage direct = StatusLine(font, wxString::Format("%lld Frames", count));
+        const wxImage copied = Painted(
+            [&](wxDC& dc) { kept.Draw(dc, font, *wxBLACK, *wxYELLOW, count, " Frames", 7, 9); });
         const std::pair<int, int> d = Difference(direct, copied);
         EXPECT_EQ(d.second, 0) << "largest difference " << d.first;
     }
