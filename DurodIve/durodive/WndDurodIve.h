@@ -13,12 +13,14 @@
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/font.h>
+#include <wx/region.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
 #include "DurodIve/durodive/AppDragDrop.h"
 #include "DurodIve/durodive/DlgPopupProperties.h"
 #include "DurodIve/durodive/DurodIveState.h"
+#include "DurodIve/durodive/FogLayout.h"
 #include "DurodIve/durodive/ObjectLayer.h"
 #include "DurodIve/durodive/TextBitmap.h"
 
@@ -215,6 +217,10 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     void makeBackBuffer(const wxSize& size);
     void freeImage();
     void drawFog(wxDC& dc, bool referee);
+    // The part of the window the players' fog leaves open: the bounding box
+    // of the revealed half cells, and what of the map lies beyond the fog's
+    // grid. REQUIRES: the fog on and a map picture.
+    wxRegion openToPlayers();
     void paintLoading(wxDC& dc, const wxSize& size);
     // The loading view's download lines: sizes and block mask as text, the
     // share done as a percentage and one square per block (picture: the
@@ -254,4 +260,5 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     wxTimer m_doodle;
     std::unique_ptr<ObjectToken> m_preview;  // during a token drag
     ObjectLayer m_objectLayer;
+    FogLayout m_fogLayout;
 };

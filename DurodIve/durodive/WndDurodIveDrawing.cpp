@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/dcmemory.h>
+#include <wx/region.h>
 
 #include "DurodIve/durodive/DurodIveHost.h"
 #include "DurodIve/durodive/DurodIveParameters.h"
@@ -67,7 +68,18 @@ void WndDurodIve::Draw()
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
     }
-    dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), sx, sy, int(sw), int(sh), wxCOPY);
+    if (referee || !Fog().IsOn()) {
+        dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), sx, sy, int(sw), int(sh), wxCOPY);
+    } else {
+        // Players see nothing under the fog, which is drawn black over
+        // everything last: the map is scaled only where it is open.
+        const wxRegion open = openToPlayers();
+        if (!open.IsEmpty()) {
+            dc.SetDeviceClippingRegion(open);
+            dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), sx, sy, int(sw), int(sh), wxCOPY);
+            dc.DestroyClippingRegion();
+        }
+    }
     if (referee)
         drawFog(dc, true);
     if (referee)
@@ -94,64 +106,32 @@ void WndDurodIve::drawFog(wxDC& dc, bool referee)
 {
     if (!Fog().IsOn())
         return;
-    const DurodIveView& v = View();
-    const float z = v.Zoom;
-    const int hx = v.Cell.width / 2;
-    const int hy = v.Cell.height / 2;
+    m_fogLayout.Update(Fog().Grid(), View(), referee);
     // The referee sees the map through a hatch; players see nothing under fog.
     dc.SetPen(referee ? *wxTRANSPARENT_PEN : *wxBLACK_PEN);
     dc.SetBrush(referee ? wxBrush(*wxLIGHT_GREY, wxBRUSHSTYLE_FDIAGONAL_HATCH) : *wxBLACK_BRUSH);
-    const float extra = referee ? 0.0f : 1.0f;
-    const int w = int(float(hx + 1) * z + extra);
-    const int h = int(float(hy + 1) * z + extra);
-    const float cx = float(v.Centre.x) * z;
-    const float cy = float(v.Centre.y) * z;
-    const float cw = float(v.Client.width) * 0.5f;
-    const float ch = float(v.Client.height) * 0.5f;
-    auto column = [&](int i) { return int(float(i * hx) * z - cx + cw); };
-    auto row = [&](int j) { return int(float(j * hy) * z - cy + ch); };
-    // When each half cell's rectangle reaches its right neighbour's (always
-    // for the players' larger ones), a run of hidden half cells in a row is
-    // one rectangle from the first one's left to the last one's right; and
-    // when it reaches the one below, rows with the same runs are one
-    // rectangle from the first row's top to the last one's bottom: the same
-    // pixels in far fewer calls.
-    const bool joins = float(w) >= std::ceil(float(hx) * z);
-    const bool joinsDown = joins && float(h) >= std::ceil(float(hy) * z);
-    std::vector<std::pair<int, int>> runs;     // first and last + 1 half cell
-    std::vector<std::pair<int, int>> pending;  // the runs of rows first to j - 1
-    int first = 0;
-    auto flush = [&](int end) {
-        if (pending.empty())
-            return;
-        const int top = row(first);
-        const int bottom = row(end - 1) + h;
-        for (const auto& run : pending) {
-            const int x = column(run.first);
-            dc.DrawRectangle(x, top, column(run.second - 1) + w - x, bottom - top);
-        }
-    };
-    const BitGrid& grid = Fog().Grid();
-    for (int j = 0; j < grid.GetRowCount(); ++j) {
-        runs.clear();
-        int i = 0;
-        while (i < grid.GetWidth()) {
-            if (grid.Get(i, j)) {
-                ++i;
-                continue;
-            }
-            const int start = i++;
-            while (joins && i < grid.GetWidth() && !grid.Get(i, j))
-                ++i;
-            runs.emplace_back(start, i);
-        }
-        if (joinsDown && runs == pending)
-            continue;
-        flush(j);
-        pending.swap(runs);
-        first = j;
-    }
-    flush(grid.GetRowCount());
+    for (const wxRect& r : m_fogLayout.Hidden())
+        dc.DrawRectangle(r);
+}
+
+wxRegion WndDurodIve::openToPlayers()
+{
+    const DurodIveView& v = View();
+    m_fogLayout.Update(Fog().Grid(), v, false);
+    wxRegion open;
+    if (!m_fogLayout.Open().IsEmpty())
+        open.Union(m_fogLayout.Open());
+    // What of the map lies beyond the fog's grid is not under fog.
+    const int right = m_fogLayout.GridEnd().x - 1;
+    const int below = m_fogLayout.GridEnd().y - 1;
+    const DurodIvePointD end =
+        MapToScreen({double(m_image->GetWidth()), double(m_image->GetHeight())});
+    if (end.x > right)
+        open.Union(wxRect(right, 0, v.Client.width - right, v.Client.height));
+    if (end.y > below)
+        open.Union(wxRect(0, below, v.Client.width, v.Client.height - below));
+    open.Intersect(wxRect(0, 0, v.Client.width, v.Client.height));
+    return open;
 }
 
 void WndDurodIve::drawAreas(wxDC& dc)

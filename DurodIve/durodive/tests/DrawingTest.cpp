@@ -2,6 +2,7 @@
 // players' fog and the referee's hatch, layout areas, hit-point bars and
 // health icons, condition icon columns, ping rings and fading doodles.
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -371,16 +372,9 @@ TEST_F(Drawing, ObjectsKeptFromTheDrawingBeforeLookAsDrawnAfresh)
         const wxImage kept = Drawn();
         EXPECT_TRUE(window->ObjectsWereKept());
 
-        auto* twinFrame = new wxFrame(nullptr, wxID_ANY, "Durodive");
-        auto* twin = new WndDurodIve(twinFrame, host, durodive);
-        twin->SetAnimated(false);
-        ShowFilled(twinFrame, twin, wxSize(kClientW, kClientH));
-        ASSERT_TRUE(guitest::WaitUntil(
-            [&] {
-                return twin->GetClientSize() == wxSize(kClientW, kClientH) && twin->IsImageReady();
-            },
-            5000));
-        twin->SetAnimated(false);
+        wxFrame* twinFrame = nullptr;
+        WndDurodIve* twin = OtherWindow(durodive, twinFrame);
+        ASSERT_TRUE(twin);
         twin->RevealRect(0, 0, kColumns * kCell, kRows * kCell, true);
         for (const auto& entry : window->Objects()) {
             twin->AddObject(*entry.second);
@@ -397,6 +391,89 @@ TEST_F(Drawing, ObjectsKeptFromTheDrawingBeforeLookAsDrawnAfresh)
                 differ += Near(Pixel(kept, x, y), Pixel(afresh, x, y), 3) ? 0 : 1;
         EXPECT_EQ(differ, 0);
     }
+}
+
+// Where the map shows a cell's colour in a players' view: at the cell's
+// centre, and a pixel inside each of its corners.
+struct CellSpots
+{
+    static std::vector<wxPoint> Of(const WndDurodIve& view, int c, int r)
+    {
+        std::vector<wxPoint> spots;
+        for (const auto& at : {std::pair<int, int>{35, 35}, {2, 2}, {67, 2}, {2, 67}, {67, 67}}) {
+            const DurodIvePointD p = view.MapToScreen(
+                {double(c * kCell + at.first) + 0.5, double(r * kCell + at.second) + 0.5});
+            spots.emplace_back(int(p.x), int(p.y));
+        }
+        return spots;
+    }
+};
+
+// Players see the map only where the fog is open, and black wherever it
+// closed since the drawing before, also after the view moved.
+TEST_F(Drawing, PlayersSeeTheMapExactlyWhereTheFogIsOpen)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::set<std::pair<int, int>> open;  // cells
+    };
+    const Step steps[] = {
+        {"one cell open", [&] { window->RevealRect(70, 70, 70, 70, true); }, {{1, 1}}},
+        {"that cell closed and another opened",
+         [&] {
+             window->RevealRect(70, 70, 70, 70, false);
+             window->RevealRect(210, 140, 70, 70, true);
+         },
+         {{3, 2}}},
+        {"the view moved",
+         [&] {
+             window->View().Centre.x += 35;
+             window->View().Centre.y -= 20;
+         },
+         {{3, 2}}},
+        {"two far apart", [&] { window->RevealRect(0, 0, 70, 70, true); }, {{0, 0}, {3, 2}}},
+        {"all closed",
+         [&] { window->RevealRect(0, 0, kColumns * kCell, kRows * kCell, false); },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const wxImage shot = Drawn();
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r) {
+                const bool open = step.open.count({c, r}) > 0;
+                for (const wxPoint& at : CellSpots::Of(*window, c, r)) {
+                    if (at.x < 0 || at.y < 0 || at.x >= kClientW || at.y >= kClientH)
+                        continue;
+                    EXPECT_TRUE(Near(Pixel(shot, at.x, at.y), open ? CellColour(c, r) : *wxBLACK))
+                        << "cell " << c << ", " << r << " at " << at.x << ", " << at.y;
+                }
+            }
+    }
+}
+
+// A map picture larger than its durodive's cells shows, beyond the fog's
+// grid, what it shows without fog.
+TEST_F(Drawing, WhatOfThePictureLiesBeyondTheFogsGridIsShown)
+{
+    DurodIveParameters& smaller = host.AddRecord(kColumns - 1, kRows - 1, true);
+    smaller.ImageId = host.records.at(durodive).ImageId;
+    wxFrame* otherFrame = nullptr;
+    WndDurodIve* other = OtherWindow(smaller.DurodIveId, otherFrame);
+    ASSERT_TRUE(other);
+    other->RevealRect(70, 70, 70, 70, true);
+    const wxImage shot = DrawnBy(*other);
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            const bool shown = c == kColumns - 1 || r == kRows - 1 || (c == 1 && r == 1);
+            const wxPoint at = CellSpots::Of(*other, c, r).front();
+            EXPECT_TRUE(Near(Pixel(shot, at.x, at.y), shown ? CellColour(c, r) : *wxBLACK))
+                << "cell " << c << ", " << r;
+        }
+    otherFrame->Destroy();
 }
 
 // Only what the map does not cover is cleared to black: wherever the view

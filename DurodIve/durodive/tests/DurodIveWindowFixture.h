@@ -127,6 +127,24 @@ class DurodIveWindow : public ::testing::Test
                 shot.SaveFile(wxString::FromUTF8(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
         return shot;
     }
+    // Another window on durodive, shown in a frame of its own with a client
+    // of the same size once its map picture is ready; null when it was not
+    // ready in time. The caller destroys the frame.
+    WndDurodIve* OtherWindow(const TTID& shown, wxFrame*& otherFrame)
+    {
+        otherFrame = new wxFrame(nullptr, wxID_ANY, "Durodive");
+        auto* other = new WndDurodIve(otherFrame, host, shown);
+        other->SetAnimated(false);
+        ShowFilled(otherFrame, other, wxSize(kClientW, kClientH));
+        const bool ready = guitest::WaitUntil(
+            [&] {
+                return other->GetClientSize() == wxSize(kClientW, kClientH) &&
+                       other->IsImageReady();
+            },
+            5000);
+        other->SetAnimated(false);
+        return ready ? other : nullptr;
+    }
     // A mouse event of type at the window point, processed by the window;
     // the left button is down for every type but a left release and a
     // right press.
