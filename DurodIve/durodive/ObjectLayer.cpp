@@ -28,10 +28,8 @@ void ObjectLayer::Clear()
 
 void ObjectLayer::Draw(wxDC& dc, const wxSize& client, const DrawObject& drawObject)
 {
-    if (m_bitmap.IsOk() && m_bitmap.GetSize() != client) {
-        m_bitmap = wxBitmap();
-        m_valid = false;
-    }
+    if (m_bitmap.IsOk() && m_bitmap.GetSize() != client)
+        m_bitmap = wxBitmap();  // made again, and drawn whole, by keep
     const bool mendable = collectChanges(client);
     m_kept = m_items.size() >= kFewestKept && mendable && client.x > 0 && client.y > 0 &&
              keep(client, drawObject);

@@ -216,11 +216,13 @@ class WndDurodIve : public wxWindow, public DurodIveState, public AppDragDrop
     void showImage(const wxImage& image);
     void makeBackBuffer(const wxSize& size);
     void freeImage();
+    // The fog's rectangles of m_fogLayout, laid out for this frame.
     void drawFog(wxDC& dc, bool referee);
     // The part of the window the players' fog leaves open: the bounding box
     // of the revealed half cells, and what of the map lies beyond the fog's
-    // grid. REQUIRES: the fog on and a map picture.
-    wxRegion openToPlayers();
+    // grid, from m_fogLayout. REQUIRES: the fog on, m_fogLayout laid out
+    // for this frame and a map picture.
+    wxRegion openToPlayers() const;
     void paintLoading(wxDC& dc, const wxSize& size);
     // The loading view's download lines: sizes and block mask as text, the
     // share done as a percentage and one square per block (picture: the

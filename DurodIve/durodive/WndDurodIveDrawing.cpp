@@ -68,6 +68,8 @@ void WndDurodIve::Draw()
         dc.SetBackground(*wxBLACK_BRUSH);
         dc.Clear();
     }
+    if (Fog().IsOn())
+        m_fogLayout.Update(Fog().Grid(), v, referee);
     if (referee || !Fog().IsOn()) {
         dc.StretchBlit(0, 0, cw, ch, m_imageDC.get(), sx, sy, int(sw), int(sh), wxCOPY);
     } else {
@@ -106,7 +108,6 @@ void WndDurodIve::drawFog(wxDC& dc, bool referee)
 {
     if (!Fog().IsOn())
         return;
-    m_fogLayout.Update(Fog().Grid(), View(), referee);
     // The referee sees the map through a hatch; players see nothing under fog.
     dc.SetPen(referee ? *wxTRANSPARENT_PEN : *wxBLACK_PEN);
     dc.SetBrush(referee ? wxBrush(*wxLIGHT_GREY, wxBRUSHSTYLE_FDIAGONAL_HATCH) : *wxBLACK_BRUSH);
@@ -114,10 +115,9 @@ void WndDurodIve::drawFog(wxDC& dc, bool referee)
         dc.DrawRectangle(r);
 }
 
-wxRegion WndDurodIve::openToPlayers()
+wxRegion WndDurodIve::openToPlayers() const
 {
     const DurodIveView& v = View();
-    m_fogLayout.Update(Fog().Grid(), v, false);
     wxRegion open;
     if (!m_fogLayout.Open().IsEmpty())
         open.Union(m_fogLayout.Open());

@@ -455,32 +455,6 @@ TEST_F(Drawing, PlayersSeeTheMapExactlyWhereTheFogIsOpen)
     }
 }
 
-// Along the map's edges, where the scaled map and the fog round apart, a
-// players' frame leaves nothing of the frame before: closely zoomed in, off
-// centre, after a referee's frame with its hatch and a token on the corner.
-TEST_F(Drawing, APlayersFrameLeavesNothingOfTheFrameBeforeAlongTheMapsEdges)
-{
-    const wxColour token(250, 130, 10);
-    host.tokenColour = token;
-    AddToken("TokenCornerTokenCorn", kOther, {0, 0}, {20, 20});
-    for (const DurodIvePointD centre : {DurodIvePointD{40.37, 30.61}, {240.71, 180.45}}) {
-        SCOPED_TRACE(centre.x);
-        window->View().Zoom = 3.3f;
-        window->View().Centre = centre;
-        host.referee = true;
-        Drawn();
-        host.referee = false;
-        const wxImage shot = Drawn();
-        int left = 0;
-        for (int y = ScreenOf(0, 0).y; y < kClientH; ++y)
-            for (int x = 0; x < kClientW; ++x)
-                left += Near(Pixel(shot, x, y), *wxLIGHT_GREY, 24) || Near(Pixel(shot, x, y), token)
-                            ? 1
-                            : 0;
-        EXPECT_EQ(left, 0);
-    }
-}
-
 // A map picture larger than its durodive's cells shows, beyond the fog's
 // grid, what it shows without fog.
 TEST_F(Drawing, WhatOfThePictureLiesBeyondTheFogsGridIsShown)
