@@ -7,8 +7,17 @@
 
 #include <wx/display.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
+#endif
 
 wxRect ScreenAreaOf(const wxWindow& window)
 {
@@ -16,27 +25,123 @@ wxRect ScreenAreaOf(const wxWindow& window)
     return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
 }
 
+namespace {
+
+#if defined(__WXGTK__) && defined(GDK_WINDOWING_X11)
+// Where the display server shows a window: the outermost window of its tree
+// that holds it, the window manager's frame around it or the window itself.
+// Its place and size come from the server, not from the notices of frame
+// sizes that the toolkit (and GDK) go by. False while the server does not
+// show the window yet: its geometry means nothing before.
+bool FrameOnX11(GdkWindow* shown, wxRect& frame)
+{
+    Display* display = GDK_WINDOW_XDISPLAY(shown);
+    ::Window outer = GDK_WINDOW_XID(shown);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, outer, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    for (;;) {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, outer, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == root)
+            break;
+        outer = parent;
+    }
+    if (!XGetWindowAttributes(display, outer, &attributes))
+        return false;
+    const int scale = std::max(1, gdk_window_get_scale_factor(shown));
+    const int border = 2 * attributes.border_width;
+    frame = wxRect(attributes.x / scale, attributes.y / scale, (attributes.width + border) / scale,
+                   (attributes.height + border) / scale);
+    return true;
+}
+#endif
+
+// Where a window lies on the screen, with the window manager's frame around
+// a top-level one, and whether the display shows it yet. The toolkit learns
+// of frames from the manager's notices and can take a frame for none (a
+// window that was withdrawn is told its frame is empty, and the toolkit keeps
+// that for the next window of its kind): where the display knows better, its
+// answer counts.
+struct Placement
+{
+    wxRect rect;
+    bool shown = false;
+};
+
+Placement PlacementOf(const wxWindow& window)
+{
+#ifdef __WXGTK__
+    // The toolkit counts a window as shown while its showing still waits on
+    // the window manager.
+    GtkWidget* widget = window.IsTopLevel() ? window.GetHandle() : nullptr;
+    if (widget) {
+        Placement placement{window.GetScreenRect(), gtk_widget_get_mapped(widget) != FALSE};
+#ifdef GDK_WINDOWING_X11
+        GdkWindow* shown = gtk_widget_get_window(widget);
+        if (placement.shown && GDK_IS_X11_WINDOW(shown))
+            placement.shown = FrameOnX11(shown, placement.rect);
+#endif
+        return placement;
+    }
+#endif
+    return Placement{window.GetScreenRect(), window.IsShownOnScreen()};
+}
+
+wxRect FramedRect(const wxWindow& window)
+{
+    return PlacementOf(window).rect;
+}
+
+// What the frame adds to the window beyond the size the toolkit reports.
+wxSize UnreportedFrame(const wxWindow& window, const wxRect& framed)
+{
+    const wxSize size = window.GetSize();
+    return wxSize(std::max(0, framed.width - size.x), std::max(0, framed.height - size.y));
+}
+
+// Moves the window, which lay at framed on the screen, by the least that puts
+// it wholly inside area.
+void KeepInside(wxWindow& window, const wxRect& area, const wxRect& framed)
+{
+    wxPoint at = framed.GetPosition();
+    at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - framed.width));
+    at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - framed.height));
+    if (at != framed.GetPosition())
+        window.Move(window.GetPosition() + (at - framed.GetPosition()));
+}
+
+// Shrinks the window, framed at a place and by a frame measured before, to
+// the area, then keeps it inside. The display learns of a change of size
+// only after the window manager's answer, so nothing is measured again here.
+void FitInside(wxWindow& window, const wxRect& area, const wxPoint& at, const wxSize& unreported)
+{
+    const wxSize now = window.GetSize();
+    const wxSize least = window.GetMinSize();
+    const wxSize fit(std::max(least.x, std::min(now.x, area.width - unreported.x)),
+                     std::max(least.y, std::min(now.y, area.height - unreported.y)));
+    if (fit != now)
+        window.SetSize(fit);
+    KeepInside(window, area, wxRect(at, window.GetSize() + unreported));
+}
+
+}  // namespace
+
 void KeepOnScreen(wxWindow& window)
 {
-    const wxRect area = ScreenAreaOf(window);
-    const wxRect now = window.GetScreenRect();
-    wxPoint at = now.GetPosition();
-    at.x = std::max(area.x, std::min(at.x, area.GetRight() + 1 - now.width));
-    at.y = std::max(area.y, std::min(at.y, area.GetBottom() + 1 - now.height));
-    if (at != now.GetPosition())
-        window.Move(at);
+    KeepInside(window, ScreenAreaOf(window), FramedRect(window));
 }
 
 void FitOnScreen(wxWindow& window)
 {
-    const wxRect area = ScreenAreaOf(window);
-    const wxSize now = window.GetSize();
-    const wxSize least = window.GetMinSize();
-    const wxSize fit(std::max(least.x, std::min(now.x, area.width)),
-                     std::max(least.y, std::min(now.y, area.height)));
-    if (fit != now)
-        window.SetSize(fit);
-    KeepOnScreen(window);
+    const wxRect framed = FramedRect(window);
+    FitInside(window, ScreenAreaOf(window), framed.GetPosition(), UnreportedFrame(window, framed));
 }
 
 RoomYield YieldFrom(std::vector<wxWindow*> controls, const wxSize& least)
@@ -56,10 +161,11 @@ RoomYield YieldFrom(std::vector<wxWindow*> controls, const wxSize& least)
 
 namespace {
 
-// The window's size grown to what its sizer's contents need.
-wxSize NeededSize(const wxTopLevelWindow& window)
+// The window's size on the screen, frame and all, grown to what its sizer's
+// contents need.
+wxSize NeededSize(const wxTopLevelWindow& window, const wxRect& framed)
 {
-    wxSize need = window.GetSize();
+    wxSize need = framed.GetSize();
     if (wxSizer* sizer = window.GetSizer()) {
         const wxSize least = sizer->GetMinSize();
         const wxSize client = window.GetClientSize();
@@ -78,44 +184,103 @@ wxSize ExcessOver(const wxSize& need, const wxRect& area)
 
 void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield)
 {
-    const wxSize excess = ExcessOver(NeededSize(window), ScreenAreaOf(window));
+    const wxRect area = ScreenAreaOf(window);
+    const wxRect framed = FramedRect(window);
+    const wxSize unreported = UnreportedFrame(window, framed);
+    const wxSize excess = ExcessOver(NeededSize(window, framed), area);
     if (yield && excess != wxSize(0, 0))
         yield(excess);
     // The window's least size follows its contents' (new) one, and a window
     // the toolkit framed inside its old size grows to hold them again.
     if (wxSizer* sizer = window.GetSizer())
         sizer->SetSizeHints(&window);
-    FitOnScreen(window);
+    FitInside(window, area, framed.GetPosition(), unreported);
 }
+
+namespace {
+
+// Fits a shown window and its contents on the screen again, a few times at
+// most, until the window manager has framed it and it lies wholly inside the
+// screen's area with room for its contents.
+class FramedPlacing : public std::enable_shared_from_this<FramedPlacing>
+{
+  public:
+    FramedPlacing(wxTopLevelWindow& window, RoomYield yield)
+        : m_window(window), m_yield(std::move(yield)), m_lookAgain(*this)
+    {
+    }
+
+    // At each change of the window's size, place or showing.
+    void Look();
+
+  private:
+    // The display shows a window a while after the toolkit has shown it, and
+    // the toolkit need not tell when: until then, it is looked at again.
+    class LookAgain : public wxTimer
+    {
+      public:
+        explicit LookAgain(FramedPlacing& placing) : m_placing(placing) {}
+        void Notify() override { m_placing.Look(); }
+
+      private:
+        FramedPlacing& m_placing;
+    };
+
+    static constexpr int kLookAgainMs = 50;
+
+    wxTopLevelWindow& m_window;
+    RoomYield m_yield;
+    int m_refitsLeft = 8;
+    bool m_pending = false;
+    // Where the display showed the window when it was last refitted.
+    wxRect m_refitFrom;
+    LookAgain m_lookAgain;
+    int m_looksLeft = 40;
+};
+
+void FramedPlacing::Look()
+{
+    if (m_refitsLeft <= 0 || m_pending)
+        return;
+    const Placement placement = PlacementOf(m_window);
+    // Until the display shows the last refit, it shows what was refitted.
+    if (!placement.shown || placement.rect == m_refitFrom) {
+        if (m_window.IsShown() && !m_lookAgain.IsRunning() && m_looksLeft-- > 0)
+            m_lookAgain.StartOnce(kLookAgainMs);
+        return;
+    }
+    const wxRect& framed = placement.rect;
+    const wxSize need = NeededSize(m_window, framed);
+    if (need == framed.GetSize() &&
+        ScreenAreaOf(m_window).Contains(wxRect(framed.GetPosition(), need))) {
+        // Until the manager has framed it the window is as large as its
+        // contents, and the frame still grows it.
+        if (framed.GetSize() != m_window.GetClientSize())
+            m_refitsLeft = 0;
+        return;
+    }
+    // One refit at a time, after the toolkit has handled this change.
+    m_pending = true;
+    m_window.CallAfter([self = shared_from_this()] {
+        self->m_pending = false;
+        --self->m_refitsLeft;
+        self->m_refitFrom = FramedRect(self->m_window);
+        FitContentsOnScreen(self->m_window, self->m_yield);
+    });
+}
+
+}  // namespace
 
 void KeepOnScreenWhenFramed(wxTopLevelWindow& window, RoomYield yield)
 {
-    struct Placing
-    {
-        int refitsLeft = 8;
-        bool pending = false;
-    };
-    auto placing = std::make_shared<Placing>();
-    const auto check = [&window, placing, yield = std::move(yield)](wxEvent& event) {
+    auto placing = std::make_shared<FramedPlacing>(window, std::move(yield));
+    const auto look = [placing](wxEvent& event) {
         event.Skip();
-        if (placing->refitsLeft <= 0 || placing->pending || !window.IsShownOnScreen())
-            return;
-        const wxSize need = NeededSize(window);
-        if (need == window.GetSize() &&
-            ScreenAreaOf(window).Contains(wxRect(window.GetScreenPosition(), need))) {
-            placing->refitsLeft = 0;
-            return;
-        }
-        // One refit at a time, after the toolkit has handled this change.
-        placing->pending = true;
-        window.CallAfter([&window, placing, yield] {
-            placing->pending = false;
-            --placing->refitsLeft;
-            FitContentsOnScreen(window, yield);
-        });
+        placing->Look();
     };
-    window.Bind(wxEVT_SIZE, check);
-    window.Bind(wxEVT_MOVE, check);
+    window.Bind(wxEVT_SIZE, look);
+    window.Bind(wxEVT_MOVE, look);
+    window.Bind(wxEVT_SHOW, look);
 }
 
 void ShowAtItsSize(wxTopLevelWindow& window)

@@ -39,9 +39,12 @@ void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield);
 // Once a window manager frames a shown window, the toolkit grows the window
 // by the frame it learns of, and its controls learn their full sizes once
 // styled, which can take it past the screen's edge or cut its contents: until
-// the shown window has lain wholly inside the area with room for its contents
-// once, each change of its size or place fits it and its contents on the
-// screen again (a few times at most).
+// the framed window has lain wholly inside the area with room for its
+// contents once, each change of its size, place or showing fits it and its
+// contents on the screen again (a few times at most). Where the window lies
+// with its frame is the display's answer, not the toolkit's: the toolkit can
+// take a framed window for an unframed one, and shows it some time before
+// the display does, without a notice when it does.
 void KeepOnScreenWhenFramed(wxTopLevelWindow& window, RoomYield yield = {});
 
 // Before a top-level window's first show. Under a window manager that reports
