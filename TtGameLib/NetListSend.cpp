@@ -2,6 +2,8 @@
 #include "TtGameLib/NetListSend.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include <cms/cms.h>
@@ -161,22 +163,44 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
     if (!GetSession() || !GetProducer() || (to && !m_replies))
         return false;
     try {
-        // One message for every piece: the room its body took is reused.
-        std::unique_ptr<cms::MapMessage> snapshot = GetSession()->createMapMessage();
-        snapshot->setIntProperty(kActionProperty, NetListActionSnapshot);
-        // An entry's name, type and length around its bytes.
-        constexpr size_t kEntryBytes = 32;
+        // Two messages take turns: one is filled with the next piece while
+        // the other goes out, and the room its body took is reused.
+        constexpr size_t kEntryBytes = 32;  // an entry's name, type and length around its bytes
         const uint64_t whole = m_heldBytes + uint64_t{kEntryBytes} * size();
-        snapshot->reserveBody(static_cast<size_t>(
-            m_snapshotBytes ? std::min<uint64_t>(whole, m_snapshotBytes) : whole));
+        const size_t room = static_cast<size_t>(
+            m_snapshotBytes ? std::min<uint64_t>(whole, m_snapshotBytes) : whole);
+        std::unique_ptr<cms::MapMessage> filling = GetSession()->createMapMessage();
+        std::unique_ptr<cms::MapMessage> going;
+        filling->setIntProperty(kActionProperty, NetListActionSnapshot);
+        filling->reserveBody(room);
+        auto sendNow = [this, to](cms::MapMessage* piece) {
+            if (to)
+                m_replies->send(to, piece);
+            else
+                GetProducer()->send(piece);
+        };
+        // The piece before on its way, declared after the messages: leaving
+        // early waits for it before they go.
+        std::future<void> sent;
         uint32_t n = 0;
         size_t bytes = 0;
-        auto send = [&] {
-            if (to)
-                m_replies->send(to, snapshot.get());
-            else
-                GetProducer()->send(snapshot.get());
-            snapshot->clearBody();
+        // A full piece goes out beside the filling of the next; the list's
+        // lock, held by the caller, keeps every other sender of it waiting.
+        auto sendFull = [&] {
+            if (sent.valid())
+                sent.get();
+            if (!going) {
+                going = GetSession()->createMapMessage();
+                going->setIntProperty(kActionProperty, NetListActionSnapshot);
+                going->reserveBody(room);
+            }
+            std::swap(filling, going);
+            filling->clearBody();
+            try {
+                sent = std::async(std::launch::async, sendNow, going.get());
+            } catch (const std::system_error&) {
+                sendNow(going.get());  // no thread to spare: one after the other
+            }
             n = 0;
             bytes = 0;
         };
@@ -190,10 +214,10 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
             if (!m_snapshotBytes || n == 0 || bytes + bound + kEntryBytes <= m_snapshotBytes) {
                 // It fits whatever it writes: straight into the message's body.
                 EntryName("ADD", n++, name);
-                snapshot->setBytes(
+                filling->setBytes(
                     name, std::max<uint32_t>(bound, 4),
-                    [&row, &written](unsigned char* room, size_t most) -> size_t {
-                        if (row.writeMsg(room, static_cast<uint32_t>(most), &written) != NETMSG_OK)
+                    [&row, &written](unsigned char* into, size_t most) -> size_t {
+                        if (row.writeMsg(into, static_cast<uint32_t>(most), &written) != NETMSG_OK)
                             written = 0;
                         return written;
                     });
@@ -201,13 +225,16 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
                 item = ItemBytes(row);
                 written = static_cast<uint32_t>(item.size());
                 if (bytes + written + kEntryBytes > m_snapshotBytes)
-                    send();
+                    sendFull();
                 EntryName("ADD", n++, name);
-                snapshot->setBytes(name, item.data(), item.size());
+                filling->setBytes(name, item.data(), item.size());
             }
             bytes += written + kEntryBytes;
         }
-        send();
+        if (sent.valid())
+            sent.get();
+        // The last piece, the only one of most snapshots, goes out from here.
+        sendNow(filling.get());
     } catch (const cms::CMSException&) {
         return false;
     }
