@@ -5,6 +5,11 @@
 #include "voice/VoiceEngineImpl.h"
 #include "voice/VoiceEngineLog.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +24,32 @@ std::mutex& CoreLifecycleMutex()
 {
     static std::mutex m;
     return m;
+}
+
+// A UDP port of the address that no socket holds, or 0. The SIP stack binds its port for reuse
+// and asks the system for a random one the same way, and the system then hands out ports that
+// other sockets bound for reuse hold, another program's SIP port among them: the port is asked
+// for here without reuse, which the system answers with a port nobody holds.
+int UnheldUdpPort(const std::string& address)
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = 0;
+    if (address.empty() || inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1) {
+        at.sin_addr.s_addr = htonl(INADDR_ANY);
+    }
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    int port = 0;
+    socklen_t length = sizeof at;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0) {
+        port = ntohs(at.sin_port);
+    }
+    close(fd);
+    return port;
 }
 
 }  // namespace
@@ -159,8 +190,18 @@ void Engine::Impl::destroyCore()
 
 VoiceStatus Engine::Impl::addUdpTransportOnThread(int port)
 {
+    if (port == 0) {
+        // Another socket can take the port before the stack binds it: a few tries.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int unheld = UnheldUdpPort(config.bindAddress);
+            if (unheld > 0 && addUdpTransportOnThread(unheld) == VoiceStatus::Ok) {
+                return VoiceStatus::Ok;
+            }
+        }
+        return VoiceStatus::Failed;
+    }
     LinphoneTransports* t = linphone_factory_create_transports(factory);
-    linphone_transports_set_udp_port(t, port > 0 ? port : LC_SIP_TRANSPORT_RANDOM);
+    linphone_transports_set_udp_port(t, port);
     linphone_transports_set_tcp_port(t, LC_SIP_TRANSPORT_DISABLED);
     linphone_transports_set_tls_port(t, LC_SIP_TRANSPORT_DISABLED);
     linphone_transports_set_dtls_port(t, LC_SIP_TRANSPORT_DISABLED);

@@ -4,10 +4,85 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
+#include <set>
+#include <vector>
 
 namespace voice::test {
 namespace {
+
+// Sockets of other programs that hold ports of the loopback address for reuse, as a SIP stack's
+// do: the system hands out such a port again to anyone who asks for a random one for reuse.
+class HeldPorts
+{
+  public:
+    explicit HeldPorts(size_t most)
+    {
+        for (size_t i = 0; i < most; ++i) {
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            if (fd < 0) {
+                return;
+            }
+            const int on = 1;
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in at{};
+            at.sin_family = AF_INET;
+            at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof at;
+            fds_.push_back(fd);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+                getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+                return;
+            }
+            ports_.insert(ntohs(at.sin_port));
+        }
+    }
+    ~HeldPorts()
+    {
+        for (int fd : fds_) {
+            close(fd);
+        }
+    }
+    HeldPorts(const HeldPorts&) = delete;
+    HeldPorts& operator=(const HeldPorts&) = delete;
+
+    bool holds(int port) const { return ports_.count(port) != 0; }
+    size_t size() const { return ports_.size(); }
+
+  private:
+    std::vector<int> fds_;
+    std::set<int> ports_;
+};
+
+TEST(VoiceEngineApi, AFreePortIsOneThatNoOtherSocketHolds)
+{
+    // Most of the ports the system hands out, as far as the descriptors reach.
+    rlimit files{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &files));
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+    const size_t spare = 512;
+    if (files.rlim_cur < spare + 1000) {
+        GTEST_SKIP() << "only " << files.rlim_cur << " file descriptors";
+    }
+    const HeldPorts held(std::min<size_t>(files.rlim_cur - spare, 24000));
+    ASSERT_GE(held.size(), 1000u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        TestPhone phone({});
+        ASSERT_EQ(VoiceStatus::Ok, phone.engine().addUdpTransport(0));
+        EXPECT_FALSE(held.holds(phone.engine().udpPort()))
+            << "port " << phone.engine().udpPort() << " of " << held.size() << " held";
+    }
+}
 
 TEST(VoiceEngineApi, RefusesWhatDoesNotFit)
 {
