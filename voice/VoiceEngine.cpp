@@ -5,10 +5,12 @@
 #include "voice/VoiceEngineImpl.h"
 #include "voice/VoiceEngineLog.h"
 
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <sstream>
@@ -32,6 +34,10 @@ std::mutex& CoreLifecycleMutex()
 // for here without reuse, which the system answers with a port nobody holds.
 int UnheldUdpPort(const std::string& address)
 {
+#ifdef _WIN32
+    (void)address;
+    return 0;  // the stack picks its own
+#else
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = 0;
@@ -50,6 +56,7 @@ int UnheldUdpPort(const std::string& address)
     }
     close(fd);
     return port;
+#endif
 }
 
 }  // namespace
@@ -191,17 +198,25 @@ void Engine::Impl::destroyCore()
 VoiceStatus Engine::Impl::addUdpTransportOnThread(int port)
 {
     if (port == 0) {
-        // Another socket can take the port before the stack binds it: a few tries.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // Another socket can take the port before the stack binds it: a few tries. Where the
+        // system gives no port, the stack picks its own.
+        int tries = 0;
+        while (tries < 3) {
             const int unheld = UnheldUdpPort(config.bindAddress);
-            if (unheld > 0 && addUdpTransportOnThread(unheld) == VoiceStatus::Ok) {
+            if (unheld == 0) {
+                break;
+            }
+            ++tries;
+            if (addUdpTransportOnThread(unheld) == VoiceStatus::Ok) {
                 return VoiceStatus::Ok;
             }
         }
-        return VoiceStatus::Failed;
+        if (tries > 0) {
+            return VoiceStatus::Failed;
+        }
     }
     LinphoneTransports* t = linphone_factory_create_transports(factory);
-    linphone_transports_set_udp_port(t, port);
+    linphone_transports_set_udp_port(t, port > 0 ? port : LC_SIP_TRANSPORT_RANDOM);
     linphone_transports_set_tcp_port(t, LC_SIP_TRANSPORT_DISABLED);
     linphone_transports_set_tls_port(t, LC_SIP_TRANSPORT_DISABLED);
     linphone_transports_set_dtls_port(t, LC_SIP_TRANSPORT_DISABLED);
