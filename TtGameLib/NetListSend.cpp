@@ -169,10 +169,14 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
         const uint64_t whole = m_heldBytes + uint64_t{kEntryBytes} * size();
         const size_t room = static_cast<size_t>(
             m_snapshotBytes ? std::min<uint64_t>(whole, m_snapshotBytes) : whole);
-        std::unique_ptr<cms::MapMessage> filling = GetSession()->createMapMessage();
+        auto newPiece = [this, room] {
+            std::unique_ptr<cms::MapMessage> piece = GetSession()->createMapMessage();
+            piece->setIntProperty(kActionProperty, NetListActionSnapshot);
+            piece->reserveBody(room);
+            return piece;
+        };
+        std::unique_ptr<cms::MapMessage> filling = newPiece();
         std::unique_ptr<cms::MapMessage> going;
-        filling->setIntProperty(kActionProperty, NetListActionSnapshot);
-        filling->reserveBody(room);
         auto sendNow = [this, to](cms::MapMessage* piece) {
             if (to)
                 m_replies->send(to, piece);
@@ -189,11 +193,8 @@ bool NetListSend::SendSnapshot(const cms::Destination* to)
         auto sendFull = [&] {
             if (sent.valid())
                 sent.get();
-            if (!going) {
-                going = GetSession()->createMapMessage();
-                going->setIntProperty(kActionProperty, NetListActionSnapshot);
-                going->reserveBody(room);
-            }
+            if (!going)
+                going = newPiece();
             std::swap(filling, going);
             filling->clearBody();
             try {

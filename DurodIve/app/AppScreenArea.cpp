@@ -36,9 +36,10 @@ namespace {
 bool FrameOnX11(GdkWindow* shown, wxRect& frame)
 {
     Display* display = GDK_WINDOW_XDISPLAY(shown);
-    ::Window outer = GDK_WINDOW_XID(shown);
+    const ::Window own = GDK_WINDOW_XID(shown);
+    ::Window outer = own;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, outer, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(display, own, &attributes) || attributes.map_state != IsViewable)
         return false;
     for (;;) {
         ::Window root = 0;
@@ -53,7 +54,7 @@ bool FrameOnX11(GdkWindow* shown, wxRect& frame)
             break;
         outer = parent;
     }
-    if (!XGetWindowAttributes(display, outer, &attributes))
+    if (outer != own && !XGetWindowAttributes(display, outer, &attributes))
         return false;
     const int scale = std::max(1, gdk_window_get_scale_factor(shown));
     const int border = 2 * attributes.border_width;
@@ -180,12 +181,10 @@ wxSize ExcessOver(const wxSize& need, const wxRect& area)
     return wxSize(std::max(0, need.x - area.width), std::max(0, need.y - area.height));
 }
 
-}  // namespace
-
-void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield)
+// FitContentsOnScreen for the window, which lies at framed on the screen.
+void FitContentsInside(wxTopLevelWindow& window, const RoomYield& yield, const wxRect& framed)
 {
     const wxRect area = ScreenAreaOf(window);
-    const wxRect framed = FramedRect(window);
     const wxSize unreported = UnreportedFrame(window, framed);
     const wxSize excess = ExcessOver(NeededSize(window, framed), area);
     if (yield && excess != wxSize(0, 0))
@@ -197,35 +196,34 @@ void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield)
     FitInside(window, area, framed.GetPosition(), unreported);
 }
 
+}  // namespace
+
+void FitContentsOnScreen(wxTopLevelWindow& window, const RoomYield& yield)
+{
+    FitContentsInside(window, yield, FramedRect(window));
+}
+
 namespace {
 
 // Fits a shown window and its contents on the screen again, a few times at
 // most, until the window manager has framed it and it lies wholly inside the
 // screen's area with room for its contents.
-class FramedPlacing : public std::enable_shared_from_this<FramedPlacing>
+// The display shows a window a while after the toolkit has shown it, and the
+// toolkit need not tell when: until then, the timer looks again.
+class FramedPlacing : public wxTimer, public std::enable_shared_from_this<FramedPlacing>
 {
   public:
     FramedPlacing(wxTopLevelWindow& window, RoomYield yield)
-        : m_window(window), m_yield(std::move(yield)), m_lookAgain(*this)
+        : m_window(window), m_yield(std::move(yield))
     {
     }
 
     // At each change of the window's size, place or showing.
     void Look();
 
+    void Notify() override { Look(); }
+
   private:
-    // The display shows a window a while after the toolkit has shown it, and
-    // the toolkit need not tell when: until then, it is looked at again.
-    class LookAgain : public wxTimer
-    {
-      public:
-        explicit LookAgain(FramedPlacing& placing) : m_placing(placing) {}
-        void Notify() override { m_placing.Look(); }
-
-      private:
-        FramedPlacing& m_placing;
-    };
-
     static constexpr int kLookAgainMs = 50;
 
     wxTopLevelWindow& m_window;
@@ -234,7 +232,6 @@ class FramedPlacing : public std::enable_shared_from_this<FramedPlacing>
     bool m_pending = false;
     // Where the display showed the window when it was last refitted.
     wxRect m_refitFrom;
-    LookAgain m_lookAgain;
     int m_looksLeft = 40;
 };
 
@@ -245,8 +242,8 @@ void FramedPlacing::Look()
     const Placement placement = PlacementOf(m_window);
     // Until the display shows the last refit, it shows what was refitted.
     if (!placement.shown || placement.rect == m_refitFrom) {
-        if (m_window.IsShown() && !m_lookAgain.IsRunning() && m_looksLeft-- > 0)
-            m_lookAgain.StartOnce(kLookAgainMs);
+        if (m_window.IsShown() && !IsRunning() && m_looksLeft-- > 0)
+            StartOnce(kLookAgainMs);
         return;
     }
     const wxRect& framed = placement.rect;
@@ -265,7 +262,7 @@ void FramedPlacing::Look()
         self->m_pending = false;
         --self->m_refitsLeft;
         self->m_refitFrom = FramedRect(self->m_window);
-        FitContentsOnScreen(self->m_window, self->m_yield);
+        FitContentsInside(self->m_window, self->m_yield, self->m_refitFrom);
     });
 }
 
